@@ -1,0 +1,2 @@
+// Every library has this one source, so none is ever empty.
+#include "base/pstr.h"

@@ -1,0 +1,22 @@
+// The keyboard BIOS: keystrokes (scan code and character), the
+// non-destructive check, the shift state, the idle wait and the speaker.
+#pragma once
+#include <cstdint>
+
+#include "machine/types.h"
+
+namespace kd {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool keyAvailable() = 0;        // INT 16h 11h
+  virtual Keystroke readKey() = 0;        // INT 16h 10h: waits
+  virtual std::uint8_t shiftState() = 0;  // INT 16h 02h
+  // The idle call: waits up to timeoutMs for a key; true when one waits.
+  virtual bool waitIdle(int timeoutMs) = 0;
+  virtual void beep(int hz, int ms) = 0;
+  virtual void flush() = 0;  // INT 21h 0C00h
+};
+
+}  // namespace kd

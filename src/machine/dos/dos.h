@@ -1,0 +1,166 @@
+// DOS over the host: drives mapped to host directories, 8.3 names with
+// stable aliases, handles, the directory search, attributes, the arena, the
+// environment and the command interpreter. Every path in and out is DOS text
+// in the machine's code page; host names never leave this layer.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/pstr.h"
+#include "machine/memory/memory.h"
+#include "machine/types.h"
+
+namespace kd {
+
+struct DosOptions {
+  std::map<char, std::string> drives;  // 'C' -> host directory
+  int codePage = 437;                  // 437 or 932
+  unsigned memoryKiB = 0;              // 0: the default arena size
+  std::string hostCwd;                 // start directory (host form); empty: getcwd
+  std::string programHostPath;         // the running executable (host form)
+  // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY.
+  static DosOptions fromEnvironment(int codePage);
+};
+
+// One record of the directory search (the DTA fields the filer reads).
+struct FindRecord {
+  std::uint8_t attr = 0;
+  std::uint32_t time = 0;  // packed DOS date (high word) and time (low word)
+  std::int64_t size = 0;   // 64-bit: host files pass 2 GiB
+  PStr<12> name;           // 8.3 name or alias, upper case, with the dot
+  bool link = false;       // the host entry is a symbolic link
+};
+
+// A directory search in progress (find first / find next). Owned by the
+// caller; abandoning it is fine.
+struct FindState {
+  std::vector<FindRecord> results;
+  std::size_t next = 0;
+};
+
+struct DiskFreeInfo {
+  std::uint64_t totalClusters = 0;
+  std::uint64_t freeClusters = 0;
+  std::uint32_t sectorsPerCluster = 0;
+  std::uint32_t bytesPerSector = 0;
+};
+
+struct VolumeInfo {
+  DosText fileSystem;          // "FAT" style name of the file system
+  std::uint16_t flags = 0;     // 71A0h BX: case preserved, long names ...
+  std::uint16_t maxNameLength = 255;
+  std::uint16_t maxPathLength = 260;
+};
+
+namespace open_mode {
+constexpr std::uint8_t Read = 0, Write = 1, ReadWrite = 2;
+}
+
+enum class SeekFrom { Start = 0, Current = 1, End = 2 };
+
+namespace strategy {
+constexpr std::uint8_t FirstFit = 0, BestFit = 1, LastFit = 2;
+}
+
+// Called around a child process, so the terminal can be handed over.
+struct ChildHooks {
+  std::function<void()> before;
+  std::function<void()> after;
+};
+
+class Dos {
+ public:
+  Dos(Memory& memory, DosOptions options);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  int codePage() const;
+
+  // Drives and directories. Drive numbers: 0 = A.
+  std::uint8_t currentDrive() const;
+  DosError setDrive(std::uint8_t drive);
+  DosError driveStatus(std::uint8_t drive) const;  // Ok, InvalidDrive, DriveNotReady
+  // 47h: the current directory of a drive (1 = A, 0 = current), without
+  // the drive and the leading backslash.
+  DosError currentDirectory(std::uint8_t drive, DosText& out) const;
+  DosError changeDir(std::string_view path);
+
+  // Directory search (4Eh / 4Fh).
+  DosError findFirst(std::string_view spec, std::uint16_t attrs, FindState& state, FindRecord& out);
+  DosError findNext(FindState& state, FindRecord& out);
+
+  // Handles (3Ch to 42h).
+  DosError create(std::string_view path, std::uint8_t attrs, std::uint16_t& handle);
+  DosError open(std::string_view path, std::uint8_t mode, std::uint16_t& handle);
+  DosError close(std::uint16_t handle);
+  DosError read(std::uint16_t handle, void* buffer, std::size_t count, std::size_t& got);
+  DosError write(std::uint16_t handle, const void* buffer, std::size_t count, std::size_t& wrote);
+  DosError seek(std::uint16_t handle, std::int64_t offset, SeekFrom from, std::int64_t& position);
+  DosError getFileTime(std::uint16_t handle, std::uint32_t& dosTime);
+  DosError setFileTime(std::uint16_t handle, std::uint32_t dosTime);
+
+  // Names (39h to 43h, 56h, 17h).
+  DosError remove(std::string_view path);
+  DosError makeDir(std::string_view path);
+  DosError removeDir(std::string_view path);
+  DosError rename(std::string_view from, std::string_view to);
+  // File-control-block rename in the current directory of the pattern's
+  // drive: "?" in the new name keeps the old character at that place.
+  DosError renameBlock(std::string_view oldPattern, std::string_view newPattern);
+  DosError getAttributes(std::string_view path, std::uint8_t& attrs);
+  DosError setAttributes(std::string_view path, std::uint8_t attrs);
+
+  DosError diskFree(std::uint8_t drive /* 1 = A, 0 = current */, DiskFreeInfo& out);
+
+  // Long-file-name functions.
+  void trueVersion(std::uint8_t& major, std::uint8_t& minor) const;  // 3306h
+  DosError volumeInfo(std::string_view root, VolumeInfo& out);        // 71A0h
+  DosError longPathForm(std::string_view path, DosText& out);         // 7160h CX=8002h
+  DosError longMakeDir(std::string_view path);                        // 7139h
+  DosError longRename(std::string_view from, std::string_view to);    // 7156h
+
+  // Conventional-memory arena (48h, 49h, 5800h / 5801h), in paragraphs.
+  DosError allocate(std::uint16_t paragraphs, std::uint16_t& segment, std::uint16_t& largest);
+  DosError release(std::uint16_t segment);
+  std::uint8_t allocationStrategy() const;
+  void setAllocationStrategy(std::uint8_t strategy);
+
+  // Environment, flags, code page.
+  DosText getEnv(std::string_view name) const;  // empty when unset
+  bool verify() const;
+  void setVerify(bool on);
+  bool ctrlBreak() const;
+  void setCtrlBreak(bool on);
+  // 6300h: pairs of lead-byte ranges, empty on a single-byte code page.
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> leadByteRanges() const;
+
+  // Host values that the filer uses as DOS paths (TMP, KDDEF, the program's
+  // directory, the start directory) come through here. A path too deep for
+  // DOS gets a drive of its own (free letters from Z: down).
+  DosError hostToDos(std::string_view hostPath, DosText& dosPath);
+  DosError dosToHost(std::string_view dosPath, std::string& hostPath) const;
+  DosText programDirectory();  // DOS path of the executable's folder, with backslash
+  // Drive letters assigned since the last call (for the message line).
+  std::vector<char> takeNewDrives();
+
+  // Standard output of the program (the DOS screen), code-page text.
+  void writeStdout(std::string_view text);
+
+  // 4B00h through the command interpreter: COMSPEC, else SHELL, else
+  // /bin/sh; "/c line" becomes "-c line". Afterwards the current drive and
+  // directory follow the directory the child left behind.
+  DosError runInterpreter(std::string_view arguments, int& exitCode);
+  void setChildHooks(ChildHooks hooks);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kd

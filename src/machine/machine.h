@@ -1,0 +1,29 @@
+// The platform the filer runs on: DOS, the video and keyboard BIOS,
+// expanded memory and the resident companion, over a POSIX host. The filer
+// reaches the host only through this object.
+#pragma once
+#include <memory>
+
+#include "machine/bios/keyboard.h"
+#include "machine/bios/video.h"
+#include "machine/dos/dos.h"
+#include "machine/ems/ems.h"
+#include "machine/memory/memory.h"
+#include "machine/resident/resident.h"
+
+namespace kd {
+
+struct Machine {
+  Machine(DosOptions dosOptions, unsigned emsPages, int rows, int columns,
+          std::unique_ptr<Keyboard> keyboard);
+
+  Memory memory;
+  Dos dos;
+  Video video;
+  Ems ems;
+  Resident resident;
+  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<Display> display;  // null when headless
+};
+
+}  // namespace kd
