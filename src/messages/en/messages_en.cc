@@ -1,0 +1,8 @@
+#include "messages/common/messages.h"
+
+namespace kd {
+
+std::string_view tr(std::string_view english) { return english; }
+bool japaneseBuild() { return false; }
+
+}  // namespace kd
