@@ -53,6 +53,7 @@ struct Filer {
   bool commandRunning = false;
   bool abortFlag = false;
   bool operationFailed = false;
+  bool beepAfterCommand = false;  // set by the copy, move and delete commands
 
   WindowListing& listingOf(int w) { return listing[w == 2 ? 1 : 0]; }
 };

@@ -1,0 +1,34 @@
+// The filer's entry: start-up in its fixed order, the main loop, QUIT and
+// the one exit procedure every end of the program passes through.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "core/filer.h"
+#include "machine/machine.h"
+
+namespace kd {
+
+// Exit codes and their messages.
+namespace exit_code {
+constexpr int Quit = 0, ConfigWrong = 2, ConfigMissing = 3, NoCompanion = 4,
+              NoMemory = 5, TerminalTooSmall = 6,
+              RunTimeError = 255,   // a host exception: no message of our own
+              ScriptEnded = 254;    // the headless keyboard ran out of keys
+}
+std::string_view ExitMessage(int code);  // empty for codes without one
+
+// The smallest screen the filer draws in.
+constexpr int kMinimumRows = 24, kMinimumColumns = 76;
+
+// Runs the filer on the machine and returns its exit code. The Filer form
+// lets tests look at the listings and marks after the run; a run that ended
+// because the scripted keyboard ran out of keys keeps its screen and
+// storage as they were.
+int RunFiler(Machine& machine, const std::vector<DosText>& args);
+int RunFiler(Filer& f, const std::vector<DosText>& args);
+
+// QUIT (internal command row 1): the loop ends after this command.
+void Quit(Filer& f);
+
+}  // namespace kd
