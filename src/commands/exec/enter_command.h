@@ -1,0 +1,16 @@
+// The Enter-key command (row 0 of the internal command table): on a
+// directory it enters it, on ".." it goes up with the cursor on the
+// directory just left, on the directory's own entry it reads the directory
+// again; on a file it runs the command associated with its extension.
+#pragma once
+
+namespace kd {
+
+struct Filer;
+
+void EnterKeyCommand(Filer& f);
+
+// The directory branch alone: entry k of the current window is a directory.
+void EnterDirectory(Filer& f, int k);
+
+}  // namespace kd

@@ -1,0 +1,41 @@
+// The commands that move the current window to another drive or directory
+// without a typed path: CHANGE DRIVE, ROOT DIR., PARENT DIR., SET EXIT-PATH,
+// JUMP TO EXIT-PATH and CHOICE DIR. The window's directory is always taken
+// back from DOS after the change, never from what was asked for, and every
+// one of them resets the window's mask to "*.*".
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "machine/types.h"
+
+namespace kd {
+
+struct Filer;
+
+// The drive prompt in the message area (which the caller has cleared, with
+// the console window on it): Enter takes defaultLetter. Gives the letter as
+// typed (lower case from the keyboard), or none after Esc or when the drive
+// is not ready or does not exist (the reason is written after the prompt).
+std::optional<char> AskDrive(Filer& f, char defaultLetter);
+
+// Makes path's drive the current drive and path its current directory.
+DosError ChangeDosDirectory(Filer& f, std::string_view path);
+
+// Moves the current window to target (relative to the window's own
+// directory) and puts the cursor on the directory it left.
+void GoToDirectory(Filer& f, std::string_view target);
+
+// After a change of directory: one message line for each drive letter the
+// machine gave a directory too deep for DOS.
+void ReportNewDrives(Filer& f);
+
+// Handlers of the internal command table.
+void ChangeDrive(Filer& f);     // CHANGE DRIVE
+void RootDir(Filer& f);         // ROOT DIR.
+void ParentDir(Filer& f);       // PARENT DIR.
+void SetExitPath(Filer& f);     // SET EXIT-PATH
+void JumpToExitPath(Filer& f);  // JUMP TO EXIT-PATH
+void ChoiceDir(Filer& f);       // CHOICE DIR.
+
+}  // namespace kd
