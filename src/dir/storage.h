@@ -1,12 +1,90 @@
 // Where the two listings and the two screen buffers live: expanded memory
-// when it is there and allowed, else three DOS blocks.
+// when it is there and allowed, else DOS blocks. In expanded memory the
+// listings and the screens share the page frame, so every user maps its
+// region first; without it the map calls do nothing.
+//
+// Sizes: the listing region is 2 x 1024 x 32 bytes = 64 KiB, the four
+// frame pages exactly. Each screen buffer holds max(16384, rows x columns
+// x 2) bytes of the screen at start-up, so large terminals fit; both
+// screens go into the frame together when each needs at most two pages,
+// else they go into DOS blocks and only the listing uses expanded memory.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "machine/ems/ems.h"
+#include "machine/memory/memory.h"
 
 namespace kd {
 
+struct Filer;
+struct FileEntry;
+
+constexpr int kFramePages = 4;
+constexpr char kEmsHandleName[8] = {'z', 'o', 'r', 'v', 'a', '2', '5', '6'};
+
 struct ListingStorage {
-  // Filled in by the directory module.
+  // Expanded-memory state.
+  bool emsPresent = false;
+  bool emsInUse = false;          // the listing lives in expanded memory
+  bool screensInEms = false;      // the screen buffers too
+  std::uint16_t emsHandle = 0;    // 0: none
+  std::uint8_t emsStatus = 0;     // AH of the last expanded-memory call
+  std::uint16_t frameSegment = 0;
+
+  // The three mapping tables: (logical page, frame segment) pairs.
+  EmsMapPair screensTable[kFramePages] = {};
+  int screensPairs = 0;
+  EmsMapPair listingTable[kFramePages] = {};
+  EmsMapPair unmapTable[kFramePages] = {};
+
+  // Where the regions are while they are mapped (or always, in DOS blocks).
+  FarPtr listing;
+  FarPtr dosScreen;
+  FarPtr filerScreen;
+  std::size_t screenBytes = 0;   // size of each screen buffer
+  bool ready = false;            // set up and not yet released
+
+  // 0 after a successful DosAlloc or DosFree, else the DOS error code.
+  std::uint8_t dosMemoryError = 0;
 };
+
+// Start-up step 1: expanded memory is present when the driver answers.
+void DetectExpandedMemory(Filer& f);
+// Start-up step 12. Throws FilerExit{5} when DOS memory runs out.
+void SetUpListingStorage(Filer& f);
+// Exit procedure step 3: unmap, give the handle back. Safe to call twice.
+void ReleaseListingStorage(Filer& f);
+
+// Page-frame mapping; each does nothing without expanded memory in use.
+void MapListing(Filer& f);
+void MapScreens(Filer& f);
+void UnmapPages(Filer& f);
+// Expanded-memory pages the storage needs for a screen of this many bytes.
+unsigned EmsPagesNeeded(std::size_t screenBytes);
+
+// DOS memory: (bytes + 15) div 16 paragraphs. On success block is the
+// segment with offset 0 and the error byte is 0; on failure the error byte
+// holds the DOS error and block is unchanged. Returns whether it worked.
+bool DosAlloc(Filer& f, FarPtr& block, std::uint32_t bytes);
+bool DosFree(Filer& f, FarPtr block);
+// DosAlloc that ends the program with exit code 5 when it fails.
+FarPtr DosAllocOrExit(Filer& f, std::uint32_t bytes);
+
+// Entry k (from 1 to 1024) of window w's ListingBuffer. The listing must
+// be mapped (MapListing) and stay mapped while the reference is used.
+FileEntry& Entry(Filer& f, int w, int k);
+// Entry 1 of window w: the 1024 records in a row.
+FileEntry* ListingEntries(Filer& f, int w);
+// Window `to` becomes a copy of window `from`: all 1024 records (marks
+// included) and the WindowListing. Maps the listing itself.
+void CopyListing(Filer& f, int from, int to);
+
+// The screen buffers as bytes (character, attribute pairs like the text
+// buffer). Map them first (MapScreens); each is ScreenBufferBytes() long.
+std::span<std::uint8_t> DosScreenBuffer(Filer& f);
+std::span<std::uint8_t> FilerScreenBuffer(Filer& f);
+std::size_t ScreenBufferBytes(Filer& f);
 
 }  // namespace kd
