@@ -10,3 +10,19 @@ Machine::Machine(DosOptions dosOptions, unsigned emsPages, int rows, int columns
       keyboard(std::move(kb)) {}
 
 }  // namespace kd
+
+namespace kd {
+
+bool Machine::recordExitDirectory() {
+  DosText directory;
+  if (!ok(dos.currentDirectory(0, directory))) return false;
+  DosText dosPath;
+  dosPath += char('A' + dos.currentDrive());
+  dosPath += ":\\";
+  dosPath += directory;
+  std::string hostPath;
+  if (!ok(dos.dosToHost(dosPath, hostPath))) return false;
+  return resident.recordExitDirectory(hostPath);
+}
+
+}  // namespace kd

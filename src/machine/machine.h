@@ -17,6 +17,11 @@ struct Machine {
   Machine(DosOptions dosOptions, unsigned emsPages, int rows, int columns,
           std::unique_ptr<Keyboard> keyboard);
 
+  // QUIT: the current drive's directory in host form goes to the state
+  // file's trailer, where the companion finds it for --cd-file. False when
+  // there is no companion or the directory has no host form.
+  bool recordExitDirectory();
+
   Memory memory;
   Dos dos;
   Video video;

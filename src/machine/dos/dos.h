@@ -23,6 +23,9 @@ struct DosOptions {
   unsigned memoryKiB = 0;              // 0: the default arena size
   std::string hostCwd;                 // start directory (host form); empty: getcwd
   std::string programHostPath;         // the running executable (host form)
+  // The DOS environment (TMP, KDDEF, COMSPEC ...): getEnv reads this list,
+  // so tests never touch the process environment.
+  std::vector<std::pair<std::string, std::string>> environment;
   // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY.
   static DosOptions fromEnvironment(int codePage);
 };
@@ -66,6 +69,14 @@ enum class SeekFrom { Start = 0, Current = 1, End = 2 };
 namespace strategy {
 constexpr std::uint8_t FirstFit = 0, BestFit = 1, LastFit = 2;
 }
+
+// 2Ah / 2Ch: the local date and time.
+struct DosDateTime {
+  std::uint16_t year = 1980;
+  std::uint8_t month = 1, day = 1;
+  std::uint8_t dayOfWeek = 0;  // 0 Sunday .. 6 Saturday
+  std::uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+};
 
 // Called around a child process, so the terminal can be handed over.
 struct ChildHooks {
@@ -139,6 +150,7 @@ class Dos {
   void setCtrlBreak(bool on);
   // 6300h: pairs of lead-byte ranges, empty on a single-byte code page.
   std::vector<std::pair<std::uint8_t, std::uint8_t>> leadByteRanges() const;
+  DosDateTime getDateTime() const;  // the host's local time (clock.cc)
 
   // Host values that the filer uses as DOS paths (TMP, KDDEF, the program's
   // directory, the start directory) come through here. A path too deep for

@@ -20,6 +20,9 @@ struct EmsMapPair {
   std::uint16_t segment;  // frame segment + 400h x physical page
 };
 
+// ZORVA_EMS: the number of 16 KiB pages (0 or unset: no EMS).
+unsigned emsPagesFromEnvironment();
+
 class Ems {
  public:
   static constexpr std::uint16_t kPageBytes = 16384;
@@ -33,6 +36,7 @@ class Ems {
   std::uint8_t release(std::uint16_t handle);                        // 45h
   std::uint8_t mapMultiple(std::uint16_t handle, const EmsMapPair* pairs, int count);  // 5001h
   std::uint8_t setName(std::uint16_t handle, const char name[8]);    // 5301h
+  std::uint8_t handleName(std::uint16_t handle, char name[8]) const; // 5300h
 
  private:
   struct Impl;

@@ -4,10 +4,16 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "machine/resident/handover.h"
 
 namespace kd {
+
+// After the block, a host trailer the machine owns: the host directory the
+// filer ended in (NUL-terminated), for the companion's --cd-file.
+constexpr std::size_t kTrailerBytes = 4096;
+constexpr std::size_t kStateFileWithTrailerBytes = kStateFileBytes + kTrailerBytes;
 
 class Resident {
  public:
@@ -17,19 +23,34 @@ class Resident {
   Resident& operator=(const Resident&) = delete;
 
   // False when the companion is missing: no variable, no file, a short or
-  // foreign file, a wrong signature.
+  // foreign file, a wrong signature. Already attached: true at once.
   bool attach();
   bool attachFile(const std::string& path);
   bool attached() const { return block_ != nullptr; }
   std::uint8_t* block() { return block_; }  // kStateBlockBytes bytes
+  HandOver& handOver() { return *reinterpret_cast<HandOver*>(block_); }
+  const std::string& path() const { return path_; }
+
+  // The trailer (false when the file is an old one without it).
+  bool recordExitDirectory(std::string_view hostPath);
+  std::string exitDirectory() const;
+
+  // The file (and its private directory, when not empty) go with this object.
+  void removeWhenDetached(std::string directory);
+  void detach();
 
  private:
   void* mapping_ = nullptr;
+  std::size_t mappedBytes_ = 0;
   std::uint8_t* block_ = nullptr;
+  std::string path_;
+  bool removeFile_ = false;
+  std::string removeDirectory_;
 };
 
 // The companion's side: create a fresh state file (signature, then the block
-// with PendingCommand "*ZORVA*"), mode 0600, at a private path.
+// with PendingCommand "*ZORVA*", then an empty trailer), mode 0600, at a
+// private path; never over an existing file.
 bool createStateFile(const std::string& path);
 
 }  // namespace kd
