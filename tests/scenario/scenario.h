@@ -1,0 +1,204 @@
+// The fixture of the filer's scenario tests: a temporary tree with files,
+// directories and times, drives mapped into it, a KD.DEF written from a
+// string, the headless machine, keys typed in advance, a run of the whole
+// filer until the script ends, and the screen read back as text and
+// attributes.
+//
+// Layout of the tree (all under one private temporary directory):
+//   c/       drive C:, the start directory unless startDir says otherwise
+//   kddef/   drive K:, holds KD.DEF; KDDEF names it
+//   tmp/     drive T:, the TMP directory
+//   state    the companion's state file, kept across runs, so a second
+//            run() resumes from what the first left
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/filer.h"
+#include "core/startup.h"
+#include "dir/storage.h"
+#include "machine/headless/headless.h"
+#include "machine/headless/keys.h"
+
+namespace kd::scenario {
+
+// A KD.DEF that binds what the core tests use.
+inline constexpr std::string_view kBasicKdDef =
+    "; bindings for the scenario tests\r\n"
+    "001 Q\r\n"          // QUIT
+    "006 X\r\n"          // EXCANGE WINDOW
+    "007 O\r\n"          // COPY WINDOW
+    "008 [CLR]\r\n"      // ROOT DIR.
+    "009 E\r\n"          // SET EXIT-PATH
+    "010 J\r\n"          // JUMP TO EXIT-PATH
+    "011 L\r\n"          // CHANGE DRIVE
+    "013 [BS]\r\n"       // PARENT DIR.
+    "016 [SPC]\r\n"      // MARK FILES
+    "017 R\r\n"          // REVERSE MARKS
+    "018 A\r\n"          // MARK ALL FILES
+    "030 \\[SPC]\r\n"    // MARK BACKWARD (Shift+Space)
+    "031 T\r\n"          // TOP/BOTTOM
+    "004 Z\r\n"          // the silent row
+    "812 -\r\n"          // no "Command executing" line unless a test asks
+    "819 -\r\n";         // no clock: the title row stays as drawn
+
+// Time stamps for tree entries: local time, as DOS shows it.
+struct Stamp {
+  int year = 2020, month = 1, day = 1, hour = 12, minute = 0, second = 0;
+};
+
+class Scenario : public ::testing::Test {
+ protected:
+  Scenario() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kd-scenario-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+    root_ = tmpl;
+    for (const char* d : {"c", "kddef", "tmp"}) std::filesystem::create_directories(root_ / d);
+    options.drives = {{'C', host("c")}, {'K', host("kddef")}, {'T', host("tmp")}};
+    options.hostCwd = host("c");
+    options.stateFile = host("state");
+    writeKdDef(kBasicKdDef);
+  }
+  ~Scenario() override {
+    filer_.reset();
+    machine_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  // --- the tree ---------------------------------------------------------
+  std::string host(std::string_view rel) const { return (root_ / std::string(rel)).string(); }
+  void makeDir(std::string_view rel, Stamp t = {}) {
+    std::filesystem::create_directories(host(rel));
+    setTime(rel, t);
+  }
+  void makeFile(std::string_view rel, std::string_view content = "", Stamp t = {}) {
+    std::filesystem::create_directories(std::filesystem::path(host(rel)).parent_path());
+    std::ofstream(host(rel), std::ios::binary) << content;
+    setTime(rel, t);
+  }
+  // Files f0001.txt ... in dir, for long listings.
+  void makeFiles(std::string_view dir, int n, std::string_view stem = "F") {
+    for (int i = 1; i <= n; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%.*s%04d.TXT", int(stem.size()), stem.data(), i);
+      makeFile(std::string(dir) + "/" + name);
+    }
+  }
+  void setTime(std::string_view rel, Stamp t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900, tm.tm_mon = t.month - 1, tm.tm_mday = t.day;
+    tm.tm_hour = t.hour, tm.tm_min = t.minute, tm.tm_sec = t.second, tm.tm_isdst = -1;
+    timeval tv[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+    utimes(host(rel).c_str(), tv);
+  }
+  bool exists(std::string_view rel) const { return std::filesystem::exists(host(rel)); }
+  void mapDrive(char letter, std::string_view rel) { options.drives[letter] = host(rel); }
+  void startIn(std::string_view rel) { options.hostCwd = host(rel); }
+
+  // --- configuration and environment ------------------------------------
+  // Lines may end in CR LF or LF alone.
+  void writeKdDef(std::string_view text) {
+    std::ofstream(host("kddef/KD.DEF"), std::ios::binary) << text;
+    setEnv("KDDEF", host("kddef"));
+    setEnv("TMP", host("tmp"));
+  }
+  void removeKdDef() { std::filesystem::remove(host("kddef/KD.DEF")); }
+  void setEnv(const std::string& name, const std::string& value) {
+    for (auto& [k, v] : options.environment)
+      if (k == name) { v = value; return; }
+    options.environment.emplace_back(name, value);
+  }
+  // A state file without the companion's signature: the filer must refuse.
+  void breakCompanion() { std::ofstream(host("state"), std::ios::binary) << "not the companion"; }
+  void forgetState() { std::filesystem::remove(host("state")); }
+
+  // --- keys -------------------------------------------------------------
+  void type(Keystroke k) { script_.push_back(k); }
+  void type(std::initializer_list<Keystroke> keys) { for (auto k : keys) type(k); }
+  void type(Keystroke k, int times) { for (int i = 0; i < times; ++i) type(k); }
+  void typeText(std::string_view text) { for (char c : text) type(letter(c)); }
+  void noKeyYet() { script_.push_back(std::nullopt); }
+  static Keystroke shifted(std::uint8_t scanCode) { return key(scanCode, 0, shift::LeftShift); }
+
+  // --- running ----------------------------------------------------------
+  // A new machine over the same tree and state file, the keys typed so far,
+  // and the whole filer until it ends or the keys run out.
+  int run(std::vector<DosText> args = {}) {
+    filer_.reset();
+    machine_ = makeHeadlessMachine(options);
+    for (auto& k : script_) {
+      if (k) keyboard().push(*k);
+      else keyboard().pushNoKeyYet();
+    }
+    script_.clear();
+    filer_ = std::make_unique<Filer>(*machine_);
+    return RunFiler(*filer_, args);
+  }
+
+  Machine& machine() { return *machine_; }
+  Filer& filer() { return *filer_; }
+  StateBlock& state() { return filer_->state(); }
+  ScriptedKeyboard& keyboard() { return scriptedKeyboard(*machine_); }
+  int beeps() { return keyboard().beeps(); }
+
+  WindowListing& listing(int w) { return filer_->listingOf(w); }
+  int top(int w) { return listing(w).top; }
+  int cursorRow(int w) { return state().win(w).cursorRow(); }
+  std::string path(int w) { return state().win(w).path.str(); }
+  FileEntry& entry(int w, int k) {
+    MapListing(*filer_);
+    return Entry(*filer_, w, k);
+  }
+  std::string entryName(int w, int k) { return entry(w, k).name.str(); }
+  // Names of the marked entries of w in listing order.
+  std::vector<std::string> markedInListing(int w) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= listing(w).count; ++k)
+      if (entry(w, k).mark) out.push_back(entryName(w, k));
+    return out;
+  }
+
+  // --- the screen (rows and columns from 1) ------------------------------
+  Cell cell(int row, int col) { return machine_->video.readCell(row - 1, col - 1); }
+  std::string rowText(int row) {
+    std::string s;
+    for (int c = 1; c <= machine_->video.columns(); ++c) s.push_back(char(cell(row, c).ch));
+    return s;
+  }
+  std::vector<std::uint8_t> rowAttrs(int row) {
+    std::vector<std::uint8_t> a;
+    for (int c = 1; c <= machine_->video.columns(); ++c) a.push_back(cell(row, c).attr);
+    return a;
+  }
+  std::string screenText() {
+    std::string s;
+    for (int r = 1; r <= machine_->video.rows(); ++r) s += rowText(r) + "\n";
+    return s;
+  }
+  bool screenHas(std::string_view text) { return screenText().find(text) != std::string::npos; }
+
+  HeadlessOptions options;
+
+ private:
+  std::filesystem::path root_;
+  std::vector<std::optional<Keystroke>> script_;
+  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<Filer> filer_;
+};
+
+}  // namespace kd::scenario
