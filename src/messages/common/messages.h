@@ -7,6 +7,10 @@
 namespace kd {
 
 std::string_view tr(std::string_view english);
+// The name of internal command row `row` as the help screen and the
+// confirmation show it; a table of its own, since a command name may equal
+// a heading that stays English ("HELP").
+std::string_view trCommandName(int row, std::string_view english);
 bool japaneseBuild();
 
 }  // namespace kd
