@@ -1,0 +1,188 @@
+#include "console/keys.h"
+
+#include <algorithm>
+
+#include "console/screen.h"
+#include "core/filer.h"
+
+namespace kd {
+
+const std::array<KeyName, 25> KeyNameTable = {{
+    {"BS", 0x08},   {"TAB", 0x09},  {"INS", 0x12},  {"DEL", 0x07},  {"CLR", 0x0C},
+    {"HOME", 0x0B}, {"HELP", 0x11}, {"ESC", 0x1B},  {"STOP", 0x03}, {"COPY", 0x10},
+    {"CR", 0x0D},   {"F01", 0x80},  {"F02", 0x81},  {"F03", 0x82},  {"F04", 0x83},
+    {"F05", 0x84},  {"F06", 0x85},  {"F07", 0x86},  {"F08", 0x87},  {"F09", 0x88},
+    {"F10", 0x89},  {"F11", 0x8A},  {"F12", 0x8B},  {"SPC", 0x20},  {"KEYTABLE", 0x00},
+}};
+
+namespace {
+
+constexpr void put(std::array<std::uint8_t, 256>& t, int scan, std::string_view codes) {
+  for (char c : codes) t[scan++] = static_cast<std::uint8_t>(c);
+}
+
+constexpr void putRun(std::array<std::uint8_t, 256>& t, int scan, int first, int count) {
+  for (int i = 0; i < count; ++i) t[scan + i] = static_cast<std::uint8_t>(first + i);
+}
+
+// The keys of a Japanese 106-key layout by scan code; the keypad gives the
+// cursor codes whatever NumLock says.
+constexpr std::array<std::uint8_t, 256> BuildKeyTable() {
+  std::array<std::uint8_t, 256> t{};
+  for (auto& b : t) b = 0xFF;
+  put(t, 0x01, "\x1b" "1234567890-^\x08\x09" "qwertyuiop@[\x0d");
+  put(t, 0x1E, "asdfghjkl;:");
+  put(t, 0x2B, "]zxcvbnm,./");
+  put(t, 0x37, "*");
+  put(t, 0x39, " ");
+  putRun(t, 0x3B, 0x80, 10);
+  put(t, 0x45, "\x8a\x8b\x0c\x05\x0a-\x13" "5\x04+\x11\x18\x0e\x12\x07");
+  putRun(t, 0x54, 0x80, 10);
+  putRun(t, 0x5E, 0x80, 10);
+  putRun(t, 0x68, 0x80, 10);
+  put(t, 0x73, "\\\x04");
+  put(t, 0x76, "\x0e");
+  put(t, 0x7D, "\\");
+  put(t, 0x84, "\x0a\x8a\x8b\x8a\x8b");
+  put(t, 0x8D, "\x05-5+\x18\x12\x07");
+  put(t, 0x95, "\\*");
+  put(t, 0xA4, "\\");
+  put(t, 0xA6, "\x0d\x8a");
+  put(t, 0xAB, "\x8b");
+  put(t, 0xAF, "\x1b");
+  put(t, 0xB6, "\xf2\xf2");
+  put(t, 0xE0, "/");
+  return t;
+}
+
+}  // namespace
+
+const std::array<std::uint8_t, 256> KEYTABLE = BuildKeyTable();
+
+std::uint8_t ModifiersFromShiftState(std::uint8_t s) {
+  std::uint8_t m = (s & (shift::RightShift | shift::LeftShift)) ? mods::Shift : 0;
+  return m | (s & (shift::Ctrl | shift::Alt));
+}
+
+bool KeyAvailable(Filer& f) { return f.machine.keyboard->keyAvailable(); }
+
+namespace {
+
+// Until the next full second, so the clock changes on time.
+int MillisecondsToNextSecond(const DosDateTime& t) { return (100 - t.hundredths) * 10 + 5; }
+
+}  // namespace
+
+std::uint8_t WaitKey(Filer& f) {
+  Keyboard& kb = *f.machine.keyboard;
+  while (!kb.keyAvailable()) {
+    int wait = 1000;
+    if (f.console.clockRequested) {
+      DrawClock(f);
+      wait = MillisecondsToNextSecond(f.machine.dos.getDateTime());
+    }
+    if (kb.waitIdle(wait)) break;
+  }
+  Keystroke k = kb.readKey();
+  // The keystroke carries the shift state held with it: on a terminal that
+  // is the only moment the modifiers are known.
+  f.console.lastModifiers = ModifiersFromShiftState(k.shift);
+  f.console.clockRequested = false;
+  return KEYTABLE[k.scan];
+}
+
+RawKey RawKeyOf(const Keystroke& k) {
+  // E0h with a scan code is a grey key; E0h without one is a lead byte.
+  bool extended = k.ch == 0 || (k.ch == 0xE0 && k.scan != 0);
+  if (!extended) return {k.ch, false};
+  switch (k.scan) {
+    case 0x52: return {0x12, false};
+    case 0x53: return {0x07, false};
+    case 0x47: return {0x0C, false};
+    case 0x4F: return {0x11, false};
+    case 0x49: return {0x0A, false};
+    case 0x51: return {0x0E, false};
+    case 0x48: return {0x05, false};
+    case 0x50: return {0x18, false};
+    case 0x4D: return {0x04, false};
+    case 0x4B: return {0x13, false};
+    default: return {k.scan, true};
+  }
+}
+
+RawKey ReadRawKey(Filer& f) { return RawKeyOf(f.machine.keyboard->readKey()); }
+
+std::uint8_t ReadKeyRaw(Filer& f) { return ReadRawKey(f).code; }
+
+void TranslateDiamond(std::uint8_t& modifiers, std::uint8_t& key) {
+  if (modifiers != mods::Ctrl) return;
+  modifiers = 0;
+  switch (key >= 'a' && key <= 'z' ? key - 0x20 : key) {
+    case 'E': key = keycode::Up; break;
+    case 'R': key = keycode::Up; modifiers = mods::Shift; break;
+    case 'X': key = keycode::Down; break;
+    case 'C': key = keycode::Down; modifiers = mods::Shift; break;
+    case 'S': key = keycode::Left; break;
+    case 'D': key = keycode::Right; break;
+    default: modifiers = mods::Ctrl; break;
+  }
+}
+
+void Beep(Filer& f) { f.machine.keyboard->beep(2000, 10); }
+
+std::string KeyLabel(std::uint8_t code) {
+  for (int i = 0; i < kHelpKeyNames; ++i)
+    if (KeyNameTable[i].code == code) return "[" + std::string(KeyNameTable[i].name) + "]";
+  return std::string(1, static_cast<char>(code));
+}
+
+char ModifierLabel(std::uint8_t modifiers) {
+  switch (modifiers) {
+    case mods::Shift: return '\\';
+    case mods::Alt: return '@';
+    case mods::Ctrl: return '^';
+    default: return ' ';
+  }
+}
+
+namespace {
+
+void AppendTwoDigits(std::string& s, int v) {
+  s.push_back(static_cast<char>('0' + v / 10 % 10));
+  s.push_back(static_cast<char>('0' + v % 10));
+}
+
+}  // namespace
+
+std::string ClockText(const DosDateTime& t) {
+  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  static constexpr std::string_view kDays = "SunMonTueWedThuFriSat";
+  std::string s;
+  s.append(kMonths.substr(3 * ((t.month + 11) % 12), 3));
+  s.push_back('.');
+  AppendTwoDigits(s, t.day);
+  s.push_back('(');
+  s.append(kDays.substr(3 * (t.dayOfWeek % 7), 3));
+  s.push_back(')');
+  AppendTwoDigits(s, t.hour);
+  s.push_back(':');
+  AppendTwoDigits(s, t.minute);
+  s.push_back(':');
+  AppendTwoDigits(s, t.second);
+  return s;
+}
+
+// The clock writes into the text buffer like the original did, character
+// bytes only, so it never disturbs the title box colours. On a screen
+// narrower than 23 columns it starts at column 1 and is cut at the edge.
+void DrawClock(Filer& f) {
+  Video& v = f.machine.video;
+  std::string text = ClockText(f.machine.dos.getDateTime());
+  int col0 = std::max(0, v.columns() - 23);
+  std::uint8_t* row = v.textBuffer();
+  for (std::size_t i = 0; i < text.size() && col0 + int(i) < v.columns(); ++i)
+    row[2 * (col0 + i)] = static_cast<std::uint8_t>(text[i]);
+  if (IsDoubleByteSystem(f)) v.pushCells(v.cells(), std::min<std::size_t>(512, v.textBufferBytes() / 2));
+}
+
+}  // namespace kd

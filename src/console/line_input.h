@@ -1,0 +1,58 @@
+// Asking the user: a one-line editor with the shared 32-entry history of
+// the state block, the yes/no question and the list menu of the popups.
+// Esc sets the filer's abortFlag in LineInput and AskYesNo; a normal end
+// clears it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/pstr.h"
+
+namespace kd {
+
+struct Filer;
+
+constexpr int kHistorySlots = 32;
+constexpr std::size_t kMaxInput = 255;
+
+// Edits text in place from the console cursor to the screen's last column
+// but one. start -1: cursor after the end; else the 1-based index the
+// cursor starts on. Enter accepts (and records the text in the history),
+// Esc leaves abortFlag set and the console window cleared. The text is
+// never longer than capacity (at most 255).
+void LineInput(Filer& f, std::string& text, std::size_t capacity, int start = -1,
+               bool insert = true);
+template <std::size_t N>
+void LineInput(Filer& f, PStr<N>& text, int start = -1, bool insert = true) {
+  std::string s = text.str();
+  LineInput(f, s, N, start, insert);
+  text = s;
+}
+
+// The history rule of Enter: the text's older copies go, then the oldest
+// entry when all 32 are used; the text becomes the newest.
+void AddToHistory(Filer& f, std::string_view text);
+int HistoryCount(Filer& f);  // HistoryCount, never above 32
+
+// True when the character covering byte n (1-based) of text is a
+// double-byte pair (only on a double-byte system).
+bool IsDoubleByteAt(const Filer& f, std::string_view text, std::size_t n);
+
+// Y or Enter: yes; N, Space or Esc: no (Esc also sets abortFlag); any
+// other key beeps.
+bool AskYesNo(Filer& f);
+
+// Item 0 is the title, items 1 to 1024 the lines.
+struct ChoiceList {
+  std::array<PStr<37>, 1025> item;
+};
+constexpr int kChoicePage = 15;
+
+// A menu in the current console window (normally the popup). cursor is the
+// starting line, then the chosen one, 0 after Esc; key and modifiers are
+// those of the key that ended it.
+void ChooseFromList(Filer& f, const ChoiceList& list, int first, int last, int& cursor,
+                    std::uint8_t& modifiers, std::uint8_t& key);
+
+}  // namespace kd

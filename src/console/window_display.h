@@ -1,0 +1,58 @@
+// The filer's fixed screen: the title box (its inside is the three-line
+// message area), the two file windows with their path and status lines,
+// the list lines and the cursor bar, and the popup box of the menus.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console_state.h"
+
+namespace kd {
+
+struct Filer;
+struct FileEntry;
+
+// Start-up step 27: R and C from the BIOS figures, both window frames.
+// Called again when the terminal changes size.
+void SetUpGeometry(Filer& f);
+// The frames for a screen of R rows and C columns.
+WindowFrame FrameFor(int window, int rows, int columns);
+// List lines the cursor may use: R - 9. The list area shows one more.
+int ListRows(const Filer& f, int w);
+bool ScreenLargeEnough(int rows, int columns);
+
+void DrawFrame(Filer& f);  // a box round the console window, its last row untouched
+void DrawTitle(Filer& f);
+void DrawWindow(Filer& f, int w);
+void DrawPathLine(Filer& f, int w);
+void DrawStatusLine(Filer& f, int w);
+void DrawList(Filer& f, int w);
+void DrawLine(Filer& f, bool highlight, int w, int i);  // list line i, from 1
+void DrawCursorLine(Filer& f, bool on);  // the current window's cursor row
+
+void OpenMessageArea(Filer& f);
+void ClearMessageArea(Filer& f);
+void OpenScreenFrom(Filer& f, int y);
+void ClearScreenFrom(Filer& f, int y);
+void OpenPopup(Filer& f, int w);        // the box over window w; titles go on its first row
+void OpenPopupInside(Filer& f, int w);  // the box's text area
+
+// The 46-character text of one entry: mark, name, size or <DIR>, date,
+// time, attribute letters.
+std::string EntryText(const FileEntry& e);
+// The 7-column size field: the size, or for 10,000,000 bytes and more the
+// size in K, M, G or T (units of 1024, rounded down).
+std::string SizeField(std::int64_t size);
+// Paths and entry texts as shown: "/" for "\" and lower case when the
+// switches ask; double-byte characters pass unchanged.
+std::string DisplayForm(const Filer& f, std::string_view text);
+std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, bool doubleByte);
+// The path line text S cut to fit a window of width W: its first two
+// characters, "~" and its last W - 6.
+std::string ShortenedPath(std::string_view s, int width, bool doubleByte);
+// The colour value a list line uses (the cursor bar applied when highlight).
+std::uint16_t EntryColour(const Filer& f, const FileEntry& e, bool highlight);
+std::uint16_t EndOfDirColour(const Filer& f, bool highlight);
+
+}  // namespace kd

@@ -1,0 +1,28 @@
+// DOS 2Ah / 2Ch: the date and time, from the host's local clock.
+#include <sys/time.h>
+
+#include <ctime>
+
+#include "machine/dos/dos.h"
+
+namespace kd {
+
+DosDateTime Dos::getDateTime() const {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  std::time_t seconds = now.tv_sec;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  DosDateTime t;
+  t.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+  t.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+  t.day = static_cast<std::uint8_t>(local.tm_mday);
+  t.dayOfWeek = static_cast<std::uint8_t>(local.tm_wday);
+  t.hour = static_cast<std::uint8_t>(local.tm_hour);
+  t.minute = static_cast<std::uint8_t>(local.tm_min);
+  t.second = static_cast<std::uint8_t>(local.tm_sec);
+  t.hundredths = static_cast<std::uint8_t>(now.tv_usec / 10000);
+  return t;
+}
+
+}  // namespace kd
