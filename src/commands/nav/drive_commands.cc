@@ -1,20 +1,202 @@
 #include "commands/nav/drive_commands.h"
 
+#include <new>
+#include <string>
+
 #include "commands/nav/expand_path.h"
+#include "console/keys.h"
+#include "console/line_input.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "core/accessors.h"
 #include "core/filer.h"
+#include "dir/load_window.h"
+#include "dir/storage.h"
+#include "messages/common/messages.h"
 
 namespace kd {
 
-// Filled in once the console and directory modules are in.
-std::optional<char> AskDrive(Filer&, char) { return std::nullopt; }
-DosError ChangeDosDirectory(Filer&, std::string_view) { return DosError::InvalidFunction; }
-void GoToDirectory(Filer&, std::string_view) {}
-void ReportNewDrives(Filer&) {}
-void ChangeDrive(Filer&) {}
-void RootDir(Filer&) {}
-void ParentDir(Filer&) {}
-void SetExitPath(Filer&) {}
-void JumpToExitPath(Filer&) {}
-void ChoiceDir(Filer&) {}
+namespace {
+
+constexpr std::uint16_t kProbeAttributes = 0x3F;  // every kind of entry
+constexpr std::size_t kChoiceItemWidth = 34;
+constexpr int kChoiceRowsShown = 15;
+
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+bool IsDriveLetter(char c) { return UpperLetter(c) >= 'A' && UpperLetter(c) <= 'Z'; }
+std::uint8_t DriveNumber(char letter) { return std::uint8_t(UpperLetter(letter) - 'A'); }
+
+WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f)); }
+
+// The window takes its directory back from DOS, so what it shows is what
+// DOS really entered; the mask goes back to every file.
+void TakeDosDirectory(Filer& f) {
+  CurrentState(f).path = ExpandPath(f, ".\\");
+  ResetMask(f);
+}
+
+void ReportDriveNotReady(Filer& f) {
+  Beep(f);
+  WriteLine(f, tr("Drive is not ready."));
+}
+
+// The probe of the drive prompt: a search in the drive's current
+// directory. Nothing found in an empty directory still means a good drive.
+bool ProbeDrive(Filer& f, char letter) {
+  if (!IsDriveLetter(letter)) {
+    Beep(f);
+    WriteLine(f, tr("Drive name is wrong."));
+    return false;
+  }
+  FindState search;
+  FindRecord found;
+  std::string spec = std::string(1, letter) + ":*.*";
+  DosError e = f.machine.dos.findFirst(spec, kProbeAttributes, search, found);
+  if (e == DosError::DriveNotReady) {
+    ReportDriveNotReady(f);
+    return false;
+  }
+  if (!ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound) {
+    Beep(f);
+    WriteLine(f, tr("Drive name is wrong."));
+    return false;
+  }
+  return true;
+}
+
+// One item of the jump list: "K: title", blank-padded to the item width.
+std::string ChoiceItem(const DirectoryShortcut& row) {
+  std::string item(1, row.key == kUnboundKey ? ' ' : char(row.key));
+  item += ": ";
+  item += row.title.view();
+  item.resize(kChoiceItemWidth, ' ');
+  return item;
+}
+
+void FillChoiceList(Filer& f, ChoiceList& list) {
+  for (int i = 0; i < 100; ++i) list.item[i] = std::string(kChoiceItemWidth, ' ');
+  list.item[0] = tr("JUMP DIRECTORY");
+  for (int r = 1; r <= kChoiceRowsShown; ++r)
+    list.item[r] = ChoiceItem(f.tables.directoryShortcut(r));
+}
+
+// The jump list in a popup over the other window, in a DOS block of its
+// own. Gives the chosen row number (with the key that ended the menu).
+int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
+  FarPtr block = DosAllocOrExit(f, sizeof(ChoiceList));
+  auto* list = new (f.machine.memory.at(block)) ChoiceList();
+  FillChoiceList(f, *list);
+  SaveScreen(f);
+  OpenPopup(f, OtherWindow(f));
+  int cursor = 1;
+  std::uint8_t modifiers = 0;
+  ChooseFromList(f, *list, 1, kChoiceRowsShown, cursor, modifiers, key);
+  list->~ChoiceList();
+  DosFree(f, block);
+  RestoreScreen(f);
+  return cursor;
+}
+
+// A row chosen by its key, which also reaches row 16 (not shown). 0: none.
+int RowOfKey(Filer& f, std::uint8_t key) {
+  std::uint8_t wanted = std::uint8_t(UpperLetter(char(key)));
+  for (int r = 1; r <= kDirectoryShortcuts; ++r)
+    if (f.tables.directoryShortcut(r).key == wanted) return r;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<char> AskDrive(Filer& f, char defaultLetter) {
+  WriteText(f, tr("Enter drive name : "));
+  SetCursorShape(f, cursor_shape::Block);
+  std::uint8_t key = WaitKey(f);
+  SetCursorShape(f, cursor_shape::Hidden);
+  if (key == keycode::Esc) {
+    ClearMessageArea(f);
+    return std::nullopt;
+  }
+  char letter = key == keycode::CR ? defaultLetter : char(key);
+  if (!ProbeDrive(f, letter)) return std::nullopt;
+  return letter;
+}
+
+DosError ChangeDosDirectory(Filer& f, std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') {
+    if (!IsDriveLetter(path[0])) return DosError::InvalidDrive;
+    DosError e = f.machine.dos.setDrive(DriveNumber(path[0]));
+    if (!ok(e)) return e;
+  }
+  return f.machine.dos.changeDir(path);
+}
+
+void ReportNewDrives(Filer& f) {
+  for (char letter : f.machine.dos.takeNewDrives()) {
+    WriteText(f, std::string(1, letter) + ":");
+    WriteLine(f, tr(" is a new drive for a directory too deep for DOS."));
+  }
+}
+
+void ChangeDrive(Filer& f) {
+  ClearMessageArea(f);
+  WriteLine(f, tr("Change drive ---"));
+  std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
+  if (!letter) return;
+  if (!ok(f.machine.dos.setDrive(DriveNumber(*letter)))) {
+    ReportDriveNotReady(f);
+    return;
+  }
+  CurrentState(f).path = ExpandPath(f, std::string(1, *letter) + ":.\\");
+  WriteLine(f, std::string(1, UpperLetter(*letter)) + ":");
+  WriteLine(f, tr("Succeed in changing drive..."));
+  ResetMask(f);
+  LoadWindow(f, CurrentWindow(f), ".");
+}
+
+void GoToDirectory(Filer& f, std::string_view target) {
+  std::string path = CurrentState(f).path.str();
+  std::string left = ExpandPath(f, path + ".");
+  // Both changes are made before either is judged: the second is relative
+  // to the window's own directory.
+  bool intoWindow = ok(ChangeDosDirectory(f, path + "."));
+  bool intoTarget = ok(ChangeDosDirectory(f, std::string(target) + "."));
+  if (!intoWindow || !intoTarget) {
+    ClearMessageArea(f);
+    ReportDriveNotReady(f);
+    return;
+  }
+  TakeDosDirectory(f);
+  ReportNewDrives(f);
+  LoadWindow(f, CurrentWindow(f), left);
+}
+
+void RootDir(Filer& f) { GoToDirectory(f, "\\"); }
+void ParentDir(Filer& f) { GoToDirectory(f, "..\\"); }
+void JumpToExitPath(Filer& f) { GoToDirectory(f, f.state().exitPath.str()); }
+
+void SetExitPath(Filer& f) {
+  f.state().exitPath = CurrentState(f).path.view();
+  DrawWindow(f, 1);
+  DrawWindow(f, 2);
+}
+
+void ChoiceDir(Filer& f) {
+  std::uint8_t key = 0;
+  int row = ChooseDirectoryRow(f, key);
+  if (key != keycode::CR && key != keycode::Space) row = RowOfKey(f, key);
+  // A row without a directory (not configured) has nowhere to go; "." of
+  // an empty path would be wherever DOS happens to be.
+  if (row == 0 || f.tables.directoryShortcut(row).path.empty()) {
+    Beep(f);
+    return;
+  }
+  if (!ok(ChangeDosDirectory(f, f.tables.directoryShortcut(row).path.str() + "."))) {
+    Beep(f);
+    return;
+  }
+  TakeDosDirectory(f);
+  ReportNewDrives(f);
+  LoadWindow(f, CurrentWindow(f), ".");
+}
 
 }  // namespace kd

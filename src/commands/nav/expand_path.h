@@ -14,10 +14,8 @@ namespace kd {
 
 struct Filer;
 
-// A Shift-JIS lead byte: 81h to 9Fh or E0h to FCh.
-bool IsLeadByte(std::uint8_t byte);
-// Position n (0-based) starts a character of text: an even number of lead
-// bytes stands right before it.
+// Position n (0-based) starts a character of Shift-JIS text: an even
+// number of lead bytes (81h to 9Fh, E0h to FCh) stands right before it.
 bool IsCharBoundary(std::string_view text, std::size_t n);
 
 // The directory above dir (which ends in "\"), with its trailing "\";
