@@ -1,11 +1,233 @@
 #include "dir/load_window.h"
 
+#include <algorithm>
+
+#include "commands/nav/expand_path.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "core/accessors.h"
 #include "core/filer.h"
+#include "dir/sort.h"
+#include "dir/storage.h"
+#include "messages/common/messages.h"
 
 namespace kd {
 
-void LoadWindow(Filer&, int, std::string_view) {}
-void PlaceCursor(Filer&, int, std::string_view) {}
+namespace {
+
+constexpr std::string_view kWorkFile = "!ZORVA!.$$$";
+
+// What the directory search of one load gave.
+enum class SearchOutcome { Listed, DriveNotReady, WrongDrive, Unreadable };
+
+bool IsLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Name and extension of a specification: what follows its last backslash
+// (a second byte of a double-byte character is never taken for one).
+std::string_view FileNamePart(std::string_view spec) {
+  bool doubleByte = japaneseBuild();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < spec.size(); ++i) {
+    if (doubleByte && IsLead(std::uint8_t(spec[i]))) ++i;
+    else if (spec[i] == '\\') start = i + 1;
+  }
+  return spec.substr(std::min(start, spec.size())).substr(0, 12);
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return up(x) == up(y); });
+}
+
+void Report(Filer& f, std::string_view english) {
+  ClearMessageArea(f);
+  WriteText(f, tr(english));
+}
+
+// The search of one load, in DOS order, straight into the listing.
+struct Loader {
+  Loader(Filer& filer, int window) : f(filer), w(window) {}
+
+  Filer& f;
+  int w;
+  FindState search;
+  FindRecord rec;
+  bool have = false;
+  std::string workFile;  // full name of TMP + the work file, once needed
+
+  WindowState& ws() { return f.state().win(w); }
+  WindowListing& wl() { return f.listingOf(w); }
+  Dos& dos() { return f.machine.dos; }
+
+  std::uint16_t attributesFor(std::string_view path) {
+    std::uint16_t attrs = f.startup.searchAttrs;
+    return path.size() == 3 ? attrs : std::uint16_t(attrs & ~attr::Volume);
+  }
+
+  DosError start() {
+    std::string path = ws().path.str();
+    DosError e = dos().findFirst(path + ws().mask.str(), attributesFor(path), search, rec);
+    have = ok(e);
+    return e;
+  }
+
+  void next() { have = ok(dos().findNext(search, rec)); }
+
+  DosError changeToWindowDir() {
+    std::string path = ws().path.str();
+    if (path.size() >= 2 && path[1] == ':') {
+      char letter = char(path[0] & ~0x20);
+      if (letter >= 'A' && letter <= 'Z') dos().setDrive(std::uint8_t(letter - 'A'));
+    }
+    return dos().changeDir(path + ".");
+  }
+
+  void takeDiskFigures() {
+    WindowListing& l = wl();
+    DiskFreeInfo d;
+    std::uint8_t drive = std::uint8_t((ws().path[0] & ~0x20) - 'A' + 1);
+    if (!ok(dos().diskFree(drive, d))) d = DiskFreeInfo{};
+    l.clusterBytes = d.sectorsPerCluster * d.bytesPerSector;
+    l.diskTotal = std::int64_t(d.totalClusters * l.clusterBytes);
+    l.diskFree = std::int64_t(d.freeClusters * l.clusterBytes);
+    l.allocatedBytes = 0;
+    l.fileCount = 0;
+  }
+
+  // Steps 6 and 7: the search, and what its errors mean.
+  SearchOutcome searchWindow(DosError changeError) {
+    DosError e = start();
+    if (e == DosError::DriveNotReady) return SearchOutcome::DriveNotReady;
+    if (e == DosError::AccessDenied) return SearchOutcome::Unreadable;
+    if (e != DosError::PathNotFound && e != DosError::InvalidDrive) return SearchOutcome::Listed;
+    if (changeError == DosError::AccessDenied) return SearchOutcome::Unreadable;
+    if (!ok(changeError) && changeError != DosError::PathNotFound) return SearchOutcome::WrongDrive;
+    // The directory is gone from a working drive: its root instead.
+    ws().path = std::string(1, ws().path[0]) + ":\\";
+    changeToWindowDir();
+    start();
+    return SearchOutcome::Listed;
+  }
+
+  bool isWorkFile() {
+    if (!SameText(rec.name.view(), kWorkFile)) return false;
+    if (workFile.empty()) workFile = ExpandPath(f, f.startup.tmp.str() + std::string(kWorkFile));
+    return SameText(ws().path.str() + rec.name.str(), workFile);
+  }
+
+  void ownEntry() {
+    FileEntry& e = Entry(f, w, 1);
+    e = FileEntry{};
+    e.name = "*.*";
+    e.time = have ? rec.time : 0;
+    e.attr = have && rec.name == "." ? rec.attr : std::uint8_t(attr::ReadOnly | attr::Directory);
+  }
+
+  void add(int n) {
+    FileEntry& e = Entry(f, w, n);
+    e = FileEntry{};
+    e.attr = rec.attr;
+    e.time = rec.time;
+    e.size = rec.size;
+    e.name = rec.name;
+    e.link = rec.link ? 1 : 0;
+    wl().allocatedBytes += ClusterRounded(rec.size, wl().clusterBytes);
+    if (!(rec.attr & (attr::Directory | attr::Volume))) ++wl().fileCount;
+  }
+
+  // Steps 8 to 11. "." never becomes an entry; long-name entries neither.
+  void readEntries() {
+    MapListing(f);
+    ownEntry();
+    int n = f.settings.on(sw::ShowOwnEntry) ? 1 : 0;
+    for (; have && n < kMaxEntries; next()) {
+      if (rec.name == "." || (rec.attr & 0x0F) == 0x0F || isWorkFile()) continue;
+      add(++n);
+    }
+    wl().count = std::uint16_t(n);
+  }
+
+  // Step 12: the directory's own entry and ".." stay at the top.
+  void sort() {
+    if (!f.settings.on(sw::SortDirectory)) return;
+    int count = wl().count, first = 1;
+    if (first <= count && Entry(f, w, first).name == "*.*") ++first;
+    if (first <= count && Entry(f, w, first).name == "..") ++first;
+    if (count > first) SortListing(f, w, first, count);
+  }
+};
+
+// Step 7's fall-backs: ExitPath when the failed path is on the drive of
+// LastPath (LastPath would fail the same way), else LastPath; then one
+// more load, unless this one already was that retry.
+void FallBack(Filer& f, int w, std::string_view target, bool towardsExitPath) {
+  StateBlock& s = f.state();
+  WindowState& ws = s.win(w);
+  if (towardsExitPath && SameText(ws.path.view().substr(0, 1), s.lastPath.view().substr(0, 1)))
+    ws.path = s.exitPath;
+  else
+    ws.path = s.lastPath;
+  if (target != kRetryTarget) LoadWindow(f, w, kRetryTarget);
+}
+
+}  // namespace
+
+void LoadWindow(Filer& f, int w, std::string_view fileSpec) {
+  ClearMarks(f, w);
+  std::string target(FileNamePart(fileSpec));
+
+  Loader load(f, w);
+  DosError changeError = load.changeToWindowDir();
+  load.takeDiskFigures();
+  switch (load.searchWindow(changeError)) {
+    case SearchOutcome::DriveNotReady:
+      Report(f, "Drive is not ready.");
+      return FallBack(f, w, target, true);
+    case SearchOutcome::WrongDrive:
+      Report(f, "Drive name is wrong.");
+      return FallBack(f, w, target, false);
+    case SearchOutcome::Unreadable:
+      Report(f, "The directory cannot be read.");
+      load.have = false;
+      break;
+    case SearchOutcome::Listed:
+      break;
+  }
+  load.readEntries();
+  load.sort();
+  PlaceCursor(f, w, target);
+  DrawWindow(f, w);
+  UnmapPages(f);
+}
+
+void PlaceCursor(Filer& f, int w, std::string_view name) {
+  WindowListing& l = f.listingOf(w);
+  WindowState& ws = f.state().win(w);
+  int rows = std::max(1, ListRows(f, w));
+  l.top = 0;
+  MapListing(f);
+  int k = 1;
+  while (k <= l.count && !(Entry(f, w, k).name == name && !(Entry(f, w, k).attr & attr::Volume)))
+    ++k;
+  if (k > l.count) {
+    ws.setCursorRow(std::uint16_t(std::min({2, rows, std::max(1, int(l.count))})));
+    return;
+  }
+  if (k < rows) {
+    ws.setCursorRow(std::uint16_t(k));
+    return;
+  }
+  // The stored row may come from a taller screen of an earlier run.
+  int row = std::clamp(int(ws.cursorRow()), 1, rows);
+  int top = k - row;
+  if (top != 0 && l.count - top < rows) {
+    top = l.count - rows;
+    row = k - top;
+  }
+  l.top = std::uint16_t(top);
+  ws.setCursorRow(std::uint16_t(row));
+}
 
 std::uint16_t ListingSearchAttributes(const Settings& settings) {
   std::uint16_t attrs = 0x3F;
