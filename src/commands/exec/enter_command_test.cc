@@ -1,0 +1,95 @@
+#include "commands/exec/enter_command.h"
+
+#include "commands/nav/nav_scenario.h"
+
+namespace kd::nav_test {
+namespace {
+
+using Enter = NavScenario;
+
+TEST_F(Enter, EntersASubdirectoryWithTheCursorOnItsParentEntry) {
+  startIn("c/A");
+  run();
+  state().win(1).mask = "D*";  // DOCS and nothing else
+  run();  // listed with that mask
+  typeMoveTo("DOCS");
+  type(key(scan::Enter, 0x0D));
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\DOCS\\");
+  EXPECT_EQ(underCursor(1), "..");
+  EXPECT_EQ(mask(1), "*.*");
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(Enter, IntoADirectoryAndBackWithParentDir) {
+  startIn("c/A");
+  run();
+  typeMoveTo("B");
+  type({key(scan::Enter, 0x0D), key(scan::Backspace, 0x08)});
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(underCursor(1), "B");
+}
+
+TEST_F(Enter, OnTheParentEntryGoesUpWithTheCursorOnTheDirectoryLeft) {
+  startIn("c/A/B");
+  run();
+  typeMoveTo("..");
+  type(key(scan::Enter, 0x0D));
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(underCursor(1), "B");
+}
+
+TEST_F(Enter, OnTheOwnEntryReadsTheDirectoryAgain) {
+  writeKdDef(std::string(kNavKdDef) + "827 +\r\n");  // show the directory's own entry
+  startIn("c/A/B");
+  run();
+  ASSERT_EQ(entryName(1, 1), "*.*");
+  typeMoveTo("*.*");
+  type(key(scan::Enter, 0x0D));
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(Enter, OnAFileWithNoWayToRunItBeeps) {
+  startIn("c/A");
+  run();
+  typeMoveTo("README.TXT");
+  type(key(scan::Enter, 0x0D));
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(underCursor(1), "README.TXT");
+  EXPECT_EQ(beeps(), 1);
+}
+
+TEST_F(Enter, AVanishedDirectoryFallsBackToTheRootOfItsDrive) {
+  startIn("c/A");
+  run();
+  typeMoveTo("DOCS");
+  std::filesystem::remove(host("c/A/DOCS"));
+  type(key(scan::Enter, 0x0D));
+  run();
+  EXPECT_EQ(path(1), "C:\\");
+}
+
+// Eight levels of eight-letter names pass the 67 characters of a window
+// path: the machine gives the deepest directory a drive of its own.
+TEST_F(Enter, ADirectoryTooDeepForDosGetsADriveOfItsOwn) {
+  std::string rel = "c";
+  for (int i = 0; i < 7; ++i) rel += "/LEVEL00" + std::to_string(i);
+  makeDir(rel + "/LEVEL007");
+  startIn(rel);
+  run();
+  ASSERT_EQ(path(1).size(), 66u);
+  typeMoveTo("LEVEL007");
+  type(key(scan::Enter, 0x0D));
+  run();
+  ASSERT_EQ(path(1).size(), 3u) << path(1);
+  EXPECT_NE(path(1)[0], 'C');
+  EXPECT_TRUE(screenHas(path(1).substr(0, 2) + " is a new drive for a directory too deep for DOS."));
+}
+
+}  // namespace
+}  // namespace kd::nav_test

@@ -1,0 +1,192 @@
+#include "commands/nav/drive_commands.h"
+
+#include "commands/nav/nav_scenario.h"
+
+namespace kd::nav_test {
+namespace {
+
+using Nav = NavScenario;
+
+TEST_F(Nav, ParentDirListsTheParentWithTheCursorOnTheDirectoryLeft) {
+  startIn("c/A/B");
+  run();
+  state().win(1).mask = "*.TXT";
+  type(key(scan::Backspace));
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(underCursor(1), "B");
+  EXPECT_EQ(mask(1), "*.*");
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(Nav, ParentDirInARootBeepsAndChangesNothing) {
+  run();
+  state().win(1).mask = "*.TXT";
+  type(key(scan::Backspace));
+  run();
+  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(mask(1), "*.TXT");
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_TRUE(screenHas("Drive is not ready."));
+}
+
+TEST_F(Nav, RootDirPutsTheCursorOnTheNameLeftWhenTheRootHasIt) {
+  makeDir("c/B");
+  startIn("c/A/B");
+  type(letter('w'));
+  run();
+  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(underCursor(1), "B");
+}
+
+TEST_F(Nav, RootDirWithoutThatNameLandsOnRowTwo) {
+  startIn("c/A/B");
+  type(letter('w'));
+  run();
+  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(top(1), 0);
+  EXPECT_EQ(cursorRow(1), 2);
+}
+
+TEST_F(Nav, SetExitPathThenJumpBackToIt) {
+  startIn("c/A/B");
+  type({letter('w'), letter('e'), letter('k'), letter('a')});  // root, set, jump list A
+  run();
+  EXPECT_EQ(state().exitPath.str(), "C:\\");
+  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  type(letter('j'));
+  run();
+  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(Nav, JumpToAVanishedExitPathReportsTheDrive) {
+  startIn("c/A/B");
+  run();
+  state().exitPath = "C:\\GONE\\";
+  type(letter('j'));
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_TRUE(screenHas("Drive is not ready."));
+}
+
+TEST_F(Nav, JumpToExitPathGoesToTheStartDirectory) {
+  startIn("c/A/B");
+  type({letter('w'), letter('j')});
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  EXPECT_EQ(underCursor(1), "..");
+}
+
+TEST_F(Nav, ChangeDriveToAnotherDriveKeepsItsCurrentDirectory) {
+  makeDir("d/WORK");
+  mapDrive('D', "d");
+  type({letter('l'), letter('d')});
+  run();
+  EXPECT_EQ(path(1), "D:\\");
+  EXPECT_TRUE(screenHas("Enter drive name : D:"));
+  EXPECT_TRUE(screenHas("Succeed in changing drive..."));
+  EXPECT_EQ(machine().dos.currentDrive(), 3);
+}
+
+TEST_F(Nav, ChangeDriveWithEnterStaysOnTheWindowsDrive) {
+  startIn("c/A/B");
+  run();
+  state().win(1).mask = "*.TXT";
+  type({letter('l'), key(scan::Enter)});
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  EXPECT_EQ(mask(1), "*.*");
+  EXPECT_TRUE(screenHas("Enter drive name : C:"));
+  EXPECT_TRUE(screenHas("Succeed in changing drive..."));
+}
+
+struct DriveFailure {
+  char typed;
+  const char* message;
+};
+
+class ChangeDriveFailure : public Nav, public ::testing::WithParamInterface<DriveFailure> {};
+
+TEST_P(ChangeDriveFailure, BeepsAfterThePromptAndChangesNothing) {
+  mapDrive('N', "not-there");  // a drive whose directory is missing is not ready
+  type({letter('l'), letter(GetParam().typed)});
+  run();
+  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_TRUE(screenHas(std::string("Enter drive name : ") + GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, ChangeDriveFailure,
+                         ::testing::Values(DriveFailure{'q', "Drive name is wrong."},
+                                           DriveFailure{'n', "Drive is not ready."},
+                                           DriveFailure{'3', "Drive name is wrong."}));
+
+TEST_F(Nav, EscAtTheDrivePromptClearsTheMessageArea) {
+  type({letter('l'), key(scan::Esc, 0x1B)});
+  run();
+  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(beeps(), 0);
+  EXPECT_FALSE(screenHas("Enter drive name"));
+}
+
+TEST_F(Nav, ChoiceDirJumpsByTheRowsKey) {
+  run();
+  state().win(1).mask = "*.TXT";
+  type({letter('k'), letter('a')});
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\B\\");  // configured without the backslash
+  EXPECT_EQ(mask(1), "*.*");
+  EXPECT_EQ(cursorRow(1), 2);
+}
+
+TEST_F(Nav, ChoiceDirEnterTakesTheHighlightedRow) {
+  startIn("c/A");
+  type({letter('k'), key(scan::Down), key(scan::Down), key(scan::Enter)});  // row 3
+  run();
+  EXPECT_EQ(path(1), "C:\\");
+}
+
+TEST_F(Nav, ChoiceDirReachesRowSixteenByItsKey) {
+  type({letter('k'), letter('s')});
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\");
+}
+
+struct ChoiceFailure {
+  const char* name;
+  Keystroke key;
+};
+
+class ChoiceDirFailure : public Nav, public ::testing::WithParamInterface<ChoiceFailure> {};
+
+TEST_P(ChoiceDirFailure, BeepsAndChangesNothing) {
+  startIn("c/A");
+  run();
+  state().win(1).mask = "*.TXT";
+  type({letter('k'), GetParam().key});
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(mask(1), "*.TXT");
+  EXPECT_EQ(beeps(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ChoiceDirFailure,
+    ::testing::Values(ChoiceFailure{"VanishedDirectory", letter('g')},
+                      ChoiceFailure{"NoRowForTheKey", letter('x')},
+                      ChoiceFailure{"Esc", key(scan::Esc, 0x1B)},
+                      ChoiceFailure{"KeyOfNoRow", key(scan::End)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Nav, ChoiceDirOnARowWithoutADirectoryBeeps) {
+  startIn("c/A");
+  type({letter('k'), key(scan::Down), key(scan::Down), key(scan::Down), key(scan::Enter)});
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(beeps(), 1);
+}
+
+}  // namespace
+}  // namespace kd::nav_test
