@@ -97,6 +97,14 @@ int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
   return cursor;
 }
 
+// The directory itself: path + ".", with the backslash put in first when
+// the path lacks it, so that "C:\A\B" is not read as the name "B.".
+std::string DirectoryItself(std::string_view path) {
+  std::string s(path);
+  if (!s.empty() && s.back() != '\\' && s.back() != ':') s.push_back('\\');
+  return s + ".";
+}
+
 // A row chosen by its key, which also reaches row 16 (not shown). 0: none.
 int RowOfKey(Filer& f, std::uint8_t key) {
   std::uint8_t wanted = std::uint8_t(UpperLetter(char(key)));
@@ -190,7 +198,7 @@ void ChoiceDir(Filer& f) {
     Beep(f);
     return;
   }
-  if (!ok(ChangeDosDirectory(f, f.tables.directoryShortcut(row).path.str() + "."))) {
+  if (!ok(ChangeDosDirectory(f, DirectoryItself(f.tables.directoryShortcut(row).path)))) {
     Beep(f);
     return;
   }
