@@ -4,6 +4,7 @@
 // drive it without a machine.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -17,24 +18,26 @@ struct Filer;
 
 constexpr std::size_t kMaxConfigBytes = 32768;
 
-// What the parser asks of its surroundings. Either may be left empty:
+// What the parser asks of its surroundings. Any of them may be left empty:
 // without expandPath a path is taken as written; without getEnv every
-// variable is unset.
+// variable is unset; without hostToDos a host path is taken as written.
 struct ConfigHooks {
   std::function<DosText(std::string_view path)> expandPath;  // the fully expanded form
   std::function<DosText(std::string_view name)> getEnv;
+  // A host path ("/home/ann") as a DOS path; empty when it has none.
+  std::function<DosText(std::string_view hostPath)> hostToDos;
+  bool doubleByte = false;  // Shift-JIS text: upper-casing skips second bytes
 };
 
 struct ParseResult {
   bool ok = true;
-  int errorLine = 0;            // 1-based line of the wrong record
-  std::size_t errorOffset = 0;  // its byte offset
+  int errorLine = 0;  // 1-based line of the wrong record
 };
 
 // Applies every record of `bytes` (all of them: the 32768-byte cut is the
 // file reader's) to `settings` and `tables`, which hold their defaults or
-// what an earlier file gave. Stops at "//". A line ends at CR LF, a lone CR
-// or a lone LF. On a wrong record the tables keep what came before it.
+// what an earlier file gave. Stops at "//". A line ends at CR LF, a lone LF
+// or a lone CR. On a wrong record the tables keep what came before it.
 ParseResult ParseConfiguration(std::string_view bytes, Settings& settings,
                                ConfigTables& tables, const ConfigHooks& hooks = {});
 
@@ -44,5 +47,8 @@ ParseResult ParseConfiguration(std::string_view bytes, Settings& settings,
 // FilerExit{2} on a wrong record, FilerExit{5} when there is no memory
 // for the buffer.
 void LoadConfiguration(Filer& f);
+
+// Where LoadConfiguration looks: the DOS path of the file.
+DosText ConfigurationPath(Filer& f);
 
 }  // namespace kd
