@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "config/tables.h"
 #include "core/filer.h"
 
 namespace kd {
@@ -11,7 +12,7 @@ namespace kd {
 using CommandHandler = void (*)(Filer&);
 
 struct InternalCommand {
-  const char* name;        // English table name; shown through tr()
+  const char* name;        // English table name; shown through trCommandName()
   CommandHandler handler;
 };
 
@@ -20,12 +21,13 @@ const InternalCommand& InternalCommandRow(int row);
 std::string_view CommandName(int row);  // the name as the user sees it
 
 // Called once per key by the main loop, and again from inside the marking
-// commands with 05h or 18h; re-entrant. key is upper-cased.
+// commands with 05h or 18h; re-entrant. key is upper-cased. A key whose
+// code is FFh (no code in KEYTABLE) matches no binding, not even the
+// unbound ones, so it only beeps.
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods);
 
-namespace keycode {
-constexpr std::uint8_t Up = 0x05, Down = 0x18, Left = 0x13, Right = 0x04,
-                       PageUp = 0x0A, PageDown = 0x0E, Enter = 0x0D, None = 0xFF;
-}
+// The test of an external row's file mask: the entry's full specification
+// against "*" + mask (an empty mask takes every entry).
+bool MatchesFileMask(std::string_view cursorFile, std::string_view mask);
 
 }  // namespace kd

@@ -1,11 +1,74 @@
 #include "core/marking.h"
 
+#include "console/keys.h"
+#include "console/window_display.h"
+#include "core/accessors.h"
+#include "core/dispatch.h"
+#include "dir/storage.h"
+
 namespace kd {
 
-void MarkFiles(Filer&) {}
-void MarkBackward(Filer&) {}
-void ReverseMarks(Filer&) {}
-void MarkAllFiles(Filer&) {}
-bool MarkableByBulk(Filer&, const FileEntry&) { return false; }
+namespace {
+
+void Toggle(Filer& f, int w, int k) {
+  MapListing(f);
+  if (Entry(f, w, k).mark) {
+    UnmarkEntry(f, w, k);
+  } else {
+    MarkEntry(f, w, k);
+  }
+}
+
+// The cursor steps below are the arrow keys' own moves, without a click
+// and without clearing the message area.
+void ToggleAndStep(Filer& f, bool backward) {
+  std::uint8_t click = f.settings.switches[sw::Click];
+  f.settings.switches[sw::Click] = 0;
+  f.infoAreaFree = true;
+  if (backward) DispatchKey(f, keycode::Up, 0);
+  int k = CurrentEntryIndex(f);
+  // Row 2 of a one-entry listing lies past its end: nothing to toggle.
+  if (k >= 1 && k <= Count(f)) Toggle(f, CurrentWindow(f), k);
+  if (!backward) DispatchKey(f, keycode::Down, 0);
+  f.settings.switches[sw::Click] = click;
+}
+
+bool AnyMarked(Filer& f, int w) {
+  MapListing(f);
+  for (int k = 1; k <= f.listingOf(w).count; ++k)
+    if (Entry(f, w, k).mark) return true;
+  return false;
+}
+
+enum class Bulk { Reverse, All };
+
+void BulkMark(Filer& f, Bulk mode) {
+  int w = CurrentWindow(f);
+  bool anyMarked = AnyMarked(f, w);
+  for (int k = 1; k <= f.listingOf(w).count; ++k) {
+    MapListing(f);
+    const FileEntry& e = Entry(f, w, k);
+    bool marked = e.mark != 0;
+    bool markable = MarkableByBulk(f, e);
+    bool wanted = mode == Bulk::All ? markable && !anyMarked : (markable ? !marked : marked);
+    if (wanted && !marked) MarkEntry(f, w, k);
+    if (!wanted && marked) UnmarkEntry(f, w, k);
+  }
+  DrawList(f, w);
+  f.infoAreaFree = true;
+}
+
+}  // namespace
+
+bool MarkableByBulk(Filer& f, const FileEntry& e) {
+  if (e.name.view() == ".." || e.name.view() == "*.*") return false;
+  if (e.attr & attr::Volume) return false;
+  return !(e.attr & attr::Directory) || f.settings.on(sw::MarkDirectories);
+}
+
+void MarkFiles(Filer& f) { ToggleAndStep(f, false); }
+void MarkBackward(Filer& f) { ToggleAndStep(f, true); }
+void ReverseMarks(Filer& f) { BulkMark(f, Bulk::Reverse); }
+void MarkAllFiles(Filer& f) { BulkMark(f, Bulk::All); }
 
 }  // namespace kd

@@ -18,8 +18,6 @@ constexpr int Quit = 0, ConfigWrong = 2, ConfigMissing = 3, NoCompanion = 4,
 }
 std::string_view ExitMessage(int code);  // empty for codes without one
 
-// The smallest screen the filer draws in.
-constexpr int kMinimumRows = 24, kMinimumColumns = 76;
 
 // Runs the filer on the machine and returns its exit code. The Filer form
 // lets tests look at the listings and marks after the run; a run that ended

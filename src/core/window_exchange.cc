@@ -1,8 +1,54 @@
 #include "core/window_exchange.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "commands/nav/expand_path.h"
+#include "console/window_display.h"
+#include "core/accessors.h"
+#include "dir/load_window.h"
+#include "dir/storage.h"
+
 namespace kd {
 
-void ExchangeWindow(Filer&) {}
-void CopyWindow(Filer&) {}
+namespace {
+
+// The two listings trade places record by record; swapping in place needs
+// no spare block of memory, so the exchange cannot run out of it.
+void SwapListings(Filer& f) {
+  MapListing(f);
+  FileEntry* one = ListingEntries(f, 1);
+  FileEntry* two = ListingEntries(f, 2);
+  std::swap_ranges(one, one + kMaxEntries, two);
+  std::swap(f.listing[0], f.listing[1]);
+}
+
+void SwapWindowStates(Filer& f) {
+  WindowState a, b;
+  std::memcpy(&a, &f.state().win(1), sizeof a);
+  std::memcpy(&b, &f.state().win(2), sizeof b);
+  std::memcpy(&f.state().win(1), &b, sizeof b);
+  std::memcpy(&f.state().win(2), &a, sizeof a);
+}
+
+}  // namespace
+
+// The MarkList keeps the window numbers its nodes had: marks follow their
+// entries' Mark bytes, not the list.
+void ExchangeWindow(Filer& f) {
+  SwapListings(f);
+  SwapWindowStates(f);
+  DrawWindow(f, 1);
+  DrawWindow(f, 2);
+}
+
+void CopyWindow(Filer& f) {
+  int w = CurrentWindow(f);
+  std::string spec = ExpandPath(f, CurrentPath(f).str() + ".");
+  f.state().win(w).path = OtherPath(f).view();
+  LoadWindow(f, w, spec);
+}
 
 }  // namespace kd
