@@ -1,0 +1,297 @@
+#include "dir/load_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "dir/dir_test_fixture.h"
+
+namespace kd {
+namespace {
+
+using dirtest::DirTest;
+
+class Load : public DirTest {
+ protected:
+  int countWith(int w, std::uint8_t bit) {
+    int n = 0;
+    for (int k = 1; k <= listing(w).count; ++k) n += (entry(w, k).attr & bit) != 0;
+    return n;
+  }
+  bool listed(int w, std::string_view name) {
+    auto v = names(w);
+    return std::find(v.begin(), v.end(), name) != v.end();
+  }
+  std::string blankMessageArea() { return std::string(3 * 78, ' '); }
+};
+
+void ShowOwnEntry(Settings& s) { s.switches[sw::ShowOwnEntry] = 1; }
+
+TEST_F(Load, SubdirectoryListsParentFirstAndNeverDot) {
+  makeFile("c/SUB/ZED.TXT");
+  makeFile("c/SUB/ALPHA.TXT");
+  makeDir("c/SUB/INNER");
+  start();
+  load(1, "C:\\SUB\\");
+  EXPECT_EQ(names(1), (std::vector<std::string>{"..", "INNER", "ALPHA.TXT", "ZED.TXT"}));
+  EXPECT_EQ(listing(1).fileCount, 2);
+}
+
+TEST_F(Load, OwnEntryTakesTheAttributeOfDotAndStaysOnTop) {
+  makeFile("c/SUB/A.TXT");
+  makeDir("c/SUB/AAA");
+  start(ShowOwnEntry);
+  load(1, "C:\\SUB\\");
+  EXPECT_EQ(names(1), (std::vector<std::string>{"*.*", "..", "AAA", "A.TXT"}));
+  EXPECT_TRUE(entry(1, 1).attr & attr::Directory);
+  EXPECT_EQ(entry(1, 1).size, 0);
+}
+
+TEST_F(Load, RootHasNoParentAndItsOwnEntryIsReadOnlyDirectory) {
+  makeFile("c/FILE.TXT");
+  start(ShowOwnEntry);
+  load(1, "C:\\");
+  auto v = names(1);
+  EXPECT_EQ(v.front(), "*.*");
+  EXPECT_EQ(entry(1, 1).attr, attr::ReadOnly | attr::Directory);
+  EXPECT_EQ(std::count(v.begin(), v.end(), ".."), 0);
+  EXPECT_EQ(std::count(v.begin(), v.end(), "."), 0);
+  EXPECT_TRUE(listed(1, "FILE.TXT"));
+}
+
+TEST_F(Load, VolumeLabelOnlyInTheRootAndOnlyUnlessHidden) {
+  makeDir("c/SUB");
+  start();
+  load(1, "C:\\");
+  EXPECT_EQ(countWith(1, attr::Volume), 1);
+  load(1, "C:\\SUB\\");
+  EXPECT_EQ(countWith(1, attr::Volume), 0);
+  start([](Settings& s) { s.switches[sw::HideVolumeLabels] = 1; });
+  load(1, "C:\\");
+  EXPECT_EQ(countWith(1, attr::Volume), 0);
+}
+
+TEST_F(Load, HiddenFilesUnlessTheConfigurationHidesThem) {
+  makeFile("c/.secret");
+  makeFile("c/PLAIN.TXT");
+  start();
+  load(1, "C:\\");
+  EXPECT_EQ(countWith(1, attr::Hidden), 1);
+  start([](Settings& s) { s.switches[sw::HideHiddenFiles] = 1; });
+  load(1, "C:\\");
+  EXPECT_EQ(countWith(1, attr::Hidden), 0);
+  EXPECT_TRUE(listed(1, "PLAIN.TXT"));
+}
+
+TEST_F(Load, AtMost1024EntriesThenSorted) {
+  makeFiles("c/BIG", 1100);
+  start();
+  load(1, "C:\\BIG\\");
+  ASSERT_EQ(listing(1).count, 1024);
+  EXPECT_EQ(listing(1).fileCount, 1023);
+  auto v = names(1);
+  EXPECT_EQ(v.front(), "..");
+  EXPECT_TRUE(std::is_sorted(v.begin() + 1, v.end()));
+}
+
+TEST_F(Load, WorkFileIsHiddenInTheTmpDirectoryOnly) {
+  makeFile("tmp/!zorva!.$$$");
+  makeFile("tmp/OTHER");
+  makeFile("c/!zorva!.$$$");
+  start();
+  load(1, "T:\\");
+  EXPECT_TRUE(listed(1, "OTHER"));
+  EXPECT_FALSE(listed(1, "!ZORVA!.$$$"));
+  load(1, "C:\\");
+  EXPECT_TRUE(listed(1, "!ZORVA!.$$$"));
+}
+
+TEST_F(Load, SizesRoundUpToClustersAndDiskFiguresAre64Bit) {
+  start();
+  std::uint32_t cluster = 0;
+  {
+    load(1, "C:\\");
+    cluster = listing(1).clusterBytes;
+  }
+  ASSERT_GT(cluster, 0u);
+  makeFile("c/EMPTY");
+  makeFile("c/ONE", 1);
+  makeFile("c/EXACT", cluster);
+  makeFile("c/OVER", cluster + 1);
+  makeDir("c/DIR");
+  load(1, "C:\\");
+  EXPECT_EQ(listing(1).allocatedBytes, 4 * std::int64_t(cluster));
+  EXPECT_EQ(listing(1).fileCount, 4);
+  EXPECT_GT(listing(1).diskTotal, 0);
+  EXPECT_LE(listing(1).diskFree, listing(1).diskTotal);
+  EXPECT_EQ(listing(1).diskTotal % cluster, 0);
+}
+
+TEST(ClusterRounded, AnyClusterSize) {
+  EXPECT_EQ(ClusterRounded(0, 4096), 0);
+  EXPECT_EQ(ClusterRounded(1, 4096), 4096);
+  EXPECT_EQ(ClusterRounded(4096, 4096), 4096);
+  EXPECT_EQ(ClusterRounded(std::int64_t(5) << 30, 4096), std::int64_t(5) << 30);
+  EXPECT_EQ(ClusterRounded(1000, 3000), 3000);  // not a power of two
+  EXPECT_EQ(ClusterRounded(1000, 0), 1000);
+}
+
+TEST_F(Load, SortSwitchOffKeepsDosOrder) {
+  for (const char* n : {"c/D/QQ", "c/D/AA", "c/D/MM", "c/D/BB", "c/D/ZZ"}) makeFile(n);
+  start([](Settings& s) { s.switches[sw::SortDirectory] = 0; });
+  std::vector<std::string> dos;
+  FindState st;
+  FindRecord r;
+  for (DosError e = machine().dos.findFirst("C:\\D\\*.*", 0x37, st, r); ok(e);
+       e = machine().dos.findNext(st, r))
+    if (r.name != ".") dos.push_back(r.name.str());
+  load(1, "C:\\D\\");
+  EXPECT_EQ(names(1), dos);
+}
+
+TEST_F(Load, LeavesTheDosCurrentDirectoryAtTheWindow) {
+  makeDir("c/HERE");
+  start();
+  load(1, "C:\\HERE\\");
+  DosText cwd;
+  ASSERT_TRUE(ok(machine().dos.currentDirectory(0, cwd)));
+  EXPECT_EQ(cwd, "HERE");
+  EXPECT_EQ(machine().dos.currentDrive(), 2);
+}
+
+TEST_F(Load, CursorStaysOnTheSameFileAndRow) {
+  makeFiles("c/BIG", 100);
+  start();
+  win(1).setCursorRow(5);
+  load(1, "C:\\BIG\\", "C:\\BIG\\F0050.TXT");
+  EXPECT_EQ(listing(1).top + win(1).cursorRow(), 51);
+  EXPECT_EQ(win(1).cursorRow(), 5);
+  EXPECT_EQ(listing(1).top, 46);
+}
+
+// --- drive errors -------------------------------------------------------
+
+TEST_F(Load, DriveNotReadyFallsBackToLastPath) {
+  options.drives['D'] = host("missing");
+  makeFile("c/SUB/KEPT.TXT");
+  start();
+  filer().state().lastPath = "C:\\SUB\\";
+  load(1, "D:\\");
+  EXPECT_NE(messageArea().find("Drive is not ready."), std::string::npos);
+  EXPECT_EQ(win(1).path.str(), "C:\\SUB\\");
+  EXPECT_EQ(names(1), (std::vector<std::string>{"..", "KEPT.TXT"}));
+}
+
+TEST_F(Load, DriveNotReadyOnTheDriveOfLastPathGoesToExitPath) {
+  options.drives['D'] = host("missing");
+  start();
+  filer().state().lastPath = "D:\\OLD\\";
+  filer().state().exitPath = "T:\\";
+  load(1, "D:\\");
+  EXPECT_EQ(win(1).path.str(), "T:\\");
+}
+
+TEST_F(Load, UnmappedDriveIsAWrongDriveName) {
+  makeDir("c/SUB");
+  start();
+  filer().state().lastPath = "C:\\SUB\\";
+  load(1, "Q:\\WHERE\\");
+  EXPECT_NE(messageArea().find("Drive name is wrong."), std::string::npos);
+  EXPECT_EQ(win(1).path.str(), "C:\\SUB\\");
+}
+
+// A state block of an older run whose directories are gone.
+TEST_F(Load, DirectoryGoneFromAWorkingDriveGivesItsRootSilently) {
+  makeFile("c/ROOTFILE");
+  start();
+  ClearMessageArea(filer());
+  load(1, "C:\\GONE\\DEEPER\\");
+  EXPECT_EQ(win(1).path.str(), "C:\\");
+  EXPECT_TRUE(listed(1, "ROOTFILE"));
+  EXPECT_EQ(messageArea(), blankMessageArea());
+}
+
+TEST_F(Load, SecondFailureLeavesTheOldListing) {
+  makeFile("c/ONE.TXT");
+  start();
+  load(1, "C:\\");
+  auto before = names(1);
+  filer().state().lastPath = "Q:\\";
+  load(1, "Q:\\");
+  EXPECT_EQ(names(1), before);
+  EXPECT_EQ(win(1).path.str(), "Q:\\");
+}
+
+TEST_F(Load, UnreadableDirectoryStillDrawsAndSaysSo) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  makeFile("c/LOCKED/INSIDE");
+  chmod(host("c/LOCKED").c_str(), 0);
+  start();
+  load(1, "C:\\LOCKED\\");
+  EXPECT_NE(messageArea().find("cannot be read"), std::string::npos);
+  EXPECT_EQ(win(1).path.str(), "C:\\LOCKED\\");
+  EXPECT_EQ(listing(1).count, 0);
+  EXPECT_NE(screenRow(6).find("LOCKED"), std::string::npos);
+}
+
+// --- PlaceCursor ----------------------------------------------------------
+
+struct CursorCase {
+  int count, target;  // target 0: a name that is not there
+  int storedRow;
+  int top, row;
+};
+
+class PlaceCursorCases : public DirTest, public ::testing::WithParamInterface<CursorCase> {};
+
+// 80 x 25: 16 list rows.
+TEST_P(PlaceCursorCases, PutsTopAndRow) {
+  const CursorCase& c = GetParam();
+  Filer& f = start();
+  MapListing(f);
+  for (int k = 1; k <= c.count; ++k) {
+    char name[13];
+    std::snprintf(name, sizeof name, "E%d", k);
+    Entry(f, 1, k) = FileEntry{};
+    Entry(f, 1, k).name = name;
+  }
+  listing(1).count = std::uint16_t(c.count);
+  listing(1).top = 7;
+  win(1).setCursorRow(std::uint16_t(c.storedRow));
+  PlaceCursor(f, 1, c.target ? "E" + std::to_string(c.target) : "NOT.HERE");
+  EXPECT_EQ(listing(1).top, c.top);
+  EXPECT_EQ(win(1).cursorRow(), c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaceCursorCases,
+                         ::testing::Values(CursorCase{45, 40, 5, 29, 11},
+                                           CursorCase{100, 40, 5, 35, 5},
+                                           CursorCase{45, 0, 5, 0, 2},
+                                           CursorCase{45, 10, 5, 0, 10},
+                                           CursorCase{45, 16, 5, 11, 5},
+                                           CursorCase{20, 20, 16, 4, 16},
+                                           CursorCase{20, 20, 3, 4, 16},
+                                           CursorCase{45, 40, 30, 24, 16},
+                                           CursorCase{100, 40, 0, 39, 1},
+                                           CursorCase{1, 0, 5, 0, 1},
+                                           CursorCase{0, 0, 5, 0, 1}));
+
+TEST_F(Load, PlaceCursorPassesOverAVolumeLabelOfTheSameName) {
+  Filer& f = start();
+  MapListing(f);
+  Entry(f, 1, 1) = FileEntry{};
+  Entry(f, 1, 1).name = "DISK";
+  Entry(f, 1, 1).attr = attr::Volume;
+  Entry(f, 1, 2) = FileEntry{};
+  Entry(f, 1, 2).name = "X";
+  Entry(f, 1, 3) = FileEntry{};
+  Entry(f, 1, 3).name = "DISK";
+  listing(1).count = 3;
+  PlaceCursor(f, 1, "DISK");
+  EXPECT_EQ(win(1).cursorRow(), 3);
+}
+
+}  // namespace
+}  // namespace kd
