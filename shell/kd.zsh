@@ -1,0 +1,19 @@
+# kd for zsh: starts the filer through r and, when it quits, changes to
+# the directory it ended in. Install: source this file from ~/.zshrc.
+# r is $KD_R, else the build beside this file, else r on PATH ("command"
+# skips zsh's own r builtin).
+typeset -g __kd_r_default=${${(%):-%x}:A:h:h}/build/r
+
+kd() {
+  local r=${KD_R:-$__kd_r_default} tmp dir rc
+  [[ -x $r ]] || r=r
+  tmp=$(mktemp "${TMPDIR:-/tmp}/kd-cd.XXXXXX") || return 1
+  command "$r" --cd-file "$tmp" "$@"
+  rc=$?
+  dir=$(<"$tmp") 2>/dev/null
+  rm -f -- "$tmp"
+  if [[ -n $dir && -d $dir && $dir != $PWD ]]; then
+    cd -- "$dir" || return
+  fi
+  return $rc
+}
