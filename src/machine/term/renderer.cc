@@ -1,0 +1,270 @@
+#include "machine/term/renderer.h"
+
+#include <cstdio>
+
+#include "machine/term/cp437.h"
+#include "machine/term/sjis.h"
+
+namespace kd {
+namespace {
+
+// PC colour numbers (blue 1, green 2, cyan 3, red 4 ...) to ANSI ones.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool isWide(char32_t cp) {
+  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
+         (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+         (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+         (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+         (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+}
+
+// The last guard: nothing that a terminal could take for a control.
+char32_t printable(char32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return kReplacementChar;
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return kReplacementChar;
+  return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// What the writer knows of the terminal: cursor position and pen.
+struct TermState {
+  int row = -1, col = -1;  // -1: unknown (after the last column, or at start)
+  int attr = -1;           // -1: unknown pen
+};
+
+class Writer {
+ public:
+  Writer(std::string& out, int columns) : out_(out), columns_(columns) {}
+
+  void moveTo(int row, int col) {
+    if (state_.row == row && state_.col == col) return;
+    char buf[24];
+    if (state_.row == row && state_.col >= 0 && col > state_.col)
+      std::snprintf(buf, sizeof buf, col - state_.col == 1 ? "\x1b[C" : "\x1b[%dC", col - state_.col);
+    else if (state_.row == row && col == 0)
+      std::snprintf(buf, sizeof buf, "\r");
+    else if (state_.row == row)
+      std::snprintf(buf, sizeof buf, "\x1b[%dG", col + 1);
+    else if (col == 0)
+      std::snprintf(buf, sizeof buf, row == 0 ? "\x1b[H" : "\x1b[%dH", row + 1);
+    else
+      std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, col + 1);
+    out_ += buf;
+    state_.row = row;
+    state_.col = col;
+  }
+
+  void setPen(std::uint8_t attr) {
+    if (state_.attr == attr) return;
+    std::string sgr = "\x1b[";
+    bool all = state_.attr < 0;
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07, blink = attr >> 7;
+    int oldFg = state_.attr & 0x0F, oldBg = (state_.attr >> 4) & 0x07, oldBlink = (state_.attr >> 7) & 1;
+    auto add = [&](int n) {
+      if (sgr.size() > 2) sgr += ';';
+      sgr += std::to_string(n);
+    };
+    if (all) add(0);
+    if (all || fg != oldFg) add((fg < 8 ? 30 : 90) + kAnsiColour[fg & 7]);
+    if (all || bg != oldBg) add(40 + kAnsiColour[bg]);
+    if (blink && (all || !oldBlink)) add(5);
+    if (!blink && !all && oldBlink) add(25);
+    out_ += sgr + 'm';
+    state_.attr = attr;
+  }
+
+  // A glyph whose width the terminal may see as one or two columns is put
+  // over two blanks and followed by an absolute move, so either way the
+  // next cell starts where it should.
+  void glyph(int row, const Glyph& g) {
+    moveTo(row, g.col);
+    setPen(g.attr);
+    char32_t cp = printable(g.codePoint);
+    if (g.cells == 2 && !isWide(cp)) {
+      out_ += "  ";
+      state_.col = -1;
+      moveTo(row, g.col);
+      appendUtf8(out_, cp);
+      state_.col = -1;
+      if (g.col + 2 < columns_) moveTo(row, g.col + 2);
+      return;
+    }
+    appendUtf8(out_, cp);
+    state_.col = g.col + g.cells < columns_ ? g.col + g.cells : -1;
+    if (state_.col < 0) state_.row = -1;
+  }
+
+  void assumeAt(int row, int col) {
+    state_.row = row;
+    state_.col = col;
+  }
+  void forgetPen() { state_.attr = -1; }
+  const TermState& state() const { return state_; }
+
+ private:
+  std::string& out_;
+  int columns_;
+  TermState state_;
+};
+
+Glyph glyphAt(const Frame& f, int row, int col) {
+  const Cell& c = f.at(row, col);
+  if (!f.doubleByte) return {col, 1, cp437ToUnicode(c.ch), c.attr};
+  if (isSjisLead(c.ch) && col + 1 < f.columns) {
+    std::uint8_t trail = f.at(row, col + 1).ch;
+    if (isSjisTrail(trail)) {
+      auto cp = sjisPairToUnicode(c.ch, trail);
+      return {col, 2, cp ? *cp : kReplacementChar, c.attr};
+    }
+  }
+  return {col, 1, sjisSingleToUnicode(c.ch), c.attr};
+}
+
+bool sameGlyph(const Glyph& a, const Glyph& b) {
+  return a.col == b.col && a.cells == b.cells && a.codePoint == b.codePoint && a.attr == b.attr;
+}
+
+// Unchanged glyphs between the cursor and the next change are cheaper to
+// send again than a cursor move when they are few and in the current pen.
+bool bridgeGap(Writer& w, int row, const std::vector<Glyph>& glyphs,
+               std::size_t from, std::size_t to) {
+  const TermState& s = w.state();
+  if (s.row != row || s.col < 0 || to - from > 3) return false;
+  if (from >= to || glyphs[from].col != s.col) return false;
+  for (std::size_t i = from; i < to; ++i)
+    if (glyphs[i].cells != 1 || glyphs[i].attr != s.attr || printable(glyphs[i].codePoint) >= 0x80)
+      return false;
+  for (std::size_t i = from; i < to; ++i) w.glyph(row, glyphs[i]);
+  return true;
+}
+
+void renderRow(Writer& w, const Frame* last, const Frame& next, int row) {
+  std::vector<Glyph> now = rowGlyphs(next, row);
+  std::vector<int> before(next.columns, -1);
+  std::vector<Glyph> old;
+  if (last) {
+    old = rowGlyphs(*last, row);
+    for (std::size_t i = 0; i < old.size(); ++i) before[old[i].col] = static_cast<int>(i);
+  }
+  std::size_t unchangedFrom = 0;
+  bool inGap = false;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    int j = before[now[i].col];
+    if (j >= 0 && sameGlyph(old[j], now[i])) {
+      if (!inGap) unchangedFrom = i;
+      inGap = true;
+      continue;
+    }
+    if (inGap) bridgeGap(w, row, now, unchangedFrom, i);
+    inGap = false;
+    w.glyph(row, now[i]);
+  }
+}
+
+void appendPalette(std::string& out, std::uint8_t value) {
+  if (value == 0) {
+    out += "\x1b]104;0\x07";
+    return;
+  }
+  // EGA palette value: bits 0-2 the 2/3 blue, green, red; bits 3-5 the 1/3.
+  auto level = [&](int hi, int lo) {
+    return ((value >> hi) & 1) * 0xAA + ((value >> lo) & 1) * 0x55;
+  };
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "\x1b]4;0;rgb:%02x/%02x/%02x\x07", level(2, 5), level(1, 4),
+                level(0, 3));
+  out += buf;
+}
+
+void renderCursor(Writer& w, std::string& out, const Frame* last, const Frame& next,
+                  const TerminalControls& controls) {
+  bool onScreen = next.cursorRow >= 0 && next.cursorRow < next.rows && next.cursorCol >= 0 &&
+                  next.cursorCol < next.columns;
+  CursorLook look = onScreen ? cursorLook(next.cursorShape) : CursorLook::Hidden;
+  CursorLook before = CursorLook::Hidden;
+  bool known = false;
+  if (last) {
+    bool lastOn = last->cursorRow >= 0 && last->cursorRow < last->rows && last->cursorCol >= 0 &&
+                  last->cursorCol < last->columns;
+    before = lastOn ? cursorLook(last->cursorShape) : CursorLook::Hidden;
+    known = true;
+  }
+  if (look == CursorLook::Hidden) {
+    if (!known || before != CursorLook::Hidden) out += controls.hideCursor;
+    return;
+  }
+  w.moveTo(next.cursorRow, next.cursorCol);
+  if (!known || before != look)
+    out += look == CursorLook::Block ? controls.blockCursor : controls.underlineCursor;
+  if (!known || before == CursorLook::Hidden) out += controls.showCursor;
+}
+
+}  // namespace
+
+Frame Frame::of(const Video& video) {
+  Frame f;
+  f.rows = video.rows();
+  f.columns = video.columns();
+  f.cells.assign(video.cells(), video.cells() + f.rows * f.columns);
+  f.cursorRow = video.cursorRow();
+  f.cursorCol = video.cursorCol();
+  f.cursorShape = video.cursorShape();
+  f.doubleByte = video.doubleByte();
+  f.palette0 = video.palette0();
+  return f;
+}
+
+CursorLook cursorLook(std::uint16_t shape) {
+  if (shape & 0x2000) return CursorLook::Hidden;
+  int start = (shape >> 8) & 0x1F;
+  return start <= 2 ? CursorLook::Block : CursorLook::Underline;
+}
+
+std::vector<Glyph> rowGlyphs(const Frame& frame, int row) {
+  std::vector<Glyph> glyphs;
+  glyphs.reserve(frame.columns);
+  for (int col = 0; col < frame.columns;) {
+    Glyph g = glyphAt(frame, row, col);
+    glyphs.push_back(g);
+    col += g.cells;
+  }
+  return glyphs;
+}
+
+std::string renderFrame(const Frame* last, const Frame& next, const TerminalControls& controls) {
+  std::string out;
+  if (last && (last->rows != next.rows || last->columns != next.columns ||
+               last->doubleByte != next.doubleByte))
+    last = nullptr;
+  if (controls.palette && (last ? last->palette0 != next.palette0 : next.palette0 != 0))
+    appendPalette(out, next.palette0);
+  Writer w(out, next.columns);
+  if (!last) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    w.assumeAt(0, 0);
+  }
+  for (int row = 0; row < next.rows; ++row) renderRow(w, last, next, row);
+  renderCursor(w, out, last, next, controls);
+  return out;
+}
+
+}  // namespace kd

@@ -1,0 +1,51 @@
+// The frame renderer: a pure function from the frame last sent to the
+// terminal and the new frame to the bytes that turn one into the other.
+// Only cells that changed are sent; every cell goes out as a glyph, never
+// as its raw byte, so screen contents can never steer the terminal.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/bios/video.h"
+
+namespace kd {
+
+// What the screen shows: the video BIOS state at one moment.
+struct Frame {
+  int rows = 0, columns = 0;
+  std::vector<Cell> cells;  // rows x columns
+  int cursorRow = 0, cursorCol = 0;
+  std::uint16_t cursorShape = 0x0607;
+  bool doubleByte = false;  // Shift-JIS cells (DOS/V) instead of code page 437
+  std::uint8_t palette0 = 0;
+
+  static Frame of(const Video& video);
+  const Cell& at(int row, int col) const { return cells[row * columns + col]; }
+};
+
+// The control strings that differ between terminals (from terminfo).
+struct TerminalControls {
+  std::string hideCursor = "\x1b[?25l";
+  std::string showCursor = "\x1b[?25h";
+  std::string blockCursor = "\x1b[1 q";      // empty: the terminal has no shapes
+  std::string underlineCursor = "\x1b[3 q";
+  bool palette = true;  // colour 0 may be redefined (OSC 4)
+};
+
+enum class CursorLook { Hidden, Block, Underline };
+CursorLook cursorLook(std::uint16_t shape);
+
+// last == nullptr: nothing is known of the terminal; everything is drawn.
+std::string renderFrame(const Frame* last, const Frame& next, const TerminalControls& controls);
+
+// The glyph shown for one cell or cell pair, for tests and the benchmark.
+struct Glyph {
+  int col = 0;
+  int cells = 1;  // 2: a double-byte pair
+  char32_t codePoint = ' ';
+  std::uint8_t attr = 0x07;
+};
+std::vector<Glyph> rowGlyphs(const Frame& frame, int row);
+
+}  // namespace kd

@@ -1,0 +1,63 @@
+// The terminal session: raw input, the alternate screen for the filer,
+// the key protocols, and the promise that every end of the program (a
+// return from main, exit(), SIGTERM, SIGHUP, SIGINT outside a child, a
+// crash) leaves the terminal as it was found.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+#include "machine/term/key_decoder.h"
+#include "machine/term/terminfo.h"
+
+namespace kd {
+
+class Terminal {
+ public:
+  // The controlling terminal: stdin/stdout when they are it, else
+  // /dev/tty. Nothing when the process has none.
+  static std::unique_ptr<Terminal> open();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  struct Size {
+    int rows = 25, columns = 80;
+  };
+  Size size() const;
+  bool takeResize();          // SIGWINCH came since the last call
+  int inputFd() const { return in_; }
+  int wakeFd() const;         // readable after SIGWINCH, for poll()
+  void write(std::string_view bytes);
+
+  void enterProgramMode();    // raw input, keypad and key protocols on
+  void leaveProgramMode();    // cooked again, modes off, normal screen
+  bool inProgramMode() const { return programMode_; }
+  void enterAltScreen();
+  void leaveAltScreen();
+  bool onAltScreen() const { return altScreen_; }
+  void notePaletteChanged() { paletteChanged_ = true; updateReset(); }
+  void setChildRunning(bool running);  // SIGINT then belongs to the child
+
+  const TerminfoStrings& strings() const { return strings_; }
+  TerminalFlavor flavor() const { return flavor_; }
+
+ private:
+  Terminal(int in, int out, bool ownsFd, std::string term);
+  std::string keyModesOn() const;
+  std::string keyModesOff() const;
+  std::string resetString() const;
+  void updateReset();
+
+  int in_, out_;
+  bool ownsFd_;
+  std::string term_;
+  TerminfoStrings strings_;
+  TerminalFlavor flavor_;
+  termios saved_{};
+  bool programMode_ = false, altScreen_ = false, paletteChanged_ = false;
+};
+
+}  // namespace kd

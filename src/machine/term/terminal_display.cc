@@ -1,0 +1,56 @@
+#include "machine/term/terminal_display.h"
+
+namespace kd {
+
+TerminalDisplay::TerminalDisplay(std::shared_ptr<Terminal> terminal)
+    : terminal_(std::move(terminal)) {
+  const TerminfoStrings& s = terminal_->strings();
+  controls_.hideCursor = s.hideCursor;
+  controls_.showCursor = s.showCursor;
+  controls_.blockCursor = s.blockCursor;
+  controls_.underlineCursor = s.underlineCursor;
+  controls_.palette = s.palette;
+}
+
+void TerminalDisplay::present(const Video& video) {
+  if (suspended_) return;
+  terminal_->enterProgramMode();
+  if (dosShown_) return;  // the normal screen is the commands' own
+  if (!terminal_->onAltScreen()) {
+    terminal_->enterAltScreen();
+    last_.reset();
+  }
+  Frame next = Frame::of(video);
+  std::string bytes = renderFrame(last_ ? &*last_ : nullptr, next, controls_);
+  if (next.palette0 != 0 && controls_.palette) terminal_->notePaletteChanged();
+  if (!bytes.empty()) terminal_->write(bytes);
+  last_ = std::move(next);
+}
+
+void TerminalDisplay::setDosScreenShown(bool shown) {
+  dosShown_ = shown;
+  if (!shown) {
+    last_.reset();
+    return;
+  }
+  if (!terminal_->onAltScreen()) return;
+  std::string s;
+  if (last_ && last_->palette0 != 0 && controls_.palette) s += "\x1b]104;0\x07";
+  terminal_->leaveAltScreen();
+  terminal_->write(s + terminal_->strings().defaultCursor + terminal_->strings().showCursor);
+  last_.reset();
+}
+
+void TerminalDisplay::suspend() {
+  suspended_ = true;
+  terminal_->leaveProgramMode();
+  terminal_->setChildRunning(true);
+}
+
+void TerminalDisplay::resume() {
+  terminal_->setChildRunning(false);
+  suspended_ = false;
+  last_.reset();
+}
+
+}  // namespace kd

@@ -1,0 +1,154 @@
+#include "machine/term/terminal_keyboard.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kd {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long an Esc waits for the rest of a sequence before it is the Esc key.
+constexpr auto kEscTimeout = 100ms;
+// Without release events, the last key's modifiers count as held this long
+// (key repeat comes faster), so "Shift held" survives between repeats.
+constexpr auto kHeldGuess = 600ms;
+// keyAvailable and shiftState, polled in long operations, show progress at
+// this rate at most.
+constexpr auto kPresentInterval = 40ms;
+
+std::uint8_t biosShift(std::uint8_t keystrokeShift) {
+  std::uint8_t s = keystrokeShift & (shift::Ctrl | shift::Alt);
+  if (keystrokeShift & 1) s |= shift::LeftShift;
+  return s;
+}
+
+bool ctrlAlt(const Keystroke& k) {
+  return (k.shift & shift::Ctrl) && (k.shift & shift::Alt);
+}
+
+// The terminal's interrupt key, read as a byte in raw mode.
+bool interruptKey(const Keystroke& k) { return k.ch == 0x03 && k.scan == 0x2E; }
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(std::shared_ptr<Terminal> terminal, KeyDecoder decoder)
+    : terminal_(std::move(terminal)), decoder_(std::move(decoder)) {}
+
+void TerminalKeyboard::attach(Video* video, TerminalDisplay* display) {
+  video_ = video;
+  display_ = display;
+}
+
+void TerminalKeyboard::present(bool always) {
+  auto now = Clock::now();
+  if (!always && now - lastPresent_ < kPresentInterval) return;
+  lastPresent_ = now;
+  if (video_ && display_) display_->present(*video_);
+}
+
+void TerminalKeyboard::handleResize() {
+  if (!terminal_->takeResize() || !video_) return;
+  Terminal::Size s = terminal_->size();
+  video_->resize(s.rows, s.columns);
+  if (display_) display_->invalidate();
+}
+
+void TerminalKeyboard::collect() {
+  while (auto k = decoder_.next()) {
+    queue_.push_back(*k);
+    lastKey_ = Clock::now();
+  }
+}
+
+void TerminalKeyboard::readInput() {
+  char buf[4096];
+  ssize_t n = ::read(terminal_->inputFd(), buf, sizeof buf);
+  if (n > 0) {
+    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    lastByte_ = Clock::now();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    raise(SIGHUP);  // the terminal is gone
+  }
+  collect();
+}
+
+bool TerminalKeyboard::pump(int timeoutMs) {
+  terminal_->enterProgramMode();
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    handleResize();
+    if (!queue_.empty()) return true;
+    auto now = Clock::now();
+    if (decoder_.waitingForMore() && now >= lastByte_ + kEscTimeout) {
+      decoder_.timeout();
+      collect();
+      continue;
+    }
+    if (timeoutMs >= 0 && now >= deadline && !decoder_.waitingForMore()) return false;
+    int wait = -1;
+    if (timeoutMs >= 0)
+      wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+    if (decoder_.waitingForMore()) {
+      int esc = static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>(lastByte_ + kEscTimeout - now).count());
+      wait = wait < 0 ? esc : std::min(wait, esc);
+    }
+    pollfd fds[2] = {{terminal_->inputFd(), POLLIN, 0}, {terminal_->wakeFd(), POLLIN, 0}};
+    int ready = poll(fds, terminal_->wakeFd() >= 0 ? 2 : 1, std::max(wait, -1));
+    if (ready < 0 && errno != EINTR) return !queue_.empty();
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
+    if (ready > 0 && (fds[1].revents & POLLIN) && timeoutMs != 0) {
+      handleResize();
+      present(true);
+    }
+  }
+}
+
+bool TerminalKeyboard::keyAvailable() {
+  present(false);
+  return pump(0);
+}
+
+Keystroke TerminalKeyboard::readKey() {
+  present(true);
+  pump(-1);
+  last_ = queue_.front();
+  queue_.pop_front();
+  return last_;
+}
+
+std::uint8_t TerminalKeyboard::shiftState() {
+  present(false);
+  pump(0);
+  std::uint8_t s = 0;
+  if (decoder_.releasesKnown()) {
+    s = decoder_.heldShiftState();
+  } else if (!queue_.empty()) {
+    s = biosShift(queue_.front().shift);
+  } else if (Clock::now() - lastKey_ < kHeldGuess) {
+    s = biosShift(last_.shift);
+    if (ctrlAlt(last_)) s &= ~shift::Alt;  // a read interrupt is not held on
+  }
+  for (const Keystroke& k : queue_)
+    if (ctrlAlt(k) || interruptKey(k)) s |= shift::Ctrl | shift::Alt;
+  return s;
+}
+
+bool TerminalKeyboard::waitIdle(int timeoutMs) {
+  present(true);
+  return pump(timeoutMs < 0 ? 0 : timeoutMs);
+}
+
+void TerminalKeyboard::beep(int, int) { terminal_->write("\a"); }
+
+void TerminalKeyboard::flush() {
+  pump(0);
+  queue_.clear();
+  decoder_.clear();
+}
+
+}  // namespace kd

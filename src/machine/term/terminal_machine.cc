@@ -1,0 +1,27 @@
+#include "machine/term/terminal_machine.h"
+
+#include "machine/term/terminal.h"
+#include "machine/term/terminal_display.h"
+#include "machine/term/terminal_keyboard.h"
+
+namespace kd {
+
+std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned emsPages) {
+  std::shared_ptr<Terminal> terminal = Terminal::open();
+  if (!terminal) return nullptr;
+  Terminal::Size size = terminal->size();
+  KeyDecoder decoder(keyboardLayoutFromEnvironment(), terminal->flavor(), dosOptions.codePage);
+  auto keyboard = std::make_unique<TerminalKeyboard>(terminal, std::move(decoder));
+  TerminalKeyboard* kb = keyboard.get();
+  auto machine = std::make_unique<Machine>(std::move(dosOptions), emsPages, size.rows,
+                                           size.columns, std::move(keyboard));
+  auto display = std::make_unique<TerminalDisplay>(terminal);
+  TerminalDisplay* shown = display.get();
+  machine->video.setDisplay(shown);
+  kb->attach(&machine->video, shown);
+  machine->display = std::move(display);
+  machine->dos.setChildHooks({[shown] { shown->suspend(); }, [shown] { shown->resume(); }});
+  return machine;
+}
+
+}  // namespace kd

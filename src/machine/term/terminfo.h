@@ -1,0 +1,27 @@
+// What differs between terminals, read once from terminfo (libtinfo) at
+// start, with the xterm forms where the entry says nothing.
+#pragma once
+#include <string>
+
+#include "machine/term/key_decoder.h"
+
+namespace kd {
+
+struct TerminfoStrings {
+  std::string enterAltScreen = "\x1b[?1049h";
+  std::string leaveAltScreen = "\x1b[?1049l";
+  std::string hideCursor = "\x1b[?25l";
+  std::string showCursor = "\x1b[?25h";
+  std::string keypadOn = "\x1b[?1h\x1b=";
+  std::string keypadOff = "\x1b[?1l\x1b>";
+  std::string blockCursor = "\x1b[1 q";
+  std::string underlineCursor = "\x1b[3 q";
+  std::string defaultCursor = "\x1b[0 q";
+  bool keyProtocols = true;  // modifyOtherKeys and the kitty protocol may be asked for
+  bool palette = true;       // OSC 4 / OSC 104 for colour 0
+
+  // TERM's entry (term: its name; fd: the terminal).
+  static TerminfoStrings load(const std::string& term, int fd);
+};
+
+}  // namespace kd
