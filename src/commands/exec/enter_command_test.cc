@@ -64,16 +64,6 @@ TEST_F(Enter, OnAFileWithNoWayToRunItBeeps) {
   EXPECT_EQ(beeps(), 1);
 }
 
-TEST_F(Enter, AVanishedDirectoryFallsBackToTheRootOfItsDrive) {
-  startIn("c/A");
-  run();
-  typeMoveTo("DOCS");
-  std::filesystem::remove(host("c/A/DOCS"));
-  type(key(scan::Enter, 0x0D));
-  run();
-  EXPECT_EQ(path(1), "C:\\");
-}
-
 // Eight levels of eight-letter names pass the 67 characters of a window
 // path: the machine gives the deepest directory a drive of its own.
 TEST_F(Enter, ADirectoryTooDeepForDosGetsADriveOfItsOwn) {

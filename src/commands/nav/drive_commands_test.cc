@@ -76,7 +76,7 @@ TEST_F(Nav, JumpToExitPathGoesToTheStartDirectory) {
   type({letter('w'), letter('j')});
   run();
   EXPECT_EQ(path(1), "C:\\A\\B\\");
-  EXPECT_EQ(underCursor(1), "..");
+  EXPECT_EQ(cursorRow(1), 2);  // the root left has no name to land on
 }
 
 TEST_F(Nav, ChangeDriveToAnotherDriveKeepsItsCurrentDirectory) {

@@ -23,6 +23,7 @@ inline constexpr std::string_view kNavKdDef =
     "303 R C:\\ Root\r\n"
     "316 S C:\\A\\ Sixteen\r\n"
     "812 -\r\n"
+    "813 -\r\n"     // no beep when the filer comes back
     "819 -\r\n";
 
 class NavScenario : public scenario::Scenario {
