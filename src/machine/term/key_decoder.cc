@@ -642,8 +642,9 @@ void KeyDecoder::textKey(char32_t typed, char32_t position, bool usPosition, Mod
   } else if (auto b = unicodeToCp437(typed)) {
     bytes = std::string(1, static_cast<char>(*b));
   }
-  if (bytes.size() != 1) return emitTyped(typed, mods);
-  emit(pos.scan, static_cast<std::uint8_t>(bytes[0]), mods);
+  if (bytes.size() > 1) return emitTyped(typed, mods);
+  // A key whose character the code page lacks still is its key.
+  emit(pos.scan, bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[0]), mods);
 }
 
 // A character with no key of its own (accented letters, kana, kanji from

@@ -57,7 +57,7 @@ class Writer {
 
   void moveTo(int row, int col) {
     if (state_.row == row && state_.col == col) return;
-    char buf[24];
+    char buf[32];
     if (state_.row == row && state_.col >= 0 && col > state_.col)
       std::snprintf(buf, sizeof buf, col - state_.col == 1 ? "\x1b[C" : "\x1b[%dC", col - state_.col);
     else if (state_.row == row && col == 0)
@@ -213,9 +213,11 @@ void renderCursor(Writer& w, std::string& out, const Frame* last, const Frame& n
     return;
   }
   w.moveTo(next.cursorRow, next.cursorCol);
-  if (!known || before != look)
+  // Showing comes first: some terminals' "show" also resets the shape.
+  bool show = !known || before == CursorLook::Hidden;
+  if (show) out += controls.showCursor;
+  if (show || before != look)
     out += look == CursorLook::Block ? controls.blockCursor : controls.underlineCursor;
-  if (!known || before == CursorLook::Hidden) out += controls.showCursor;
 }
 
 }  // namespace
@@ -261,6 +263,10 @@ std::string renderFrame(const Frame* last, const Frame& next, const TerminalCont
   if (!last) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     w.assumeAt(0, 0);
+  } else if (cursorLook(last->cursorShape) != CursorLook::Hidden && last->cursorRow >= 0 &&
+             last->cursorRow < last->rows && last->cursorCol >= 0 &&
+             last->cursorCol < last->columns) {
+    w.assumeAt(last->cursorRow, last->cursorCol);  // where the last frame left it
   }
   for (int row = 0; row < next.rows; ++row) renderRow(w, last, next, row);
   renderCursor(w, out, last, next, controls);
