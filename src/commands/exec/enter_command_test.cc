@@ -81,5 +81,19 @@ TEST_F(Enter, ADirectoryTooDeepForDosGetsADriveOfItsOwn) {
   EXPECT_TRUE(screenHas(path(1).substr(0, 2) + " is a new drive for a directory too deep for DOS."));
 }
 
+TEST_F(Enter, ParentDirLeadsOutOfADriveGivenToADeepDirectory) {
+  std::string rel = "c";
+  for (int i = 0; i < 7; ++i) rel += "/LEVEL00" + std::to_string(i);
+  makeDir(rel + "/LEVEL007");
+  startIn(rel);
+  run();
+  typeMoveTo("LEVEL007");
+  type({key(scan::Enter, 0x0D), key(scan::Backspace, 0x08)});
+  run();
+  EXPECT_EQ(path(1).size(), 66u) << path(1);
+  EXPECT_EQ(path(1)[0], 'C');
+  EXPECT_EQ(beeps(), 0);
+}
+
 }  // namespace
 }  // namespace kd::nav_test
