@@ -23,9 +23,11 @@ struct DosOptions {
   unsigned memoryKiB = 0;              // 0: the default arena size
   std::string hostCwd;                 // start directory (host form); empty: getcwd
   std::string programHostPath;         // the running executable (host form)
-  // The DOS environment (TMP, KDDEF, COMSPEC ...): getEnv reads this list,
-  // so tests never touch the process environment.
+  // The DOS environment, host bytes (TMP, KDDEF, COMSPEC ...); also what
+  // a child process gets as its environment.
   std::vector<std::pair<std::string, std::string>> environment;
+  // False: act as on a file system without extended attributes (tests).
+  bool extendedAttributes = true;
   // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY.
   static DosOptions fromEnvironment(int codePage);
 };
@@ -39,11 +41,15 @@ struct FindRecord {
   bool link = false;       // the host entry is a symbolic link
 };
 
+struct FindCursor;
+
 // A directory search in progress (find first / find next). Owned by the
-// caller; abandoning it is fine.
+// caller; abandoning it is fine. Records are made as find next asks for
+// them, so a search of a huge directory costs only what is taken.
 struct FindState {
-  std::vector<FindRecord> results;
+  std::vector<FindRecord> results;  // unused; kept for older callers
   std::size_t next = 0;
+  std::shared_ptr<FindCursor> cursor;
 };
 
 struct DiskFreeInfo {
@@ -135,6 +141,10 @@ class Dos {
   DosError longPathForm(std::string_view path, DosText& out);         // 7160h CX=8002h
   DosError longMakeDir(std::string_view path);                        // 7139h
   DosError longRename(std::string_view from, std::string_view to);    // 7156h
+  // As longRename, but an existing regular file at `to` is replaced in one
+  // step (the copy putting its work file in place). Refuses a directory,
+  // and the source itself reached by another name.
+  DosError longReplace(std::string_view from, std::string_view to);
 
   // Conventional-memory arena (48h, 49h, 5800h / 5801h), in paragraphs.
   DosError allocate(std::uint16_t paragraphs, std::uint16_t& segment, std::uint16_t& largest);
@@ -144,6 +154,9 @@ class Dos {
 
   // Environment, flags, code page.
   DosText getEnv(std::string_view name) const;  // empty when unset
+  // A variable that holds a host path (TMP, KDDEF) as a DOS path, through
+  // hostToDos on its host bytes. FileNotFound when unset.
+  DosError envAsDosPath(std::string_view name, DosText& out);
   bool verify() const;
   void setVerify(bool on);
   bool ctrlBreak() const;
@@ -170,8 +183,9 @@ class Dos {
   DosError runInterpreter(std::string_view arguments, int& exitCode);
   void setChildHooks(ChildHooks hooks);
 
+ struct Impl;  // public so the files of this folder can share helpers
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,26 @@
+// The conventional-memory arena: blocks of paragraphs between a base
+// segment and A000h, handed out first fit, best fit or last fit as DOS does.
+#pragma once
+#include <cstdint>
+#include <map>
+
+#include "machine/types.h"
+
+namespace kd::dos_detail {
+
+class Arena {
+ public:
+  Arena(std::uint16_t base, std::uint16_t end) : base_(base), end_(end) {}
+  DosError allocate(std::uint16_t paragraphs, std::uint8_t strategy, std::uint16_t& segment,
+                    std::uint16_t& largest);
+  DosError release(std::uint16_t segment);
+  std::uint16_t largestFree() const;
+  std::uint16_t base() const { return base_; }
+  std::uint16_t end() const { return end_; }
+
+ private:
+  std::uint16_t base_, end_;
+  std::map<std::uint16_t, std::uint16_t> used_;  // segment -> paragraphs
+};
+
+}  // namespace kd::dos_detail

@@ -1,0 +1,150 @@
+// DOS attributes over the host: read-only is the owner's missing write bit;
+// hidden, system and archive live in user.DOSATTRIB as Samba keeps them.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/dos/dos_impl.h"
+
+namespace kd {
+
+using namespace dos_detail;
+
+namespace {
+
+constexpr const char* kXattr = "user.DOSATTRIB";
+constexpr std::uint8_t kStoredBits = attr::Hidden | attr::System | attr::Archive;
+constexpr std::uint32_t kValidAttrib = 0x1;  // XATTR_DOSINFO_ATTRIB
+
+std::uint32_t le32(std::string_view b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + std::size_t(i)]);
+  return v;
+}
+
+void put(std::string& out, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
+}
+
+std::size_t align(std::size_t at, std::size_t to) { return (at + to - 1) / to * to; }
+
+bool isLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+namespace dos_detail {
+
+// Samba writes a hex text ("0x20") and, after its terminating zero, the
+// NDR-encoded info with a version; very old Samba wrote the text alone.
+bool parseDosAttrib(std::string_view blob, std::uint8_t& attrs) {
+  std::size_t nul = blob.find('\0');
+  std::string hex(blob.substr(0, nul));
+  if (hex.size() < 3 || hex[0] != '0' || (hex[1] != 'x' && hex[1] != 'X')) return false;
+  char* end = nullptr;
+  unsigned long value = std::strtoul(hex.c_str() + 2, &end, 16);
+  if (end == hex.c_str() + 2) return false;
+  if (nul != std::string_view::npos) {
+    std::size_t at = align(nul + 1, 2);
+    if (at + 4 <= blob.size()) {
+      unsigned version = static_cast<unsigned char>(blob[at]) | (static_cast<unsigned char>(blob[at + 1]) << 8);
+      std::size_t info = align(at + 4, 4);
+      if (version == 1 && info + 4 <= blob.size()) {
+        value = le32(blob, info);
+      } else if (version >= 3 && version <= 5 && info + 8 <= blob.size() &&
+                 (le32(blob, info) & kValidAttrib)) {
+        value = le32(blob, info + 4);
+      }
+    }
+  }
+  attrs = std::uint8_t(value & 0xFF);
+  return true;
+}
+
+// Version 3 of Samba's record, with only the attribute marked valid.
+std::string buildDosAttrib(std::uint8_t attrs) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%x", unsigned(attrs));
+  std::string out(hex);
+  out += '\0';
+  out.resize(align(out.size(), 2), '\0');
+  put(out, 3, 2);  // version
+  put(out, 3, 2);  // union level
+  out.resize(align(out.size(), 4), '\0');
+  put(out, kValidAttrib, 4);
+  put(out, attrs, 4);
+  put(out, 0, 4);  // ea_size
+  put(out, 0, 8);  // size
+  put(out, 0, 8);  // alloc_size
+  put(out, 0, 8);  // create_time
+  put(out, 0, 8);  // change_time
+  return out;
+}
+
+}  // namespace dos_detail
+
+std::uint8_t Dos::Impl::attributesOf(const std::string& path, const struct stat& st, std::string_view hostName) {
+  std::uint8_t a = 0;
+  if (!(st.st_mode & S_IWUSR)) a |= attr::ReadOnly;
+  if (S_ISDIR(st.st_mode)) a |= attr::Directory;
+  bool special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+  if (special) a |= attr::System;
+  char buffer[256];
+  ssize_t n = options.extendedAttributes ? getxattr(path.c_str(), kXattr, buffer, sizeof buffer) : -1;
+  std::uint8_t stored = 0;
+  if (n > 0 && parseDosAttrib(std::string_view(buffer, std::size_t(n)), stored))
+    return std::uint8_t(a | (stored & kStoredBits));
+  bool dotName = hostName.size() > 1 && hostName[0] == '.' && hostName != "..";
+  if (dotName) a |= attr::Hidden;
+  if (S_ISREG(st.st_mode)) a |= attr::Archive;
+  return a;
+}
+
+DosError Dos::Impl::storeAttributes(const std::string& path, const struct stat& st, std::string_view hostName,
+                                    std::uint8_t attrs) {
+  if (attrs & (attr::Volume | 0xC0)) return DosError::AccessDenied;
+  std::uint8_t now = attributesOf(path, st, hostName);
+  if ((now & kStoredBits) != (attrs & kStoredBits)) {
+    if (!options.extendedAttributes) return DosError::AccessDenied;
+    std::uint8_t kept = std::uint8_t((attrs & (kStoredBits | attr::ReadOnly)) | (now & attr::Directory));
+    std::string blob = buildDosAttrib(kept);
+    if (setxattr(path.c_str(), kXattr, blob.data(), blob.size(), 0) != 0) return DosError::AccessDenied;
+  }
+  if ((now & attr::ReadOnly) != (attrs & attr::ReadOnly)) {
+    mode_t mode = st.st_mode & 07777;
+    mode = (attrs & attr::ReadOnly) ? (mode & ~mode_t(S_IWUSR)) : (mode | S_IWUSR);
+    if (chmod(path.c_str(), mode) != 0) return errnoToDos(errno);
+  }
+  return DosError::Ok;
+}
+
+DosError Dos::getAttributes(std::string_view path, std::uint8_t& attrs) {
+  Leaf leaf;
+  if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
+  std::string host = impl_->hostPath(leaf.dir);
+  std::string name = leaf.slot() ? leaf.slot()->host : std::string();
+  if (!name.empty()) host += (host.back() == '/' ? "" : "/") + name;
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
+  attrs = impl_->attributesOf(host, st, name);
+  return DosError::Ok;
+}
+
+DosError Dos::setAttributes(std::string_view path, std::uint8_t attrs) {
+  Leaf leaf;
+  if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef) return DosError::AccessDenied;
+  std::string host = impl_->hostPath(leaf.dir) + "/" + leaf.slot()->host;
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0) return isLink(host) ? DosError::AccessDenied : errnoToDos(errno);
+  if (!S_ISDIR(st.st_mode) && (attrs & attr::Directory)) return DosError::AccessDenied;
+  return impl_->storeAttributes(host, st, leaf.slot()->host, attrs);
+}
+
+}  // namespace kd

@@ -1,0 +1,146 @@
+// The inside of Dos, shared by the files that implement it, one concept each.
+#pragma once
+#include <sys/stat.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/dos/arena.h"
+#include "machine/dos/code_page.h"
+#include "machine/dos/dos.h"
+#include "machine/dos/listing.h"
+
+namespace kd {
+
+// Where a search stands: the listing it walks and what it still owes.
+struct FindCursor {
+  std::shared_ptr<const dos_detail::Listing> listing;
+  std::string hostDir;
+  std::string pattern;  // 11 bytes: name and extension fields, "?" for any
+  std::uint16_t attrs = 0;
+  std::size_t index = 0;
+  std::vector<FindRecord> pending;  // ".", ".." and the volume label come first
+  bool labelOnly = false;
+};
+
+namespace dos_detail {
+
+// The DOS path limits: a directory path holds 67 characters with its drive
+// and final backslash, a full file specification 79.
+constexpr std::size_t kDirPathLimit = 67;
+constexpr std::size_t kLongPathLimit = 260;
+
+struct Drive {
+  std::string root;              // host directory, no trailing slash but for "/"
+  bool automatic = false;        // given out for a directory too deep for DOS
+  std::vector<std::string> cwd;  // host names below the root
+  std::string cwdText;           // its DOS form when last seen, for a vanished directory
+};
+
+struct ParsedPath {
+  int drive = -1;  // 0 = A; -1 when the path names none
+  bool absolute = false;
+  std::vector<std::string> parts;
+  bool trailingSeparator = false;
+};
+
+// A resolved place: host names and DOS names from the drive root down.
+struct Location {
+  std::uint8_t drive = 0;
+  std::vector<std::string> host;
+  std::vector<std::string> shortNames;
+  std::vector<std::string> longNames;
+};
+
+// What the last component of a path names in its directory.
+struct Leaf {
+  Location dir;                 // the directory that holds it
+  std::string text;             // the component as written (DOS text)
+  std::shared_ptr<const Listing> listing;
+  long index = -1;              // -1: no such entry yet
+  bool isDirRef = false;        // the path ends in ".", ".." or a root
+  const NameSlot* slot() const { return index < 0 ? nullptr : &listing->names[std::size_t(index)]; }
+};
+
+struct OpenFile {
+  int fd = -1;
+  std::string hostPath;
+  bool written = false;
+};
+
+}  // namespace dos_detail
+
+struct Dos::Impl {
+  Impl(Memory& memory, DosOptions options);
+
+  Memory& memory;
+  DosOptions options;
+  dos_detail::CodePage cp;
+  dos_detail::ListingCache listings;
+  std::array<std::optional<dos_detail::Drive>, 26> drives;
+  std::uint8_t current = 2;
+  std::vector<char> newDrives;
+  std::map<std::uint16_t, dos_detail::OpenFile> files;
+  dos_detail::Arena arena;
+  std::uint8_t strategy = strategy::FirstFit;
+  bool verify = false;
+  bool ctrlBreak = true;
+  ChildHooks hooks;
+
+  // drives.cc
+  void setUpDrives();
+  DosError driveReady(std::uint8_t drive) const;
+  DosError changeDirTo(std::string_view path);
+  std::uint8_t driveOf(const dos_detail::ParsedPath& p) const {
+    return p.drive < 0 ? current : std::uint8_t(p.drive);
+  }
+  std::string hostPath(std::uint8_t drive, const std::vector<std::string>& parts) const;
+  std::string hostPath(const dos_detail::Location& loc) const { return hostPath(loc.drive, loc.host); }
+  dos_detail::ParsedPath parse(std::string_view path) const;
+  // Walks the directories of parts[0..count) from the start place.
+  DosError walk(const dos_detail::ParsedPath& p, std::size_t count, dos_detail::Location& loc);
+  DosError resolveDir(std::string_view path, dos_detail::Location& loc);
+  DosError resolveLeaf(std::string_view path, dos_detail::Leaf& leaf);
+  DosError resolveExisting(std::string_view path, dos_detail::Leaf& leaf);
+  // The DOS names of a drive's current directory, from the listings.
+  bool namesOf(std::uint8_t drive, const std::vector<std::string>& host, dos_detail::Location& loc);
+  bool fitsDos(const dos_detail::Location& dir) const;
+  void followHostCwd();
+  char autoDrive(const std::string& hostDir);
+  DosError enter(dos_detail::Location loc, bool makeCurrent);
+  DosError hostToDos(std::string_view hostPath, DosText& out);
+
+  // files.cc, attributes.cc
+  std::uint8_t attributesOf(const std::string& hostPath, const struct stat& st, std::string_view hostName);
+  DosError storeAttributes(const std::string& hostPath, const struct stat& st,
+                           std::string_view hostName, std::uint8_t attrs);
+  DosError newHandle(int fd, const std::string& hostPath, std::uint16_t& handle);
+  dos_detail::OpenFile* file(std::uint16_t handle);
+  DosError renameHost(const dos_detail::Leaf& from, const dos_detail::Leaf& to, std::string_view newHost,
+                      bool replace);
+
+  // search.cc
+  bool nextRecord(FindCursor& c, FindRecord& out);
+  FindRecord recordFor(const std::string& hostPath, std::string_view hostName, unsigned char type,
+                       std::string_view dosName, bool* ok);
+};
+
+namespace dos_detail {
+
+DosError errnoToDos(int err, DosError fallback = DosError::AccessDenied);
+std::uint32_t packDosTime(std::int64_t unixSeconds);
+std::int64_t unpackDosTime(std::uint32_t dosTime);
+// Field matching of DOS: both as 11-byte blank-padded name and extension.
+std::string toFields(std::string_view name, const CodePage& cp);
+bool matchFields(std::string_view pattern, std::string_view fields, const CodePage& cp);
+bool wildMatch(std::string_view pattern, std::string_view name, const CodePage& cp);
+// Samba's user.DOSATTRIB value: parse and build.
+bool parseDosAttrib(std::string_view blob, std::uint8_t& attrs);
+std::string buildDosAttrib(std::uint8_t attrs);
+
+}  // namespace dos_detail
+}  // namespace kd

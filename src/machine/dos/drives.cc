@@ -1,0 +1,441 @@
+// Drives mapped to host directories, a current directory per drive, and
+// the conversion of paths between the host and DOS.
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "machine/dos/dos_impl.h"
+
+namespace kd {
+
+using namespace dos_detail;
+
+namespace {
+
+constexpr unsigned kDefaultArenaKiB = 640 - 100;  // 640 KiB less the filer's own image
+constexpr unsigned kMostArenaKiB = 636;           // the vectors, BIOS data and DOS stay below
+
+std::uint16_t arenaBase(unsigned kib) {
+  if (kib == 0) kib = kDefaultArenaKiB;
+  kib = std::min(kib, kMostArenaKiB);
+  return std::uint16_t(Memory::kConventionalEnd - kib * 64);
+}
+
+std::vector<std::string> splitHost(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    i = j + 1;
+  }
+  return parts;
+}
+
+std::string joinHost(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+std::string currentHostDir() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+// An absolute, lexically clean host path.
+std::string normalHost(std::string_view path) {
+  std::string full = (!path.empty() && path[0] == '/') ? std::string(path)
+                                                        : currentHostDir() + "/" + std::string(path);
+  return joinHost(splitHost(full));
+}
+
+// The real path of a host path whose last components may not exist yet.
+std::string realHost(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer)) return buffer;
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return path;
+  return joinHost(splitHost(realHost(path.substr(0, slash)) + path.substr(slash)));
+}
+
+// The components of path below root, when root contains it.
+bool below(const std::string& root, const std::string& path, std::vector<std::string>& rest) {
+  if (root == "/") {
+    rest = splitHost(path);
+    return true;
+  }
+  if (path.compare(0, root.size(), root) != 0) return false;
+  if (path.size() > root.size() && path[root.size()] != '/') return false;
+  rest = splitHost(std::string_view(path).substr(root.size()));
+  return true;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+DosOptions DosOptions::fromEnvironment(int codePage) {
+  DosOptions o;
+  o.codePage = codePage;
+  if (const char* drives = getenv("ZORVA_DRIVES")) {
+    std::string_view list = drives;
+    while (!list.empty()) {
+      std::size_t comma = list.find(',');
+      std::string_view item = list.substr(0, comma);
+      if (item.size() > 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0])))
+        o.drives[char(std::toupper(static_cast<unsigned char>(item[0])))] = std::string(item.substr(2));
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+  } else {
+    o.drives['C'] = "/";
+    if (const char* home = getenv("HOME"); home && *home) o.drives['H'] = home;
+  }
+  if (const char* mem = getenv("ZORVA_MEMORY")) o.memoryKiB = unsigned(std::strtoul(mem, nullptr, 10));
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry = *e;
+    std::size_t eq = entry.find('=');
+    if (eq == std::string_view::npos || eq == 0) continue;
+    o.environment.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  return o;
+}
+
+Dos::Impl::Impl(Memory& m, DosOptions o)
+    : memory(m),
+      options(std::move(o)),
+      cp(options.codePage),
+      listings(cp),
+      arena(arenaBase(options.memoryKiB), Memory::kConventionalEnd) {}
+
+void Dos::Impl::setUpDrives() {
+  for (auto& [letter, root] : options.drives) {
+    int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (d < 0 || d >= 26 || root.empty()) continue;
+    drives[std::size_t(d)] = Drive{realHost(normalHost(root)), false, {}, {}};
+  }
+  std::string start = options.hostCwd.empty() ? currentHostDir() : options.hostCwd;
+  DosText dos;
+  if (ok(hostToDos(start, dos))) {
+    current = std::uint8_t(dos[0] - 'A');
+    if (ok(changeDirTo(dos))) return;
+  }
+  for (std::uint8_t d = 2; d < 28; ++d)  // C: first, A: and B: last
+    if (ok(driveReady(std::uint8_t(d % 26)))) {
+      current = std::uint8_t(d % 26);
+      break;
+    }
+  followHostCwd();
+}
+
+DosError Dos::Impl::changeDirTo(std::string_view path) {
+  ParsedPath p = parse(path);
+  Location loc;
+  if (DosError e = walk(p, p.parts.size(), loc); !ok(e)) return e;
+  return enter(std::move(loc), driveOf(p) == current);
+}
+
+DosError Dos::Impl::driveReady(std::uint8_t d) const {
+  if (d >= 26 || !drives[d]) return DosError::InvalidDrive;
+  return isDirectory(drives[d]->root) ? DosError::Ok : DosError::DriveNotReady;
+}
+
+std::string Dos::Impl::hostPath(std::uint8_t drive, const std::vector<std::string>& parts) const {
+  std::string out = drives[drive]->root;
+  for (const auto& p : parts) {
+    if (out.back() != '/') out += '/';
+    out += p;
+  }
+  return out;
+}
+
+ParsedPath Dos::Impl::parse(std::string_view path) const {
+  ParsedPath p;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    p.drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+    path.remove_prefix(2);
+  }
+  std::string part;
+  for (std::size_t i = 0; i < path.size(); i += cp.charLength(path, i)) {
+    char c = path[i];
+    if (cp.charLength(path, i) == 1 && (c == '\\' || c == '/')) {
+      if (i == 0) p.absolute = true;
+      if (!part.empty()) p.parts.push_back(std::move(part));
+      part.clear();
+      p.trailingSeparator = true;
+    } else {
+      part.append(path.substr(i, cp.charLength(path, i)));
+      p.trailingSeparator = false;
+    }
+  }
+  if (!part.empty()) p.parts.push_back(std::move(part));
+  if (p.parts.empty()) p.trailingSeparator = false;
+  return p;
+}
+
+bool Dos::Impl::namesOf(std::uint8_t drive, const std::vector<std::string>& host, Location& loc) {
+  loc = Location{drive, {}, {}, {}};
+  for (const auto& name : host) {
+    auto listing = listings.get(hostPath(loc));
+    long i = listing ? listing->findHost(name) : -1;
+    if (i < 0) return false;
+    const NameSlot& s = listing->names[std::size_t(i)];
+    loc.host.push_back(s.host);
+    loc.shortNames.push_back(s.shortName);
+    loc.longNames.push_back(s.textOk && isLongName(s.text, cp) ? s.text : s.shortName);
+  }
+  return true;
+}
+
+bool Dos::Impl::fitsDos(const Location& dir) const {
+  std::size_t n = 3;  // "C:\"
+  for (const auto& s : dir.shortNames) n += s.size() + 1;
+  return n <= kDirPathLimit;
+}
+
+// Walks up out of the root of a drive given out for a deep directory: the
+// parent is wherever the host puts it.
+static bool parentOfAutoRoot(Dos::Impl& dos, Location& loc) {
+  std::string parent = dos.drives[loc.drive]->root;
+  if (parent == "/") return false;
+  parent = parent.substr(0, std::max<std::size_t>(parent.rfind('/'), 1));
+  DosText text;
+  if (!ok(dos.hostToDos(parent, text))) return false;
+  ParsedPath p = dos.parse(text);
+  return ok(dos.walk(p, p.parts.size(), loc));
+}
+
+DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc) {
+  std::uint8_t d = driveOf(p);
+  if (DosError e = driveReady(d); !ok(e)) return e;
+  if (p.absolute)
+    loc = Location{d, {}, {}, {}};
+  else if (!namesOf(d, drives[d]->cwd, loc))
+    return DosError::PathNotFound;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& part = p.parts[i];
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!loc.host.empty()) {
+        loc.host.pop_back(), loc.shortNames.pop_back(), loc.longNames.pop_back();
+        continue;
+      }
+      if (drives[loc.drive]->automatic && parentOfAutoRoot(*this, loc)) continue;
+      return DosError::PathNotFound;
+    }
+    if (hasWildcards(part)) return DosError::PathNotFound;
+    auto listing = listings.get(hostPath(loc));
+    if (!listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+    long idx = listing->find(part, cp);
+    if (idx < 0) return DosError::PathNotFound;
+    const NameSlot& s = listing->names[std::size_t(idx)];
+    unsigned char type = listing->types[std::size_t(idx)];
+    if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + s.host)))
+      return DosError::PathNotFound;
+    loc.host.push_back(s.host);
+    loc.shortNames.push_back(s.shortName);
+    loc.longNames.push_back(s.textOk && isLongName(s.text, cp) ? s.text : s.shortName);
+  }
+  return DosError::Ok;
+}
+
+DosError Dos::Impl::resolveDir(std::string_view path, Location& loc) {
+  ParsedPath p = parse(path);
+  return walk(p, p.parts.size(), loc);
+}
+
+DosError Dos::Impl::resolveLeaf(std::string_view path, Leaf& leaf) {
+  ParsedPath p = parse(path);
+  leaf = Leaf{};
+  if (p.parts.empty() || p.parts.back() == "." || p.parts.back() == "..") {
+    leaf.isDirRef = true;
+    return walk(p, p.parts.size(), leaf.dir);
+  }
+  if (DosError e = walk(p, p.parts.size() - 1, leaf.dir); !ok(e)) return e;
+  leaf.text = p.parts.back();
+  leaf.listing = listings.get(hostPath(leaf.dir));
+  if (!leaf.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  if (!hasWildcards(leaf.text)) leaf.index = leaf.listing->find(leaf.text, cp);
+  return DosError::Ok;
+}
+
+DosError Dos::Impl::resolveExisting(std::string_view path, Leaf& leaf) {
+  if (DosError e = resolveLeaf(path, leaf); !ok(e)) return e;
+  return (leaf.isDirRef || leaf.index >= 0) ? DosError::Ok : DosError::FileNotFound;
+}
+
+void Dos::Impl::followHostCwd() {
+  if (!drives[current]) return;
+  if (chdir(hostPath(current, drives[current]->cwd).c_str()) != 0)
+    (void)!chdir(drives[current]->root.c_str());
+}
+
+char Dos::Impl::autoDrive(const std::string& hostDir) {
+  for (int d = 25; d >= 0; --d)
+    if (drives[d] && drives[d]->automatic && drives[d]->root == hostDir) return char('A' + d);
+  for (int d = 25; d >= 0; --d) {
+    if (drives[d]) continue;
+    drives[d] = Drive{hostDir, true, {}, {}};
+    newDrives.push_back(char('A' + d));
+    return char('A' + d);
+  }
+  return 0;
+}
+
+// Makes loc the current directory of its drive; a directory whose DOS path
+// would not fit gets a drive of its own instead of a cut name.
+DosError Dos::Impl::enter(Location loc, bool makeCurrent) {
+  std::uint8_t d = loc.drive;
+  if (!fitsDos(loc)) {
+    char letter = autoDrive(hostPath(loc));
+    if (!letter) return DosError::PathTooLong;
+    d = std::uint8_t(letter - 'A');
+    loc = Location{d, {}, {}, {}};
+  }
+  drives[d]->cwd = loc.host;
+  std::string text;
+  for (const auto& s : loc.shortNames) text += (text.empty() ? "" : "\\") + s;
+  drives[d]->cwdText = text;
+  if (makeCurrent) current = d;
+  followHostCwd();
+  return DosError::Ok;
+}
+
+DosError Dos::Impl::hostToDos(std::string_view hostPathText, DosText& out) {
+  std::string path = realHost(normalHost(hostPathText));
+  int best = -1;
+  std::vector<std::string> rest, bestRest;
+  for (int d = 0; d < 26; ++d)
+    if (drives[d] && below(drives[d]->root, path, rest) &&
+        (best < 0 || drives[d]->root.size() > drives[best]->root.size()))
+      best = d, bestRest = rest;
+  bool directory = isDirectory(path);
+  if (best < 0) {  // outside every drive: the host named it, so give it a drive
+    char letter = autoDrive(directory ? path : path.substr(0, std::max<std::size_t>(path.rfind('/'), 1)));
+    if (!letter) return DosError::PathTooLong;
+    return hostToDos(hostPathText, out);
+  }
+  std::string leafName;
+  if (!directory && !bestRest.empty()) leafName = bestRest.back(), bestRest.pop_back();
+  Location loc;
+  if (!namesOf(std::uint8_t(best), bestRest, loc)) return DosError::PathNotFound;
+  std::string leafShort;
+  if (!leafName.empty()) {
+    auto listing = listings.get(hostPath(loc));
+    long i = listing ? listing->findHost(leafName) : -1;
+    if (i >= 0) {
+      leafShort = listing->names[std::size_t(i)].shortName;
+    } else if (!cp.fromHost(leafName, leafShort) || !isShortName(leafShort, cp)) {
+      return DosError::FileNotFound;
+    }
+    leafShort = cp.upper(leafShort);
+  }
+  if (!fitsDos(loc)) {
+    char letter = autoDrive(hostPath(loc));
+    if (!letter) return DosError::PathTooLong;
+    loc = Location{std::uint8_t(letter - 'A'), {}, {}, {}};
+  }
+  out = std::string(1, char('A' + loc.drive)) + ":\\";
+  for (std::size_t i = 0; i < loc.shortNames.size(); ++i)
+    out += (i ? "\\" : "") + loc.shortNames[i];
+  if (!leafShort.empty()) out += (loc.shortNames.empty() ? "" : "\\") + leafShort;
+  return DosError::Ok;
+}
+
+// The public calls.
+
+Dos::Dos(Memory& memory, DosOptions options) : impl_(std::make_unique<Impl>(memory, std::move(options))) {
+  impl_->setUpDrives();
+}
+
+Dos::~Dos() {
+  for (auto& [h, f] : impl_->files) ::close(f.fd);
+}
+
+int Dos::codePage() const { return impl_->cp.number(); }
+
+std::uint8_t Dos::currentDrive() const { return impl_->current; }
+
+DosError Dos::setDrive(std::uint8_t drive) {
+  if (DosError e = impl_->driveReady(drive); !ok(e)) return e;
+  impl_->current = drive;
+  impl_->followHostCwd();
+  return DosError::Ok;
+}
+
+DosError Dos::driveStatus(std::uint8_t drive) const { return impl_->driveReady(drive); }
+
+DosError Dos::currentDirectory(std::uint8_t drive, DosText& out) const {
+  std::uint8_t d = drive == 0 ? impl_->current : std::uint8_t(drive - 1);
+  if (DosError e = impl_->driveReady(d); !ok(e)) return e;
+  Drive& dr = *impl_->drives[d];
+  Location loc;
+  if (impl_->namesOf(d, dr.cwd, loc)) {
+    dr.cwdText.clear();
+    for (const auto& s : loc.shortNames) dr.cwdText += (dr.cwdText.empty() ? "" : "\\") + s;
+  }
+  out = dr.cwdText;
+  return DosError::Ok;
+}
+
+DosError Dos::changeDir(std::string_view path) {
+  if (path.empty()) return DosError::PathNotFound;
+  return impl_->changeDirTo(path);
+}
+
+DosError Dos::hostToDos(std::string_view hostPath, DosText& dosPath) {
+  return impl_->hostToDos(hostPath, dosPath);
+}
+
+DosError Dos::dosToHost(std::string_view dosPath, std::string& hostPath) const {
+  Leaf leaf;
+  if (DosError e = impl_->resolveLeaf(dosPath, leaf); !ok(e)) return e;
+  hostPath = impl_->hostPath(leaf.dir);
+  if (leaf.isDirRef) return DosError::Ok;
+  std::string name;
+  if (const NameSlot* s = leaf.slot())
+    name = s->host;
+  else if (!impl_->cp.toHost(leaf.text, name))
+    return DosError::PathNotFound;
+  if (hostPath.back() != '/') hostPath += '/';
+  hostPath += name;
+  return DosError::Ok;
+}
+
+DosText Dos::programDirectory() {
+  std::string exe = impl_->options.programHostPath;
+  if (exe.empty()) {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    exe = n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+  }
+  std::string dir = normalHost(exe);
+  dir = dir.substr(0, std::max<std::size_t>(dir.rfind('/'), 1));
+  DosText out;
+  if (!ok(impl_->hostToDos(dir, out))) return {};
+  if (out.back() != '\\') out += '\\';
+  return out;
+}
+
+std::vector<char> Dos::takeNewDrives() {
+  std::vector<char> out;
+  out.swap(impl_->newDrives);
+  return out;
+}
+
+}  // namespace kd

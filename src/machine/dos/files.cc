@@ -1,0 +1,348 @@
+// Handles and names: create, open, read, write, seek, close, file times,
+// delete, make and remove directory, rename and the block rename.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_set>
+
+#include "machine/dos/dos_impl.h"
+
+namespace kd {
+
+using namespace dos_detail;
+
+namespace {
+
+constexpr std::uint16_t kFirstHandle = 5;  // 0-4: the standard devices
+constexpr std::uint16_t kMostHandles = 250;
+
+std::string join(const std::string& dir, const std::string& name) {
+  return dir + (dir.back() == '/' ? "" : "/") + name;
+}
+
+// Opens a regular file only: a fifo or device never blocks or opens by accident.
+int openRegular(const std::string& path, int flags, mode_t mode = 0) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool writable(const struct stat& st) { return st.st_mode & S_IWUSR; }
+
+}  // namespace
+
+namespace dos_detail {
+
+DosError errnoToDos(int err, DosError fallback) {
+  switch (err) {
+    case ENOENT: return DosError::FileNotFound;
+    case ENOTDIR: return DosError::PathNotFound;
+    case EACCES: case EPERM: case EISDIR: case ENOTEMPTY: case EEXIST: case EBUSY:
+    case EINVAL: return DosError::AccessDenied;
+    case EROFS: return DosError::WriteProtected;
+    case EMFILE: case ENFILE: return DosError::TooManyOpenFiles;
+    case EXDEV: return DosError::NotSameDevice;
+    case ENAMETOOLONG: return DosError::PathTooLong;
+    case ENOSPC: case EIO: case EDQUOT: return DosError::GeneralFailure;
+    default: return fallback;
+  }
+}
+
+}  // namespace dos_detail
+
+DosError Dos::Impl::newHandle(int fd, const std::string& path, std::uint16_t& handle) {
+  for (std::uint16_t h = kFirstHandle; h < kFirstHandle + kMostHandles; ++h)
+    if (!files.count(h)) {
+      files[h] = OpenFile{fd, path, false};
+      handle = h;
+      return DosError::Ok;
+    }
+  ::close(fd);
+  return DosError::TooManyOpenFiles;
+}
+
+OpenFile* Dos::Impl::file(std::uint16_t handle) {
+  auto it = files.find(handle);
+  return it == files.end() ? nullptr : &it->second;
+}
+
+// The host name a plain DOS call gives a new entry: a valid 8.3 name, upper
+// case as DOS stores it, never a device.
+static bool plainHostName(const CodePage& cp, std::string_view text, std::string& host) {
+  std::string up = cp.upper(text);
+  return isShortName(up, cp) && !isDeviceName(up) && cp.toHost(up, host);
+}
+
+DosError Dos::create(std::string_view path, std::uint8_t attrs, std::uint16_t& handle) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveLeaf(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef) return DosError::AccessDenied;
+  if (!d.fitsDos(leaf.dir)) return DosError::PathTooLong;
+  std::string dir = d.hostPath(leaf.dir);
+  int fd;
+  std::string host;
+  if (const NameSlot* s = leaf.slot()) {
+    host = join(dir, s->host);
+    struct stat st {};
+    if (stat(host.c_str(), &st) != 0) return errnoToDos(errno);
+    if (!S_ISREG(st.st_mode) || !writable(st)) return DosError::AccessDenied;
+    fd = openRegular(host, O_RDWR | O_TRUNC);
+  } else {
+    std::string name;
+    if (!plainHostName(d.cp, leaf.text, name)) return DosError::PathNotFound;
+    host = join(dir, name);
+    fd = openRegular(host, O_RDWR | O_CREAT | O_EXCL, 0666);
+  }
+  if (fd < 0) return errnoToDos(errno);
+  d.listings.forget(dir);
+  struct stat st {};
+  fstat(fd, &st);
+  d.storeAttributes(host, st, host.substr(host.rfind('/') + 1), std::uint8_t(attrs & 0x27) | attr::Archive);
+  return d.newHandle(fd, host, handle);
+}
+
+DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef) return DosError::AccessDenied;
+  std::string host = join(d.hostPath(leaf.dir), leaf.slot()->host);
+  int access = mode & 3;
+  if (access > open_mode::ReadWrite) return DosError::InvalidFunction;
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0) return errnoToDos(errno);
+  if (!S_ISREG(st.st_mode)) return DosError::AccessDenied;
+  if (access != open_mode::Read && !writable(st)) return DosError::AccessDenied;
+  int flags = access == open_mode::Read ? O_RDONLY : access == open_mode::Write ? O_WRONLY : O_RDWR;
+  int fd = openRegular(host, flags);
+  if (fd < 0) return errnoToDos(errno);
+  return d.newHandle(fd, host, handle);
+}
+
+DosError Dos::close(std::uint16_t handle) {
+  OpenFile* f = impl_->file(handle);
+  if (!f) return DosError::InvalidHandle;
+  int r = ::close(f->fd);
+  impl_->files.erase(handle);
+  return r == 0 ? DosError::Ok : errnoToDos(errno, DosError::GeneralFailure);
+}
+
+DosError Dos::read(std::uint16_t handle, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  OpenFile* f = impl_->file(handle);
+  if (!f) return DosError::InvalidHandle;
+  auto* p = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = ::read(f->fd, p + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errnoToDos(errno, DosError::GeneralFailure);
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  return DosError::Ok;
+}
+
+DosError Dos::write(std::uint16_t handle, const void* buffer, std::size_t count, std::size_t& wrote) {
+  wrote = 0;
+  OpenFile* f = impl_->file(handle);
+  if (!f) return DosError::InvalidHandle;
+  if (count == 0) {  // as in DOS: a write of nothing cuts the file here
+    off_t at = lseek(f->fd, 0, SEEK_CUR);
+    return (at >= 0 && ftruncate(f->fd, at) == 0) ? DosError::Ok : errnoToDos(errno);
+  }
+  const auto* p = static_cast<const char*>(buffer);
+  while (wrote < count) {
+    ssize_t n = ::write(f->fd, p + wrote, count - wrote);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errnoToDos(errno, DosError::GeneralFailure);
+    wrote += std::size_t(n);
+  }
+  f->written = true;
+  if (impl_->verify) fdatasync(f->fd);
+  return DosError::Ok;
+}
+
+DosError Dos::seek(std::uint16_t handle, std::int64_t offset, SeekFrom from, std::int64_t& position) {
+  OpenFile* f = impl_->file(handle);
+  if (!f) return DosError::InvalidHandle;
+  int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+  off_t at = lseek(f->fd, off_t(offset), whence);
+  if (at < 0) return DosError::InvalidFunction;
+  position = at;
+  return DosError::Ok;
+}
+
+DosError Dos::getFileTime(std::uint16_t handle, std::uint32_t& dosTime) {
+  OpenFile* f = impl_->file(handle);
+  if (!f) return DosError::InvalidHandle;
+  struct stat st {};
+  if (fstat(f->fd, &st) != 0) return errnoToDos(errno);
+  dosTime = packDosTime(st.st_mtim.tv_sec);
+  return DosError::Ok;
+}
+
+DosError Dos::setFileTime(std::uint16_t handle, std::uint32_t dosTime) {
+  OpenFile* f = impl_->file(handle);
+  if (!f) return DosError::InvalidHandle;
+  timespec times[2] = {{0, UTIME_OMIT}, {time_t(unpackDosTime(dosTime)), 0}};
+  return futimens(f->fd, times) == 0 ? DosError::Ok : errnoToDos(errno);
+}
+
+DosError Dos::remove(std::string_view path) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef) return DosError::AccessDenied;
+  std::string dir = d.hostPath(leaf.dir);
+  std::string host = join(dir, leaf.slot()->host);
+  struct stat lst {}, st {};
+  if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
+  bool target = stat(host.c_str(), &st) == 0;
+  // A link goes by itself, whatever it points to; a directory never.
+  if (!S_ISLNK(lst.st_mode) && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
+  if (target && !writable(st)) return DosError::AccessDenied;
+  if (unlink(host.c_str()) != 0) return errnoToDos(errno);
+  d.listings.forget(dir);
+  return DosError::Ok;
+}
+
+DosError Dos::makeDir(std::string_view path) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveLeaf(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef || leaf.slot()) return DosError::AccessDenied;
+  std::string name;
+  if (!plainHostName(d.cp, leaf.text, name)) return DosError::PathNotFound;
+  Location made = leaf.dir;
+  made.shortNames.push_back(d.cp.upper(leaf.text));
+  if (!d.fitsDos(made)) return DosError::PathTooLong;
+  std::string dir = d.hostPath(leaf.dir);
+  if (mkdir(join(dir, name).c_str(), 0777) != 0) return errnoToDos(errno);
+  d.listings.forget(dir);
+  return DosError::Ok;
+}
+
+DosError Dos::removeDir(std::string_view path) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef) return leaf.dir.host.empty() ? DosError::AccessDenied : DosError::CurrentDirectory;
+  std::string dir = d.hostPath(leaf.dir);
+  std::string host = join(dir, leaf.slot()->host);
+  struct stat st {};
+  if (lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
+  if (!S_ISDIR(st.st_mode) || !writable(st)) return DosError::AccessDenied;
+  for (const auto& drive : d.drives)
+    if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
+      return DosError::CurrentDirectory;
+  if (rmdir(host.c_str()) != 0) return errnoToDos(errno);
+  d.listings.forget(dir);
+  return DosError::Ok;
+}
+
+// Renames from's entry to newHost in to's directory. Never replaces another
+// entry unless asked to; a change of case only is fine.
+DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_view newHost, bool replace) {
+  std::string fromDir = hostPath(from.dir), toDir = hostPath(to.dir);
+  std::string src = join(fromDir, from.slot()->host), dst = join(toDir, std::string(newHost));
+  if (src == dst) return DosError::Ok;
+  bool sameEntry = to.slot() && join(toDir, to.slot()->host) == src;
+  if (to.slot() && !sameEntry && !replace) return DosError::AccessDenied;
+  int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), replace ? 0 : RENAME_NOREPLACE);
+  if (r != 0 && errno == EEXIST && sameEntry) r = ::rename(src.c_str(), dst.c_str());
+  if (r != 0 && errno == EINVAL && !replace) {  // no RENAME_NOREPLACE here: check, then rename
+    struct stat st {};
+    if (lstat(dst.c_str(), &st) == 0 && !sameEntry) return DosError::AccessDenied;
+    r = ::rename(src.c_str(), dst.c_str());
+  }
+  if (r != 0) return errnoToDos(errno);
+  listings.forget(fromDir);
+  listings.forget(toDir);
+  return DosError::Ok;
+}
+
+DosError Dos::rename(std::string_view from, std::string_view to) {
+  Impl& d = *impl_;
+  Leaf a, b;
+  if (DosError e = d.resolveExisting(from, a); !ok(e)) return e;
+  if (DosError e = d.resolveLeaf(to, b); !ok(e)) return e;
+  if (a.isDirRef || b.isDirRef) return DosError::AccessDenied;
+  if (a.dir.drive != b.dir.drive) return DosError::NotSameDevice;
+  if (!d.fitsDos(a.dir) || !d.fitsDos(b.dir)) return DosError::PathTooLong;
+  std::string name;
+  if (!plainHostName(d.cp, b.text, name)) return DosError::AccessDenied;
+  return d.renameHost(a, b, name, false);
+}
+
+namespace {
+
+// Builds the new name of the block rename: "?" keeps the old character.
+std::string blockName(std::string_view oldFields, std::string_view newFields) {
+  std::string f(newFields);
+  for (std::size_t i = 0; i < 11; ++i)
+    if (f[i] == '?') f[i] = oldFields[i];
+  auto trim = [](std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  std::string base = trim(f.substr(0, 8)), ext = trim(f.substr(8));
+  return ext.empty() ? base : base + "." + ext;
+}
+
+std::string_view lastComponent(std::string_view s) {
+  if (s.size() >= 2 && s[1] == ':') s.remove_prefix(2);
+  std::size_t sep = s.find_last_of("\\/");
+  return sep == std::string_view::npos ? s : s.substr(sep + 1);
+}
+
+}  // namespace
+
+DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPattern) {
+  Impl& d = *impl_;
+  Location dir;
+  ParsedPath p = d.parse(oldPattern);
+  if (DosError e = d.walk(ParsedPath{p.drive, false, {}, false}, 0, dir); !ok(e)) return e;
+  std::string hostDir = d.hostPath(dir);
+  auto listing = d.listings.get(hostDir);
+  if (!listing) return DosError::PathNotFound;
+  std::string oldFields = toFields(d.cp.upper(lastComponent(oldPattern)), d.cp);
+  std::string newFields = toFields(d.cp.upper(lastComponent(newPattern)), d.cp);
+  std::unordered_set<std::string> taken;
+  for (const auto& s : listing->names) taken.insert(s.shortName);
+  int renamed = 0, failed = 0;
+  for (std::size_t i = 0; i < listing->names.size(); ++i) {
+    const NameSlot& s = listing->names[i];
+    std::string fields = toFields(s.shortName, d.cp);
+    if (!matchFields(oldFields, fields, d.cp)) continue;
+    struct stat st {};
+    std::string host = join(hostDir, s.host);
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (d.attributesOf(host, st, s.host) & (attr::Hidden | attr::System)) continue;
+    std::string name = blockName(fields, newFields), newHost;
+    if (name == s.shortName) { ++renamed; continue; }
+    if (taken.count(name) || !plainHostName(d.cp, name, newHost) ||
+        renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, join(hostDir, newHost).c_str(), RENAME_NOREPLACE) != 0) {
+      ++failed;
+      continue;
+    }
+    taken.erase(s.shortName);
+    taken.insert(name);
+    ++renamed;
+  }
+  d.listings.forget(hostDir);
+  if (failed || !renamed) return renamed ? DosError::AccessDenied : DosError::FileNotFound;
+  return DosError::Ok;
+}
+
+}  // namespace kd

@@ -1,0 +1,177 @@
+// 4B00h through the command interpreter: the user's shell runs the line,
+// and the directory it ends in becomes the current drive and directory.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "machine/dos/dos_impl.h"
+
+namespace kd {
+
+using namespace dos_detail;
+
+namespace {
+
+constexpr int kReportFd = 9;  // the highest descriptor every POSIX shell can name
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+const std::string* variable(const Environment& env, std::string_view name) {
+  for (const auto& [k, v] : env)
+    if (k == name) return &v;
+  return nullptr;
+}
+
+bool isProgram(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// A host program named by a value: a path, or a name found along PATH.
+std::string programNamed(const std::string& value, const Environment& env) {
+  if (value.empty()) return {};
+  if (value.find('/') != std::string::npos) return isProgram(value) ? value : std::string();
+  const std::string* path = variable(env, "PATH");
+  std::string_view dirs = path ? std::string_view(*path) : "/usr/bin:/bin";
+  while (true) {
+    std::size_t colon = dirs.find(':');
+    std::string candidate = std::string(dirs.substr(0, colon)) + "/" + value;
+    if (isProgram(candidate)) return candidate;
+    if (colon == std::string_view::npos) return {};
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+std::string chooseShell(const Environment& env) {
+  for (const char* name : {"COMSPEC", "SHELL"})
+    if (const std::string* v = variable(env, name))
+      if (std::string p = programNamed(*v, env); !p.empty()) return p;
+  return "/bin/sh";
+}
+
+// Shells that take "trap ... EXIT" and ">&9": they can say where they end.
+bool reportsDirectory(const std::string& shell) {
+  std::string base = shell.substr(shell.rfind('/') + 1);
+  for (const char* s : {"sh", "bash", "dash", "zsh", "ksh", "mksh", "lksh", "ash", "yash", "posh", "busybox"})
+    if (base == s) return true;
+  return false;
+}
+
+// "/c line" is the shell's "-c line"; nothing at all is an interactive shell.
+bool commandLine(std::string_view args, std::string_view& line) {
+  while (!args.empty() && args.front() == ' ') args.remove_prefix(1);
+  if (args.size() >= 2 && args[0] == '/' && (args[1] == 'c' || args[1] == 'C') &&
+      (args.size() == 2 || args[2] == ' ')) {
+    args.remove_prefix(std::min<std::size_t>(3, args.size()));
+  }
+  line = args;
+  return !args.empty();
+}
+
+struct Child {
+  std::vector<std::string> argv;
+  std::vector<std::string> envp;
+  int reportFd = -1;  // write end, becomes kReportFd in the child
+  int execFd = -1;    // close-on-exec: the errno of a failed exec
+};
+
+[[noreturn]] void startChild(const Child& c) {
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGHUP, SIGTERM})
+    signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (c.reportFd >= 0 && c.reportFd != kReportFd) {
+    dup2(c.reportFd, kReportFd);
+    ::close(c.reportFd);
+  } else if (c.reportFd == kReportFd) {
+    fcntl(kReportFd, F_SETFD, 0);
+  }
+  std::vector<char*> argv, envp;
+  for (const auto& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& e : c.envp) envp.push_back(const_cast<char*>(e.c_str()));
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  execve(argv[0], argv.data(), envp.data());
+  int err = errno;
+  (void)!::write(c.execFd, &err, sizeof err);
+  _exit(127);
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 127;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What the shell wrote last on the report pipe: its final directory.
+std::string reportedDirectory(int fd) {
+  std::string all;
+  char buffer[4096];
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);  // a stray holder of the pipe never blocks us
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, std::size_t(n));
+  while (!all.empty() && all.back() == '\n') all.pop_back();
+  std::size_t nl = all.rfind('\n');
+  return nl == std::string::npos ? all : all.substr(nl + 1);
+}
+
+}  // namespace
+
+void Dos::setChildHooks(ChildHooks hooks) { impl_->hooks = std::move(hooks); }
+
+DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
+  Impl& d = *impl_;
+  Child c;
+  c.argv.push_back(chooseShell(d.options.environment));
+  bool follow = reportsDirectory(c.argv[0]);
+  std::string_view lineText;
+  if (commandLine(arguments, lineText)) {
+    std::string line;
+    if (!d.cp.toHost(lineText, line)) line.assign(lineText);
+    c.argv.push_back("-c");
+    c.argv.push_back(follow ? "trap 'pwd -P >&" + std::to_string(kReportFd) + "' EXIT\n" + line : line);
+  } else {
+    follow = false;  // an interactive shell keeps its directory to itself
+  }
+  for (const auto& [k, v] : d.options.environment) c.envp.push_back(k + "=" + v);
+
+  int report[2] = {-1, -1}, exec[2] = {-1, -1};
+  if ((follow && pipe2(report, O_CLOEXEC) != 0) || pipe2(exec, O_CLOEXEC) != 0) return DosError::NotEnoughMemory;
+  c.reportFd = report[1];
+  c.execFd = exec[1];
+  if (d.hooks.before) d.hooks.before();
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  pid_t pid = fork();
+  if (pid == 0) startChild(c);
+  ::close(exec[1]);
+  if (report[1] >= 0) ::close(report[1]);
+  int err = 0;
+  bool started = pid > 0 && ::read(exec[0], &err, sizeof err) != sizeof err;
+  exitCode = pid > 0 ? waitFor(pid) : 127;
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  std::string where = report[0] >= 0 ? reportedDirectory(report[0]) : std::string();
+  ::close(exec[0]);
+  if (report[0] >= 0) ::close(report[0]);
+  if (d.hooks.after) d.hooks.after();
+  if (!started) return DosError::FileNotFound;
+  DosText dos;
+  if (!where.empty() && ok(d.hostToDos(where, dos))) {
+    ParsedPath p = d.parse(dos);
+    Location loc;
+    if (ok(d.walk(p, p.parts.size(), loc))) d.enter(std::move(loc), true);
+  }
+  return DosError::Ok;
+}
+
+}  // namespace kd

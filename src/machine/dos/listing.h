@@ -1,0 +1,63 @@
+// The names of one host directory with their DOS names, read once and kept
+// while the directory is unchanged (same device, inode, mtime and ctime).
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "machine/dos/code_page.h"
+#include "machine/dos/short_names.h"
+
+namespace kd::dos_detail {
+
+struct DirStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::int64_t mtime = 0, ctime = 0;  // nanoseconds
+  friend bool operator==(const DirStamp&, const DirStamp&) = default;
+};
+
+struct Listing {
+  DirStamp stamp;
+  bool racy = false;                 // changed too recently to trust the stamp
+  std::vector<NameSlot> names;       // host directory order
+  std::vector<unsigned char> types;  // d_type of each name
+  std::unordered_map<std::string, std::uint32_t> byShort;
+  // Long names upper-cased -> indices; built on the first long lookup.
+  mutable std::unordered_map<std::string, std::vector<std::uint32_t>> byLong;
+  mutable bool longIndexBuilt = false;
+  mutable std::unordered_map<std::string, std::uint32_t> byHost;  // built on first use
+
+  // The entry whose host name is exactly this; -1 when none.
+  long findHost(std::string_view host) const;
+
+  // The entry a DOS component names: its 8.3 name or alias first, then its
+  // long name (exact spelling preferred). -1 when none.
+  long find(std::string_view component, const CodePage& cp) const;
+};
+
+class ListingCache {
+ public:
+  explicit ListingCache(const CodePage& cp) : cp_(cp) {}
+  // The listing of a host directory, null when it cannot be read (errno set).
+  std::shared_ptr<const Listing> get(const std::string& hostDir);
+  void forget(const std::string& hostDir);
+  std::size_t reads() const { return reads_; }
+
+ private:
+  std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp);
+  const CodePage& cp_;
+  std::unordered_map<std::string, std::shared_ptr<Listing>> map_;
+  std::list<std::string> order_;  // most recently used first
+  std::size_t reads_ = 0;
+};
+
+bool stampOf(const std::string& hostPath, DirStamp& out);
+
+}  // namespace kd::dos_detail

@@ -1,0 +1,97 @@
+// The long-file-name functions: true version 7, volume information, the
+// long path form, and making and renaming entries under real host names.
+#include <sys/stat.h>
+
+#include "machine/dos/dos_impl.h"
+
+namespace kd {
+
+using namespace dos_detail;
+
+namespace {
+
+// Long names lose trailing blanks and dots, as DOS 7 takes them.
+std::string trimmedLongName(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+constexpr std::uint16_t kCasePreserved = 0x0002, kUnicodeOnDisk = 0x0004, kLongNames = 0x4000;
+
+}  // namespace
+
+void Dos::trueVersion(std::uint8_t& major, std::uint8_t& minor) const {
+  major = 7;
+  minor = 10;
+}
+
+DosError Dos::volumeInfo(std::string_view root, VolumeInfo& out) {
+  ParsedPath p = impl_->parse(root);
+  if (!p.parts.empty()) return DosError::PathNotFound;
+  if (DosError e = impl_->driveReady(impl_->driveOf(p)); !ok(e)) return e;
+  out.fileSystem = "FAT";
+  out.flags = kCasePreserved | kUnicodeOnDisk | kLongNames;
+  out.maxNameLength = 255;
+  out.maxPathLength = 260;
+  return DosError::Ok;
+}
+
+DosError Dos::longPathForm(std::string_view path, DosText& out) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
+  Location loc = leaf.dir;
+  if (const NameSlot* s = leaf.slot()) {
+    loc.host.push_back(s->host);
+    loc.longNames.push_back(s->textOk && isLongName(s->text, d.cp) ? s->text : s->shortName);
+  }
+  out = std::string(1, char('A' + loc.drive)) + ":\\";
+  for (std::size_t i = 0; i < loc.longNames.size(); ++i) out += (i ? "\\" : "") + loc.longNames[i];
+  if (d.parse(path).trailingSeparator && !loc.longNames.empty()) out += '\\';
+  if (out.size() >= kLongPathLimit) return DosError::PathTooLong;
+  return DosError::Ok;
+}
+
+DosError Dos::longMakeDir(std::string_view path) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveLeaf(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef || leaf.slot()) return DosError::AccessDenied;
+  std::string name = trimmedLongName(leaf.text), host;
+  if (!isLongName(name, d.cp) || !d.cp.toHost(name, host)) return DosError::PathNotFound;
+  std::string dir = d.hostPath(leaf.dir);
+  if (mkdir((dir + (dir.back() == '/' ? "" : "/") + host).c_str(), 0777) != 0) return errnoToDos(errno);
+  d.listings.forget(dir);
+  return DosError::Ok;
+}
+
+static DosError longRenameTo(Dos::Impl& d, std::string_view from, std::string_view to, bool replace) {
+  Leaf a, b;
+  if (DosError e = d.resolveExisting(from, a); !ok(e)) return e;
+  if (DosError e = d.resolveLeaf(to, b); !ok(e)) return e;
+  if (a.isDirRef || b.isDirRef) return DosError::AccessDenied;
+  if (a.dir.drive != b.dir.drive) return DosError::NotSameDevice;
+  std::string name = trimmedLongName(b.text), host;
+  if (!isLongName(name, d.cp) || !d.cp.toHost(name, host)) return DosError::PathNotFound;
+  if (replace && b.slot()) {
+    std::string dst = d.hostPath(b.dir) + "/" + b.slot()->host;
+    std::string src = d.hostPath(a.dir) + "/" + a.slot()->host;
+    struct stat sd {}, ss {};
+    if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
+    if (!S_ISREG(sd.st_mode) || (sd.st_dev == ss.st_dev && sd.st_ino == ss.st_ino))
+      return DosError::AccessDenied;
+    if (!(sd.st_mode & S_IWUSR)) return DosError::AccessDenied;
+    host = b.slot()->host;  // the replaced file keeps its host name
+  }
+  return d.renameHost(a, b, host, replace);
+}
+
+DosError Dos::longRename(std::string_view from, std::string_view to) {
+  return longRenameTo(*impl_, from, to, false);
+}
+
+DosError Dos::longReplace(std::string_view from, std::string_view to) {
+  return longRenameTo(*impl_, from, to, true);
+}
+
+}  // namespace kd

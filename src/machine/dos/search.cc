@@ -1,0 +1,140 @@
+// Find first / find next: entries in host directory order under the DOS
+// attribute rules, "." and ".." below a root, the volume label in a root.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "machine/dos/dos_impl.h"
+
+namespace kd {
+
+using namespace dos_detail;
+
+namespace {
+
+constexpr std::uint8_t kAskedBits = attr::Hidden | attr::System | attr::Directory;
+
+bool wanted(std::uint8_t a, std::uint16_t asked) { return (a & kAskedBits & ~asked) == 0; }
+
+// The drive's label: the root directory's own name, as DOS text.
+std::string labelFor(const std::string& root) {
+  std::string base = root.substr(root.rfind('/') + 1);
+  std::string label;
+  for (unsigned char c : base) {
+    if (label.size() == 11) break;
+    if ((c >= 'a' && c <= 'z')) c = std::uint8_t(c - 32);
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') label += char(c);
+  }
+  if (label.empty()) label = "HOST";
+  if (label.size() > 8) label.insert(8, ".");
+  return label;
+}
+
+}  // namespace
+
+FindRecord Dos::Impl::recordFor(const std::string& path, std::string_view hostName, unsigned char type,
+                                std::string_view dosName, bool* found) {
+  FindRecord r;
+  struct stat st {};
+  bool linked = type == DT_LNK;
+  if (stat(path.c_str(), &st) != 0) {  // gone, or a link whose target is gone
+    if (lstat(path.c_str(), &st) != 0) {
+      *found = false;
+      return r;
+    }
+    linked = S_ISLNK(st.st_mode);
+    st.st_mode = (st.st_mode & ~S_IFMT) | S_IFREG;  // the dangling link lists as a plain file
+    st.st_size = 0;
+  } else if (type == DT_UNKNOWN) {
+    struct stat lst {};
+    linked = lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+  }
+  *found = true;
+  r.attr = attributesOf(path, st, hostName);
+  r.time = packDosTime(st.st_mtim.tv_sec);
+  r.size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0;
+  r.name = dosName;
+  r.link = linked;
+  return r;
+}
+
+bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
+  if (!c.pending.empty()) {
+    out = c.pending.front();
+    c.pending.erase(c.pending.begin());
+    return true;
+  }
+  if (c.labelOnly) return false;
+  const auto& names = c.listing->names;
+  while (c.index < names.size()) {
+    std::size_t i = c.index++;
+    const NameSlot& s = names[i];
+    if (s.shortName.empty() || !matchFields(c.pattern, toFields(s.shortName, cp), cp)) continue;
+    bool found = false;
+    std::string path = c.hostDir + (c.hostDir.back() == '/' ? "" : "/") + s.host;
+    FindRecord r = recordFor(path, s.host, c.listing->types[i], s.shortName, &found);
+    if (found && wanted(r.attr, c.attrs)) {
+      out = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+DosError Dos::findFirst(std::string_view spec, std::uint16_t attrs, FindState& state, FindRecord& out) {
+  state = FindState{};
+  Impl& d = *impl_;
+  ParsedPath p = d.parse(spec);
+  if (p.parts.empty() || p.trailingSeparator) return DosError::NoMoreFiles;
+  std::string pattern = p.parts.back();
+  Location dir;
+  if (DosError e = d.walk(p, p.parts.size() - 1, dir); !ok(e)) return e;
+  if (!d.fitsDos(dir)) return DosError::PathTooLong;
+
+  auto c = std::make_shared<FindCursor>();
+  c->hostDir = d.hostPath(dir);
+  c->listing = d.listings.get(c->hostDir);
+  if (!c->listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  c->attrs = attrs;
+  bool root = dir.host.empty();
+  if (!hasWildcards(pattern) && pattern != "." && pattern != "..") {
+    // A plain name finds its entry by short or long name.
+    long i = c->listing->find(pattern, d.cp);
+    pattern = i < 0 ? std::string() : c->listing->names[std::size_t(i)].shortName;
+  }
+  c->pattern = toFields(d.cp.upper(pattern), d.cp);
+  if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing
+  if (root && (attrs & attr::Volume)) {
+    struct stat st {};
+    std::string label = labelFor(d.drives[dir.drive]->root);
+    if (stat(c->hostDir.c_str(), &st) == 0 && matchFields(c->pattern, toFields(label, d.cp), d.cp)) {
+      FindRecord r;
+      r.attr = attr::Volume;
+      r.time = packDosTime(st.st_mtim.tv_sec);
+      r.name = label;
+      c->pending.push_back(r);
+    }
+  }
+  c->labelOnly = attrs == attr::Volume;
+  if (!root && (attrs & attr::Directory) && !c->labelOnly) {
+    std::string parent = d.hostPath(dir.drive, std::vector<std::string>(dir.host.begin(), dir.host.end() - 1));
+    for (const auto& [name, host] : {std::pair{".", c->hostDir}, std::pair{"..", parent}}) {
+      bool found = false;
+      FindRecord r = d.recordFor(host, name, DT_DIR, name, &found);
+      if (found && matchFields(c->pattern, toFields(name, d.cp), d.cp)) c->pending.push_back(r);
+    }
+  }
+  state.cursor = c;
+  return findNext(state, out);
+}
+
+DosError Dos::findNext(FindState& state, FindRecord& out) {
+  if (!state.cursor || !impl_->nextRecord(*state.cursor, out)) {
+    state.cursor.reset();
+    return DosError::NoMoreFiles;
+  }
+  return DosError::Ok;
+}
+
+}  // namespace kd
