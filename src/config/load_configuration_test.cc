@@ -1,0 +1,142 @@
+// LoadConfiguration on the headless machine: finding KD.DEF through KDDEF,
+// the 32768-byte limit and the exit codes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "config/kddef_reader.h"
+#include "core/filer.h"
+#include "machine/headless/headless.h"
+
+namespace kd {
+namespace {
+
+class LoadConfigurationTest : public ::testing::Test {
+ protected:
+  LoadConfigurationTest() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kd-config-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+    root_ = tmpl;
+    std::filesystem::create_directories(root_ / "c" / "conf");
+    options.drives = {{'C', host("c")}};
+    options.hostCwd = host("c");
+  }
+  ~LoadConfigurationTest() override {
+    filer_.reset();
+    machine_.reset();
+    std::filesystem::remove_all(root_);
+  }
+
+  std::string host(const std::string& rel) const { return (root_ / rel).string(); }
+  void write(const std::string& rel, std::string_view text) {
+    std::ofstream(host(rel), std::ios::binary) << text;
+  }
+  void setKdDef(const std::string& value) { options.environment = {{"KDDEF", value}}; }
+
+  // 0 when the file loaded, else the exit code it ended with.
+  int load() {
+    filer_.reset();
+    machine_ = makeHeadlessMachine(options);
+    filer_ = std::make_unique<Filer>(*machine_);
+    try {
+      LoadConfiguration(*filer_);
+    } catch (const FilerExit& e) {
+      return e.code;
+    }
+    return 0;
+  }
+  Filer& filer() { return *filer_; }
+
+  HeadlessOptions options;
+
+ private:
+  std::filesystem::path root_;
+  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<Filer> filer_;
+};
+
+TEST_F(LoadConfigurationTest, KdDefNamesADirectoryAsAHostPath) {
+  write("c/conf/KD.DEF", "019 C\n");
+  setKdDef(host("c/conf"));
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.command(19).first.key, 'C');
+  EXPECT_EQ(ConfigurationPath(filer()), "C:\\CONF\\kd.def");
+}
+
+TEST_F(LoadConfigurationTest, KdDefNamesAFile) {
+  write("c/conf/mine.def", "020 D\r\n");
+  setKdDef(host("c/conf/mine.def"));
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.command(20).first.key, 'D');
+}
+
+TEST_F(LoadConfigurationTest, KdDefAsADosPath) {
+  write("c/conf/KD.DEF", "021 M\n");
+  setKdDef("c:\\conf");
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.command(21).first.key, 'M');
+}
+
+TEST_F(LoadConfigurationTest, MissingFileEndsWithCode3) {
+  setKdDef(host("c/conf"));
+  EXPECT_EQ(load(), 3);
+  setKdDef(host("c/nowhere"));
+  EXPECT_EQ(load(), 3);
+}
+
+TEST_F(LoadConfigurationTest, WrongRecordEndsWithCode2) {
+  write("c/conf/KD.DEF", "019 C\nthis line is not a record\n");
+  setKdDef(host("c/conf"));
+  EXPECT_EQ(load(), 2);
+}
+
+TEST_F(LoadConfigurationTest, OnlyTheFirst32768BytesAreRead) {
+  // The limit falls inside "700 12345": "700 12" is what remains of it,
+  // and the switch record after it is never read.
+  std::string text = "819 +\n";
+  std::string line = "; padding padding padding padding padding padding padding\n";
+  while (text.size() + line.size() < kMaxConfigBytes - 6) text += line;
+  text.append(kMaxConfigBytes - 6 - text.size(), ' ');
+  text += "700 12345\n819 -\n";
+  write("c/conf/KD.DEF", text);
+  setKdDef(host("c/conf"));
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().settings.number(0), 12);
+  EXPECT_TRUE(filer().settings.on(sw::Clock));
+}
+
+TEST_F(LoadConfigurationTest, LineEndsOnDiskDoNotMatter) {
+  setKdDef(host("c/conf"));
+  write("c/conf/KD.DEF", "105 [F05] \"list\" ls -l\n601 C:\\CONF\n812 -\n");
+  ASSERT_EQ(load(), 0);
+  ExternalCommand lf = filer().tables.externalCommand(5);
+  std::string start = filer().tables.startDirectory(1).path.str();
+  write("c/conf/KD.DEF", "105 [F05] \"list\" ls -l\r\n601 C:\\CONF\r\n812 -\r\n");
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.externalCommand(5).command, lf.command);
+  EXPECT_EQ(filer().tables.externalCommand(5).title, lf.title);
+  EXPECT_EQ(filer().tables.startDirectory(1).path.view(), start);
+  EXPECT_EQ(start, "C:\\CONF\\");
+  EXPECT_FALSE(filer().settings.on(sw::CommandMessage));
+}
+
+TEST_F(LoadConfigurationTest, StartDirectoryFromAHostVariable) {
+  write("c/conf/KD.DEF", "602 %WORK%\n");
+  options.environment = {{"KDDEF", host("c/conf")}, {"WORK", host("c/conf")}};
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.startDirectory(2).path.view(), "C:\\CONF\\");
+}
+
+TEST_F(LoadConfigurationTest, NoMemoryForTheBufferEndsWithCode5) {
+  write("c/conf/KD.DEF", std::string(20000, ';') + "\n");
+  setKdDef(host("c/conf"));
+  options.memoryKiB = 8;
+  EXPECT_EQ(load(), 5);
+}
+
+}  // namespace
+}  // namespace kd
