@@ -52,9 +52,9 @@ void SetTableDefaults(Filer& f, const std::vector<DosText>& args) {
   for (std::size_t i = 0; i < 2; ++i) f.startup.args[i] = i < args.size() ? args[i] : "";
 }
 
+// The machine attaches the companion's block when it is built.
 void CheckCompanion(Filer& f) {
-  Resident& r = f.machine.resident;
-  if (!r.attached() && !r.attach()) throw FilerExit{exit_code::NoCompanion};
+  if (!f.machine.resident.attached()) throw FilerExit{exit_code::NoCompanion};
 }
 
 // The long-name interface is usable on DOS 7 and later when the volume of
@@ -278,9 +278,11 @@ void Guarded(Step step) {
 
 void ExitProcedure(Filer& f, int code) {
   bool keepForInspection = code == exit_code::ScriptEnded;
-  if (f.screenSwitched && !keepForInspection) Guarded([&] { ShowDosScreen(f); });
-  f.screenSwitched = false;
-  if (!keepForInspection) Guarded([&] { ReleaseListingStorage(f); });
+  if (!keepForInspection) {
+    if (f.screenSwitched) Guarded([&] { ShowDosScreen(f); });
+    f.screenSwitched = false;
+    Guarded([&] { ReleaseListingStorage(f); });
+  }
   std::string_view message = ExitMessage(code);
   if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(std::string(message) + "\r\n"); });
   if (code > 1 && code != exit_code::NoCompanion && f.machine.resident.attached())

@@ -1,0 +1,176 @@
+// Key dispatch: unbound keys, the silent row, the confirmation, the
+// movement codes that cannot be bound, the diamond keys and the external
+// lookup with its file masks.
+#include "core/dispatch.h"
+
+#include "core/accessors.h"
+#include "scenario/scenario.h"
+
+namespace kd::scenario {
+namespace {
+
+class Dispatch : public Scenario {
+ protected:
+  Dispatch() {
+    makeDir("c/D/SUB");
+    makeFile("c/D/A.TXT", "a");
+    makeFile("c/D/B.DOC", "b");
+    startIn("c/D");
+    settings("");
+  }
+  // Sorted: "..", SUB, B.DOC, A.TXT (by extension); the cursor starts on SUB.
+  void settings(const std::string& extra) { writeKdDef(std::string(kBasicKdDef) + "802 +\r\n" + extra); }
+  std::string messageArea() { return rowText(2) + rowText(3) + rowText(4); }
+};
+
+TEST_F(Dispatch, AnUnboundKeyBeepsAndChangesNothing) {
+  type(letter('k'));
+  run();
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_EQ(path(1), "C:\\D\\");
+  EXPECT_EQ(cursorRow(1), 2);
+}
+
+TEST_F(Dispatch, TheSilentRowTakesItsKeyWithoutABeep) {
+  type(letter('z'));
+  run();
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(Dispatch, AKeyWithoutACodeBeepsAndNeverReachesTheEnterCommand) {
+  type(key(0x3A));  // Caps Lock: KEYTABLE has no code for it
+  run();
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_EQ(path(1), "C:\\D\\");  // Enter on SUB would have entered it
+}
+
+TEST_F(Dispatch, EnterRunsRowZero) {
+  type(key(scan::Enter, '\r'));
+  run();
+  EXPECT_EQ(path(1), "C:\\D\\SUB\\");
+}
+
+TEST_F(Dispatch, ConfirmationAsksFirstAndNoRunsNothing) {
+  settings("016! [SPC]\r\n");
+  type({key(scan::Space, ' '), letter('n')});
+  run();
+  EXPECT_TRUE(markedInListing(1).empty());
+  EXPECT_EQ(beeps(), 0);  // a declined command does not beep
+  EXPECT_EQ(messageArea().find("Last chance"), std::string::npos);  // cleared
+}
+
+TEST_F(Dispatch, ConfirmationShowsNameAndQuestion) {
+  settings("016! [SPC]\r\n");
+  type(key(scan::Space, ' '));
+  run();  // the script ends while the question waits
+  EXPECT_NE(rowText(2).find("--- MARK FILES ...."), std::string::npos);
+  EXPECT_NE(rowText(3).find("Last chance to stop. Execute? ([y]/n)? "), std::string::npos);
+  EXPECT_TRUE(markedInListing(1).empty());
+}
+
+TEST_F(Dispatch, ConfirmationYesRunsTheCommand) {
+  settings("016! [SPC]\r\n");
+  type({key(scan::Space, ' '), letter('y')});
+  run();
+  EXPECT_EQ(markedInListing(1), (std::vector<std::string>{"SUB"}));
+}
+
+TEST_F(Dispatch, CommandExecutingShowsWhileACommandRuns) {
+  settings("812 +\r\n016! [SPC]\r\n");
+  type(key(scan::Space, ' '));
+  run();
+  EXPECT_NE(rowText(25).find("   * Command executing *"), std::string::npos);
+}
+
+TEST_F(Dispatch, CommandExecutingIsGoneAfterTheCommand) {
+  settings("812 +\r\n");
+  type(key(scan::Space, ' '));
+  run();
+  EXPECT_EQ(rowText(25).find("Command executing"), std::string::npos);
+}
+
+TEST_F(Dispatch, MovementCodesCannotBeBound) {
+  settings("016 \x05\r\n");  // the code of Up, bound to MARK FILES
+  type(key(scan::Up));
+  run();
+  EXPECT_EQ(cursorRow(1), 1);
+  EXPECT_TRUE(markedInListing(1).empty());
+}
+
+TEST_F(Dispatch, DiamondKeysMoveAndCannotBeBound) {
+  settings("808 +\r\n016 ^X\r\n");
+  type({letter('x', shift::Ctrl), letter('x', shift::Ctrl)});
+  run();
+  EXPECT_EQ(cursorRow(1), 4);
+  EXPECT_TRUE(markedInListing(1).empty());
+}
+
+TEST_F(Dispatch, WithoutDiamondKeysCtrlXIsAnOrdinaryBinding) {
+  settings("016 ^X\r\n");
+  type(letter('x', shift::Ctrl));
+  run();
+  EXPECT_EQ(markedInListing(1), (std::vector<std::string>{"SUB"}));
+}
+
+// With no command execution yet, the row that ran shows in WaitKeyFlag.
+TEST_F(Dispatch, ExternalRowsWithAMaskThatDoesNotMatchArePassedOver) {
+  settings("101! F .TXT text only\r\n102 F anything\r\n");
+  type({key(scan::Down), key(scan::Down), letter('f')});  // A.TXT
+  run();
+  EXPECT_EQ(state().waitKeyFlag, 1);
+  EXPECT_EQ(beeps(), 0);
+  state().waitKeyFlag = 0;
+
+  type({key(scan::Up), letter('f')});  // B.DOC
+  run();
+  EXPECT_EQ(state().waitKeyFlag, 0);
+  EXPECT_EQ(beeps(), 1);  // the resumed start's "Command beep" only
+}
+
+TEST_F(Dispatch, AnExternalRowWithoutAMatchingFileBeeps) {
+  settings("101! F .TXT text only\r\n");
+  type(letter('f'));  // on SUB
+  run();
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_EQ(state().waitKeyFlag, 0);
+}
+
+struct MaskCase {
+  const char* file;
+  const char* mask;
+  bool matches;
+};
+
+class FileMasks : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(FileMasks, MatchStarPlusMask) {
+  const MaskCase& c = GetParam();
+  EXPECT_EQ(MatchesFileMask(c.file, c.mask), c.matches) << c.file << " " << c.mask;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, FileMasks,
+                         ::testing::Values(MaskCase{"C:\\A\\FOO.TXT", ".TXT", true},
+                                           MaskCase{"C:\\A\\FOO.DOC", ".TXT", false},
+                                           MaskCase{"C:\\A\\README", ".TXT", false},
+                                           MaskCase{"C:\\A\\README", ".*", true},
+                                           MaskCase{"C:\\A\\README", "", true},
+                                           MaskCase{"C:\\A\\FOO.TXT", ".T", true},
+                                           MaskCase{"C:\\A\\*.*", ".*", true},
+                                           MaskCase{"C:\\A\\..", ".*", true},
+                                           MaskCase{"FOO.C", ".C", true},
+                                           MaskCase{"FOO.CC", ".C", true}));
+
+TEST(CommandTable, RowsAndNames) {
+  EXPECT_EQ(CommandName(0), "");
+  EXPECT_EQ(CommandName(1), "QUIT");
+  EXPECT_EQ(CommandName(4), "");
+  EXPECT_EQ(CommandName(6), "EXCANGE WINDOW");
+  EXPECT_EQ(CommandName(16), "MARK FILES");
+  EXPECT_EQ(CommandName(28), "SET TIME STUMP");
+  EXPECT_EQ(CommandName(31), "TOP/BOTTOM");
+  EXPECT_EQ(CommandName(37), "CHOICE MARK");
+  for (int row = 0; row < kInternalCommands; ++row) EXPECT_NE(InternalCommandRow(row).handler, nullptr);
+}
+
+}  // namespace
+}  // namespace kd::scenario

@@ -1,0 +1,223 @@
+// Start-up, resume, arguments, the copy of window 1, QUIT and the exit
+// codes, on the headless machine.
+#include "core/startup.h"
+
+#include "scenario/scenario.h"
+
+namespace kd::scenario {
+namespace {
+
+using Startup = Scenario;
+
+std::string DosCurrentDirectory(Machine& m) {
+  std::string dir;
+  m.dos.currentDirectory(0, dir);
+  return std::string(1, char('A' + m.dos.currentDrive())) + ":\\" + dir;
+}
+
+TEST_F(Startup, FreshBlockIsInitialisedFromTheStartDirectory) {
+  makeDir("c/WORK");
+  startIn("c/WORK");
+  EXPECT_EQ(run(), exit_code::ScriptEnded);
+  StateBlock& s = state();
+  EXPECT_EQ(s.currentWindow, 1);
+  EXPECT_EQ(s.exitPath.str(), "C:\\WORK\\");
+  EXPECT_EQ(s.lastPath.str(), "C:\\WORK\\");
+  for (int w = 1; w <= 2; ++w) {
+    EXPECT_EQ(path(w), "C:\\WORK\\");
+    EXPECT_EQ(s.win(w).mask.str(), "*.*");
+  }
+  EXPECT_EQ(s.pendingCommand.len, 0);
+  EXPECT_EQ(s.pendingCommand.data[0], 'A');  // the first start is over
+  EXPECT_EQ(s.historyCount, 0);
+  EXPECT_EQ(s.runFlag, 0);
+}
+
+TEST_F(Startup, TheFirstFrameShowsTitleAndBothWindows) {
+  makeFile("c/README.TXT", "hello");
+  run();
+  EXPECT_NE(rowText(1).find("the Zorva's Filer Version 2.57x"), std::string::npos);
+  EXPECT_NE(rowText(6).find("C:\\*.*"), std::string::npos);
+  EXPECT_NE(rowText(6).substr(40).find("C:\\*.*"), std::string::npos);
+  EXPECT_TRUE(screenHas("README"));
+  EXPECT_TRUE(filer().screenSwitched);
+}
+
+TEST_F(Startup, ResumeKeepsPathsCursorRowsExitPathAndHistory) {
+  makeFiles("c/A", 10);
+  startIn("c/A");
+  type(key(scan::Down), 3);
+  type(key(scan::Right));
+  run();
+  state().win(2).path = "C:\\";
+  state().history[0] = "make all";
+  state().historyCount = 1;
+  int rowBefore = cursorRow(1);
+  std::string fileBefore = state().win(1).cursorFile.str();
+
+  startIn("c");  // the companion starts the filer again somewhere else
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(path(2), "C:\\");
+  EXPECT_EQ(state().exitPath.str(), "C:\\A\\");
+  EXPECT_EQ(cursorRow(1), rowBefore);
+  EXPECT_EQ(state().win(1).cursorFile.str(), fileBefore);
+  EXPECT_EQ(state().currentWindow, 2);
+  EXPECT_EQ(state().history[0].str(), "make all");
+  EXPECT_EQ(state().historyCount, 1);
+  EXPECT_EQ(beeps(), 1);  // "Command beep" greets the return from a command
+}
+
+TEST_F(Startup, ResumeWithoutCommandBeepIsSilent) {
+  writeKdDef(std::string(kBasicKdDef) + "813 -\r\n");
+  run();
+  run();
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(Startup, ArgumentsSetBothWindowsOnTheFirstStartOnly) {
+  makeDir("a");
+  mapDrive('A', "a");
+  makeDir("c/WORK");
+  run({"A:", "C:\\WORK"});
+  EXPECT_EQ(path(1), "A:\\");
+  EXPECT_EQ(path(2), "C:\\WORK\\");
+  EXPECT_EQ(state().exitPath.str(), "C:\\");
+
+  run({"C:\\WORK", "A:"});
+  EXPECT_EQ(path(1), "A:\\");
+  EXPECT_EQ(path(2), "C:\\WORK\\");
+}
+
+TEST_F(Startup, AnArgumentWithAnAtSignIsNotAPath) {
+  makeDir("c/WORK");
+  run({"@C:\\WORK", "C:\\WORK"});
+  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(path(2), "C:\\WORK\\");
+}
+
+TEST_F(Startup, StartDirectoriesOfKdDefApplyToAFreshBlock) {
+  makeDir("c/LEFT");
+  makeDir("c/RIGHT");
+  writeKdDef(std::string(kBasicKdDef) + "601 C:\\LEFT\r\n602 C:\\RIGHT\\\r\n");
+  run();
+  EXPECT_EQ(path(1), "C:\\LEFT\\");
+  EXPECT_EQ(path(2), "C:\\RIGHT\\");
+}
+
+TEST_F(Startup, SameDirectoryInBothWindowsCopiesWindowOne) {
+  makeFiles("c", 30);
+  type(key(scan::Down), 20);
+  run();
+  // Both windows on the same file: the second start copies window 1.
+  std::memcpy(&state().win(2), &state().win(1), sizeof(WindowState));
+  run();
+  ASSERT_EQ(listing(1).count, listing(2).count);
+  EXPECT_EQ(top(2), top(1));
+  EXPECT_EQ(cursorRow(2), cursorRow(1));
+  EXPECT_EQ(listing(2).fileCount, listing(1).fileCount);
+  EXPECT_EQ(listing(2).diskFree, listing(1).diskFree);
+  for (int k = 1; k <= listing(1).count; ++k) EXPECT_EQ(entryName(2, k), entryName(1, k));
+  EXPECT_EQ(rowText(8).substr(0, 40), rowText(8).substr(40, 40));
+}
+
+TEST_F(Startup, AStaleBatchFileIsDeleted) {
+  makeFile("tmp/!zorva!.bat", "echo stale\n");
+  run();
+  EXPECT_FALSE(exists("tmp/!zorva!.bat"));
+}
+
+TEST_F(Startup, WaitKeyFlagTakesOneKeyBeforeTheScreen) {
+  run();
+  state().waitKeyFlag = 1;
+  type(letter('q'));  // eaten by the pause, so it does not quit
+  EXPECT_EQ(run(), exit_code::ScriptEnded);
+  EXPECT_EQ(state().waitKeyFlag, 0);
+}
+
+TEST_F(Startup, FollowDirFlagTakesTheDirectoryTheCommandLeft) {
+  makeDir("c/A");
+  run();
+  state().followDirFlag = 1;
+  startIn("c/A");
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(state().followDirFlag, 0);
+}
+
+TEST_F(Startup, QuitEndsInTheExitPathOnTheDosScreen) {
+  makeDir("c/A");
+  makeDir("c/B");
+  startIn("c/A");
+  type(letter('q'));
+  run();
+  state().runFlag = 1;  // as a hand-over would have left it
+  state().win(1).path = "C:\\B\\";
+  type(letter('q'));
+  EXPECT_EQ(run(), exit_code::Quit);
+  EXPECT_EQ(state().runFlag, 0);
+  EXPECT_EQ(DosCurrentDirectory(machine()), "C:\\A");
+  EXPECT_TRUE(machine().video.dosScreenShown());
+}
+
+TEST_F(Startup, QuitWithTheExitPathGoneEndsInItsRoot) {
+  makeDir("c/A");
+  makeDir("c/B");
+  run();
+  state().exitPath = "C:\\GONE\\";
+  state().win(1).path = "C:\\B\\";
+  type(letter('q'));
+  EXPECT_EQ(run(), exit_code::Quit);
+  EXPECT_EQ(DosCurrentDirectory(machine()), "C:\\");
+}
+
+struct ExitCase {
+  const char* name;
+  int code;
+  const char* message;
+};
+
+class ExitCodes : public Scenario, public ::testing::WithParamInterface<ExitCase> {
+ protected:
+  // A run that ended in a fatal code after an earlier one left RunFlag set.
+  int runInto(int code) {
+    run();
+    state().runFlag = 1;
+    switch (code) {
+      case exit_code::ConfigWrong: writeKdDef("001 Q\r\nthis is not a record\r\n"); break;
+      case exit_code::ConfigMissing: removeKdDef(); break;
+      case exit_code::NoCompanion: breakCompanion(); removeKdDef(); break;
+      case exit_code::NoMemory: options.memoryKiB = 40; break;
+      case exit_code::TerminalTooSmall: options.rows = 20; break;
+    }
+    return run();
+  }
+};
+
+TEST_P(ExitCodes, EndWithTheirCodeMessageAndRunFlag) {
+  const ExitCase& c = GetParam();
+  EXPECT_EQ(runInto(c.code), c.code);
+  EXPECT_EQ(ExitMessage(c.code), c.message);
+  if (c.code != exit_code::NoCompanion) EXPECT_EQ(state().runFlag, 0);
+  EXPECT_FALSE(filer().screenSwitched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, ExitCodes,
+    ::testing::Values(
+        ExitCase{"Wrong", exit_code::ConfigWrong, "KD.DEF is wrong."},
+        ExitCase{"Missing", exit_code::ConfigMissing, "KD.DEF is not found"},
+        ExitCase{"NoCompanion", exit_code::NoCompanion, "Execute R.COM"},
+        ExitCase{"NoMemory", exit_code::NoMemory, "More memory required"},
+        ExitCase{"TooSmall", exit_code::TerminalTooSmall,
+                 "The terminal is too small for the filer: it needs at least 80 columns and 24 rows."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExitMessages, CodesWithoutAMessage) {
+  EXPECT_EQ(ExitMessage(exit_code::Quit), "");
+  EXPECT_EQ(ExitMessage(exit_code::RunTimeError), "");
+  EXPECT_EQ(ExitMessage(exit_code::ScriptEnded), "");
+}
+
+}  // namespace
+}  // namespace kd::scenario

@@ -1,0 +1,121 @@
+// EXCANGE WINDOW and COPY WINDOW.
+#include "core/window_exchange.h"
+
+#include "core/accessors.h"
+#include "scenario/scenario.h"
+
+namespace kd::scenario {
+namespace {
+
+const Keystroke Exchange = letter('x'), CopyWin = letter('o'), Mark = key(scan::Space, ' ');
+
+class Windows : public Scenario {
+ protected:
+  Windows() {
+    makeFiles("c/LEFT", 30, "L");
+    makeFiles("c/RIGHT", 5, "R");
+    makeDir("c/LEFT/INNER");
+    startIn("c/LEFT");
+  }
+  // Window 1 on C:\LEFT\ scrolled and marked, window 2 on C:\RIGHT\.
+  void prepare() {
+    run();
+    state().win(2).path = "C:\\RIGHT\\";
+    state().win(2).cursorFile = "C:\\RIGHT\\.";
+    type(key(scan::Down), 20);
+    type({Mark, Mark});
+  }
+  std::vector<std::vector<std::uint8_t>> attrs() {
+    std::vector<std::vector<std::uint8_t>> a;
+    for (int r = 1; r <= 25; ++r) a.push_back(rowAttrs(r));
+    return a;
+  }
+};
+
+TEST_F(Windows, ExchangeTwiceByKeysGivesBackTheSameScreen) {
+  prepare();
+  run();
+  run();  // resumed, no keys: the reference screen
+  std::string screen = screenText();
+  auto colours = attrs();
+  int top1 = top(1), row1 = cursorRow(1), top2 = top(2), row2 = cursorRow(2);
+  type({Exchange, Exchange});
+  run();
+  EXPECT_EQ(top(1), top1);
+  EXPECT_EQ(cursorRow(1), row1);
+  EXPECT_EQ(top(2), top2);
+  EXPECT_EQ(cursorRow(2), row2);
+  EXPECT_EQ(screenText(), screen);
+  auto after = attrs();
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(after[r - 1], colours[r - 1]) << "row " << r;
+}
+
+TEST_F(Windows, ExchangeTwiceInOneRunRestoresScreenAndMarks) {
+  prepare();
+  run();  // the marks made in this run stay in memory
+  auto marks = markedInListing(1);
+  ASSERT_EQ(marks.size(), 2u);
+  std::string screen = screenText();
+  auto colours = attrs();
+  // Exchange twice by hand on the live filer.
+  ExchangeWindow(filer());
+  EXPECT_EQ(path(1), "C:\\RIGHT\\");
+  EXPECT_EQ(path(2), "C:\\LEFT\\");
+  EXPECT_EQ(markedInListing(2), marks);
+  ExchangeWindow(filer());
+  EXPECT_EQ(markedInListing(1), marks);
+  EXPECT_EQ(path(1), "C:\\LEFT\\");
+  EXPECT_EQ(screenText(), screen);
+  EXPECT_EQ(attrs(), colours);
+}
+
+TEST_F(Windows, AfterExchangeTheCurrentWindowShowsTheOtherListing) {
+  prepare();
+  type(Exchange);
+  run();
+  EXPECT_EQ(state().currentWindow, 1);
+  EXPECT_EQ(path(1), "C:\\RIGHT\\");
+  EXPECT_EQ(path(2), "C:\\LEFT\\");
+  EXPECT_EQ(top(2), 8);  // 20 downs and two marks from row 2 of 32 entries
+  EXPECT_EQ(cursorRow(2), 16);
+  EXPECT_EQ(cursorRow(1), 2);
+  EXPECT_EQ(markedInListing(2).size(), 2u);
+  EXPECT_NE(rowText(6).substr(0, 40).find("C:\\RIGHT\\*.*"), std::string::npos);
+  EXPECT_NE(rowText(6).substr(40).find("C:\\LEFT\\*.*"), std::string::npos);
+}
+
+TEST_F(Windows, CopyWindowOntoTheParentPutsTheCursorOnTheDirectoryLeft) {
+  makeFile("c/LEFT/INNER/X.TXT");
+  startIn("c/LEFT/INNER");
+  run();
+  state().win(2).path = "C:\\LEFT\\";
+  type(CopyWin);
+  run();
+  EXPECT_EQ(path(1), "C:\\LEFT\\");
+  EXPECT_EQ(entryName(1, top(1) + cursorRow(1)), "INNER");
+  EXPECT_EQ(state().win(1).mask.str(), "*.*");
+}
+
+TEST_F(Windows, CopyWindowKeepsTheMask) {
+  run();
+  state().win(1).mask = "*.TXT";
+  state().win(2).path = "C:\\RIGHT\\";
+  type(CopyWin);
+  run();
+  EXPECT_EQ(path(1), "C:\\RIGHT\\");
+  EXPECT_EQ(state().win(1).mask.str(), "*.TXT");
+}
+
+TEST_F(Windows, CopyWindowFromARootLandsOnRowTwo) {
+  startIn("c");
+  run();
+  state().win(2).path = "C:\\RIGHT\\";
+  type(CopyWin);
+  run();
+  EXPECT_EQ(path(1), "C:\\RIGHT\\");
+  EXPECT_EQ(top(1), 0);
+  EXPECT_EQ(cursorRow(1), 2);
+}
+
+}  // namespace
+}  // namespace kd::scenario
