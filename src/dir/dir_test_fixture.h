@@ -95,7 +95,7 @@ class DirTest : public ::testing::Test {
   WindowState& win(int w) { return filer_->state().win(w); }
   WindowListing& listing(int w) { return filer_->listingOf(w); }
 
-  void load(int w, std::string_view path, std::string_view target = "||") {
+  void load(int w, std::string_view path, std::string_view target = "") {
     win(w).path = path;
     LoadWindow(*filer_, w, target);
   }

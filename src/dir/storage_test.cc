@@ -177,19 +177,19 @@ TEST_F(Storage, CopyListingTakesRecordsAndCounters) {
 // the listing again and shows the entries, not the screen bytes.
 TEST_F(Storage, ListingIsMappedAgainAfterTheDosScreen) {
   options.emsPages = 6;
-  makeFile("c/SHOWN.TXT");
+  makeFile("c/SUB/SHOWN.TXT");
   Filer& f = start();
   SaveDosScreen(f);
-  LoadWindow(f, 1, "C:\\SHOWN.TXT");
-  ASSERT_NE(screenRow(7).find("SHOWN"), std::string::npos);
+  load(1, "C:\\SUB\\");
+  ASSERT_NE(screenRow(8).find("SHOWN"), std::string::npos);
   ShowDosScreen(f);
-  EXPECT_EQ(screenRow(7).find("SHOWN"), std::string::npos);
+  EXPECT_EQ(screenRow(8).find("SHOWN"), std::string::npos);
   ShowFilerScreen(f);
-  for (int c = 0; c < 80; ++c) machine().video.writeCell(6, c, ' ', 0x07);
+  for (int c = 0; c < 80; ++c) machine().video.writeCell(7, c, ' ', 0x07);
   DrawWindow(f, 1);
-  EXPECT_NE(screenRow(7).find("SHOWN"), std::string::npos);
+  EXPECT_NE(screenRow(8).find("SHOWN"), std::string::npos);
   MapListing(f);
-  EXPECT_EQ(Entry(f, 1, 1).name, "SHOWN.TXT");
+  EXPECT_EQ(Entry(f, 1, 2).name, "SHOWN.TXT");
 }
 
 }  // namespace
