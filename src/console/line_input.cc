@@ -1,14 +1,372 @@
 #include "console/line_input.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "config/settings.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/window_display.h"
 #include "core/filer.h"
+#include "messages/common/messages.h"
 
 namespace kd {
 
-void LineInput(Filer&, std::string&, std::size_t, int, bool) {}
-void AddToHistory(Filer&, std::string_view) {}
-int HistoryCount(Filer&) { return {};}
-bool IsDoubleByteAt(const Filer&, std::string_view, std::size_t) { return {};}
-bool AskYesNo(Filer&) { return {};}
-void ChooseFromList(Filer&, const ChoiceList&, int, int, int&, std::uint8_t&, std::uint8_t&) {}
+namespace {
+
+constexpr std::size_t kHistoryText = 128;
+
+void RemoveHistoryEntry(StateBlock& s, int& count, int i) {
+  for (int j = i; j + 1 < count; ++j) s.history[j] = s.history[j + 1];
+  PStr<128>& last = s.history[count - 1];
+  last.clear();
+  std::memset(last.data, 0, sizeof last.data);
+  --count;
+}
+
+constexpr std::string_view kMacroHelp[] = {
+    "MACRO CHARACTERS ---",
+    " $C .. Current file or directory",
+    " $X .. Removed extension from $C",
+    " $D .. Current-drive name",
+    " $P .. Current-Window's path",
+    " $p .. Added \"\\\" in $P ",
+    " $O .. Otherside-Window's path",
+    " $o .. Added \"\\\" in $O ",
+    " $M .. Marked file",
+    " $m .. Removed extension from $M",
+    " $T .. Marked files",
+    " $t .. Removed extension from $T",
+    " $! .. Wait key after execution",
+    " %EnvName% .. ",
+    "          Environment variable",
+};
+
+// One LineInput: the text, the field and the cursor in it. Indexes into
+// the text count from 1, as the cursor p = o + c does.
+class Editor {
+ public:
+  Editor(Filer& f, std::string& text, std::size_t capacity, bool insert)
+      : f_(f), text_(text), capacity_(std::min(capacity, kMaxInput)), insert_(insert) {
+    cut();
+    x0_ = CursorX(f);
+    y0_ = CursorY(f);
+    int room = std::min(f.console.columns - 2, f.console.window.width()) - x0_;
+    fw_ = std::max(room, 1);
+    h_ = HistoryCount(f);
+  }
+
+  // Returns true on Enter, false on Esc.
+  bool run(int start) {
+    place(start);
+    redraw();
+    for (;;) {
+      SetCursorShape(f_, insert_ ? cursor_shape::Block : cursor_shape::Underline);
+      RawKey k = ReadRawKey(f_);
+      if (!k.extended && k.code == keycode::CR) return accept();
+      if (!k.extended && k.code == keycode::Esc) return abandon();
+      if (!k.extended) act(k.code);
+      keepInField();
+      redraw();
+    }
+  }
+
+ private:
+  long p() const { return o_ + c_; }
+  long length() const { return long(text_.size()); }
+  bool pairAt(long n) const { return n >= 1 && IsDoubleByteAt(f_, text_, std::size_t(n)); }
+  void cut() {
+    if (text_.size() > capacity_) text_.resize(capacity_);
+  }
+
+  void place(int start) {
+    long L = length();
+    o_ = 1;
+    if (start < 0) {
+      placeAfterEnd();
+    } else if (L < fw_) {
+      c_ = std::clamp<long>(start, 1, L + 1) - 1;
+    } else {
+      c_ = fw_ / 2;
+      o_ = std::clamp<long>(start, 1, L + 1) - c_;
+    }
+    keepInField();
+  }
+
+  void placeAfterEnd() {
+    long L = length();
+    if (L < fw_) {
+      o_ = 1;
+      c_ = L;
+    } else {
+      o_ = L - fw_ + 1;
+      c_ = fw_;
+    }
+  }
+
+  void act(std::uint8_t key) {
+    switch (key) {
+      case keycode::Left: left(); break;
+      case keycode::Right: right(); break;
+      case keycode::BS: backspace(); break;
+      case keycode::Del: erase(); break;
+      case keycode::Ins: insert_ = !insert_; break;
+      case keycode::Clr: clear(); break;
+      case keycode::Up: recall(-1); break;
+      case keycode::Down: recall(+1); break;
+      case 0x16: put(ReadKeyRaw(f_)); break;  // Ctrl+V: the next byte as it is
+      case keycode::Tab: showDosScreen(); break;
+      case keycode::Help: toggleHelp(); break;
+      default:
+        if (key == 0x14 || key >= 0x20) put(key);  // Ctrl+T is a character
+        break;
+    }
+  }
+
+  void left() {
+    if (p() > 1) c_ -= (pairAt(p() - 1) && p() > 2) ? 2 : 1;
+  }
+  void right() {
+    if (p() < length() + 1) c_ += pairAt(p()) ? 2 : 1;
+  }
+  void backspace() {
+    if (p() <= 1) return;
+    int n = (pairAt(p() - 1) && p() > 2) ? 2 : 1;
+    text_.erase(std::size_t(p() - 1 - n), std::size_t(n));
+    c_ -= n;
+  }
+  void erase() {
+    if (p() < length() + 1) text_.erase(std::size_t(p() - 1), pairAt(p()) ? 2 : 1);
+  }
+  void clear() {
+    text_.clear();
+    o_ = 1;
+    c_ = 0;
+    h_ = HistoryCount(f_);
+  }
+  void recall(int step) {
+    int next = h_ + step;
+    if (next < 0 || next >= HistoryCount(f_)) return;
+    h_ = next;
+    text_ = f_.state().history[h_].str();
+    cut();
+    placeAfterEnd();
+  }
+  void put(std::uint8_t b) {
+    char ch = static_cast<char>(b);
+    std::size_t at = std::size_t(p() - 1);
+    if (insert_ || p() > length()) {
+      text_.insert(at, 1, ch);
+    } else {
+      text_.replace(at, pairAt(p()) ? 2 : 1, 1, ch);
+    }
+    cut();
+    ++c_;
+  }
+
+  // The cursor stays in the field and on the text (at most after its end).
+  void keepInField() {
+    if (c_ > fw_) o_ += c_ - fw_, c_ = fw_;
+    if (c_ < 0) o_ += c_, c_ = 0;
+    if (o_ < 1) c_ = std::max<long>(c_ + o_ - 1, 0), o_ = 1;
+    if (p() > length() + 1) {
+      c_ = length() + 1 - o_;
+      if (c_ < 0) o_ = std::max<long>(o_ + c_, 1), c_ = length() + 1 - o_;
+    }
+  }
+
+  void redraw() {
+    SetCursorShape(f_, cursor_shape::Hidden);
+    MoveTo(f_, x0_, y0_);
+    std::string shown = o_ <= length() ? text_.substr(std::size_t(o_ - 1), std::size_t(fw_)) : "";
+    shown.resize(std::size_t(fw_), ' ');
+    WriteText(f_, shown);
+    MoveTo(f_, x0_ + int(c_), y0_);
+  }
+
+  void showDosScreen() {
+    // The help lives in the saved filer screen: put it away first, or the
+    // DOS screen switch would save over the screen it hides.
+    if (help_) toggleHelp();
+    ShowDosScreen(f_);
+    ReadKeyRaw(f_);
+    ShowFilerScreen(f_);
+    OpenMessageArea(f_);
+  }
+
+  void toggleHelp() {
+    if (help_) {
+      RestoreScreen(f_);
+    } else {
+      SaveScreen(f_);
+      int other = f_.state().currentWindow == 2 ? 1 : 2;
+      OpenPopup(f_, other);
+      WriteLine(f_, "HELP");
+      OpenPopupInside(f_, other);
+      ClearArea(f_);
+      for (std::size_t i = 0; i < std::size(kMacroHelp); ++i) {
+        WriteText(f_, tr(kMacroHelp[i]));
+        if (i + 1 < std::size(kMacroHelp)) WriteLine(f_);
+      }
+    }
+    help_ = !help_;
+    OpenMessageArea(f_);
+  }
+
+  bool accept() {
+    if (help_) toggleHelp(), redraw();
+    AddToHistory(f_, text_);
+    f_.abortFlag = false;
+    SetCursorShape(f_, cursor_shape::Hidden);
+    WriteLine(f_);
+    return true;
+  }
+
+  bool abandon() {
+    SetCursorShape(f_, cursor_shape::Hidden);
+    if (help_) toggleHelp();
+    ClearArea(f_);
+    f_.abortFlag = true;
+    return false;
+  }
+
+  Filer& f_;
+  std::string& text_;
+  std::size_t capacity_;
+  bool insert_;
+  int x0_ = 1, y0_ = 1, fw_ = 1;
+  long o_ = 1, c_ = 0;
+  int h_ = 0;
+  bool help_ = false;
+};
+
+}  // namespace
+
+void LineInput(Filer& f, std::string& text, std::size_t capacity, int start, bool insert) {
+  Editor(f, text, capacity, insert).run(start);
+}
+
+int HistoryCount(Filer& f) { return std::min<int>(f.state().historyCount, kHistorySlots); }
+
+void AddToHistory(Filer& f, std::string_view text) {
+  StateBlock& s = f.state();
+  int count = HistoryCount(f);
+  text = text.substr(0, kHistoryText);
+  for (int i = 0; i < count;) {
+    if (s.history[i].view() == text) {
+      RemoveHistoryEntry(s, count, i);
+    } else {
+      ++i;
+    }
+  }
+  if (count >= kHistorySlots) RemoveHistoryEntry(s, count, 0);
+  s.history[count] = text;
+  s.historyCount = static_cast<std::uint8_t>(count + 1);
+}
+
+bool IsDoubleByteAt(const Filer& f, std::string_view text, std::size_t n) {
+  if (!IsDoubleByteSystem(f)) return false;
+  for (std::size_t i = 1; i <= text.size() && i <= n;) {
+    bool pair = IsLeadByte(static_cast<std::uint8_t>(text[i - 1])) && i < text.size();
+    if (pair && (n == i || n == i + 1)) return true;
+    i += pair ? 2 : 1;
+  }
+  return false;
+}
+
+bool AskYesNo(Filer& f) {
+  f.abortFlag = false;
+  SetCursorShape(f, cursor_shape::Block);
+  bool yes = false;
+  for (;;) {
+    std::uint8_t key = WaitKey(f);
+    if (key >= 'a' && key <= 'z') key -= 0x20;
+    if (key == 'Y' || key == keycode::CR) {
+      yes = true;
+      break;
+    }
+    if (key == 'N' || key == keycode::Space || key == keycode::Esc) {
+      f.abortFlag = key == keycode::Esc;
+      break;
+    }
+    Beep(f);
+  }
+  WriteLine(f);
+  SetCursorShape(f, cursor_shape::Hidden);
+  return yes;
+}
+
+namespace {
+
+int PageOf(int line) { return (line - 1) / kChoicePage; }
+int RowOf(int line) { return (line - 1) % kChoicePage + 2; }
+
+// Lists pad their lines to one width; a page with fewer lines blanks the
+// rows of the missing ones to that width, so no line of another page stays.
+int PadWidth(const ChoiceList& list) {
+  std::size_t w = 0;
+  for (std::size_t k = 1; k < list.item.size(); ++k) w = std::max(w, list.item[k].size());
+  return int(w);
+}
+
+void DrawItem(Filer& f, const ChoiceList& list, int k, int pad) {
+  MoveTo(f, 1, RowOf(k));
+  if (list.item[k].empty()) {
+    WriteSpaces(f, pad);
+  } else {
+    WriteText(f, list.item[k].view());
+  }
+}
+
+void DrawPage(Filer& f, const ChoiceList& list, int line, int pad) {
+  int firstOfPage = PageOf(line) * kChoicePage + 1;
+  for (int k = firstOfPage; k < firstOfPage + kChoicePage && k < int(list.item.size()); ++k)
+    DrawItem(f, list, k, pad);
+}
+
+}  // namespace
+
+void ChooseFromList(Filer& f, const ChoiceList& list, int first, int last, int& cursor,
+                    std::uint8_t& modifiers, std::uint8_t& key) {
+  last = std::clamp(last, 1, int(list.item.size()) - 1);
+  first = std::clamp(first, 1, last);
+  cursor = std::clamp(cursor, first, last);
+  int pad = PadWidth(list);
+  SetColour(f, f.settings.number(num::TitleColour));
+  MoveTo(f, 1, 1);
+  WriteText(f, list.item[0].view());
+  SetColour(f, f.settings.number(num::TextColour));
+  DrawPage(f, list, cursor, pad);
+  for (;;) {
+    SetColour(f, 0x2F);
+    DrawItem(f, list, cursor, pad);
+    SetColour(f, 0x0F);
+    key = WaitKey(f);
+    modifiers = f.console.lastModifiers;
+    if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(modifiers, key);
+    int old = cursor;
+    if (key == keycode::Up) {
+      if (cursor <= first) continue;
+      --cursor;
+      cursor % kChoicePage == 0 ? DrawPage(f, list, cursor, pad) : DrawItem(f, list, old, pad);
+    } else if (key == keycode::Down) {
+      if (cursor >= last) continue;
+      ++cursor;
+      cursor % kChoicePage == 1 ? DrawPage(f, list, cursor, pad) : DrawItem(f, list, old, pad);
+    } else if (key == keycode::PgUp) {
+      if (PageOf(cursor) == 0) continue;
+      cursor = std::max((PageOf(cursor) - 1) * kChoicePage + 1, first);
+      DrawPage(f, list, cursor, pad);
+    } else if (key == keycode::PgDn) {
+      if (PageOf(cursor) >= PageOf(last)) continue;
+      cursor = (PageOf(cursor) + 1) * kChoicePage + 1;
+      DrawPage(f, list, cursor, pad);
+    } else {
+      if (key == keycode::Esc) cursor = 0;
+      return;
+    }
+  }
+}
 
 }  // namespace kd

@@ -1,33 +1,378 @@
 #include "console/window_display.h"
 
+#include <algorithm>
+#include <string>
+
+#include "config/settings.h"
+#include "console/screen.h"
+#include "core/accessors.h"
 #include "core/filer.h"
+#include "dir/storage.h"
+#include "messages/common/messages.h"
 
 namespace kd {
 
-void SetUpGeometry(Filer&) {}
-WindowFrame FrameFor(int, int, int) { return {};}
-int ListRows(const Filer&, int) { return {};}
-bool ScreenLargeEnough(int, int) { return {};}
-void DrawFrame(Filer&) {}
-void DrawTitle(Filer&) {}
-void DrawWindow(Filer&, int) {}
-void DrawPathLine(Filer&, int) {}
-void DrawStatusLine(Filer&, int) {}
-void DrawList(Filer&, int) {}
-void DrawLine(Filer&, bool, int, int) {}
-void DrawCursorLine(Filer&, bool) {}
-void OpenMessageArea(Filer&) {}
-void ClearMessageArea(Filer&) {}
-void OpenScreenFrom(Filer&, int) {}
-void ClearScreenFrom(Filer&, int) {}
-void OpenPopup(Filer&, int) {}
-void OpenPopupInside(Filer&, int) {}
-std::string EntryText(const FileEntry&) { return {};}
-std::string SizeField(std::int64_t) { return {};}
-std::string DisplayForm(const Filer&, std::string_view) { return {};}
-std::string DisplayForm(std::string_view, bool, bool, bool) { return {};}
-std::string ShortenedPath(std::string_view, int, bool) { return {};}
-std::uint16_t EntryColour(const Filer&, const FileEntry&, bool) { return {};}
-std::uint16_t EndOfDirColour(const Filer&, bool) { return {};}
+namespace {
+
+std::uint16_t Number(const Filer& f, int n) { return f.settings.number(n); }
+bool Switch(const Filer& f, int s) { return f.settings.on(s); }
+
+int CurrentWindowOf(Filer& f) { return f.state().currentWindow == 2 ? 2 : 1; }
+
+// FrameChars in the order top left, top, top right, left, right, bottom
+// left, bottom, bottom right; a short option string leaves blanks.
+char FrameChar(const Filer& f, int i) {
+  const PStr<79>& chars = f.settings.option(opt::FrameChars);
+  return std::size_t(i) < chars.size() ? chars[i] : ' ';
+}
+
+void WriteRun(Filer& f, char left, char middle, int count, char right) {
+  WriteChar(f, left);
+  WriteText(f, std::string(std::max(count, 0), middle));
+  WriteChar(f, right);
+}
+
+// A frame of blanks: what is left of a frame when frames are switched off.
+void BlankFrame(Filer& f) {
+  int w = f.console.window.width(), h = f.console.window.height();
+  MoveTo(f, 1, 1);
+  WriteSpaces(f, w);
+  for (int row = 2; row <= h - 2; ++row) {
+    MoveTo(f, 1, row);
+    WriteChar(f, ' ');
+    MoveTo(f, w, row);
+    WriteChar(f, ' ');
+  }
+  MoveTo(f, 1, h - 1);
+  WriteSpaces(f, w);
+}
+
+// n is a character boundary when an even number of lead bytes stands
+// right before it.
+bool IsCharBoundary(std::string_view s, std::size_t n) {
+  std::size_t leads = 0;
+  while (n > leads && IsLeadByte(static_cast<std::uint8_t>(s[n - leads - 1]))) ++leads;
+  return leads % 2 == 0;
+}
+
+void AppendTwoDigits(std::string& s, unsigned v) {
+  s.push_back(static_cast<char>('0' + v / 10 % 10));
+  s.push_back(static_cast<char>('0' + v % 10));
+}
+
+std::string DateText(std::uint16_t date) {
+  std::string s;
+  AppendTwoDigits(s, (1980 + ((date >> 9) & 0x7F)) % 100);
+  s.push_back('-');
+  AppendTwoDigits(s, (date >> 5) & 0x0F);
+  s.push_back('-');
+  AppendTwoDigits(s, date & 0x1F);
+  return s;
+}
+
+std::string TimeText(std::uint16_t time) {
+  std::string s;
+  AppendTwoDigits(s, (time >> 11) & 0x1F);
+  s.push_back(':');
+  AppendTwoDigits(s, (time >> 5) & 0x3F);
+  s.push_back(':');
+  AppendTwoDigits(s, (time & 0x1F) * 2);
+  return s;
+}
+
+std::string Fit(std::string_view s, std::size_t width) {
+  std::string out(s.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string NameField(std::string_view name) {
+  if (name.starts_with("..")) return Fit(tr("[ parent  ] "), 12);
+  if (name.starts_with("*")) return Fit(tr("[ current ] "), 12);
+  std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+  return Fit(base, 8) + Fit(ext, 4);
+}
+
+std::string AttributeLetters(std::uint8_t a) {
+  std::string s = "rhsa";
+  const std::uint8_t bits[4] = {attr::ReadOnly, attr::Hidden, attr::System, attr::Archive};
+  for (int i = 0; i < 4; ++i)
+    if (!(a & bits[i])) s[i] = '_';
+  return s;
+}
+
+// The status line in kBytes; a disk too large for the window's width
+// counts in MBytes or GBytes, so the figures stay whole and true.
+std::string StatusText(const WindowListing& l, int width) {
+  static constexpr struct { std::int64_t divisor; std::string_view unit; } kUnits[] = {
+      {1000, "kBytes"}, {1000000, "MBytes"}, {1000000000, "GBytes"}};
+  std::string s;
+  for (const auto& u : kUnits) {
+    s = std::to_string(l.fileCount) + "files(" + std::to_string(l.allocatedBytes / u.divisor) +
+        std::string(u.unit) + ")" + std::to_string(l.diskFree / u.divisor) + std::string(u.unit) +
+        " free";
+    if (int(s.size()) <= width) break;
+  }
+  return s.substr(0, std::max(width, 0));
+}
+
+std::string EndOfDirText(int width) {
+  if (width > 33) return " ---- [ end of dir ] ------------" + std::string(width - 33, ' ');
+  return std::string(std::string_view(" [ end of dir ] -----------------").substr(0, std::max(width, 0)));
+}
+
+std::uint16_t CursorBar(const Filer& f, std::uint16_t colour) {
+  return colour ^ (Switch(f, sw::CursorType) ? 0x40 : 0x20);
+}
+
+void ListLineWindow(Filer& f, int w) {
+  const WindowFrame& fr = f.console.frameOf(w);
+  SetWindow(f, fr.x1 + 1, fr.y1 + 1, fr.x2 - 1, fr.y2);
+}
+
+}  // namespace
+
+WindowFrame FrameFor(int window, int rows, int columns) {
+  if (window == 2) return WindowFrame{columns / 2 + 1, 6, columns, rows - 1};
+  return WindowFrame{1, 6, columns / 2, rows - 1};
+}
+
+void SetUpGeometry(Filer& f) {
+  ConsoleState& c = f.console;
+  c.rows = f.machine.video.dataRowsMinusOne() + 1;
+  c.columns = f.machine.video.dataColumns();
+  c.frame[0] = FrameFor(1, c.rows, c.columns);
+  c.frame[1] = FrameFor(2, c.rows, c.columns);
+}
+
+int ListRows(const Filer& f, int w) {
+  const WindowFrame& fr = f.console.frameOf(w);
+  return fr.y2 - fr.y1 - 2;
+}
+
+bool ScreenLargeEnough(int rows, int columns) {
+  return rows >= kMinScreenRows && columns >= kMinScreenColumns;
+}
+
+void DrawFrame(Filer& f) {
+  int w = f.console.window.width(), h = f.console.window.height();
+  MoveTo(f, 1, 1);
+  WriteRun(f, FrameChar(f, 0), FrameChar(f, 1), w - 2, FrameChar(f, 2));
+  for (int row = 2; row <= h - 2; ++row) {
+    MoveTo(f, 1, row);
+    WriteChar(f, FrameChar(f, 3));
+    MoveTo(f, w, row);
+    WriteChar(f, FrameChar(f, 4));
+  }
+  MoveTo(f, 1, h - 1);
+  WriteRun(f, FrameChar(f, 5), FrameChar(f, 6), w - 2, FrameChar(f, 7));
+}
+
+void DrawTitle(Filer& f) {
+  int c = f.console.columns;
+  SetWindow(f, 1, 1, c, 6);
+  SetColour(f, Number(f, num::FrameColour));
+  DrawFrame(f);
+  MoveTo(f, 5, 1);
+  WriteText(f, "<<");
+  SetColour(f, Number(f, num::TitleColour));
+  WriteText(f, " the Zorva's Filer Version 2.57x ");
+  SetColour(f, Number(f, num::FrameColour));
+  WriteText(f, ">>");
+  SetColour(f, Number(f, num::TitleColour));
+  MoveTo(f, c - 23, 5);
+  WriteText(f, std::string_view(tr(" on a POSIX terminal ")).substr(0, 21));
+  SetColour(f, Number(f, num::TextColour));
+}
+
+void DrawWindow(Filer& f, int w) {
+  const WindowFrame& fr = f.console.frameOf(w);
+  SetWindow(f, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
+  std::uint16_t border = Number(f, num::WindowFrameColour);
+  SetColour(f, border < 0xC0 ? border : Number(f, num::FrameColour));
+  if (Switch(f, sw::WindowFrames)) {
+    DrawFrame(f);
+  } else {
+    BlankFrame(f);
+  }
+  DrawPathLine(f, w);
+  DrawStatusLine(f, w);
+  DrawList(f, w);
+}
+
+void DrawPathLine(Filer& f, int w) {
+  const WindowFrame& fr = f.console.frameOf(w);
+  int width = fr.x2 - fr.x1 + 1;
+  SetWindow(f, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
+  const WindowState& ws = f.state().win(w);
+  std::uint16_t colour = Number(f, num::PathColour);
+  if (ws.path == f.state().exitPath.view()) colour ^= 0x20;
+  SetColour(f, colour);
+  std::string s = DisplayForm(f, LongPathForm(f, ws.path.view()) + ws.mask.str());
+  MoveTo(f, 3, 1);
+  WriteText(f, ShortenedPath(s, width, IsDoubleByteSystem(f)));
+}
+
+void DrawStatusLine(Filer& f, int w) {
+  const WindowFrame& fr = f.console.frameOf(w);
+  SetWindow(f, fr.x1, fr.y2, fr.x2, fr.y2 + 1);
+  SetColour(f, Number(f, num::PathColour));
+  MoveTo(f, 1, 1);
+  WriteText(f, StatusText(f.listingOf(w), fr.x2 - fr.x1 + 1));
+}
+
+void DrawList(Filer& f, int w) {
+  for (int i = 1; i <= ListRows(f, w) + 1; ++i) DrawLine(f, false, w, i);
+  if (w == CurrentWindowOf(f)) DrawCursorLine(f, true);
+}
+
+void DrawLine(Filer& f, bool highlight, int w, int i) {
+  const WindowFrame& fr = f.console.frameOf(w);
+  int width = fr.x2 - fr.x1 - 2;
+  ListLineWindow(f, w);
+  MoveTo(f, 1, i);
+  const WindowListing& l = f.listingOf(w);
+  int n = l.top + i;
+  if (n <= l.count) {
+    MapListing(f);
+    const FileEntry& e = Entry(f, w, n);
+    // Wider windows than the entry text get blanks, so no old text stays.
+    std::string text = Fit(DisplayForm(f, EntryText(e)), std::max(width, 0));
+    if (Switch(f, sw::MarkByColour) && e.mark == 1 && !text.empty()) text[0] = ' ';
+    SetColour(f, EntryColour(f, e, highlight));
+    WriteText(f, text);
+  } else if (n == l.count + 1) {
+    SetColour(f, EndOfDirColour(f, highlight));
+    WriteText(f, EndOfDirText(width));
+  } else {
+    WriteSpaces(f, width);
+  }
+  WriteChar(f, ' ');
+  SetColour(f, Number(f, num::TextColour));
+}
+
+void DrawCursorLine(Filer& f, bool on) {
+  int w = CurrentWindowOf(f);
+  DrawLine(f, on, w, f.state().win(w).cursorRow());
+}
+
+void OpenMessageArea(Filer& f) { SetWindow(f, 2, 2, f.console.columns - 1, 4); }
+
+void ClearMessageArea(Filer& f) {
+  OpenMessageArea(f);
+  ClearArea(f);
+}
+
+void OpenScreenFrom(Filer& f, int y) { SetWindow(f, 1, y, f.console.columns, f.console.rows); }
+
+void ClearScreenFrom(Filer& f, int y) {
+  OpenScreenFrom(f, y);
+  ClearArea(f);
+}
+
+void OpenPopup(Filer& f, int w) {
+  const WindowFrame& fr = f.console.frameOf(w);
+  SetColour(f, Number(f, num::TextColour));
+  SetWindow(f, fr.x1 + 1, 7, fr.x1 + 37, 22);
+  ClearArea(f);
+  SetColour(f, Number(f, num::FrameColour));
+  SetWindow(f, fr.x1 + 1, 6, fr.x1 + 37, 23);
+  DrawFrame(f);
+  SetColour(f, Number(f, num::TextColour));
+  SetWindow(f, fr.x1 + 3, 6, fr.x2, 22);
+}
+
+void OpenPopupInside(Filer& f, int w) {
+  const WindowFrame& fr = f.console.frameOf(w);
+  SetWindow(f, fr.x1 + 3, 7, fr.x1 + 36, 21);
+}
+
+std::string SizeField(std::int64_t size) {
+  size = std::max<std::int64_t>(size, 0);
+  std::string text = std::to_string(size);
+  // Six digits and a unit: 2^63 bytes is 8192P, so P always ends it.
+  for (char unit : std::string_view("KMGTP")) {
+    if (text.size() <= 7) break;
+    size /= 1024;
+    if (size < 1000000) text = std::to_string(size) + unit;
+  }
+  return std::string(7 - text.size(), ' ') + text;
+}
+
+std::string EntryText(const FileEntry& e) {
+  std::string s;
+  s.reserve(46);
+  s.push_back(e.mark == 1 ? '*' : ' ');
+  s += NameField(e.name.view());
+  if (e.attr & attr::Volume) {
+    s += "  <VOL>";
+  } else if (e.attr & attr::Directory) {
+    s += "  <DIR>";
+  } else {
+    s += SizeField(e.size);
+  }
+  s += "  " + DateText(std::uint16_t(e.time >> 16)) + "  " + TimeText(std::uint16_t(e.time)) +
+       "  " + AttributeLetters(e.attr);
+  return s;
+}
+
+std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, bool doubleByte) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    auto b = static_cast<std::uint8_t>(out[i]);
+    if (doubleByte && IsLeadByte(b)) {
+      ++i;  // the second byte stays as it is, even a 5Ch
+    } else if (slashes && b == '\\') {
+      out[i] = '/';
+    } else if (lowerCase && b >= 'A' && b <= 'Z') {
+      out[i] = static_cast<char>(b + 0x20);
+    }
+  }
+  return out;
+}
+
+std::string DisplayForm(const Filer& f, std::string_view text) {
+  return DisplayForm(text, Switch(f, sw::SlashSeparators),
+                     Switch(f, sw::LowerCaseNames) && !f.startup.longNames, IsDoubleByteSystem(f));
+}
+
+std::string ShortenedPath(std::string_view s, int width, bool doubleByte) {
+  if (int(s.size()) <= width - 4) return std::string(s);
+  std::size_t keep = std::size_t(std::max(width - 6, 0));
+  std::size_t from = s.size() - std::min(keep, s.size());
+  std::string out = std::string(s.substr(0, 2)) + "~";
+  // Never show half of a double-byte character: a blank takes its place.
+  if (doubleByte && !IsCharBoundary(s, from)) {
+    out.push_back(' ');
+    ++from;
+  }
+  return out + std::string(s.substr(from));
+}
+
+std::uint16_t EntryColour(const Filer& f, const FileEntry& e, bool highlight) {
+  std::uint16_t colour = Number(f, num::FileColour);
+  if (e.attr & attr::Directory) colour = Number(f, num::DirectoryColour);
+  if (e.attr & attr::ReadOnly) colour = Number(f, num::ReadOnlyColour);
+  if (e.attr & attr::Hidden) colour = Number(f, num::HiddenColour);
+  if (e.attr & attr::System) colour = Number(f, num::SystemColour);
+  if (e.attr & attr::Volume) colour = Number(f, num::VolumeColour);
+  if (Switch(f, sw::MarkByColour) && e.mark == 1) {
+    std::uint16_t mark = Number(f, num::MarkColour);
+    colour = (mark & 0x0F) ? mark : std::uint16_t((mark & 0xF0) | colour);
+  }
+  if (!highlight) return colour;
+  colour = CursorBar(f, colour);
+  std::uint16_t bar = Number(f, num::CursorColour);
+  if (bar & 0x0F) return bar;
+  if (bar != 0) colour = std::uint16_t((colour & 0x0F) | (bar & 0xF0));
+  return colour;
+}
+
+std::uint16_t EndOfDirColour(const Filer& f, bool highlight) {
+  std::uint16_t colour = Number(f, num::EndOfDirColour);
+  return highlight ? CursorBar(f, colour) : colour;
+}
 
 }  // namespace kd

@@ -1,0 +1,182 @@
+#include "console/keys.h"
+
+#include <regex>
+
+#include "console/console_fixture.h"
+#include "machine/dos/dos.h"
+
+namespace kd::console_test {
+namespace {
+
+struct ScanCase {
+  std::uint8_t scan, code;
+};
+
+TEST(KeyTable, GivesTheCodeOfEachKey) {
+  const ScanCase cases[] = {
+      {0x01, 0x1B}, {0x02, '1'},  {0x0B, '0'},  {0x0D, '^'},  {0x0E, 0x08}, {0x0F, 0x09},
+      {0x10, 'q'},  {0x1A, '@'},  {0x1C, 0x0D}, {0x1E, 'a'},  {0x28, ':'},  {0x2B, ']'},
+      {0x35, '/'},  {0x37, '*'},  {0x39, 0x20}, {0x3B, 0x80}, {0x44, 0x89}, {0x45, 0x8A},
+      {0x46, 0x8B}, {0x47, 0x0C}, {0x48, 0x05}, {0x49, 0x0A}, {0x4A, '-'},  {0x4B, 0x13},
+      {0x4C, '5'},  {0x4D, 0x04}, {0x4E, '+'},  {0x4F, 0x11}, {0x50, 0x18}, {0x51, 0x0E},
+      {0x52, 0x12}, {0x53, 0x07}, {0x54, 0x80}, {0x5E, 0x80}, {0x71, 0x89}, {0x73, '\\'},
+      {0x74, 0x04}, {0x76, 0x0E}, {0x84, 0x0A}, {0x85, 0x8A}, {0x86, 0x8B}, {0x87, 0x8A},
+      {0x88, 0x8B}, {0x8D, 0x05}, {0x8F, '5'},  {0x91, 0x18}, {0x93, 0x07}, {0x96, '*'},
+      {0xA6, 0x0D}, {0xA7, 0x8A}, {0xAB, 0x8B}, {0xAF, 0x1B}, {0xB6, 0xF2}, {0xB7, 0xF2},
+      {0xE0, '/'},  {0x00, 0xFF}, {0x29, 0xFF}, {0x36, 0xFF}, {0x72, 0xFF}, {0xFF, 0xFF},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KEYTABLE[c.scan], c.code) << "scan " << int(c.scan);
+}
+
+TEST(KeyTable, NoScanCodeGivesTheCodesNoKeyHas) {
+  for (int scan = 0; scan < 256; ++scan)
+    for (std::uint8_t code : {0x00, 0x03, 0x0B, 0x10}) EXPECT_NE(KEYTABLE[scan], code) << scan;
+}
+
+TEST(KeyNameTable, HoldsTheNamesInOrderWithKeytableLast) {
+  EXPECT_EQ(KeyNameTable[0].name, "BS");
+  EXPECT_EQ(KeyNameTable[6].name, "HELP");
+  EXPECT_EQ(KeyNameTable[6].code, 0x11);
+  EXPECT_EQ(KeyNameTable[22].name, "F12");
+  EXPECT_EQ(KeyNameTable[22].code, 0x8B);
+  EXPECT_EQ(KeyNameTable[23].name, "SPC");
+  EXPECT_EQ(KeyNameTable[24].name, "KEYTABLE");
+  EXPECT_EQ(KeyNameTable[24].code, 0x00);
+}
+
+TEST(Modifiers, ComeFromTheShiftState) {
+  EXPECT_EQ(ModifiersFromShiftState(shift::RightShift), 1);
+  EXPECT_EQ(ModifiersFromShiftState(shift::LeftShift | shift::RightShift), 1);
+  EXPECT_EQ(ModifiersFromShiftState(shift::Ctrl | shift::Alt), 12);
+  EXPECT_EQ(ModifiersFromShiftState(shift::LeftShift | shift::Ctrl), 5);
+  EXPECT_EQ(ModifiersFromShiftState(0xF0), 0);  // lock and insert bits go
+}
+
+using WaitKeyTest = ConsoleTest;
+
+TEST_F(WaitKeyTest, ShiftCtrlAndAltOfOneKeyShareItsCode) {
+  const std::uint8_t shifts[] = {shift::LeftShift, shift::Ctrl, shift::Alt};
+  const std::uint8_t expected[] = {1, 4, 8};
+  for (int i = 0; i < 3; ++i) {
+    type(letter('a', shifts[i]));
+    EXPECT_EQ(WaitKey(f()), 'a');
+    EXPECT_EQ(f().console.lastModifiers, expected[i]);
+  }
+}
+
+TEST_F(WaitKeyTest, KeypadAndFunctionKeys) {
+  type(key(0x47, '7'));  // keypad 7 with NumLock on still says Home
+  type(key(0x4C, '5'));
+  type(key(scan::F11));
+  type(key(0x45));
+  EXPECT_EQ(WaitKey(f()), 0x0C);
+  EXPECT_EQ(WaitKey(f()), '5');
+  EXPECT_EQ(WaitKey(f()), 0x8A);
+  EXPECT_EQ(WaitKey(f()), 0x8A);
+}
+
+TEST_F(WaitKeyTest, AKeyWithoutCodeKeepsItsModifiers) {
+  type(key(0x29, '`', shift::Ctrl | shift::LeftShift));
+  EXPECT_EQ(WaitKey(f()), 0xFF);
+  EXPECT_EQ(f().console.lastModifiers, 5);
+}
+
+TEST(ClockText, IsMonthDayWeekdayAndTime) {
+  DosDateTime t;
+  t.year = 2024, t.month = 12, t.day = 19, t.dayOfWeek = 4;
+  t.hour = 4, t.minute = 43, t.second = 7;
+  EXPECT_EQ(ClockText(t), "Dec.19(Thu)04:43:07");
+  t.month = 1, t.day = 2, t.dayOfWeek = 0, t.hour = 23, t.minute = 0, t.second = 59;
+  EXPECT_EQ(ClockText(t), "Jan.02(Sun)23:00:59");
+}
+
+TEST_F(WaitKeyTest, TheRequestedClockRunsWhileNoKeyWaitsAndOnlyForOneWait) {
+  video().writeCell(0, 57, 'X', 0x4E);
+  f().console.clockRequested = true;
+  keyboard().pushNoKeyYet();
+  type(letter('q'));
+  EXPECT_EQ(WaitKey(f()), 'q');
+  EXPECT_FALSE(f().console.clockRequested);
+  std::string clock = text(1, 80 - 22, 19);
+  EXPECT_TRUE(std::regex_match(clock, std::regex(R"([A-Z][a-z]{2}\.\d\d\([A-Z][a-z]{2}\)\d\d:\d\d:\d\d)")))
+      << clock;
+  EXPECT_EQ(cell(1, 80 - 22).attr, 0x4E);  // characters only
+  EXPECT_EQ(cell(1, 80 - 23).ch, ' ');
+}
+
+TEST_F(WaitKeyTest, WithoutTheRequestTheTopRowStays) {
+  keyboard().pushNoKeyYet();
+  type(letter('q'));
+  WaitKey(f());
+  EXPECT_EQ(text(1, 58, 19), std::string(19, ' '));
+}
+
+TEST_F(WaitKeyTest, ReadKeyRawGivesCharactersAndMappedExtendedKeys) {
+  type(key(scan::F1));
+  type(key(scan::Home));
+  type(key(scan::Home, 0xE0));  // the grey Home key
+  type(letter('v', shift::Ctrl));
+  type(letter('a', shift::LeftShift));
+  type(key(scan::Del));
+  type(key(0, 0xE0));  // a lead byte typed through the input method
+  EXPECT_EQ(ReadKeyRaw(f()), 0x3B);
+  EXPECT_EQ(ReadKeyRaw(f()), 0x0C);
+  EXPECT_EQ(ReadKeyRaw(f()), 0x0C);
+  EXPECT_EQ(ReadKeyRaw(f()), 0x16);
+  EXPECT_EQ(ReadKeyRaw(f()), 'A');
+  EXPECT_EQ(ReadKeyRaw(f()), 0x07);
+  EXPECT_EQ(ReadKeyRaw(f()), 0xE0);
+  f().console.lastModifiers = 9;
+  type(letter('a', shift::Ctrl));
+  ReadKeyRaw(f());
+  EXPECT_EQ(f().console.lastModifiers, 9);  // only WaitKey sets it
+}
+
+TEST(ReadKeyRaw, TellsExtendedKeysApart) {
+  EXPECT_TRUE(RawKeyOf(key(scan::F1)).extended);
+  EXPECT_FALSE(RawKeyOf(key(scan::Up)).extended);
+  EXPECT_FALSE(RawKeyOf(letter(';')).extended);
+}
+
+TEST(TranslateDiamond, MapsCtrlAloneOnly) {
+  struct Case {
+    std::uint8_t mods, key, wantMods, wantKey;
+  } cases[] = {
+      {4, 'e', 0, 0x05}, {4, 'r', 1, 0x05}, {4, 'x', 0, 0x18}, {4, 'c', 1, 0x18},
+      {4, 's', 0, 0x13}, {4, 'd', 0, 0x04}, {4, 'q', 4, 'q'},  {5, 'e', 5, 'e'},
+      {0, 'e', 0, 'e'},  {12, 'x', 12, 'x'}, {4, 'E', 0, 0x05},
+  };
+  for (auto c : cases) {
+    std::uint8_t m = c.mods, k = c.key;
+    TranslateDiamond(m, k);
+    EXPECT_EQ(m, c.wantMods) << int(c.mods) << " " << c.key;
+    EXPECT_EQ(k, c.wantKey) << int(c.mods) << " " << c.key;
+  }
+}
+
+TEST(KeyLabel, NamesTheFirst24CodesInBrackets) {
+  EXPECT_EQ(KeyLabel(0x08), "[BS]");
+  EXPECT_EQ(KeyLabel(0x11), "[HELP]");
+  EXPECT_EQ(KeyLabel(0x8B), "[F12]");
+  EXPECT_EQ(KeyLabel(0x20), "[SPC]");
+  EXPECT_EQ(KeyLabel('a'), "a");
+  EXPECT_EQ(KeyLabel(0x00), std::string(1, '\0'));  // KEYTABLE is not a key name
+}
+
+TEST(ModifierLabel, OneCharacterForOneModifier) {
+  EXPECT_EQ(ModifierLabel(1), '\\');
+  EXPECT_EQ(ModifierLabel(8), '@');
+  EXPECT_EQ(ModifierLabel(4), '^');
+  EXPECT_EQ(ModifierLabel(5), ' ');
+  EXPECT_EQ(ModifierLabel(12), ' ');
+  EXPECT_EQ(ModifierLabel(0), ' ');
+}
+
+TEST_F(WaitKeyTest, BeepSoundsTheSpeaker) {
+  int before = keyboard().beeps();
+  Beep(f());
+  EXPECT_EQ(keyboard().beeps(), before + 1);
+}
+
+}  // namespace
+}  // namespace kd::console_test

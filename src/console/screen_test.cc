@@ -1,0 +1,197 @@
+#include "console/screen.h"
+
+#include "console/console_fixture.h"
+
+namespace kd::console_test {
+namespace {
+
+using ScreenTest = ConsoleTest;
+
+TEST_F(ScreenTest, SetWindowOffTheScreenKeepsTheWindow) {
+  SetWindow(f(), 10, 5, 20, 8);
+  MoveTo(f(), 3, 2);
+  SetWindow(f(), 10, 5, 81, 8);
+  SetWindow(f(), 0, 5, 20, 8);
+  SetWindow(f(), 10, 9, 20, 8);
+  SetWindow(f(), 10, 5, 20, 26);
+  EXPECT_EQ(f().console.window, (ScreenRect{10, 5, 20, 8}));
+  EXPECT_EQ(CursorX(f()), 3);
+  SetWindow(f(), 1, 1, 80, 25);
+  EXPECT_EQ(f().console.window, (ScreenRect{1, 1, 80, 25}));
+  EXPECT_EQ(CursorX(f()), 1);
+  EXPECT_EQ(CursorY(f()), 1);
+}
+
+TEST_F(ScreenTest, MoveToOutsideTheWindowIsIgnored) {
+  SetWindow(f(), 10, 5, 20, 8);
+  MoveTo(f(), 4, 3);
+  MoveTo(f(), 12, 1);
+  MoveTo(f(), 1, 5);
+  EXPECT_EQ(CursorX(f()), 4);
+  EXPECT_EQ(CursorY(f()), 3);
+  EXPECT_EQ(video().cursorRow(), 6);  // the BIOS cursor follows, 0-based
+  EXPECT_EQ(video().cursorCol(), 12);
+}
+
+TEST_F(ScreenTest, WriteTextWrapsAtTheRightEdge) {
+  SetWindow(f(), 10, 5, 14, 8);
+  SetAttribute(f(), 0x1E);
+  WriteText(f(), "abcdefg");
+  EXPECT_EQ(text(5, 10, 5), "abcde");
+  EXPECT_EQ(text(6, 10, 2), "fg");
+  EXPECT_EQ(cell(6, 11).attr, 0x1E);
+  EXPECT_EQ(cell(5, 15).ch, ' ');  // nothing beyond the window
+  EXPECT_EQ(CursorX(f()), 3);
+  EXPECT_EQ(CursorY(f()), 2);
+}
+
+TEST_F(ScreenTest, AFullLastLineScrollsTheWindowUp) {
+  video().writeCell(3, 9, 'A', 0x07);  // above the window
+  SetWindow(f(), 10, 5, 14, 7);
+  WriteText(f(), "11111");
+  MoveTo(f(), 1, 3);
+  SetAttribute(f(), 0x20);
+  WriteText(f(), "33333");
+  EXPECT_EQ(text(5, 10, 5), "     ");  // line 1 went up and out
+  EXPECT_EQ(text(6, 10, 5), "33333");
+  EXPECT_EQ(text(7, 10, 5), "     ");
+  EXPECT_EQ(cell(7, 10).attr, 0x20);  // the new line in the current attribute
+  EXPECT_EQ(cell(4, 10).ch, 'A');
+  EXPECT_EQ(CursorY(f()), 3);
+}
+
+TEST_F(ScreenTest, WindowsOneLineTallerNeverScrollTheArea) {
+  SetWindow(f(), 10, 5, 14, 8);
+  MoveTo(f(), 1, 3);
+  WriteText(f(), "33333");
+  EXPECT_EQ(text(7, 10, 5), "33333");
+  EXPECT_EQ(CursorY(f()), 4);
+}
+
+TEST_F(ScreenTest, ControlCharacters) {
+  SetWindow(f(), 10, 5, 20, 8);
+  WriteText(f(), "ab\bX");
+  EXPECT_EQ(text(5, 10, 3), "aX ");
+  WriteText(f(), "\b\b\b\bY");  // not past the left edge
+  EXPECT_EQ(text(5, 10, 2), "YX");
+  WriteText(f(), "\nZ");
+  EXPECT_EQ(cell(6, 11).ch, 'Z');
+  WriteText(f(), "\rW");
+  EXPECT_EQ(cell(6, 10).ch, 'W');
+  int beeps = keyboard().beeps();
+  WriteText(f(), "\a");
+  EXPECT_EQ(keyboard().beeps(), beeps + 1);
+  EXPECT_EQ(cell(6, 11).ch, 'Z');  // the bell writes nothing
+}
+
+TEST_F(ScreenTest, WriteLineAndNumbers) {
+  SetWindow(f(), 10, 5, 30, 8);
+  WriteNumber(f(), 0);
+  WriteNumber(f(), -12);
+  WriteLine(f(), " x");
+  WriteNumber(f(), 12345678901LL);
+  EXPECT_EQ(text(5, 10, 6), "0-12 x");
+  EXPECT_EQ(text(6, 10, 11), "12345678901");
+}
+
+TEST_F(ScreenTest, ClearInsertAndDeleteLines) {
+  SetWindow(f(), 10, 5, 14, 8);
+  SetAttribute(f(), 0x30);
+  ClearArea(f());
+  EXPECT_EQ(cell(8, 14).attr, 0x30);
+  EXPECT_EQ(cell(9, 14).attr, 0x0F);
+  for (char c : std::string("1234")) {
+    WriteText(f(), std::string(1, c));
+    WriteText(f(), "\r\n");
+  }
+  EXPECT_EQ(CursorY(f()), 4);  // the fourth line end scrolled
+  MoveTo(f(), 1, 2);
+  InsertLine(f());
+  EXPECT_EQ(std::string({char(cell(5, 10).ch), char(cell(6, 10).ch), char(cell(7, 10).ch),
+                         char(cell(8, 10).ch)}),
+            "2 34");
+  DeleteLine(f());
+  EXPECT_EQ(std::string({char(cell(5, 10).ch), char(cell(6, 10).ch), char(cell(7, 10).ch),
+                         char(cell(8, 10).ch)}),
+            "234 ");
+}
+
+TEST(ColourAttribute, ReverseValuesCarryTheBackgroundInTheLowBits) {
+  struct Case {
+    std::uint16_t value;
+    std::uint8_t attr;
+  } cases[] = {
+      {0x0F, 0x0F}, {0x0E, 0x0E}, {0x02, 0x02}, {0x2F, 0x70}, {0x30, 0x00}, {0x3E, 0x60},
+      {0x3F, 0x70}, {0x7F, 0x70}, {0x1F, 0x0F}, {0x20, 0x00}, {0x22, 0x20}, {0x44, 0x40},
+      {0x8F, 0x8F}, {0xA7, 0xF0}, {0xFF, 0xF0},
+  };
+  for (auto c : cases) EXPECT_EQ(ColourAttribute(c.value), c.attr) << std::hex << c.value;
+}
+
+TEST_F(ScreenTest, SetUpScreenClearsInWhiteAndHidesTheCursor) {
+  EXPECT_EQ(video().cursorShape(), cursor_shape::Hidden);
+  EXPECT_EQ(cell(25, 80), (Cell{' ', 0x0F}));
+  EXPECT_EQ(f().console.window, (ScreenRect{1, 1, 80, 25}));
+}
+
+TEST_F(ScreenTest, TheDosScreenComesBackAndGoesAgain) {
+  // What DOS showed before the filer.
+  video().writeCell(0, 0, 'D', 0x07);
+  video().setCursor(3, 7);
+  video().setPalette0(5);
+  ReadStartupConsole(f());
+  SaveDosScreen(f());
+  SetUpPalette(f());
+  SetUpScreen(f());
+  EXPECT_EQ(video().palette0(), 8);  // BackgroundColour on, PaletteValue 8
+  video().writeCell(0, 0, 'F', 0x1E);
+
+  ShowDosScreen(f());
+  EXPECT_EQ(cell(1, 1), (Cell{'D', 0x07}));
+  EXPECT_TRUE(video().dosScreenShown());
+  EXPECT_EQ(video().cursorRow(), 3);
+  EXPECT_EQ(video().cursorCol(), 7);
+  EXPECT_EQ(video().cursorShape(), cursor_shape::Block);
+  EXPECT_EQ(video().palette0(), 5);
+
+  ShowFilerScreen(f());
+  EXPECT_EQ(cell(1, 1), (Cell{'F', 0x1E}));
+  EXPECT_FALSE(video().dosScreenShown());
+  EXPECT_EQ(video().cursorShape(), cursor_shape::Hidden);
+  EXPECT_EQ(video().palette0(), 8);
+  EXPECT_EQ(f().console.attr, 0x0F);
+}
+
+TEST_F(ScreenTest, SaveAndRestoreTheWholeOfALargeScreen) {
+  start(200, 60);
+  video().writeCell(59, 199, 'Z', 0x2A);
+  SaveScreen(f());
+  video().writeCell(59, 199, ' ', 0x07);
+  RestoreScreen(f());
+  EXPECT_EQ(cell(60, 200), (Cell{'Z', 0x2A}));
+}
+
+TEST_F(ScreenTest, DoubleByteSystemSavesThroughTheCellCalls) {
+  EXPECT_FALSE(IsDoubleByteSystem(f()));
+  start(100, 37, 932);
+  EXPECT_TRUE(IsDoubleByteSystem(f()));
+  video().writeCell(36, 99, 0x88, 0x0F);
+  SaveScreen(f());
+  video().writeCell(36, 99, ' ', 0x07);
+  RestoreScreen(f());
+  EXPECT_EQ(cell(37, 100), (Cell{0x88, 0x0F}));
+}
+
+TEST(LeadBytes, AreTheShiftJisRanges) {
+  EXPECT_FALSE(IsLeadByte(0x80));
+  EXPECT_TRUE(IsLeadByte(0x81));
+  EXPECT_TRUE(IsLeadByte(0x9F));
+  EXPECT_FALSE(IsLeadByte(0xA0));
+  EXPECT_FALSE(IsLeadByte(0xDF));
+  EXPECT_TRUE(IsLeadByte(0xE0));
+  EXPECT_TRUE(IsLeadByte(0xFC));
+  EXPECT_FALSE(IsLeadByte(0xFD));
+}
+
+}  // namespace
+}  // namespace kd::console_test
