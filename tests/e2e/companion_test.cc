@@ -1,0 +1,166 @@
+// The companion through the real r in a pseudo-terminal, with machine_demo
+// playing the filer: hand-overs, the directory a command leaves, the exit
+// code, the state file's removal and the shell function's cd.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "harness/pty_session.h"
+
+namespace kd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A run of r with the play filer in a fresh directory. TMPDIR is private to
+// the test, so whatever r creates (its private directory) is seen there.
+struct CompanionRun {
+  TempDir work, tmpdir, drive;
+  PtyOptions options(int handOvers, std::vector<std::string> args = {}) {
+    PtyOptions o;
+    o.argv = {bin("r"), bin("tests/machine_demo")};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    o.cwd = work.path();
+    o.env = {{"MACHINE_DEMO_HANDOVER", std::to_string(handOvers)},
+             {"TMPDIR", tmpdir.path()},
+             {"ZORVA_DRIVES", "C=" + drive.path()},
+             {"ZORVA_RESIDENT", drive / "not-a-state-file"}};  // an outer r's: ignored
+    o.unsetEnv = {"TMP", "COMSPEC"};
+    o.env.push_back({"SHELL", "/bin/sh"});
+    return o;
+  }
+  std::size_t entriesInTmpdir() const {
+    return std::distance(fs::directory_iterator(tmpdir.path()), fs::directory_iterator());
+  }
+};
+
+TEST(Companion, HandsOverTwiceFollowsTheDirectoryAndRemovesItsState) {
+  CompanionRun run;
+  PtySession s(run.options(2, {"first", "args"}));
+  std::string final = run.work / "step1/step2";
+  ASSERT_TRUE(s.waitForText("start 3 in " + final)) << s.screen().text();
+  EXPECT_TRUE(s.screen().contains("args: (none)"));  // restarts get no arguments
+  EXPECT_EQ(slurp(run.work / "step1/marker"), "done-1\n");
+  EXPECT_EQ(slurp(final + "/marker"), "done-2\n");
+  EXPECT_EQ(run.entriesInTmpdir(), 1u);  // r's private directory, while the filer runs
+  s.type("x");
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(run.entriesInTmpdir(), 0u);
+}
+
+TEST(Companion, TheFirstStartGetsTheArguments) {
+  CompanionRun run;
+  PtySession s(run.options(0, {"first", "args"}));
+  ASSERT_TRUE(s.waitForText("args: first args")) << s.screen().text();
+  s.type("x");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+TEST(Companion, EndsWithTheFilersExitCode) {
+  for (int code : {0, 3, 5}) {
+    CompanionRun run;
+    PtyOptions o = run.options(1);
+    o.env.push_back({"MACHINE_DEMO_EXIT", std::to_string(code)});
+    PtySession s(o);
+    ASSERT_TRUE(s.waitForText("waits for a key")) << s.screen().text();
+    s.type("x");
+    EXPECT_EQ(s.waitExit(), code);
+    EXPECT_EQ(run.entriesInTmpdir(), 0u);
+  }
+}
+
+TEST(Companion, AFilerEndedBySignalEndsRWith128PlusTheSignal) {
+  CompanionRun run;
+  PtySession s(run.options(0));
+  ASSERT_TRUE(s.waitForText("waits for a key")) << s.screen().text();
+  auto at = s.screen().find("pid ");
+  ASSERT_TRUE(at);
+  pid_t filer = std::stoi(s.screen().row(at->first).substr(at->second + 4));
+  kill(filer, SIGTERM);
+  EXPECT_EQ(s.waitExit(), 128 + SIGTERM);
+  EXPECT_EQ(run.entriesInTmpdir(), 0u);
+  Screen screen = s.screen();
+  EXPECT_FALSE(screen.altScreen);
+  EXPECT_TRUE(screen.cursorVisible);
+}
+
+TEST(Companion, FollowsTheDirectoryEvenWhenTheLineExits) {
+  CompanionRun run;
+  PtyOptions o = run.options(1);
+  o.env.push_back({"MACHINE_DEMO_COMMAND", "mkdir -p far && cd far && exit 3"});
+  PtySession s(o);
+  ASSERT_TRUE(s.waitForText("start 2 in " + run.work / "far")) << s.screen().text();
+  s.type("x");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+TEST(Companion, GivesTheFilerAPrivateTmpWhenNoneIsSet) {
+  CompanionRun run;
+  PtyOptions o = run.options(1);
+  o.env.push_back({"MACHINE_DEMO_COMMAND", "stat -c '%a' \"$TMP\" > tmpmode; echo \"$TMP\" > tmpname"});
+  PtySession s(o);
+  ASSERT_TRUE(s.waitForText("waits for a key")) << s.screen().text();
+  EXPECT_EQ(slurp(run.work / "tmpmode"), "700\n");
+  EXPECT_EQ(slurp(run.work / "tmpname").rfind(run.tmpdir.path() + "/", 0), 0u);
+  s.type("x");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+TEST(Companion, CdFileNamesTheDirectoryTheFilerEndedIn) {
+  CompanionRun run;
+  PtyOptions o = run.options(1);
+  std::string cdFile = run.drive / "cd";
+  o.argv.insert(o.argv.begin() + 1, {"--cd-file", cdFile});
+  PtySession s(o);
+  ASSERT_TRUE(s.waitForText("waits for a key")) << s.screen().text();
+  s.type("x");
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(slurp(cdFile), run.work / "step1" + "\n");
+}
+
+// The shell function: bash sources shell/kd.bash, runs kd, and is in the
+// directory the filer ended in afterwards.
+TEST(Companion, TheBashFunctionChangesToTheDirectoryTheFilerEndedIn) {
+  CompanionRun run;
+  fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  PtyOptions o = run.options(2);
+  std::string script = "source '" + (source / "shell/kd.bash").string() + "'; kd '" +
+                       bin("tests/machine_demo") + "'; echo \"rc=$? now in $PWD.\"";
+  o.argv = {"bash", "--norc", "--noprofile", "-c", script};
+  o.env.push_back({"KD_R", bin("r")});
+  PtySession s(o);
+  ASSERT_TRUE(s.waitForText("waits for a key")) << s.screen().text();
+  s.type("x");
+  ASSERT_TRUE(s.waitForText("rc=0 now in " + run.work / "step1/step2" + ".")) << s.screen().text();
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+TEST(Companion, TheFilerWithoutTheCompanionSaysSo) {
+  TempDir drive;
+  std::ofstream(drive / "foreign") << std::string(5000, 'x');
+  for (std::string resident : {std::string(), drive / "missing", drive / "foreign"}) {
+    PtyOptions o;
+    o.argv = {bin("kd")};
+    o.cwd = drive.path();
+    o.env = {{"ZORVA_DRIVES", "C=" + drive.path()}};
+    if (resident.empty()) o.unsetEnv = {"ZORVA_RESIDENT"};
+    else o.env.push_back({"ZORVA_RESIDENT", resident});
+    PtySession s(o);
+    EXPECT_TRUE(s.waitForText("Execute R.COM")) << resident << "\n" << s.screen().text();
+    EXPECT_EQ(s.waitExit(), 4) << resident;
+  }
+}
+
+}  // namespace
+}  // namespace kd::test
