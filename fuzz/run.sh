@@ -7,6 +7,9 @@ for f in "$build"/fuzz/*_fuzz; do
   [[ -x "$f" ]] || continue
   found=1
   corpus=$(mktemp -d)
+  # Seeds, when a fuzzer has some: fuzz/seeds/<fuzzer name>/.
+  seeds="$(dirname "$0")/seeds/$(basename "$f")"
+  [[ -d "$seeds" ]] && cp "$seeds"/* "$corpus"/
   echo "fuzzing $(basename "$f") for ${seconds}s"
   "$f" -max_total_time="$seconds" -max_len=1100000 -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
