@@ -1,0 +1,51 @@
+// The Japanese catalogue: Shift-JIS texts for the sentences, the English
+// text where there is none, and the command names of the table.
+#include <gtest/gtest.h>
+
+#include "console/screen.h"
+#include "messages/common/messages.h"
+
+namespace kd {
+namespace {
+
+// Every byte pair of a Shift-JIS text starts with a lead byte; a text
+// never ends inside a pair.
+bool WellFormedShiftJis(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!IsLeadByte(std::uint8_t(s[i]))) continue;
+    if (++i >= s.size()) return false;
+  }
+  return true;
+}
+
+TEST(JapaneseMessages, SentencesHaveTheirShiftJisText) {
+  EXPECT_TRUE(japaneseBuild());
+  EXPECT_EQ(tr("Drive is not ready."),
+            "\x83\x68\x83\x89\x83\x43\x83\x75\x82\xCC\x8F\x80\x94\xF5\x82\xAA\x82\xC5\x82\xAB"
+            "\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1");
+  EXPECT_EQ(tr("Last chance to stop. Execute? ([y]/n)? ").substr(0, 2), "\x82\xE6");
+  EXPECT_EQ(tr("   * Command executing *").substr(0, 5), "   * ");
+  for (auto english : {"KD.DEF is wrong.", "KD.DEF is not found", "Execute R.COM", "More memory required"}) {
+    EXPECT_NE(tr(english), english);
+    EXPECT_TRUE(WellFormedShiftJis(tr(english))) << english;
+  }
+}
+
+TEST(JapaneseMessages, TextsWithoutATranslationStayEnglish) {
+  EXPECT_EQ(tr("Hit anykey to continue...."), "Hit anykey to continue....");
+  EXPECT_EQ(tr("no such message"), "no such message");
+}
+
+TEST(JapaneseMessages, CommandNames) {
+  EXPECT_EQ(trCommandName(1, "QUIT"), "\x8F\x49\x97\xB9");  // 終了
+  EXPECT_EQ(trCommandName(31, "TOP/BOTTOM"), "TOP/BOTTOM");
+  EXPECT_EQ(trCommandName(0, ""), "");
+  EXPECT_EQ(trCommandName(4, ""), "");
+  EXPECT_EQ(trCommandName(38, "OUTSIDE"), "OUTSIDE");
+  for (int row = 1; row < 38; ++row) EXPECT_TRUE(WellFormedShiftJis(trCommandName(row, "x"))) << row;
+  // A heading that equals a command name stays English.
+  EXPECT_EQ(tr("HELP"), "HELP");
+}
+
+}  // namespace
+}  // namespace kd
