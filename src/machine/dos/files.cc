@@ -341,7 +341,8 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
     ++renamed;
   }
   d.listings.forget(hostDir);
-  if (failed || !renamed) return renamed ? DosError::AccessDenied : DosError::FileNotFound;
+  if (failed) return DosError::AccessDenied;
+  if (!renamed) return DosError::FileNotFound;
   return DosError::Ok;
 }
 

@@ -1,0 +1,95 @@
+#include <sys/xattr.h>
+
+#include "machine/dos/dos_fixture.h"
+#include "machine/dos/dos_impl.h"
+
+namespace kd::testing_dos {
+namespace {
+
+class AttributesTest : public DosTest {
+ protected:
+  std::uint8_t attrsOf(const std::string& path) {
+    std::uint8_t a = 0xFF;
+    EXPECT_EQ(dos->getAttributes(path, a), DosError::Ok) << path;
+    return a;
+  }
+  bool hostHasXattrs() {
+    tree.file("probe");
+    bool yes = setxattr(tree.path("probe").c_str(), "user.kdprobe", "1", 1, 0) == 0;
+    ::unlink(tree.path("probe").c_str());
+    return yes;
+  }
+};
+
+TEST_F(AttributesTest, DefaultsWithoutAStoredValue) {
+  tree.file("plain");
+  tree.file(".dotted");
+  tree.dir("dir");
+  boot();
+  EXPECT_EQ(attrsOf("PLAIN"), attr::Archive);
+  EXPECT_EQ(attrsOf("DIR"), attr::Directory);
+  EXPECT_EQ(attrsOf(record(".dotted", 0x37).name.str()), attr::Archive | attr::Hidden);
+}
+
+TEST_F(AttributesTest, ReadOnlyIsTheOwnersWriteBit) {
+  tree.file("f");
+  boot();
+  ASSERT_EQ(dos->setAttributes("F", attr::ReadOnly | attr::Archive), DosError::Ok);
+  struct stat st {};
+  ASSERT_EQ(stat(tree.path("f").c_str(), &st), 0);
+  EXPECT_FALSE(st.st_mode & S_IWUSR);
+  EXPECT_EQ(attrsOf("F"), attr::ReadOnly | attr::Archive);
+  ASSERT_EQ(dos->setAttributes("F", attr::Archive), DosError::Ok);
+  ASSERT_EQ(stat(tree.path("f").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IWUSR);
+}
+
+TEST_F(AttributesTest, HiddenSystemArchiveInSambasAttribute) {
+  if (!hostHasXattrs()) GTEST_SKIP() << "no user extended attributes here";
+  tree.file("f");
+  boot();
+  ASSERT_EQ(dos->setAttributes("F", attr::Hidden | attr::System), DosError::Ok);
+  EXPECT_EQ(attrsOf("F"), attr::Hidden | attr::System);
+  char buffer[128];
+  ssize_t n = getxattr(tree.path("f").c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
+  ASSERT_GT(n, 5);
+  EXPECT_EQ(std::string(buffer), "0x6");  // the hex text Samba starts with
+  EXPECT_EQ(nameSet("*.*", 0), std::set<std::string>{});
+  EXPECT_EQ(nameSet("*.*", attr::Hidden | attr::System), std::set<std::string>{"F"});
+}
+
+TEST_F(AttributesTest, ReadsWhatSambaWrote) {
+  struct Case { std::string blob; std::uint8_t attrs; };
+  std::string v4("0x22\0\0\4\0\4\0\0\0\x11\0\0\0\x22\0\0\0", 20);
+  v4 += std::string(16, '\0');
+  for (const auto& c : std::vector<Case>{{"0x2", 0x02}, {std::string("0x20\0", 5), 0x20},
+                                         {v4, 0x22}, {dos_detail::buildDosAttrib(0x27), 0x27}}) {
+    std::uint8_t a = 0;
+    ASSERT_TRUE(dos_detail::parseDosAttrib(c.blob, a));
+    EXPECT_EQ(a, c.attrs);
+  }
+  std::uint8_t a;
+  EXPECT_FALSE(dos_detail::parseDosAttrib("junk", a));
+}
+
+// Without extended attributes only the default bits exist: asking for
+// others is refused, read-only still works.
+TEST_F(AttributesTest, WithoutExtendedAttributesChangesAreRefused) {
+  tree.file("f");
+  xattrs = false;
+  boot();
+  EXPECT_EQ(dos->setAttributes("F", attr::Hidden | attr::Archive), DosError::AccessDenied);
+  EXPECT_EQ(attrsOf("F"), attr::Archive);
+  EXPECT_EQ(dos->setAttributes("F", attr::Archive | attr::ReadOnly), DosError::Ok);
+  EXPECT_EQ(attrsOf("F"), attr::Archive | attr::ReadOnly);
+}
+
+TEST_F(AttributesTest, NoVolumeBitAndNoDirectoryBitOnFiles) {
+  tree.file("f");
+  boot();
+  EXPECT_EQ(dos->setAttributes("F", attr::Volume), DosError::AccessDenied);
+  EXPECT_EQ(dos->setAttributes("F", attr::Directory), DosError::AccessDenied);
+}
+
+}  // namespace
+}  // namespace kd::testing_dos

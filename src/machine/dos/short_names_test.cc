@@ -1,0 +1,172 @@
+#include "machine/dos/short_names.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "machine/dos/dos_fixture.h"
+
+namespace kd::testing_dos {
+namespace {
+
+using dos_detail::CodePage;
+using dos_detail::NameSlot;
+
+std::map<std::string, std::string> aliases(std::vector<std::string> hosts, const CodePage& cp) {
+  std::vector<NameSlot> slots;
+  for (auto& h : hosts) {
+    NameSlot s;
+    s.host = h;
+    s.textOk = cp.fromHost(h, s.text);
+    slots.push_back(s);
+  }
+  dos_detail::assignShortNames(slots, cp);
+  std::map<std::string, std::string> out;
+  for (auto& s : slots) out[s.host] = s.shortName;
+  return out;
+}
+
+TEST(ShortNames, ValidNamesKeepThemselvesUpperCased) {
+  CodePage cp(437);
+  auto a = aliases({"readme.txt", "MAKEFILE", "a.b", "x-y_z!.(1)", "caf\xc3\xa9.txt"}, cp);
+  EXPECT_EQ(a["readme.txt"], "README.TXT");
+  EXPECT_EQ(a["MAKEFILE"], "MAKEFILE");
+  EXPECT_EQ(a["a.b"], "A.B");
+  EXPECT_EQ(a["x-y_z!.(1)"], "X-Y_Z!.(1)");
+  EXPECT_EQ(a["caf\xc3\xa9.txt"], "CAF\x90.TXT");  // e acute becomes its capital in 437
+}
+
+TEST(ShortNames, AliasesHaveSambasShape) {
+  CodePage cp(437);
+  auto a = aliases({"a long file name.html", ".bashrc", "x"}, cp);
+  const std::string& alias = a["a long file name.html"];
+  ASSERT_EQ(alias.size(), 12u);
+  EXPECT_EQ(alias.substr(0, 3), "ALO");
+  EXPECT_EQ(alias[6], '~');
+  EXPECT_EQ(alias.substr(8), ".HTM");
+  EXPECT_EQ(a[".bashrc"].substr(0, 3), "BAS");
+  EXPECT_EQ(a[".bashrc"].find('.'), std::string::npos);
+  EXPECT_EQ(a["x"], "X");
+}
+
+TEST(ShortNames, CaseTwinsGiveTheExactUpperCaseNameItsName) {
+  CodePage cp(437);
+  auto a = aliases({"a", "A", "Readme.txt", "readme.TXT"}, cp);
+  EXPECT_EQ(a["A"], "A");
+  EXPECT_NE(a["a"], "A");
+  EXPECT_NE(a["a"].find('~'), std::string::npos);
+  // Neither twin is upper case: both get aliases, and differ.
+  EXPECT_NE(a["Readme.txt"].find('~'), std::string::npos);
+  EXPECT_NE(a["readme.TXT"].find('~'), std::string::npos);
+  EXPECT_NE(a["Readme.txt"], a["readme.TXT"]);
+}
+
+TEST(ShortNames, DeviceNamesAreNeverShownAsThemselves) {
+  CodePage cp(437);
+  for (const char* name : {"CON", "nul", "aux.txt", "Com1", "LPT3.doc", "prn"}) {
+    auto a = aliases({name}, cp);
+    EXPECT_NE(a[name].find('~'), std::string::npos) << name;
+  }
+  EXPECT_EQ(aliases({"COM5"}, cp)["COM5"], "COM5");
+}
+
+// The same name gets the same alias whatever else the directory holds and
+// in whatever order the host lists it.
+TEST(ShortNames, AliasesAreStableAndOrderFree) {
+  CodePage cp(437);
+  auto before = aliases({"first long name.txt", "second long name.txt"}, cp);
+  auto after = aliases({"zzz another one.txt", "second long name.txt", "first long name.txt", "new.txt"}, cp);
+  EXPECT_EQ(before["first long name.txt"], after["first long name.txt"]);
+  EXPECT_EQ(before["second long name.txt"], after["second long name.txt"]);
+}
+
+// 60,000 names with the same lead and extension collide many times; the
+// result is still unique and does not depend on directory order.
+TEST(ShortNames, CollisionsResolveUniquelyWhateverTheOrder) {
+  CodePage cp(437);
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 60000; ++i) hosts.push_back("document number " + std::to_string(i) + ".text");
+  auto a = aliases(hosts, cp);
+  std::set<std::string> seen;
+  for (auto& [host, alias] : a) EXPECT_TRUE(seen.insert(alias).second) << alias;
+  std::shuffle(hosts.begin(), hosts.end(), std::mt19937(7));
+  EXPECT_EQ(aliases(hosts, cp), a);
+}
+
+TEST(ShortNames, ValidityOfShortAndLongNames) {
+  CodePage cp(437), sj(932);
+  struct Case { const char* text; bool shortName; bool longName; };
+  for (auto c : std::initializer_list<Case>{{"FOO.TXT", true, true},
+                                            {"FOOBARBAZ", false, true},
+                                            {"A.TEXT", false, true},
+                                            {".PROFILE", false, true},
+                                            {"A B", false, true},
+                                            {"A+B", false, true},
+                                            {"A.B.C", false, true},
+                                            {"FOO.", false, true},
+                                            {"A*B", false, false},
+                                            {"A\x01", false, false},
+                                            {"A|B", false, false},
+                                            {"..", false, false}}) {
+    EXPECT_EQ(dos_detail::isShortName(c.text, cp), c.shortName) << c.text;
+    EXPECT_EQ(dos_detail::isLongName(c.text, cp), c.longName) << c.text;
+  }
+  // A Shift-JIS pair whose second byte is a backslash is one character.
+  EXPECT_TRUE(dos_detail::isShortName("\x95\x5C.TXT", sj));
+  EXPECT_TRUE(dos_detail::isLongName("\x95\x5C", sj));
+  EXPECT_FALSE(dos_detail::isShortName("\x95\x5C.TXT", cp));
+}
+
+class AwkwardNames : public DosTest {};
+
+// Every awkward host name lists under its own DOS name and resolves back
+// to its own file.
+TEST_F(AwkwardNames, ListAliasAndResolveEachToItsOwnFile) {
+  std::vector<std::string> hosts = {
+      "with\nnewline", "tab\there", "\x01\x02", "bad\xff\xfeutf8", std::string(255, 'n'),
+      "\xe6\x97\xa5\xe6\x9c\xac.txt", "back\\slash", "a:b", "star*", "CON", "nul.txt",
+      ".bashrc", "trailing.", "x..y", "  spaces", "a", "A", "readme.TXT", "README.txt",
+      "caf\xc3\xa9", "Caf\xc3\xa9"};
+  for (std::size_t i = 0; i < hosts.size(); ++i) tree.file(hosts[i], "content " + std::to_string(i));
+  for (int cp : {437, 932}) {
+    boot(cp);
+    auto listed = names("*.*", 0x37);
+    ASSERT_EQ(listed.size(), hosts.size()) << cp;
+    std::set<std::string> unique(listed.begin(), listed.end());
+    EXPECT_EQ(unique.size(), hosts.size()) << cp;
+    std::set<std::string> contents;
+    for (const auto& n : listed) {
+      EXPECT_LE(n.size(), 12u);
+      contents.insert(readAll(n));
+    }
+    EXPECT_EQ(contents.size(), hosts.size()) << cp;
+    EXPECT_EQ(contents.count("<open failed>"), 0u) << cp;
+  }
+}
+
+TEST_F(AwkwardNames, JapaneseNamesShowThemselvesOnTheDoubleByteMachine) {
+  tree.file("\xe6\x97\xa5\xe6\x9c\xac.txt", "nihon");  // two kanji
+  boot(932);
+  EXPECT_EQ(names("*.*", 0), std::vector<std::string>{"\x93\xfa\x96\x7b.TXT"});
+  EXPECT_EQ(readAll("\x93\xfa\x96\x7b.txt"), "nihon");
+  boot(437);
+  auto listed = names("*.*", 0);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_NE(listed[0].find('~'), std::string::npos);
+}
+
+TEST_F(AwkwardNames, AliasesSurviveARestartAndNewNeighbours) {
+  tree.file("a very long name indeed.txt", "x");
+  boot();
+  auto first = names("*.*", 0);
+  tree.file("another long name.txt");
+  tree.file("B.TXT");
+  boot();
+  auto later = nameSet("*.*", 0);
+  EXPECT_TRUE(later.count(first.at(0)));
+  EXPECT_EQ(readAll(first.at(0)), "x");
+  EXPECT_EQ(readAll("a very long name indeed.txt"), "x");  // the long name resolves too
+}
+
+}  // namespace
+}  // namespace kd::testing_dos
