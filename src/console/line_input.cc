@@ -167,12 +167,22 @@ class Editor {
 
   // The cursor stays in the field and on the text (at most after its end).
   void keepInField() {
-    if (c_ > fw_) o_ += c_ - fw_, c_ = fw_;
-    if (c_ < 0) o_ += c_, c_ = 0;
-    if (o_ < 1) c_ = std::max<long>(c_ + o_ - 1, 0), o_ = 1;
+    if (c_ > fw_) {
+      o_ += c_ - fw_;
+      c_ = fw_;
+    }
+    if (c_ < 0) {
+      o_ += c_;
+      c_ = 0;
+    }
+    if (o_ < 1) {
+      c_ = std::max<long>(c_ + o_ - 1, 0);
+      o_ = 1;
+    }
+    // A text cut to its capacity can leave the cursor past its end.
     if (p() > length() + 1) {
+      o_ = std::clamp<long>(o_, 1, length() + 1);
       c_ = length() + 1 - o_;
-      if (c_ < 0) o_ = std::max<long>(o_ + c_, 1), c_ = length() + 1 - o_;
     }
   }
 
@@ -215,7 +225,10 @@ class Editor {
   }
 
   bool accept() {
-    if (help_) toggleHelp(), redraw();
+    if (help_) {
+      toggleHelp();
+      redraw();
+    }
     AddToHistory(f_, text_);
     f_.abortFlag = false;
     SetCursorShape(f_, cursor_shape::Hidden);
