@@ -168,6 +168,18 @@ TEST_F(WindowDisplayTest, EmptyWindowShowsTheEndOfDirLineAsTheCursorBar) {
   EXPECT_EQ(cell(8, 3).ch, ' ');
 }
 
+TEST_F(WindowDisplayTest, TheCursorAfterTheLastEntryIsAnEndOfDirBar) {
+  list(1, {TestFile("A"), TestFile("B")});
+  f().state().win(1).setCursorRow(3);
+  DrawList(f(), 1);
+  EXPECT_EQ(text(9, 2, 21), " ---- [ end of dir ] ");
+  EXPECT_EQ(cell(9, 3).attr, ColourAttribute(0x04 ^ 0x40));
+  f().settings.numbers[num::CursorColour] = 0x4E;  // does not apply to this line
+  f().settings.switches[sw::CursorType] = 0;
+  DrawCursorLine(f(), true);
+  EXPECT_EQ(cell(9, 3).attr, ColourAttribute(0x04 ^ 0x20));
+}
+
 TEST_F(WindowDisplayTest, NarrowWindowsCutTheEndOfDirLine) {
   EXPECT_EQ(std::string(" [ end of dir ] -----------------").size(), 33u);
   start(60, 25);
