@@ -12,6 +12,7 @@
 #include "console/window_display.h"
 #include "core/accessors.h"
 #include "core/dispatch.h"
+#include "core/resize.h"
 #include "dir/load_window.h"
 #include "dir/storage.h"
 #include "machine/headless/headless.h"
@@ -243,6 +244,8 @@ void MainLoop(Filer& f) {
     SetCursorShape(f, kCursorHidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     // The automatic file information joins here with FILE INFO.
+    WaitWatchingTheSize(f);
+    if (ScreenResized(f)) RedrawAfterResize(f);
     std::uint8_t key = WaitKey(f);
     DispatchKey(f, UpperKey(key), f.console.lastModifiers);
   }

@@ -2,6 +2,8 @@
 // codes, on the headless machine.
 #include "core/startup.h"
 
+#include "core/resize.h"
+
 #include "scenario/scenario.h"
 
 namespace kd::scenario {
@@ -217,6 +219,36 @@ TEST(ExitMessages, CodesWithoutAMessage) {
   EXPECT_EQ(ExitMessage(exit_code::Quit), "");
   EXPECT_EQ(ExitMessage(exit_code::RunTimeError), "");
   EXPECT_EQ(ExitMessage(exit_code::ScriptEnded), "");
+}
+
+}  // namespace
+}  // namespace kd::scenario
+
+namespace kd::scenario {
+namespace {
+
+TEST_F(Startup, AResizedTerminalIsDrawnAgainWithTheCursorOnItsEntry) {
+  makeFiles("c/D", 40);
+  startIn("c/D");
+  type(key(scan::Down), 14);  // row 16, the last cursor row of 25 lines
+  run();
+  int entry = top(1) + cursorRow(1);
+  machine().video.resize(24, 100);
+  ASSERT_TRUE(ScreenResized(filer()));
+  RedrawAfterResize(filer());
+  EXPECT_FALSE(ScreenResized(filer()));
+  EXPECT_EQ(top(1) + cursorRow(1), entry);
+  EXPECT_LE(cursorRow(1), 15);
+  EXPECT_NE(rowText(6).substr(50).find("C:\\D\\*.*"), std::string::npos);
+  EXPECT_NE(rowText(23).find("files("), std::string::npos);  // status lines on the new last frame row
+  EXPECT_NE(rowText(1).find("the Zorva's Filer"), std::string::npos);
+}
+
+TEST_F(Startup, ATerminalTooSmallForAMomentSaysSoAndWaits) {
+  run();
+  machine().video.resize(20, 70);
+  EXPECT_THROW(RedrawAfterResize(filer()), ScriptEnded);  // waiting for the next key
+  EXPECT_NE(rowText(1).find("The terminal is too small"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "core/resize.h"
+
+#include <string>
+
+#include "commands/nav/expand_path.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "core/startup.h"
+#include "dir/load_window.h"
+#include "dir/storage.h"
+
+namespace kd {
+
+namespace {
+
+int BiosRows(const Filer& f) { return f.machine.video.dataRowsMinusOne() + 1; }
+int BiosColumns(const Filer& f) { return f.machine.video.dataColumns(); }
+
+// The clock ticks on the second; without it the wait is a second long.
+int IdleMilliseconds(Filer& f) {
+  if (!f.console.clockRequested) return 1000;
+  DrawClock(f);
+  return (100 - f.machine.dos.getDateTime().hundredths) * 10 + 5;
+}
+
+void ShowTooSmall(Filer& f) {
+  SetUpScreen(f);
+  WriteText(f, ExitMessage(exit_code::TerminalTooSmall));
+}
+
+// The cursor stays on the entry it was on, inside the new number of rows.
+void KeepCursor(Filer& f, int w) {
+  PathParts parts = SplitPath(f.state().win(w).cursorFile.view());
+  PlaceCursor(f, w, parts.name.str() + parts.extension.str());
+}
+
+}  // namespace
+
+bool ScreenResized(const Filer& f) {
+  return BiosRows(f) != f.console.rows || BiosColumns(f) != f.console.columns;
+}
+
+void RedrawAfterResize(Filer& f) {
+  SetUpGeometry(f);
+  while (!ScreenLargeEnough(f.console.rows, f.console.columns)) {
+    ShowTooSmall(f);
+    WaitKey(f);
+    SetUpGeometry(f);
+  }
+  SetUpScreen(f);
+  DrawTitle(f);
+  for (int w = 1; w <= 2; ++w) {
+    KeepCursor(f, w);
+    DrawWindow(f, w);
+  }
+  UnmapPages(f);
+}
+
+void WaitWatchingTheSize(Filer& f) {
+  Keyboard& keyboard = *f.machine.keyboard;
+  while (!keyboard.keyAvailable()) {
+    if (ScreenResized(f)) RedrawAfterResize(f);
+    if (keyboard.waitIdle(IdleMilliseconds(f))) return;
+  }
+}
+
+}  // namespace kd
