@@ -14,13 +14,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,6 +62,35 @@ inline constexpr std::string_view kBasicKdDef =
 // Time stamps for tree entries: local time, as DOS shows it.
 struct Stamp {
   int year = 2020, month = 1, day = 1, hour = 12, minute = 0, second = 0;
+};
+
+// Standard output of the process goes to a file while the filer runs.
+class StdoutCapture {
+ public:
+  explicit StdoutCapture(const std::string& file) : file_(file) {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+  }
+  ~StdoutCapture() { restore(); }
+  std::string text() {
+    restore();
+    std::ifstream in(file_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::string file_;
+  int saved_ = -1;
 };
 
 class Scenario : public ::testing::Test {
@@ -147,8 +179,14 @@ class Scenario : public ::testing::Test {
     }
     script_.clear();
     filer_ = std::make_unique<Filer>(*machine_);
-    return RunFiler(*filer_, args);
+    StdoutCapture capture(host("stdout"));
+    int code = RunFiler(*filer_, args);
+    stdout_ = capture.text();
+    return code;
   }
+  // What the last run wrote to standard output (the exit messages, the
+  // "Hit anykey" pause), host text.
+  const std::string& standardOutput() const { return stdout_; }
 
   Machine& machine() { return *machine_; }
   Filer& filer() { return *filer_; }
@@ -197,6 +235,7 @@ class Scenario : public ::testing::Test {
  private:
   std::filesystem::path root_;
   std::vector<std::optional<Keystroke>> script_;
+  std::string stdout_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<Filer> filer_;
 };

@@ -135,6 +135,7 @@ TEST_F(Startup, WaitKeyFlagTakesOneKeyBeforeTheScreen) {
   type(letter('q'));  // eaten by the pause, so it does not quit
   EXPECT_EQ(run(), exit_code::ScriptEnded);
   EXPECT_EQ(state().waitKeyFlag, 0);
+  EXPECT_EQ(standardOutput(), "Hit anykey to continue....\r" + std::string(26, ' ') + "\r");
 }
 
 TEST_F(Startup, FollowDirFlagTakesTheDirectoryTheCommandLeft) {
@@ -157,6 +158,7 @@ TEST_F(Startup, QuitEndsInTheExitPathOnTheDosScreen) {
   state().win(1).path = "C:\\B\\";
   type(letter('q'));
   EXPECT_EQ(run(), exit_code::Quit);
+  EXPECT_EQ(standardOutput(), "");
   EXPECT_EQ(state().runFlag, 0);
   EXPECT_EQ(DosCurrentDirectory(machine()), "C:\\A");
   EXPECT_TRUE(machine().video.dosScreenShown());
@@ -200,6 +202,7 @@ TEST_P(ExitCodes, EndWithTheirCodeMessageAndRunFlag) {
   const ExitCase& c = GetParam();
   EXPECT_EQ(runInto(c.code), c.code);
   EXPECT_EQ(ExitMessage(c.code), c.message);
+  EXPECT_EQ(standardOutput(), std::string(c.message) + "\r\n");
   if (c.code != exit_code::NoCompanion) EXPECT_EQ(state().runFlag, 0);
   EXPECT_FALSE(filer().screenSwitched);
 }
