@@ -74,8 +74,8 @@ std::string DecodeOption(std::string_view text) {
   return out;
 }
 
-// Reads the records of one line into the settings and tables. c is the
-// current character, as in the description of the file format.
+// Reads the record of one line into the settings and tables; c_ is the
+// character being looked at.
 class RecordReader {
  public:
   RecordReader(LineCursor& in, Settings& settings, ConfigTables& tables, const ConfigHooks& hooks)
