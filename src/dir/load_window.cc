@@ -20,15 +20,13 @@ constexpr std::string_view kWorkFile = "!ZORVA!.$$$";
 // What the directory search of one load gave.
 enum class SearchOutcome { Listed, DriveNotReady, WrongDrive, Unreadable };
 
-bool IsLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // Name and extension of a specification: what follows its last backslash
 // (a second byte of a double-byte character is never taken for one).
 std::string_view FileNamePart(std::string_view spec) {
   bool doubleByte = japaneseBuild();
   std::size_t start = 0;
   for (std::size_t i = 0; i < spec.size(); ++i) {
-    if (doubleByte && IsLead(std::uint8_t(spec[i]))) ++i;
+    if (doubleByte && IsLeadByte(std::uint8_t(spec[i]))) ++i;
     else if (spec[i] == '\\') start = i + 1;
   }
   return spec.substr(std::min(start, spec.size())).substr(0, 12);
@@ -38,6 +36,19 @@ bool SameText(std::string_view a, std::string_view b) {
   auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [&](char x, char y) { return up(x) == up(y); });
+}
+
+// A window path is a drive letter, a colon and a backslash, and ends in a
+// backslash. A block left by an older or broken run may hold anything: a
+// missing final backslash is put back, anything else has no drive.
+bool MendPath(PStr<67>& path) {
+  std::string_view p = path.view();
+  char letter = char(p.empty() ? 0 : p[0] & ~0x20);
+  if (p.size() < 3 || letter < 'A' || letter > 'Z' || p[1] != ':' || p[2] != '\\') return false;
+  if (p.back() == '\\') return true;
+  if (p.size() == path.capacity()) return false;
+  path.push_back('\\');
+  return true;
 }
 
 void Report(Filer& f, std::string_view english) {
@@ -76,10 +87,7 @@ struct Loader {
 
   DosError changeToWindowDir() {
     std::string path = ws().path.str();
-    if (path.size() >= 2 && path[1] == ':') {
-      char letter = char(path[0] & ~0x20);
-      if (letter >= 'A' && letter <= 'Z') dos().setDrive(std::uint8_t(letter - 'A'));
-    }
+    dos().setDrive(std::uint8_t((path[0] & ~0x20) - 'A'));
     return dos().changeDir(path + ".");
   }
 
@@ -177,6 +185,10 @@ void LoadWindow(Filer& f, int w, std::string_view fileSpec) {
   ClearMarks(f, w);
   std::string target(FileNamePart(fileSpec));
 
+  if (!MendPath(f.state().win(w).path)) {
+    Report(f, "Drive name is wrong.");
+    return FallBack(f, w, target, false);
+  }
   Loader load(f, w);
   DosError changeError = load.changeToWindowDir();
   load.takeDiskFigures();

@@ -224,6 +224,24 @@ TEST_F(Load, SecondFailureLeavesTheOldListing) {
   EXPECT_EQ(win(1).path.str(), "Q:\\");
 }
 
+// A block of an older or broken run: a path without its final backslash
+// gets it back; one without a drive is a wrong drive name.
+TEST_F(Load, BrokenPathsInTheStateBlock) {
+  makeFile("c/SUB/IN.TXT");
+  start();
+  filer().state().lastPath = "C:\\SUB\\";
+  load(1, "C:\\SUB", "C:\\SUB\\IN.TXT");
+  EXPECT_EQ(win(1).path.str(), "C:\\SUB\\");
+  EXPECT_EQ(names(1), (std::vector<std::string>{"..", "IN.TXT"}));
+  std::vector<std::string> brokenPaths = {"", "SUB\\", "1:\\", std::string(67, 'x')};
+  for (const std::string& broken : brokenPaths) {
+    load(1, broken, "C:\\SUB\\IN.TXT");
+    EXPECT_NE(messageArea().find("Drive name is wrong."), std::string::npos) << broken;
+    EXPECT_EQ(win(1).path.str(), "C:\\SUB\\");
+    EXPECT_EQ(win(1).cursorRow(), 2);
+  }
+}
+
 TEST_F(Load, UnreadableDirectoryStillDrawsAndSaysSo) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   makeFile("c/LOCKED/INSIDE");
