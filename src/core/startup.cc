@@ -1,7 +1,6 @@
 #include "core/startup.h"
 
 #include <cstring>
-#include <exception>
 #include <string>
 
 #include "commands/nav/drive_commands.h"
@@ -325,7 +324,7 @@ int RunFiler(Filer& f, const std::vector<DosText>& args) {
     code = e.code;
   } catch (const ScriptEnded&) {
     code = exit_code::ScriptEnded;
-  } catch (const std::exception&) {
+  } catch (...) {
     code = exit_code::RunTimeError;
   }
   ExitProcedure(f, code);

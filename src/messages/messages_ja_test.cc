@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/screen.h"
+#include "core/accessors.h"
 #include "messages/common/messages.h"
 
 namespace kd {
@@ -45,6 +46,17 @@ TEST(JapaneseMessages, CommandNames) {
   for (int row = 1; row < 38; ++row) EXPECT_TRUE(WellFormedShiftJis(trCommandName(row, "x"))) << row;
   // A heading that equals a command name stays English.
   EXPECT_EQ(tr("HELP"), "HELP");
+}
+
+// The build's upper case steps over double-byte pairs: a trail byte that
+// looks like a letter stays.
+TEST(JapaneseUpperCase, LeavesDoubleByteCharactersAlone) {
+  std::string kanjiThenA = "\x88\x61" "a";  // a kanji whose second byte is "a", then "a"
+  UpperCaseInPlace(kanjiThenA);
+  EXPECT_EQ(kanjiThenA, "\x88\x61" "A");
+  std::string kana = "\xB1\xB2" "abc";  // two half-width katakana are single bytes
+  UpperCaseInPlace(kana);
+  EXPECT_EQ(kana, "\xB1\xB2" "ABC");
 }
 
 }  // namespace
