@@ -84,6 +84,17 @@ TEST_F(Windows, AfterExchangeTheCurrentWindowShowsTheOtherListing) {
   EXPECT_NE(rowText(6).substr(40).find("C:\\LEFT\\*.*"), std::string::npos);
 }
 
+TEST_F(Windows, ExchangeAndMarksWorkWithTheListingInExpandedMemory) {
+  options.emsPages = 6;
+  prepare();
+  type(Exchange);
+  run();
+  ASSERT_TRUE(filer().storage.emsInUse);
+  EXPECT_EQ(path(1), "C:\\RIGHT\\");
+  EXPECT_EQ(markedInListing(2).size(), 2u);
+  EXPECT_EQ(MarkedNames(filer()).size(), 2u);
+}
+
 TEST_F(Windows, CopyWindowOntoTheParentPutsTheCursorOnTheDirectoryLeft) {
   makeFile("c/LEFT/INNER/X.TXT");
   startIn("c/LEFT/INNER");
