@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "dir/dir_test_fixture.h"
 
@@ -242,16 +244,34 @@ TEST_F(Load, BrokenPathsInTheStateBlock) {
   }
 }
 
+// Permissions do not bind root, and CI runs as root: there the check runs
+// in a child that has become an ordinary user.
+bool AsOrdinaryUser(const std::function<bool()>& check, const std::string& tree) {
+  if (geteuid() != 0) return check();
+  pid_t child = fork();
+  if (child == 0) {
+    chmod(tree.c_str(), 0755);
+    bool passed = setgid(65534) == 0 && setuid(65534) == 0 && check();
+    _exit(passed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(Load, UnreadableDirectoryStillDrawsAndSaysSo) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   makeFile("c/LOCKED/INSIDE");
+  chmod(host("c").c_str(), 0777);
   chmod(host("c/LOCKED").c_str(), 0);
-  start();
-  load(1, "C:\\LOCKED\\");
-  EXPECT_NE(messageArea().find("cannot be read"), std::string::npos);
-  EXPECT_EQ(win(1).path.str(), "C:\\LOCKED\\");
-  EXPECT_EQ(listing(1).count, 0);
-  EXPECT_NE(screenRow(6).find("LOCKED"), std::string::npos);
+  EXPECT_TRUE(AsOrdinaryUser(
+      [&] {
+        start();
+        load(1, "C:\\LOCKED\\");
+        return messageArea().find("cannot be read") != std::string::npos &&
+               win(1).path.str() == "C:\\LOCKED\\" && listing(1).count == 0 &&
+               screenRow(6).find("LOCKED") != std::string::npos;
+      },
+      host("")));
 }
 
 // --- PlaceCursor ----------------------------------------------------------
