@@ -36,7 +36,8 @@ TEST_F(Windows, ExchangeTwiceByKeysGivesBackTheSameScreen) {
   prepare();
   run();
   run();  // resumed, no keys: the reference screen
-  std::string screen = screenText();
+  std::vector<std::string> text;
+  for (int r = 1; r <= 25; ++r) text.push_back(rowText(r));
   auto colours = attrs();
   int top1 = top(1), row1 = cursorRow(1), top2 = top(2), row2 = cursorRow(2);
   type({Exchange, Exchange});
@@ -45,9 +46,12 @@ TEST_F(Windows, ExchangeTwiceByKeysGivesBackTheSameScreen) {
   EXPECT_EQ(cursorRow(1), row1);
   EXPECT_EQ(top(2), top2);
   EXPECT_EQ(cursorRow(2), row2);
-  EXPECT_EQ(screenText(), screen);
+  // Row 24 holds the free space of the disk, which other programs change.
   auto after = attrs();
-  for (int r = 1; r <= 24; ++r) EXPECT_EQ(after[r - 1], colours[r - 1]) << "row " << r;
+  for (int r = 1; r <= 23; ++r) {
+    EXPECT_EQ(rowText(r), text[r - 1]) << "row " << r;
+    EXPECT_EQ(after[r - 1], colours[r - 1]) << "row " << r;
+  }
 }
 
 TEST_F(Windows, ExchangeTwiceInOneRunRestoresScreenAndMarks) {
