@@ -1,7 +1,9 @@
 // DOS attributes over the host: read-only is the owner's missing write bit;
 // hidden, system and archive live in user.DOSATTRIB as Samba keeps them.
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -89,14 +91,48 @@ std::string buildDosAttrib(std::uint8_t attrs) {
 
 }  // namespace dos_detail
 
+// getxattrat(2), where the kernel has it: no path walk for each entry of a
+// listing. Older kernels answer ENOSYS and the path form is used.
+static ssize_t getxattrAt(int dirFd, const char* name, char* buffer, std::size_t size) {
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+  struct {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+  } args{reinterpret_cast<std::uintptr_t>(buffer), std::uint32_t(size), 0};
+  return syscall(464, dirFd, name, 0, kXattr, &args, sizeof args);
+#else
+  (void)dirFd, (void)name, (void)buffer, (void)size;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+ssize_t Dos::Impl::readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer,
+                              std::size_t size) {
+  if (!options.extendedAttributes) return -1;
+  if (dirFd >= 0 && !noGetxattrAt) {
+    ssize_t n = getxattrAt(dirFd, name.c_str(), buffer, size);
+    if (n >= 0 || errno != ENOSYS) return n;
+    noGetxattrAt = true;
+  }
+  std::string path = dir + (dir.back() == '/' ? "" : "/") + name;
+  return getxattr(path.c_str(), kXattr, buffer, size);
+}
+
 std::uint8_t Dos::Impl::attributesOf(const std::string& path, const struct stat& st, std::string_view hostName) {
+  char buffer[256];
+  ssize_t n = options.extendedAttributes ? getxattr(path.c_str(), kXattr, buffer, sizeof buffer) : -1;
+  return attributesFrom(st, hostName, buffer, n);
+}
+
+std::uint8_t Dos::Impl::attributesFrom(const struct stat& st, std::string_view hostName, const char* buffer,
+                                       ssize_t n) {
   std::uint8_t a = 0;
   if (!(st.st_mode & S_IWUSR)) a |= attr::ReadOnly;
   if (S_ISDIR(st.st_mode)) a |= attr::Directory;
   bool special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
   if (special) a |= attr::System;
-  char buffer[256];
-  ssize_t n = options.extendedAttributes ? getxattr(path.c_str(), kXattr, buffer, sizeof buffer) : -1;
   std::uint8_t stored = 0;
   if (n > 0 && parseDosAttrib(std::string_view(buffer, std::size_t(n)), stored))
     return std::uint8_t(a | (stored & kStoredBits));
@@ -128,7 +164,7 @@ DosError Dos::getAttributes(std::string_view path, std::uint8_t& attrs) {
   Leaf leaf;
   if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
   std::string host = impl_->hostPath(leaf.dir);
-  std::string name = leaf.slot() ? leaf.slot()->host : std::string();
+  std::string name = leaf.slot() ? std::string(leaf.slot()->host) : std::string();
   if (!name.empty()) host += (host.back() == '/' ? "" : "/") + name;
   struct stat st {};
   if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
@@ -140,7 +176,7 @@ DosError Dos::setAttributes(std::string_view path, std::uint8_t attrs) {
   Leaf leaf;
   if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
-  std::string host = impl_->hostPath(leaf.dir) + "/" + leaf.slot()->host;
+  std::string host = impl_->hostPath(leaf.dir) + "/" + std::string(leaf.slot()->host);
   struct stat st {};
   if (stat(host.c_str(), &st) != 0) return isLink(host) ? DosError::AccessDenied : errnoToDos(errno);
   if (!S_ISDIR(st.st_mode) && (attrs & attr::Directory)) return DosError::AccessDenied;

@@ -18,11 +18,17 @@ namespace kd {
 
 // Where a search stands: the listing it walks and what it still owes.
 struct FindCursor {
+  FindCursor() = default;
+  FindCursor(const FindCursor&) = delete;
+  FindCursor& operator=(const FindCursor&) = delete;
+  ~FindCursor();
+  int dirFd = -1;
   std::shared_ptr<const dos_detail::Listing> listing;
   std::string hostDir;
   std::string pattern;  // 11 bytes: name and extension fields, "?" for any
   std::uint16_t attrs = 0;
   std::size_t index = 0;
+  std::string name;                 // scratch: the host name being looked at
   std::vector<FindRecord> pending;  // ".", ".." and the volume label come first
   bool labelOnly = false;
 };
@@ -116,6 +122,10 @@ struct Dos::Impl {
 
   // files.cc, attributes.cc
   std::uint8_t attributesOf(const std::string& hostPath, const struct stat& st, std::string_view hostName);
+  std::uint8_t attributesFrom(const struct stat& st, std::string_view hostName, const char* blob, ssize_t size);
+  // The stored attribute of name in the directory dirFd (host path dir).
+  ssize_t readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer, std::size_t size);
+  bool noGetxattrAt = false;
   DosError storeAttributes(const std::string& hostPath, const struct stat& st,
                            std::string_view hostName, std::uint8_t attrs);
   DosError newHandle(int fd, const std::string& hostPath, std::uint16_t& handle);
@@ -125,8 +135,8 @@ struct Dos::Impl {
 
   // search.cc
   bool nextRecord(FindCursor& c, FindRecord& out);
-  FindRecord recordFor(const std::string& hostPath, std::string_view hostName, unsigned char type,
-                       std::string_view dosName, bool* ok);
+  FindRecord recordFor(int dirFd, const std::string& hostDir, const std::string& hostName, unsigned char type,
+                       std::string_view dosName, bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr);
 };
 
 namespace dos_detail {

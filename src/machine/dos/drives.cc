@@ -195,9 +195,9 @@ bool Dos::Impl::namesOf(std::uint8_t drive, const std::vector<std::string>& host
     long i = listing ? listing->findHost(name) : -1;
     if (i < 0) return false;
     const NameSlot& s = listing->names[std::size_t(i)];
-    loc.host.push_back(s.host);
-    loc.shortNames.push_back(s.shortName);
-    loc.longNames.push_back(s.textOk && isLongName(s.text, cp) ? s.text : s.shortName);
+    loc.host.emplace_back(s.host);
+    loc.shortNames.push_back(s.shortName.str());
+    loc.longNames.push_back(longNameOf(s, cp));
   }
   return true;
 }
@@ -245,11 +245,11 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc) 
     if (idx < 0) return DosError::PathNotFound;
     const NameSlot& s = listing->names[std::size_t(idx)];
     unsigned char type = listing->types[std::size_t(idx)];
-    if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + s.host)))
+    if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + std::string(s.host))))
       return DosError::PathNotFound;
-    loc.host.push_back(s.host);
-    loc.shortNames.push_back(s.shortName);
-    loc.longNames.push_back(s.textOk && isLongName(s.text, cp) ? s.text : s.shortName);
+    loc.host.emplace_back(s.host);
+    loc.shortNames.push_back(s.shortName.str());
+    loc.longNames.push_back(longNameOf(s, cp));
   }
   return DosError::Ok;
 }
@@ -339,7 +339,7 @@ DosError Dos::Impl::hostToDos(std::string_view hostPathText, DosText& out) {
     auto listing = listings.get(hostPath(loc));
     long i = listing ? listing->findHost(leafName) : -1;
     if (i >= 0) {
-      leafShort = listing->names[std::size_t(i)].shortName;
+      leafShort = listing->names[std::size_t(i)].shortName.str();
     } else if (!cp.fromHost(leafName, leafShort) || !isShortName(leafShort, cp)) {
       return DosError::FileNotFound;
     }

@@ -19,8 +19,11 @@ namespace {
 constexpr std::uint16_t kFirstHandle = 5;  // 0-4: the standard devices
 constexpr std::uint16_t kMostHandles = 250;
 
-std::string join(const std::string& dir, const std::string& name) {
-  return dir + (dir.back() == '/' ? "" : "/") + name;
+std::string join(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.back() != '/') out += '/';
+  out += name;
+  return out;
 }
 
 // Opens a regular file only: a fifo or device never blocks or opens by accident.
@@ -255,9 +258,9 @@ DosError Dos::removeDir(std::string_view path) {
 // entry unless asked to; a change of case only is fine.
 DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_view newHost, bool replace) {
   std::string fromDir = hostPath(from.dir), toDir = hostPath(to.dir);
-  std::string src = join(fromDir, from.slot()->host), dst = join(toDir, std::string(newHost));
+  std::string src = join(fromDir, std::string(from.slot()->host)), dst = join(toDir, std::string(newHost));
   if (src == dst) return DosError::Ok;
-  bool sameEntry = to.slot() && join(toDir, to.slot()->host) == src;
+  bool sameEntry = to.slot() && join(toDir, std::string(to.slot()->host)) == src;
   if (to.slot() && !sameEntry && !replace) return DosError::AccessDenied;
   int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), replace ? 0 : RENAME_NOREPLACE);
   if (r != 0 && errno == EEXIST && sameEntry) r = ::rename(src.c_str(), dst.c_str());
@@ -319,7 +322,7 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
   std::string oldFields = toFields(d.cp.upper(lastComponent(oldPattern)), d.cp);
   std::string newFields = toFields(d.cp.upper(lastComponent(newPattern)), d.cp);
   std::unordered_set<std::string> taken;
-  for (const auto& s : listing->names) taken.insert(s.shortName);
+  for (const auto& s : listing->names) taken.insert(s.shortName.str());
   int renamed = 0, failed = 0;
   for (std::size_t i = 0; i < listing->names.size(); ++i) {
     const NameSlot& s = listing->names[i];
@@ -336,7 +339,7 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
       ++failed;
       continue;
     }
-    taken.erase(s.shortName);
+    taken.erase(s.shortName.str());
     taken.insert(name);
     ++renamed;
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace kd::dos_detail {
 
@@ -16,6 +17,8 @@ constexpr std::size_t kCachedDirectories = 48;
 // without its time stamp moving (coarse file system clocks): read it again.
 constexpr std::int64_t kRacyNanos = 1'000'000'000;
 
+}  // namespace
+
 std::int64_t nanos(const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
 std::int64_t nowNanos() {
@@ -24,7 +27,7 @@ std::int64_t nowNanos() {
   return nanos(t);
 }
 
-}  // namespace
+bool settled(std::int64_t changed) { return nowNanos() - changed >= kRacyNanos; }
 
 bool stampOf(const std::string& hostPath, DirStamp& out) {
   struct stat st {};
@@ -42,7 +45,7 @@ long Listing::find(std::string_view component, const CodePage& cp) const {
   // "NAME." is the name without an extension, as in DOS.
   std::string shortKey = up;
   while (shortKey.size() > 1 && shortKey.back() == '.' && shortKey != "..") shortKey.pop_back();
-  if (auto it = byShort.find(shortKey); it != byShort.end()) return it->second;
+  if (long i = byShort.lookup(shortKey); i >= 0) return i;
   if (!longIndexBuilt) {
     for (std::uint32_t i = 0; i < names.size(); ++i)
       if (names[i].textOk) byLong[cp.upper(names[i].text)].push_back(i);
@@ -55,33 +58,64 @@ long Listing::find(std::string_view component, const CodePage& cp) const {
   return it->second.front();
 }
 
+// A plain scan: comparing views costs less than building an index that
+// only the walk through a path ever needs.
 long Listing::findHost(std::string_view host) const {
-  if (byHost.empty() && !names.empty())
-    for (std::uint32_t i = 0; i < names.size(); ++i) byHost.emplace(names[i].host, i);
-  auto it = byHost.find(std::string(host));
-  return it == byHost.end() ? -1 : long(it->second);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i].host == host) return long(i);
+  return -1;
 }
+
+namespace {
+
+// Keeps name bytes in large blocks, so the views into them stay put.
+class NameStore {
+ public:
+  explicit NameStore(std::vector<std::unique_ptr<char[]>>& blocks) : blocks_(blocks) {}
+  std::string_view keep(std::string_view s) {
+    if (s.size() > room_) {
+      std::size_t size = std::max<std::size_t>(kBlock, s.size());
+      blocks_.push_back(std::make_unique<char[]>(size));
+      at_ = blocks_.back().get();
+      room_ = size;
+    }
+    std::memcpy(at_, s.data(), s.size());
+    std::string_view kept(at_, s.size());
+    at_ += s.size();
+    room_ -= s.size();
+    return kept;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::vector<std::unique_ptr<char[]>>& blocks_;
+  char* at_ = nullptr;
+  std::size_t room_ = 0;
+};
+
+}  // namespace
 
 std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirStamp& stamp) {
   DIR* d = opendir(hostDir.c_str());
   if (!d) return nullptr;
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
-  listing->racy = nowNanos() - std::max(stamp.mtime, stamp.ctime) < kRacyNanos;
+  listing->racy = !settled(std::max(stamp.mtime, stamp.ctime));
+  NameStore store(listing->storage);
+  std::string text;
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     NameSlot slot;
-    slot.host.assign(name);
-    slot.textOk = cp_.fromHost(name, slot.text);
-    listing->names.push_back(std::move(slot));
+    slot.host = store.keep(name);
+    slot.textOk = cp_.fromHost(name, text);
+    slot.text = text == name ? slot.host : store.keep(text);
+    listing->names.push_back(slot);
     listing->types.push_back(e->d_type);
   }
   closedir(d);
-  assignShortNames(listing->names, cp_);
-  listing->byShort.reserve(listing->names.size());
-  for (std::uint32_t i = 0; i < listing->names.size(); ++i)
-    if (!listing->names[i].shortName.empty()) listing->byShort.emplace(listing->names[i].shortName, i);
+  assignShortNames(listing->names, cp_, listing->byShort);
+  listing->storedAttrs.resize(listing->names.size());
   ++reads_;
   return listing;
 }

@@ -2,6 +2,7 @@
 // while the directory is unchanged (same device, inode, mtime and ctime).
 #pragma once
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 #include <list>
@@ -28,12 +29,19 @@ struct Listing {
   bool racy = false;                 // changed too recently to trust the stamp
   std::vector<NameSlot> names;       // host directory order
   std::vector<unsigned char> types;  // d_type of each name
-  std::unordered_map<std::string, std::uint32_t> byShort;
+  ShortTable byShort;
+  // The stored attribute bits last read for each name, trusted while the
+  // inode's ctime (which every change of an extended attribute moves)
+  // stays what it was: a repeated listing then needs only the stat.
+  struct StoredAttr {
+    std::int64_t ctime = -1;
+    std::uint8_t attrs = 0;
+  };
+  mutable std::vector<StoredAttr> storedAttrs;
+  std::vector<std::unique_ptr<char[]>> storage;  // the bytes the names' views show
   // Long names upper-cased -> indices; built on the first long lookup.
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>> byLong;
   mutable bool longIndexBuilt = false;
-  mutable std::unordered_map<std::string, std::uint32_t> byHost;  // built on first use
-
   // The entry whose host name is exactly this; -1 when none.
   long findHost(std::string_view host) const;
 
@@ -59,5 +67,8 @@ class ListingCache {
 };
 
 bool stampOf(const std::string& hostPath, DirStamp& out);
+std::int64_t nanos(const timespec& t);
+// True when a time stamp is old enough that a change after it would move it.
+bool settled(std::int64_t changedNanos);
 
 }  // namespace kd::dos_detail

@@ -1,6 +1,8 @@
 // Find first / find next: entries in host directory order under the DOS
 // attribute rules, "." and ".." below a root, the volume label in a root.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -33,25 +35,40 @@ std::string labelFor(const std::string& root) {
 
 }  // namespace
 
-FindRecord Dos::Impl::recordFor(const std::string& path, std::string_view hostName, unsigned char type,
-                                std::string_view dosName, bool* found) {
+FindCursor::~FindCursor() {
+  if (dirFd >= 0) ::close(dirFd);
+}
+
+// The record of one entry, stat'ed relative to its open directory: a
+// symbolic link shows its target, a dangling one lists as a plain file.
+FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std::string& name, unsigned char type,
+                                std::string_view dosName, bool* found, Listing::StoredAttr* cache) {
   FindRecord r;
   struct stat st {};
   bool linked = type == DT_LNK;
-  if (stat(path.c_str(), &st) != 0) {  // gone, or a link whose target is gone
-    if (lstat(path.c_str(), &st) != 0) {
+  if (fstatat(dirFd, name.c_str(), &st, 0) != 0) {
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       *found = false;
       return r;
     }
     linked = S_ISLNK(st.st_mode);
-    st.st_mode = (st.st_mode & ~S_IFMT) | S_IFREG;  // the dangling link lists as a plain file
+    st.st_mode = (st.st_mode & ~S_IFMT) | S_IFREG;
     st.st_size = 0;
   } else if (type == DT_UNKNOWN) {
     struct stat lst {};
-    linked = lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    linked = fstatat(dirFd, name.c_str(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
   }
   *found = true;
-  r.attr = attributesOf(path, st, hostName);
+  std::int64_t ctime = nanos(st.st_ctim);
+  if (cache && cache->ctime == ctime) {
+    r.attr = cache->attrs;
+  } else {
+    char blob[256];
+    ssize_t n = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)
+                    ? -1 : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
+    r.attr = attributesFrom(st, name, blob, n);
+    if (cache) *cache = {settled(ctime) ? ctime : -1, r.attr};
+  }
   r.time = packDosTime(st.st_mtim.tv_sec);
   r.size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0;
   r.name = dosName;
@@ -72,8 +89,9 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     const NameSlot& s = names[i];
     if (s.shortName.empty() || !matchFields(c.pattern, toFields(s.shortName, cp), cp)) continue;
     bool found = false;
-    std::string path = c.hostDir + (c.hostDir.back() == '/' ? "" : "/") + s.host;
-    FindRecord r = recordFor(path, s.host, c.listing->types[i], s.shortName, &found);
+    c.name.assign(s.host);
+    FindRecord r = recordFor(c.dirFd, c.hostDir, c.name, c.listing->types[i], s.shortName, &found,
+                             &c.listing->storedAttrs[i]);
     if (found && wanted(r.attr, c.attrs)) {
       out = r;
       return true;
@@ -96,12 +114,14 @@ DosError Dos::findFirst(std::string_view spec, std::uint16_t attrs, FindState& s
   c->hostDir = d.hostPath(dir);
   c->listing = d.listings.get(c->hostDir);
   if (!c->listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  c->dirFd = ::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (c->dirFd < 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
   bool root = dir.host.empty();
   if (!hasWildcards(pattern) && pattern != "." && pattern != "..") {
     // A plain name finds its entry by short or long name.
     long i = c->listing->find(pattern, d.cp);
-    pattern = i < 0 ? std::string() : c->listing->names[std::size_t(i)].shortName;
+    pattern = i < 0 ? std::string() : c->listing->names[std::size_t(i)].shortName.str();
   }
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing
@@ -118,10 +138,9 @@ DosError Dos::findFirst(std::string_view spec, std::uint16_t attrs, FindState& s
   }
   c->labelOnly = attrs == attr::Volume;
   if (!root && (attrs & attr::Directory) && !c->labelOnly) {
-    std::string parent = d.hostPath(dir.drive, std::vector<std::string>(dir.host.begin(), dir.host.end() - 1));
-    for (const auto& [name, host] : {std::pair{".", c->hostDir}, std::pair{"..", parent}}) {
+    for (const char* name : {".", ".."}) {
       bool found = false;
-      FindRecord r = d.recordFor(host, name, DT_DIR, name, &found);
+      FindRecord r = d.recordFor(c->dirFd, c->hostDir, name, DT_DIR, name, &found);
       if (found && matchFields(c->pattern, toFields(name, d.cp), d.cp)) c->pending.push_back(r);
     }
   }

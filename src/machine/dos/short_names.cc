@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace kd::dos_detail {
 
@@ -58,15 +55,6 @@ char cleanChar(unsigned char c) {
   return char(c);
 }
 
-std::string cleaned(std::string_view s, std::size_t most) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (out.size() == most) break;
-    if (char k = cleanChar(c)) out += k;
-  }
-  return out;
-}
-
 constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 }  // namespace
@@ -109,7 +97,7 @@ bool hasWildcards(std::string_view text) {
   return text.find_first_of("*?") != std::string_view::npos;
 }
 
-std::string makeAlias(std::string_view host, std::uint32_t salt) {
+ShortName makeAlias(std::string_view host, std::uint32_t salt) {
   // Three lead characters leave 36^4 aliases per lead and extension; after
   // many salts one lead character widens that to 36^6.
   const std::size_t lead = salt < 32 ? 3 : 1;
@@ -118,80 +106,170 @@ std::string makeAlias(std::string_view host, std::uint32_t salt) {
   std::string_view base = name.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 
-  std::string out = cleaned(base, lead);
-  out.resize(lead, '_');
-  std::uint64_t h = hashName(host, salt);
-  std::string digits(7 - lead, '0');
-  for (auto& d : digits) {
-    d = kDigits[h % 36];
-    h /= 36;
+  ShortName out;
+  std::size_t n = 0;
+  for (unsigned char c : base) {
+    if (n == lead) break;
+    if (char k = cleanChar(c)) out.c[n++] = k;
   }
-  out += digits.substr(0, digits.size() - 1);
-  out += '~';
-  out += digits.back();
-  std::string e = cleaned(ext, 3);
-  if (!e.empty()) out += "." + e;
+  while (n < lead) out.c[n++] = '_';
+  std::uint64_t h = hashName(host, salt);
+  for (; n < 6; ++n, h /= 36) out.c[n] = kDigits[h % 36];
+  out.c[6] = '~';
+  out.c[7] = kDigits[h % 36];
+  n = 8;
+  std::size_t extChars = 0;
+  for (unsigned char c : ext) {
+    if (extChars == 3) break;
+    if (char k = cleanChar(c)) {
+      if (extChars++ == 0) out.c[n++] = '.';
+      out.c[n++] = k;
+    }
+  }
+  out.n = std::uint8_t(n);
   return out;
+}
+
+void ShortTable::reset(const std::vector<NameSlot>& slots) {
+  slots_ = &slots;
+  std::size_t cap = 16;
+  while (cap < slots.size() + slots.size() / 2) cap <<= 1;
+  entries_.assign(cap, Entry{});
+  mask_ = cap - 1;
+}
+
+std::uint64_t ShortTable::hashOf(const ShortName& key) {
+  std::uint64_t a = 0, b = 0;
+  std::memcpy(&a, key.c, 8);
+  std::memcpy(&b, key.c + 8, 4);
+  std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ key.n) * 0xff51afd7ed558ccdull;
+  return h ^ (h >> 31);
+}
+
+ShortTable::Entry& ShortTable::insert(const ShortName& key, std::uint64_t h, bool& fresh) {
+  std::uint32_t tag = std::uint32_t(h >> 32) & ~0xFFu;
+  for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+    Entry& e = entries_[i];
+    if (e.state() == Empty) {
+      e.tag = tag;
+      fresh = true;
+      return e;
+    }
+    if ((e.tag & ~0xFFu) == tag && e.state() != Dead && (*slots_)[e.index].shortName == key) {
+      fresh = false;
+      return e;
+    }
+  }
+}
+
+long ShortTable::lookup(std::string_view name) const {
+  if (name.size() > 12 || entries_.empty()) return -1;
+  ShortName key(name);
+  std::uint64_t h = hashOf(key);
+  std::uint32_t tag = std::uint32_t(h >> 32) & ~0xFFu;
+  for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+    const Entry& e = entries_[i];
+    if (e.state() == Empty) return -1;
+    if ((e.tag & ~0xFFu) == tag && (e.state() == Kept || e.state() == Alias) &&
+        (*slots_)[e.index].shortName == key)
+      return long(e.index);
+  }
+}
+
+std::string longNameOf(const NameSlot& slot, const CodePage& cp) {
+  return slot.textOk && isLongName(slot.text, cp) ? std::string(slot.text) : slot.shortName.str();
 }
 
 namespace {
 
+constexpr std::size_t kAhead = 8;  // table entries fetched ahead of their insert
+
 // The slots whose host name is a valid 8.3 name keep it when it is unique
-// under upper case, or when it is the exact upper-case twin.
-std::unordered_set<std::string> keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp,
-                                             std::vector<std::size_t>& rest) {
-  std::unordered_map<std::string, std::size_t> count;
-  std::vector<std::string> candidate(slots.size());
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    const NameSlot& s = slots[i];
-    if (!s.textOk || !isShortName(s.text, cp)) continue;
-    std::string up = cp.upper(s.text);
-    if (isDeviceName(up)) continue;
-    ++count[up];
-    candidate[i] = std::move(up);
+// under upper case, or when it is the exact upper-case twin. A twin group
+// without such a member frees its name (the entry dies).
+void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& table,
+                  std::vector<std::uint32_t>& rest) {
+  std::vector<ShortTable::Entry*> entry(slots.size(), nullptr);
+  std::vector<std::uint32_t> candidates;
+  std::vector<std::uint64_t> hashes;
+  for (std::uint32_t i = 0; i < slots.size(); ++i) {
+    NameSlot& s = slots[i];
+    if (!s.textOk || s.text.size() > 12 || !isShortName(s.text, cp)) continue;
+    s.shortName.assign(cp.upper(s.text));
+    if (isDeviceName(s.shortName)) continue;
+    candidates.push_back(i);
+    hashes.push_back(ShortTable::hashOf(s.shortName));
   }
-  std::unordered_set<std::string> kept;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    const std::string& up = candidate[i];
-    if (!up.empty() && (count[up] == 1 || up == slots[i].text)) {
-      slots[i].shortName = up;
-      kept.insert(up);
-    } else {
-      rest.push_back(i);
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    if (k + kAhead < candidates.size()) table.prefetch(hashes[k + kAhead]);
+    std::uint32_t i = candidates[k];
+    NameSlot& s = slots[i];
+    bool exact = s.shortName == s.text, fresh = false;
+    ShortTable::Entry& e = table.insert(s.shortName, hashes[k], fresh);
+    if (fresh) {
+      e.index = i;
+      e.set(ShortTable::Kept);
+    } else if (exact) {
+      e.index = i;
+      e.set(ShortTable::TwinExact);
+    } else if (e.state() == ShortTable::Kept) {
+      e.set(slots[e.index].shortName == slots[e.index].text ? ShortTable::TwinExact : ShortTable::Twin);
     }
+    entry[i] = &e;
   }
-  return kept;
+  for (std::uint32_t i = 0; i < slots.size(); ++i) {
+    ShortTable::Entry* e = entry[i];
+    if (e && e->state() == ShortTable::TwinExact) e->set(ShortTable::Kept);
+    if (e && e->state() == ShortTable::Twin) e->set(ShortTable::Dead);
+    if (!e || e->state() != ShortTable::Kept || e->index != i) rest.push_back(i);
+  }
 }
 
 }  // namespace
 
-void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp) {
-  std::vector<std::size_t> rest;
-  std::unordered_set<std::string> kept = keepOwnNames(slots, cp, rest);
+void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& table) {
+  table.reset(slots);
+  std::vector<std::uint32_t> rest;
+  keepOwnNames(slots, cp, table, rest);
   // Aliases go to names by priority, the smaller host name first; a
-  // collision sends the larger name on to its next salt.
-  std::unordered_map<std::string, std::size_t> holder;
-  holder.reserve(rest.size() * 2);
+  // collision sends the larger name on to its next salt. Each slot holds
+  // its current candidate, which is the key of the entry it owns.
   std::vector<std::uint32_t> salt(slots.size(), 0);
-  std::deque<std::size_t> queue(rest.begin(), rest.end());
-  while (!queue.empty()) {
-    std::size_t i = queue.front();
-    queue.pop_front();
-    if (salt[i] > 4096) continue;  // cannot happen short of millions of names
-    std::string alias = makeAlias(slots[i].host, salt[i]);
-    if (kept.count(alias)) {
-      ++salt[i];
-      queue.push_back(i);
+  std::vector<std::uint64_t> hashes(rest.size());
+  for (std::size_t k = 0; k < rest.size(); ++k) {
+    slots[rest[k]].shortName = makeAlias(slots[rest[k]].host, 0);
+    hashes[k] = ShortTable::hashOf(slots[rest[k]].shortName);
+  }
+  std::vector<std::uint32_t> queue;
+  for (std::size_t k = 0; k < rest.size() || !queue.empty(); ++k) {
+    std::uint32_t i;
+    std::uint64_t hash;
+    if (k < rest.size()) {  // first tries, fetched ahead
+      if (k + kAhead < rest.size()) table.prefetch(hashes[k + kAhead]);
+      i = rest[k];
+      hash = hashes[k];
+    } else {  // names sent on by a collision
+      i = queue.back();
+      queue.pop_back();
+      if (salt[i] > 4096) {  // cannot happen short of millions of names
+        slots[i].shortName = ShortName();
+        continue;
+      }
+      slots[i].shortName = makeAlias(slots[i].host, salt[i]);
+      hash = ShortTable::hashOf(slots[i].shortName);
+    }
+    bool fresh = false;
+    ShortTable::Entry& e = table.insert(slots[i].shortName, hash, fresh);
+    if (fresh) {
+      e.index = i;
+      e.set(ShortTable::Alias);
       continue;
     }
-    auto [it, fresh] = holder.try_emplace(alias, i);
-    if (fresh) continue;
-    std::size_t loser = i;
-    if (slots[i].host < slots[it->second].host) std::swap(loser, it->second);
+    std::uint32_t loser = i;
+    if (e.state() == ShortTable::Alias && slots[i].host < slots[e.index].host) std::swap(loser, e.index);
     ++salt[loser];
     queue.push_back(loser);
   }
-  for (auto& [alias, i] : holder) slots[i].shortName = alias;
 }
 
 }  // namespace kd::dos_detail

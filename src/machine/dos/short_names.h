@@ -2,6 +2,7 @@
 // the manner of Samba's mangled names for all the others.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,24 +22,81 @@ bool isDeviceName(std::string_view upperText);
 bool isLongName(std::string_view text, const CodePage& cp);
 bool hasWildcards(std::string_view text);
 
+// An 8.3 name of at most 12 bytes, kept inline: a directory of 100,000
+// names makes no allocation for them.
+struct ShortName {
+  char c[12] = {};
+  std::uint8_t n = 0;
+  ShortName() = default;
+  explicit ShortName(std::string_view s) { assign(s); }
+  void assign(std::string_view s) {
+    n = std::uint8_t(s.size() < 12 ? s.size() : 12);
+    for (std::size_t i = 0; i < 12; ++i) c[i] = i < n ? s[i] : '\0';
+  }
+  bool empty() const { return n == 0; }
+  std::size_t size() const { return n; }
+  std::string_view view() const { return {c, n}; }
+  std::string str() const { return std::string(view()); }
+  operator std::string_view() const { return view(); }  // NOLINT
+  friend bool operator==(const ShortName& a, const ShortName& b) {
+    return a.n == b.n && std::memcmp(a.c, b.c, 12) == 0;
+  }
+  friend bool operator==(const ShortName& a, std::string_view b) { return a.view() == b; }
+};
+
 // The alias of one host name: a few cleaned lead characters, base-36 hash
 // digits of the exact host bytes (and the salt), "~" at the seventh place,
 // up to three cleaned extension characters.
-std::string makeAlias(std::string_view host, std::uint32_t salt);
+ShortName makeAlias(std::string_view host, std::uint32_t salt);
 
-// One host name of a directory and the DOS names it gets.
+// One host name of a directory and the DOS names it gets. The views point
+// into storage the owner of the slots keeps.
 struct NameSlot {
-  std::string host;        // exact host bytes
-  std::string text;        // code-page form, when convertible (textOk)
+  std::string_view host;   // exact host bytes
+  std::string_view text;   // code-page form, when convertible (textOk)
   bool textOk = false;
-  std::string shortName;   // the 8.3 name or alias, upper case
+  ShortName shortName;     // the 8.3 name or alias, upper case
+};
+
+struct NameSlot;
+
+// Short names to slot indices: open addressing in one allocation of eight
+// bytes an entry; the key of an entry is the short name of its slot, so a
+// directory of 100,000 names stays within the processor's caches.
+class ShortTable {
+ public:
+  enum State : std::uint8_t { Empty, Kept, Twin, TwinExact, Dead, Alias };
+  struct Entry {
+    std::uint32_t index = 0;
+    std::uint32_t tag = 0;  // high bits of the key's hash, and the state
+    State state() const { return State(tag & 0xFF); }
+    void set(State s) { tag = (tag & ~0xFFu) | s; }
+  };
+  void reset(const std::vector<NameSlot>& slots);
+  // The entry of key, made Empty-fresh when there was none.
+  Entry& insert(const ShortName& key, bool& fresh) { return insert(key, hashOf(key), fresh); }
+  Entry& insert(const ShortName& key, std::uint64_t hash, bool& fresh);
+  // Fetches the entry a hash starts at into the cache ahead of its insert.
+  void prefetch(std::uint64_t hash) const { __builtin_prefetch(&entries_[hash & mask_]); }
+  static std::uint64_t hashOf(const ShortName& key);
+  // The slot a name stands for (kept names and aliases only); -1 when none.
+  long lookup(std::string_view name) const;
+
+ private:
+  const std::vector<NameSlot>* slots_ = nullptr;
+  std::vector<Entry> entries_;
+  std::size_t mask_ = 0;
 };
 
 // Gives every slot its short name. A valid 8.3 name unique under upper
 // case keeps itself; of case twins the exact upper-case one keeps it; all
 // others get aliases unique in the set. When aliases collide the larger
 // host name re-hashes with the next salt, so a name's alias depends only on
-// the names it collides with, not on directory order.
-void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp);
+// the names it collides with, not on directory order. The table is left
+// holding every short name, for lookups.
+void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& table);
+
+// The name a long-name listing shows: the host name when DOS can carry it.
+std::string longNameOf(const NameSlot& slot, const CodePage& cp);
 
 }  // namespace kd::dos_detail

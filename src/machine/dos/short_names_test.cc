@@ -12,17 +12,20 @@ namespace {
 using dos_detail::CodePage;
 using dos_detail::NameSlot;
 
-std::map<std::string, std::string> aliases(std::vector<std::string> hosts, const CodePage& cp) {
+std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts, const CodePage& cp) {
   std::vector<NameSlot> slots;
-  for (auto& h : hosts) {
+  std::vector<std::string> texts(hosts.size());
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
     NameSlot s;
-    s.host = h;
-    s.textOk = cp.fromHost(h, s.text);
+    s.host = hosts[i];
+    s.textOk = cp.fromHost(hosts[i], texts[i]);
+    s.text = texts[i];
     slots.push_back(s);
   }
-  dos_detail::assignShortNames(slots, cp);
+  dos_detail::ShortTable table;
+  dos_detail::assignShortNames(slots, cp, table);
   std::map<std::string, std::string> out;
-  for (auto& s : slots) out[s.host] = s.shortName;
+  for (auto& s : slots) out[std::string(s.host)] = s.shortName.str();
   return out;
 }
 

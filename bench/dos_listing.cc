@@ -1,0 +1,102 @@
+// Listing a directory through find first / find next (with aliases, up to
+// the 1024 entries the filer takes) against a plain readdir of the whole
+// directory and a stat of the same 1024 entries, in the same run.
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "machine/dos/dos.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kTaken = 1024;
+
+double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Half the names need aliases (long, lower case with blanks), half are 8.3.
+void makeTree(const std::string& dir, int entries) {
+  mkdir(dir.c_str(), 0755);
+  for (int i = 0; i < entries; ++i) {
+    std::string name = i % 2 ? "Document number " + std::to_string(i) + ".text"
+                             : "F" + std::to_string(i) + ".TXT";
+    int fd = open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd >= 0) close(fd);
+  }
+}
+
+std::size_t plainLoop(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+  closedir(d);
+  std::size_t n = 0;
+  struct stat st {};
+  for (std::size_t i = 0; i < names.size() && i < kTaken; ++i)
+    n += stat((dir + "/" + names[i]).c_str(), &st) == 0;
+  return n;
+}
+
+std::size_t dosLoop(kd::Dos& dos) {
+  kd::FindState s;
+  kd::FindRecord r;
+  std::size_t n = 0;
+  for (kd::DosError e = dos.findFirst("C:\\*.*", 0x37, s, r); kd::ok(e) && n < kTaken; e = dos.findNext(s, r))
+    ++n;
+  return n;
+}
+
+template <class F>
+double best(int runs, F f) {
+  double fastest = 1e18;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = Clock::now();
+    f();
+    fastest = std::min(fastest, millis(Clock::now() - t0));
+  }
+  return fastest;
+}
+
+void measure(const std::string& base, int entries) {
+  std::string dir = base + "/d" + std::to_string(entries);
+  makeTree(dir, entries);
+  // A directory changed within the last second is read afresh every time
+  // (its time stamp cannot yet be trusted): let it settle.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  kd::Memory memory;
+  kd::DosOptions o;
+  o.drives['C'] = dir;
+  o.hostCwd = dir;
+  int runs = entries > 10000 ? 5 : 20;
+  double plain = best(runs, [&] { plainLoop(dir); });
+  double first = best(runs, [&] {
+    kd::Dos dos(memory, o);  // a fresh machine: nothing cached
+    dosLoop(dos);
+  });
+  kd::Dos warm(memory, o);
+  dosLoop(warm);
+  double again = best(runs, [&] { dosLoop(warm); });
+  std::printf("%7d entries: plain readdir+stat %.2f ms, find first/next %.2f ms (ratio %.2f), "
+              "repeated %.2f ms (ratio %.2f)\n",
+              entries, plain, first, first / plain, again, again / plain);
+}
+
+}  // namespace
+
+int main() {
+  char name[] = "/tmp/kd-bench-XXXXXX";
+  std::string base = mkdtemp(name);
+  for (int n : {1000, 100000}) measure(base, n);
+  nftw(base.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
+       FTW_DEPTH | FTW_PHYS);
+}
