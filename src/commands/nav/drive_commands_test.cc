@@ -60,6 +60,21 @@ TEST_F(Nav, SetExitPathThenJumpBackToIt) {
   EXPECT_EQ(beeps(), 0);
 }
 
+// Row 6 holds the path lines; index 2 and 42 are the first character of
+// the path of window 1 and window 2.
+TEST_F(Nav, SetExitPathHighlightsEveryPathLineShowingIt) {
+  startIn("c/A");
+  type(letter('w'));  // window 1 to the root; window 2 stays in the exit path
+  run();
+  std::uint8_t plain = rowAttrs(6)[2], highlighted = rowAttrs(6)[42];
+  ASSERT_NE(plain, highlighted);
+  type(letter('e'));
+  run();
+  EXPECT_EQ(state().exitPath.str(), "C:\\");
+  EXPECT_EQ(rowAttrs(6)[2], highlighted);
+  EXPECT_EQ(rowAttrs(6)[42], plain);
+}
+
 TEST_F(Nav, JumpToAVanishedExitPathReportsTheDrive) {
   startIn("c/A/B");
   run();
