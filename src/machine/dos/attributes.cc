@@ -160,6 +160,17 @@ DosError Dos::Impl::storeAttributes(const std::string& path, const struct stat& 
   return DosError::Ok;
 }
 
+void Dos::Impl::markArchived(int fd) {
+  if (!options.extendedAttributes) return;
+  char buffer[256];
+  ssize_t n = fgetxattr(fd, kXattr, buffer, sizeof buffer);
+  std::uint8_t stored = 0;
+  if (n <= 0 || !parseDosAttrib(std::string_view(buffer, std::size_t(n)), stored) || (stored & attr::Archive))
+    return;
+  std::string blob = buildDosAttrib(std::uint8_t(stored | attr::Archive));
+  fsetxattr(fd, kXattr, blob.data(), blob.size(), 0);
+}
+
 DosError Dos::getAttributes(std::string_view path, std::uint8_t& attrs) {
   Leaf leaf;
   if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;

@@ -93,3 +93,27 @@ TEST_F(AttributesTest, NoVolumeBitAndNoDirectoryBitOnFiles) {
 
 }  // namespace
 }  // namespace kd::testing_dos
+
+namespace kd::testing_dos {
+namespace {
+
+class ArchiveBitTest : public DosTest {};
+
+TEST_F(ArchiveBitTest, AWriteSetsTheArchiveBitAgain) {
+  tree.file("f", "x");
+  boot();
+  if (!ok(dos->setAttributes("F", 0))) GTEST_SKIP() << "no user extended attributes here";
+  std::uint8_t a = 0xFF;
+  ASSERT_EQ(dos->getAttributes("F", a), DosError::Ok);
+  EXPECT_EQ(a, 0);
+  std::uint16_t h = 0;
+  ASSERT_EQ(dos->open("F", open_mode::Write, h), DosError::Ok);
+  std::size_t n = 0;
+  ASSERT_EQ(dos->write(h, "y", 1, n), DosError::Ok);
+  dos->close(h);
+  ASSERT_EQ(dos->getAttributes("F", a), DosError::Ok);
+  EXPECT_EQ(a, attr::Archive);
+}
+
+}  // namespace
+}  // namespace kd::testing_dos

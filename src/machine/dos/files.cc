@@ -136,6 +136,7 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
 DosError Dos::close(std::uint16_t handle) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
+  if (f->written) impl_->markArchived(f->fd);
   int r = ::close(f->fd);
   impl_->files.erase(handle);
   return r == 0 ? DosError::Ok : errnoToDos(errno, DosError::GeneralFailure);
