@@ -81,6 +81,23 @@ TEST_F(Enter, ADirectoryTooDeepForDosGetsADriveOfItsOwn) {
   EXPECT_TRUE(screenHas(path(1).substr(0, 2) + " is a new drive for a directory too deep for DOS."));
 }
 
+TEST_F(Enter, ADirectoryTooDeepWithNoLetterFreeIsRefused) {
+  std::string rel = "c";
+  for (int i = 0; i < 7; ++i) rel += "/LEVEL00" + std::to_string(i);
+  makeDir(rel + "/LEVEL007");
+  for (char d = 'A'; d <= 'Z'; ++d)
+    if (!options.drives.count(d)) mapDrive(d, "c");
+  startIn(rel);
+  run();
+  std::string before = path(1);
+  typeMoveTo("LEVEL007");
+  type(key(scan::Enter, 0x0D));
+  run();
+  EXPECT_EQ(path(1), before);
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_TRUE(screenHas("Path is too deep: no drive letter is free."));
+}
+
 TEST_F(Enter, ParentDirLeadsOutOfADriveGivenToADeepDirectory) {
   std::string rel = "c";
   for (int i = 0; i < 7; ++i) rel += "/LEVEL00" + std::to_string(i);
