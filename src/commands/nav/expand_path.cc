@@ -7,8 +7,8 @@ namespace kd {
 
 namespace {
 
-// The console has the same test; this module keeps its own so the path
-// forms work without a console (the configuration reader's tests).
+// A Shift-JIS lead byte; the path forms depend on nothing but DOS, so
+// they keep their own test rather than the console's.
 bool LeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
