@@ -203,7 +203,9 @@ TEST_P(ExitCodes, EndWithTheirCodeMessageAndRunFlag) {
   EXPECT_EQ(runInto(c.code), c.code);
   EXPECT_EQ(ExitMessage(c.code), c.message);
   EXPECT_EQ(standardOutput(), std::string(c.message) + "\r\n");
-  if (c.code != exit_code::NoCompanion) EXPECT_EQ(state().runFlag, 0);
+  if (c.code != exit_code::NoCompanion) {
+    EXPECT_EQ(state().runFlag, 0);
+  }
   EXPECT_FALSE(filer().screenSwitched);
 }
 
