@@ -157,9 +157,15 @@ PtySession::PtySession(const PtyOptions& o) {
   lastOutput_ = Clock::now();
 }
 
+// A program still running sees its terminal hang up, as when a terminal
+// window closes, so it can clean up (r removes its state file); one that
+// does not end after that is killed.
 PtySession::~PtySession() {
   if (!exitCode_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
+    kill(pid_, SIGHUP);
+    auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (!exitCode_ && Clock::now() < deadline) pump(20);
+    if (!exitCode_) kill(pid_, SIGKILL);
     reap(true);
   }
   if (master_ >= 0) close(master_);

@@ -66,7 +66,7 @@ struct PtyOptions {
 class PtySession {
  public:
   explicit PtySession(const PtyOptions& options);  // throws std::runtime_error
-  ~PtySession();  // a child still running is killed (SIGKILL) and reaped
+  ~PtySession();  // a child still running gets SIGHUP, then SIGKILL after 3 s; reaped
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
