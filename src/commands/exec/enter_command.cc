@@ -24,15 +24,15 @@ constexpr std::string_view kOwnEntry = "*.*";
 // shows it on that drive. Nothing changes when that is refused.
 bool EnterDeepDirectory(Filer& f, std::string_view full) {
   DosError e = ChangeDosDirectory(f, full);
-  ClearMessageArea(f);
   if (!ok(e)) {
+    ClearMessageArea(f);
     Beep(f);
     WriteLine(f, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
                                             : tr("Can not enter the directory."));
     return false;
   }
   f.state().win(CurrentWindow(f)).path = ExpandPath(f, ".\\");
-  ReportNewDrives(f);
+  ReportNewDrive(f);
   return true;
 }
 

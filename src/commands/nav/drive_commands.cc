@@ -1,7 +1,9 @@
 #include "commands/nav/drive_commands.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "commands/nav/expand_path.h"
 #include "console/keys.h"
@@ -138,11 +140,13 @@ DosError ChangeDosDirectory(Filer& f, std::string_view path) {
   return f.machine.dos.changeDir(path);
 }
 
-void ReportNewDrives(Filer& f) {
-  for (char letter : f.machine.dos.takeNewDrives()) {
-    WriteText(f, std::string(1, letter) + ":");
-    WriteLine(f, tr(" is a new drive for a directory too deep for DOS."));
-  }
+void ReportNewDrive(Filer& f) {
+  std::vector<char> fresh = f.machine.dos.takeNewDrives();
+  char now = CurrentState(f).path[0];
+  if (std::find(fresh.begin(), fresh.end(), now) == fresh.end()) return;
+  ClearMessageArea(f);
+  WriteText(f, std::string(1, now) + ":");
+  WriteLine(f, tr(" is a new drive for a directory too deep for DOS."));
 }
 
 void ChangeDrive(Filer& f) {
@@ -174,7 +178,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
     return;
   }
   TakeDosDirectory(f);
-  ReportNewDrives(f);
+  ReportNewDrive(f);
   LoadWindow(f, CurrentWindow(f), left);
 }
 
@@ -203,7 +207,7 @@ void ChoiceDir(Filer& f) {
     return;
   }
   TakeDosDirectory(f);
-  ReportNewDrives(f);
+  ReportNewDrive(f);
   LoadWindow(f, CurrentWindow(f), ".");
 }
 

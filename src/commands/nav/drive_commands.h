@@ -26,9 +26,11 @@ DosError ChangeDosDirectory(Filer& f, std::string_view path);
 // directory) and puts the cursor on the directory it left.
 void GoToDirectory(Filer& f, std::string_view target);
 
-// After a change of directory: one message line for each drive letter the
-// machine gave a directory too deep for DOS.
-void ReportNewDrives(Filer& f);
+// After a change of directory: when the machine gave the directory now
+// shown in the current window a drive letter of its own (its DOS path
+// would not fit), the message area says so. Drives given out before, for
+// other reasons, are not reported here.
+void ReportNewDrive(Filer& f);
 
 // Handlers of the internal command table.
 void ChangeDrive(Filer& f);     // CHANGE DRIVE

@@ -195,6 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceFailure{"KeyOfNoRow", key(scan::End)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Nav, ADriveGivenOutAtStartIsNotReportedByALaterJump) {
+  options.drives.erase('K');  // KD.DEF's directory then gets a drive of its own
+  type({letter('k'), letter('a')});
+  run();
+  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  EXPECT_FALSE(screenHas("is a new drive")) << screenText();
+}
+
 TEST_F(Nav, ChoiceDirOnARowWithoutADirectoryBeeps) {
   startIn("c/A");
   type({letter('k'), key(scan::Down), key(scan::Down), key(scan::Down), key(scan::Enter)});
