@@ -47,6 +47,7 @@ struct Ems::Impl {
   unsigned total = 0;
   std::vector<std::uint32_t> freePages;
   std::vector<Handle> handles = std::vector<Handle>(kMaxHandles);
+  std::array<std::int64_t, kPhysicalPages> shown{-1, -1, -1, -1};  // backing page in each, -1 none
 
   Impl(Memory& m, unsigned pages) : memory(m) {
     pages = std::min(pages, kMaxPages);
@@ -73,11 +74,13 @@ struct Ems::Impl {
   }
 
   bool clearFrame(int physical) {
+    shown[physical] = -1;
     return mmap(frame(physical), kPageBytes, PROT_READ | PROT_WRITE,
                 MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED;
   }
 
   bool mapFrame(int physical, std::uint32_t page) {
+    shown[physical] = page;
     return mmap(frame(physical), kPageBytes, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_SHARED,
                 fd, off_t(page) * kPageBytes) != MAP_FAILED;
   }
@@ -140,10 +143,11 @@ std::uint8_t Ems::release(std::uint16_t handle) {
   Handle* h = impl_->find(handle);
   if (!h || handle == 0) return ems_status::InvalidHandle;
   for (std::uint32_t page : h->pages) {
+    for (int p = 0; p < kPhysicalPages; ++p)
+      if (impl_->shown[p] == page) impl_->clearFrame(p);
     impl_->wipe(page);
     impl_->freePages.push_back(page);
   }
-  for (int p = 0; p < kPhysicalPages; ++p) impl_->clearFrame(p);
   *h = Handle{};
   return ems_status::Ok;
 }

@@ -75,6 +75,17 @@ TEST_F(EmsTest, ReleasedPagesComeBackEmpty) {
   }
 }
 
+TEST_F(EmsTest, ReleasingAHandleLeavesOtherHandlesPagesMapped) {
+  std::uint16_t other = 0;
+  ASSERT_EQ(ems.allocate(1, other), ems_status::Ok);
+  EmsMapPair pair{0, kPage1};
+  ASSERT_EQ(ems.mapMultiple(other, &pair, 1), ems_status::Ok);
+  std::strcpy(frame(kPage1), "other's");
+  map(0, kPage0);
+  ASSERT_EQ(ems.release(handle), ems_status::Ok);
+  EXPECT_STREQ(frame(kPage1), "other's");
+}
+
 TEST_F(EmsTest, MapTableWithABadPairChangesNothing) {
   map(0, kPage0);
   std::strcpy(frame(kPage0), "kept");
