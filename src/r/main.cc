@@ -45,10 +45,10 @@ struct Workspace {
 // The child r waits for; SIGTERM and SIGHUP sent to r go on to it. A signal
 // handler can reach nothing else, hence the one static.
 volatile sig_atomic_t gChild = 0;
-volatile sig_atomic_t gTerminated = 0;
+volatile sig_atomic_t gTerminated = 0;  // the signal that asked r to end
 
 void forwardSignal(int sig) {
-  gTerminated = 1;
+  gTerminated = sig;
   if (gChild > 0) kill(gChild, sig);
 }
 
@@ -229,6 +229,7 @@ int companion(const Options& options, const Workspace& ws, Resident& resident) {
       return code;
     }
     runPendingCommand(ws, resident.handOver().pendingCommand.str());
+    if (gTerminated) return 128 + gTerminated;  // hung up while the command ran
     program.resize(1);
   }
 }

@@ -105,6 +105,19 @@ TEST(Companion, FollowsTheDirectoryEvenWhenTheLineExits) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+TEST(Companion, AHangUpDuringACommandEndsRWithoutRestartingTheFiler) {
+  CompanionRun run;
+  PtyOptions o = run.options(1);
+  o.env.push_back({"MACHINE_DEMO_COMMAND", "echo running > flag; exec sleep 60"});
+  PtySession s(o);
+  std::string flag = run.work / "flag";
+  ASSERT_TRUE(s.waitFor([&](const Screen&) { return fs::exists(flag); }));
+  s.sendSignal(SIGHUP);
+  EXPECT_EQ(s.waitExit(), 128 + SIGHUP);
+  EXPECT_FALSE(s.screen().contains("waits for a key"));
+  EXPECT_EQ(run.entriesInTmpdir(), 0u);
+}
+
 TEST(Companion, GivesTheFilerAPrivateTmpWhenNoneIsSet) {
   CompanionRun run;
   PtyOptions o = run.options(1);
