@@ -1,5 +1,7 @@
 #include "config/settings.h"
 
+#include "messages/common/messages.h"
+
 namespace kd {
 
 void Settings::setDefaults() {
@@ -14,8 +16,12 @@ void Settings::setDefaults() {
   options[opt::SortOrder] = "YVDen";
   options[opt::CompareOptions] = "fn";
   options[opt::BatchHeader] = "";
-  static constexpr char kFrame[] = {'\xC9', '\xCD', '\xBB', '\xBA', '\xBA', '\xC8', '\xCD', '\xBC'};
-  options[opt::FrameChars] = std::string_view(kFrame, sizeof kFrame);
+  // Code page 437 has double-line box characters; a DOS/V screen draws its
+  // single-line box from the codes 01h to 06h.
+  static constexpr char kDoubleLines[] = {'\xC9', '\xCD', '\xBB', '\xBA', '\xBA', '\xC8', '\xCD', '\xBC'};
+  static constexpr char kDosVLines[] = {'\x01', '\x06', '\x02', '\x05', '\x05', '\x03', '\x06', '\x04'};
+  const char* frame = japaneseBuild() ? kDosVLines : kDoubleLines;
+  options[opt::FrameChars] = std::string_view(frame, sizeof kDoubleLines);
 }
 
 }  // namespace kd

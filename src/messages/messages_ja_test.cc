@@ -2,7 +2,9 @@
 // text where there is none, and the command names of the table.
 #include <gtest/gtest.h>
 
+#include "config/settings.h"
 #include "console/screen.h"
+#include "console/window_display.h"
 #include "core/accessors.h"
 #include "messages/common/messages.h"
 
@@ -30,6 +32,34 @@ TEST(JapaneseMessages, SentencesHaveTheirShiftJisText) {
     EXPECT_NE(tr(english), english);
     EXPECT_TRUE(WellFormedShiftJis(tr(english))) << english;
   }
+}
+
+TEST(JapaneseMessages, NavigationReportsHaveTheirShiftJisText) {
+  for (auto english : {" is a new drive for a directory too deep for DOS.",
+                       "Path is too deep: no drive letter is free.", "Can not enter the directory.",
+                       "The directory cannot be read."}) {
+    EXPECT_NE(tr(english), english);
+    EXPECT_TRUE(WellFormedShiftJis(tr(english))) << english;
+    EXPECT_LE(tr(english).size(), 76u) << english;  // one line of the message area, after "X:"
+  }
+}
+
+// The name fields of the directory's own entry and of its parent.
+TEST(JapaneseEntryText, OwnAndParentEntriesHaveTheirNames) {
+  FileEntry own{};
+  own.attr = 0x10;
+  own.name = "*.*";
+  FileEntry parent = own;
+  parent.name = "..";
+  EXPECT_EQ(EntryText(own).substr(1, 12), "\xB6\xDA\xDD\xC4\xC3\xDE\xA8\xDA\xB8\xC4\xD8 ");  // ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘ
+  EXPECT_EQ(EntryText(parent).substr(1, 12), "\x90\x65\xC3\xDE\xA8\xDA\xB8\xC4\xD8   ");  // 親ﾃﾞｨﾚｸﾄﾘ
+  EXPECT_EQ(EntryText(own).size(), 46u);
+  EXPECT_EQ(EntryText(parent).substr(13, 7), "  <DIR>");
+}
+
+// A DOS/V screen draws its single-line box from the codes 01h to 06h.
+TEST(JapaneseSettings, BuiltInFrameIsTheDosVLineDrawing) {
+  EXPECT_EQ(Settings().option(opt::FrameChars).view(), std::string_view("\x01\x06\x02\x05\x05\x03\x06\x04", 8));
 }
 
 TEST(JapaneseMessages, TextsWithoutATranslationStayEnglish) {
