@@ -51,9 +51,11 @@ bool MendPath(PStr<67>& path) {
   return true;
 }
 
+// A report of the load stays until the next key, which clears it.
 void Report(Filer& f, std::string_view english) {
   ClearMessageArea(f);
   WriteText(f, tr(english));
+  f.infoAreaFree = false;
 }
 
 // The search of one load, in DOS order, straight into the listing.

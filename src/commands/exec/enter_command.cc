@@ -60,9 +60,10 @@ void EnterDirectory(Filer& f, int k) {
     messageShown = true;
   }
   ResetMask(f);
-  LoadWindow(f, w, target);
-  // The automatic file information would write over the new-drive line.
+  // The automatic file information would write over the new-drive line;
+  // a report of the load keeps the message area too.
   f.infoAreaFree = !messageShown;
+  LoadWindow(f, w, target);
 }
 
 void EnterKeyCommand(Filer& f) {

@@ -1,11 +1,31 @@
 #include "commands/exec/enter_command.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include "commands/nav/nav_scenario.h"
 
 namespace kd::nav_test {
 namespace {
 
 using Enter = NavScenario;
+
+// Permissions do not bind root, and CI runs as root: there the check runs
+// in a child that has become an ordinary user.
+bool AsOrdinaryUser(const std::function<bool()>& check) {
+  if (geteuid() != 0) return check();
+  pid_t child = fork();
+  if (child == 0) {
+    bool passed = setgid(65534) == 0 && setuid(65534) == 0 && check();
+    _exit(passed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TEST_F(Enter, EntersASubdirectoryWithTheCursorOnItsParentEntry) {
   startIn("c/A");
@@ -110,6 +130,24 @@ TEST_F(Enter, ParentDirLeadsOutOfADriveGivenToADeepDirectory) {
   EXPECT_EQ(path(1).size(), 66u) << path(1);
   EXPECT_EQ(path(1)[0], 'C');
   EXPECT_EQ(beeps(), 0);
+}
+
+// What the load of the directory entered reported belongs to that
+// directory: the next key clears it, as it clears any command's report.
+TEST_F(Enter, TheReportOfAnUnreadableDirectoryGoesWithTheNextKey) {
+  makeDir("c/A/LOCKED");
+  options.stateFile = host("ordinary/state");
+  makeDir("ordinary");
+  for (const char* dir : {"", "ordinary", "kddef"}) chmod(host(dir).c_str(), 0777);
+  chmod(host("c/A/LOCKED").c_str(), 0);
+  EXPECT_TRUE(AsOrdinaryUser([&] {
+    startIn("c/A");
+    run();
+    typeMoveTo("LOCKED");
+    type({key(scan::Enter, 0x0D), key(scan::Backspace, 0x08)});
+    run();
+    return path(1) == "C:\\A\\" && underCursor(1) == "LOCKED" && !screenHas("cannot be read");
+  }));
 }
 
 }  // namespace
