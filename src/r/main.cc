@@ -7,6 +7,8 @@
 // PROGRAM defaults to the kd beside r. With --cd-file, the directory the
 // filer ended in is written to FILE, for the shell functions in shell/.
 #include <fcntl.h>
+#include <ftw.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,7 +18,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,8 +26,6 @@
 
 namespace kd {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Options {
   std::string cdFile;
@@ -70,11 +69,31 @@ std::optional<Options> parseArguments(int argc, char** argv) {
   return o;
 }
 
+// r keeps to plain POSIX calls here: std::filesystem would bring most of
+// the C++ library's locale machinery into r, which costs start-up time and
+// memory on every run of the filer.
 std::string besideMe(const std::string& name) {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return name;
-  return (self.parent_path() / name).string();
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return name;
+  std::string dir(self, static_cast<std::size_t>(n));
+  return dir.substr(0, dir.rfind('/') + 1) + name;
+}
+
+std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The workspace and everything the filer or a command left in it; links
+// are removed, never followed.
+void removeTree(const std::string& dir) {
+  nftw(dir.c_str(), [](const char* path, const struct stat*, int, FTW*) {
+    (void)!remove(path);
+    return 0;
+  }, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 std::optional<Workspace> makeWorkspace() {
@@ -166,7 +185,7 @@ std::string commandInterpreter() {
 // an "exit" in the line still reports; fish runs the report after the line;
 // csh has no descriptor redirection and writes through /dev/fd.
 std::string withDirectoryReport(const std::string& shell, const std::string& line) {
-  std::string name = fs::path(shell).filename().string();
+  std::string name = fileName(shell);
   if (name == "fish") return line + "\npwd >&3\n";
   if (name == "csh" || name == "tcsh") return line + "\npwd > /dev/fd/3\n";
   return "trap 'pwd >&3' EXIT\n" + line + "\n";
@@ -199,7 +218,7 @@ void runPendingCommand(const Workspace& ws, const std::string& line) {
   });
   if (fd >= 0) close(fd);
   std::string dir = readReport(report);
-  if (!dir.empty() && fs::is_directory(dir)) (void)!chdir(dir.c_str());
+  if (!dir.empty() && isDirectory(dir)) (void)!chdir(dir.c_str());
 }
 
 int runFiler(const Workspace& ws, const std::vector<std::string>& program) {
@@ -265,8 +284,7 @@ int run(int argc, char** argv) {
     code = companion(*options, *ws, resident);
   }
   resident.detach();
-  std::error_code ec;
-  fs::remove_all(ws->dir, ec);
+  removeTree(ws->dir);
   return code;
 }
 
