@@ -29,6 +29,23 @@ void ShowTooSmall(Filer& f) {
   WriteText(f, ExitMessage(exit_code::TerminalTooSmall));
 }
 
+// While the terminal is too small the filer only says so: no clock over
+// the text, and a key does nothing but beep. The screen comes back as soon
+// as the terminal is large enough again, without waiting for a key.
+void WaitForRoom(Filer& f) {
+  Keyboard& keyboard = *f.machine.keyboard;
+  SetUpGeometry(f);
+  while (!ScreenLargeEnough(f.console.rows, f.console.columns)) {
+    ShowTooSmall(f);
+    while (!ScreenResized(f)) {
+      if (!keyboard.waitIdle(250)) continue;
+      keyboard.readKey();
+      Beep(f);
+    }
+    SetUpGeometry(f);
+  }
+}
+
 // The cursor stays on the entry it was on, inside the new number of rows.
 void KeepCursor(Filer& f, int w) {
   PathParts parts = SplitPath(f.state().win(w).cursorFile.view());
@@ -42,12 +59,7 @@ bool ScreenResized(const Filer& f) {
 }
 
 void RedrawAfterResize(Filer& f) {
-  SetUpGeometry(f);
-  while (!ScreenLargeEnough(f.console.rows, f.console.columns)) {
-    ShowTooSmall(f);
-    WaitKey(f);
-    SetUpGeometry(f);
-  }
+  WaitForRoom(f);
   SetUpScreen(f);
   DrawTitle(f);
   for (int w = 1; w <= 2; ++w) {

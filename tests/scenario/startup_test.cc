@@ -256,5 +256,23 @@ TEST_F(Startup, ATerminalTooSmallForAMomentSaysSoAndWaits) {
   EXPECT_NE(rowText(1).find("The terminal is too small"), std::string::npos);
 }
 
+// The clock would write into the text; a key changes nothing.
+TEST_F(Startup, ATerminalTooSmallShowsItsTextAloneAndKeysOnlyBeep) {
+  run();
+  machine().video.resize(20, 70);
+  filer().console.clockRequested = true;
+  keyboard().pushNoKeyYet();
+  EXPECT_THROW(RedrawAfterResize(filer()), ScriptEnded);
+  const std::uint8_t* buffer = machine().video.textBuffer();  // where the clock writes
+  std::string shown;
+  for (int c = 0; c < 70; ++c) shown.push_back(char(buffer[2 * c]));
+  EXPECT_EQ(shown, std::string(ExitMessage(exit_code::TerminalTooSmall)).substr(0, 70));
+  keyboard().push(letter('q'));
+  keyboard().pushNoKeyYet();
+  EXPECT_THROW(RedrawAfterResize(filer()), ScriptEnded);
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_FALSE(filer().quitFlag);
+}
+
 }  // namespace
 }  // namespace kd::scenario
