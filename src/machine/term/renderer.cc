@@ -1,5 +1,6 @@
 #include "machine/term/renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "machine/term/cp437.h"
@@ -157,7 +158,16 @@ bool bridgeGap(Writer& w, int row, const std::vector<Glyph>& glyphs,
   return true;
 }
 
+bool sameRow(const Frame& a, const Frame& b, int row) {
+  auto from = static_cast<std::ptrdiff_t>(row) * a.columns;
+  return std::equal(a.cells.begin() + from, a.cells.begin() + from + a.columns,
+                    b.cells.begin() + from);
+}
+
 void renderRow(Writer& w, const Frame* last, const Frame& next, int row) {
+  // Rows are drawn each on its own, so a row whose cells are all as they
+  // were sends nothing: most frames change a line or two, or the clock.
+  if (last && sameRow(*last, next, row)) return;
   std::vector<Glyph> now = rowGlyphs(next, row);
   std::vector<int> before(next.columns, -1);
   std::vector<Glyph> old;
@@ -254,6 +264,7 @@ std::vector<Glyph> rowGlyphs(const Frame& frame, int row) {
 
 std::string renderFrame(const Frame* last, const Frame& next, const TerminalControls& controls) {
   std::string out;
+  out.reserve(last ? 256 : std::size_t(next.rows) * next.columns * 2);
   if (last && (last->rows != next.rows || last->columns != next.columns ||
                last->doubleByte != next.doubleByte))
     last = nullptr;
