@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kd {
@@ -13,9 +14,11 @@ using namespace std::chrono_literals;
 
 // How long an Esc waits for the rest of a sequence before it is the Esc key.
 constexpr auto kEscTimeout = 100ms;
-// Without release events, the last key's modifiers count as held this long
-// (key repeat comes faster), so "Shift held" survives between repeats.
-constexpr auto kHeldGuess = 600ms;
+// Without release events a key is known to be held only while its repeats
+// keep arriving: its modifiers then count as held for a little more than the
+// gap between two repeats, so a single tap is never taken for a held key.
+constexpr auto kRepeatWindow = 1000ms;  // the longest delay before repeating starts
+constexpr auto kHeldGuessMax = 150ms;
 // keyAvailable and shiftState, polled in long operations, show progress at
 // this rate at most.
 constexpr auto kPresentInterval = 40ms;
@@ -59,8 +62,13 @@ void TerminalKeyboard::handleResize() {
 
 void TerminalKeyboard::collect() {
   while (auto k = decoder_.next()) {
+    auto now = Clock::now();
+    bool repeat = *k == lastArrived_ && now - lastKey_ < kRepeatWindow;
+    heldGuess_ = repeat ? std::min<Clock::duration>(2 * (now - lastKey_), kHeldGuessMax)
+                        : Clock::duration::zero();
     queue_.push_back(*k);
-    lastKey_ = Clock::now();
+    lastArrived_ = *k;
+    lastKey_ = now;
   }
 }
 
@@ -129,7 +137,7 @@ std::uint8_t TerminalKeyboard::shiftState() {
     s = decoder_.heldShiftState();
   } else if (!queue_.empty()) {
     s = biosShift(queue_.front().shift);
-  } else if (Clock::now() - lastKey_ < kHeldGuess) {
+  } else if (Clock::now() - lastKey_ < heldGuess_) {
     s = biosShift(last_.shift);
     if (ctrlAlt(last_)) s &= ~shift::Alt;  // a read interrupt is not held on
   }

@@ -40,6 +40,8 @@ class TerminalKeyboard : public Keyboard {
   TerminalDisplay* display_ = nullptr;
   std::deque<Keystroke> queue_;
   Keystroke last_{};
+  Keystroke lastArrived_{};
+  Clock::duration heldGuess_{};  // how long the last key's modifiers count as held
   Clock::time_point lastByte_{}, lastKey_{}, lastPresent_{};
 };
 
