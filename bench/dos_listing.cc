@@ -57,15 +57,17 @@ std::size_t dosLoop(kd::Dos& dos) {
 }
 
 template <class F>
-double best(int runs, F f) {
-  double fastest = 1e18;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    f();
-    fastest = std::min(fastest, millis(Clock::now() - t0));
-  }
-  return fastest;
+double timed(F f) {
+  auto t0 = Clock::now();
+  f();
+  return millis(Clock::now() - t0);
 }
+
+// Other programs on the machine slow some rounds down: the two loops take
+// turns, and each figure is the fastest of its rounds.
+struct Figures {
+  double plain = 1e18, first = 1e18, again = 1e18;
+};
 
 void measure(const std::string& base, int entries) {
   std::string dir = base + "/d" + std::to_string(entries);
@@ -77,26 +79,33 @@ void measure(const std::string& base, int entries) {
   kd::DosOptions o;
   o.drives['C'] = dir;
   o.hostCwd = dir;
-  int runs = entries > 10000 ? 5 : 20;
-  double plain = best(runs, [&] { plainLoop(dir); });
-  double first = best(runs, [&] {
-    kd::Dos dos(memory, o);  // a fresh machine: nothing cached
-    dosLoop(dos);
-  });
+  int runs = entries > 10000 ? 7 : 60;
   kd::Dos warm(memory, o);
   dosLoop(warm);
-  double again = best(runs, [&] { dosLoop(warm); });
+  Figures f;
+  for (int i = 0; i < runs; ++i) {
+    f.plain = std::min(f.plain, timed([&] { plainLoop(dir); }));
+    f.first = std::min(f.first, timed([&] {
+      kd::Dos dos(memory, o);  // a fresh machine: nothing cached
+      dosLoop(dos);
+    }));
+    f.again = std::min(f.again, timed([&] { dosLoop(warm); }));
+  }
   std::printf("%7d entries: plain readdir+stat %.2f ms, find first/next %.2f ms (ratio %.2f), "
               "repeated %.2f ms (ratio %.2f)\n",
-              entries, plain, first, first / plain, again, again / plain);
+              entries, f.plain, f.first, f.first / f.plain, f.again, f.again / f.plain);
 }
 
 }  // namespace
 
-int main() {
+// The sizes may be given: bench_dos_listing 1000 5000
+int main(int argc, char** argv) {
   char name[] = "/tmp/kd-bench-XXXXXX";
   std::string base = mkdtemp(name);
-  for (int n : {1000, 100000}) measure(base, n);
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 100000};
+  for (int n : sizes) measure(base, n);
   nftw(base.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
        FTW_DEPTH | FTW_PHYS);
 }
