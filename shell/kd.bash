@@ -1,13 +1,14 @@
 # kd for bash: starts the filer through r and, when it quits, changes to
 # the directory it ended in. Install: source this file from ~/.bashrc.
-# r is $KD_R, else the build beside this file, else r on PATH.
+# r is $KD_R, else the build beside this file, else r on PATH; the filer is
+# $KD_FILER, else the kd beside r, so arguments are always window paths.
 __kd_r_default=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." 2>/dev/null && pwd)/build/r
 
 kd() {
   local r=${KD_R:-$__kd_r_default} tmp dir rc
-  [ -x "$r" ] || r=r
+  [ -x "$r" ] || r=$(type -P r) || { echo "kd: r not found" >&2; return 127; }
   tmp=$(mktemp "${TMPDIR:-/tmp}/kd-cd.XXXXXX") || return 1
-  command "$r" --cd-file "$tmp" "$@"
+  command "$r" --cd-file "$tmp" "${KD_FILER:-${r%/*}/kd}" "$@"
   rc=$?
   dir=$(cat -- "$tmp" 2>/dev/null)
   rm -f -- "$tmp"

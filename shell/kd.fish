@@ -1,15 +1,21 @@
 # kd for fish: starts the filer through r and, when it quits, changes to
 # the directory it ended in. Install: source this file from
 # ~/.config/fish/config.fish. r is $KD_R, else the build beside this file,
-# else r on PATH.
+# else r on PATH; the filer is $KD_FILER, else the kd beside r, so
+# arguments are always window paths.
 set -g __kd_r_default (path resolve (status dirname)/..)/build/r
 
 function kd --description 'kd file manager; cd to where it quit'
     set -l r $__kd_r_default
     set -q KD_R; and set r $KD_R
-    test -x "$r"; or set r r
+    test -x "$r"; or set r (command -s r); or begin
+        echo "kd: r not found" >&2
+        return 127
+    end
+    set -l filer (path dirname $r)/kd
+    set -q KD_FILER; and set filer $KD_FILER
     set -l tmp (mktemp (set -q TMPDIR; and echo $TMPDIR; or echo /tmp)/kd-cd.XXXXXX); or return 1
-    command $r --cd-file $tmp $argv
+    command $r --cd-file $tmp $filer $argv
     set -l rc $status
     set -l dir (cat -- $tmp 2>/dev/null)
     rm -f -- $tmp

@@ -1,14 +1,15 @@
 # kd for zsh: starts the filer through r and, when it quits, changes to
 # the directory it ended in. Install: source this file from ~/.zshrc.
 # r is $KD_R, else the build beside this file, else r on PATH ("command"
-# skips zsh's own r builtin).
+# skips zsh's own r builtin); the filer is $KD_FILER, else the kd beside r,
+# so arguments are always window paths.
 typeset -g __kd_r_default=${${(%):-%x}:A:h:h}/build/r
 
 kd() {
   local r=${KD_R:-$__kd_r_default} tmp dir rc
-  [[ -x $r ]] || r=r
+  [[ -x $r ]] || r=$(whence -p r) || { print -u2 "kd: r not found"; return 127; }
   tmp=$(mktemp "${TMPDIR:-/tmp}/kd-cd.XXXXXX") || return 1
-  command "$r" --cd-file "$tmp" "$@"
+  command "$r" --cd-file "$tmp" "${KD_FILER:-${r:h}/kd}" "$@"
   rc=$?
   dir=$(<"$tmp") 2>/dev/null
   rm -f -- "$tmp"
