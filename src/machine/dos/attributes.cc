@@ -91,26 +91,63 @@ std::string buildDosAttrib(std::uint8_t attrs) {
 
 }  // namespace dos_detail
 
-// getxattrat(2), where the kernel has it: no path walk for each entry of a
-// listing. Older kernels answer ENOSYS and the path form is used.
-static ssize_t getxattrAt(int dirFd, const char* name, char* buffer, std::size_t size) {
+// getxattrat(2) and listxattrat(2), where the kernel has them: no path walk
+// for each entry of a listing. Older kernels answer ENOSYS and the path
+// form is used.
 #if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+static ssize_t getxattrAt(int dirFd, const char* name, char* buffer, std::size_t size) {
   struct {
     std::uint64_t value;
     std::uint32_t size;
     std::uint32_t flags;
   } args{reinterpret_cast<std::uintptr_t>(buffer), std::uint32_t(size), 0};
   return syscall(464, dirFd, name, 0, kXattr, &args, sizeof args);
-#else
-  (void)dirFd, (void)name, (void)buffer, (void)size;
-  errno = ENOSYS;
-  return -1;
-#endif
 }
 
+static ssize_t listxattrAt(int dirFd, const char* name, char* list, std::size_t size) {
+  return syscall(465, dirFd, name, 0, list, size);
+}
+#else
+static ssize_t getxattrAt(int, const char*, char*, std::size_t) {
+  errno = ENOSYS;
+  return -1;
+}
+
+static ssize_t listxattrAt(int, const char*, char*, std::size_t) {
+  errno = ENOSYS;
+  return -1;
+}
+#endif
+
+// Whether a list of zero-terminated attribute names holds ours.
+static bool listHolds(const char* list, std::size_t size) {
+  std::string_view names(list, size);
+  std::string_view ours(kXattr, std::strlen(kXattr) + 1);
+  for (std::size_t at = 0; at < names.size();) {
+    std::size_t end = names.find('\0', at);
+    if (end == std::string_view::npos) return false;
+    if (names.substr(at, end + 1 - at) == ours) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Most files carry no attribute of ours, and the kernel lists a file's
+// attribute names faster than it says that one is missing: the list comes
+// first, the value only when the list names it. A list that does not fit
+// or cannot be had leaves the answer to the value call.
 ssize_t Dos::Impl::readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer,
                               std::size_t size) {
   if (!options.extendedAttributes) return -1;
+  if (dirFd >= 0 && !noListxattrAt) {
+    char list[512];
+    ssize_t n = listxattrAt(dirFd, name.c_str(), list, sizeof list);
+    if (n >= 0 && !listHolds(list, std::size_t(n))) {
+      errno = ENODATA;
+      return -1;
+    }
+    if (n < 0 && errno == ENOSYS) noListxattrAt = true;
+  }
   if (dirFd >= 0 && !noGetxattrAt) {
     ssize_t n = getxattrAt(dirFd, name.c_str(), buffer, size);
     if (n >= 0 || errno != ENOSYS) return n;

@@ -1,5 +1,7 @@
 #include <sys/xattr.h>
 
+#include <cctype>
+
 #include "machine/dos/dos_fixture.h"
 #include "machine/dos/dos_impl.h"
 
@@ -56,6 +58,36 @@ TEST_F(AttributesTest, HiddenSystemArchiveInSambasAttribute) {
   EXPECT_EQ(std::string(buffer), "0x6");  // the hex text Samba starts with
   EXPECT_EQ(nameSet("*.*", 0), std::set<std::string>{});
   EXPECT_EQ(nameSet("*.*", attr::Hidden | attr::System), std::set<std::string>{"F"});
+}
+
+// A listing looks at a file's attribute names before it reads ours: other
+// attributes beside it, or a list longer than the listing reads at once,
+// change nothing.
+TEST_F(AttributesTest, ListingsFindOursAmongOtherAttributes) {
+  if (!hostHasXattrs()) GTEST_SKIP() << "no user extended attributes here";
+  struct Case { std::string file; int others; bool ours; std::uint8_t attrs; };
+  const std::vector<Case> cases = {{"none", 0, false, attr::Archive},
+                                   {"others", 2, false, attr::Archive},
+                                   {"ours", 0, true, attr::Hidden},
+                                   {"both", 2, true, attr::Hidden},
+                                   {"manyours", 40, true, attr::Hidden},
+                                   {"many", 40, false, attr::Archive}};
+  std::string blob = dos_detail::buildDosAttrib(attr::Hidden);
+  for (const Case& c : cases) {
+    tree.file(c.file);
+    std::string path = tree.path(c.file);
+    for (int i = 0; i < c.others; ++i) {
+      std::string name = "user.other-attribute-of-some-length-" + std::to_string(i);
+      ASSERT_EQ(setxattr(path.c_str(), name.c_str(), "v", 1, 0), 0) << name;
+    }
+    if (c.ours) ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", blob.data(), blob.size(), 0), 0);
+  }
+  boot();
+  for (const Case& c : cases) {
+    std::string upper = c.file;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(record(upper, 0x37).attr, c.attrs) << c.file;
+  }
 }
 
 TEST_F(AttributesTest, ReadsWhatSambaWrote) {

@@ -126,6 +126,7 @@ struct Dos::Impl {
   // The stored attribute of name in the directory dirFd (host path dir).
   ssize_t readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer, std::size_t size);
   bool noGetxattrAt = false;
+  bool noListxattrAt = false;
   // A written file gets its archive bit back, as DOS sets it on every write.
   void markArchived(int fd);
   DosError storeAttributes(const std::string& hostPath, const struct stat& st,
