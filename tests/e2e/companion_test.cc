@@ -148,10 +148,11 @@ TEST(Companion, TheBashFunctionChangesToTheDirectoryTheFilerEndedIn) {
   CompanionRun run;
   fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
   PtyOptions o = run.options(2);
-  std::string script = "source '" + (source / "shell/kd.bash").string() + "'; kd '" +
-                       bin("tests/machine_demo") + "'; echo \"rc=$? now in $PWD.\"";
+  std::string script = "source '" + (source / "shell/kd.bash").string() +
+                       "'; kd; echo \"rc=$? now in $PWD.\"";
   o.argv = {"bash", "--norc", "--noprofile", "-c", script};
   o.env.push_back({"KD_R", bin("r")});
+  o.env.push_back({"KD_FILER", bin("tests/machine_demo")});
   PtySession s(o);
   ASSERT_TRUE(s.waitForText("waits for a key")) << s.screen().text();
   s.type("x");

@@ -76,10 +76,10 @@ struct Session {
     for (int i = 1; i <= 40; ++i) std::ofstream(root / ("c/work/file" + std::to_string(i) + ".txt")) << i;
     std::ofstream(root / "c/work/docs/guide.txt") << "guide";
   }
-  PtyOptions options() {
+  PtyOptions options(const std::string& kdArguments = "") {
     fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
-    std::string script = "source '" + (source / "shell/kd.bash").string() +
-                         "'; kd; echo \"rc=$? now in $PWD.\"";
+    std::string script = "source '" + (source / "shell/kd.bash").string() + "'; kd " +
+                         kdArguments + "; echo \"rc=$? now in $PWD.\"";
     PtyOptions o;
     o.argv = {"bash", "--norc", "--noprofile", "-c", script};
     o.cwd = root / "c/work";
@@ -141,6 +141,18 @@ TEST(UserSession, MovesEntersMarksExchangesChangesDriveAndQuitsIntoTheExitPath) 
   s.type("J");  // SET EXIT-PATH
   s.type("q");  // QUIT
   ASSERT_TRUE(s.waitForText("rc=0 now in " + run.root / "home" + ".")) << s.screen().text();
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+// Arguments of the shell function are window paths on the first start.
+TEST(UserSession, TheShellFunctionOpensItsArgumentsInTheWindows) {
+  Session run;
+  PtySession s(run.options("docs '" + run.root / "home/notes" + "'"));
+  EXPECT_TRUE(s.waitFor([](const Screen& sc) {
+    return pathLineShows(sc, 1, "work/docs/") && pathLineShows(sc, 2, "H:/notes/");
+  })) << s.screen().text();
+  s.type("q");
+  ASSERT_TRUE(s.waitForText("rc=0 now in " + run.root / "c/work" + ".")) << s.screen().text();
   EXPECT_EQ(s.waitExit(), 0);
 }
 
