@@ -25,13 +25,18 @@ constexpr std::size_t kTaken = 1024;
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Half the names need aliases (long, lower case with blanks), half are 8.3.
-void makeTree(const std::string& dir, int entries) {
+// Made in one go, the files share their modification second, as unpacked
+// ones do; spread, each has its own, as in a directory worked in by hand.
+void makeTree(const std::string& dir, int entries, bool spread) {
   mkdir(dir.c_str(), 0755);
   for (int i = 0; i < entries; ++i) {
     std::string name = i % 2 ? "Document number " + std::to_string(i) + ".text"
                              : "F" + std::to_string(i) + ".TXT";
     int fd = open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
-    if (fd >= 0) close(fd);
+    if (fd < 0) continue;
+    timespec times[2] = {{0, UTIME_OMIT}, {1700000000 - i * 3607, 0}};
+    if (spread) futimens(fd, times);
+    close(fd);
   }
 }
 
@@ -69,9 +74,9 @@ struct Figures {
   double plain = 1e18, first = 1e18, again = 1e18;
 };
 
-void measure(const std::string& base, int entries) {
-  std::string dir = base + "/d" + std::to_string(entries);
-  makeTree(dir, entries);
+void measure(const std::string& base, int entries, bool spread) {
+  std::string dir = base + "/d" + std::to_string(entries) + (spread ? "s" : "");
+  makeTree(dir, entries, spread);
   // A directory changed within the last second is read afresh every time
   // (its time stamp cannot yet be trusted): let it settle.
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -91,9 +96,9 @@ void measure(const std::string& base, int entries) {
     }));
     f.again = std::min(f.again, timed([&] { dosLoop(warm); }));
   }
-  std::printf("%7d entries: plain readdir+stat %.2f ms, find first/next %.2f ms (ratio %.2f), "
+  std::printf("%7d entries%s: plain readdir+stat %.2f ms, find first/next %.2f ms (ratio %.2f), "
               "repeated %.2f ms (ratio %.2f)\n",
-              entries, f.plain, f.first, f.first / f.plain, f.again, f.again / f.plain);
+              entries, spread ? ", times spread" : "", f.plain, f.first, f.first / f.plain, f.again, f.again / f.plain);
 }
 
 }  // namespace
@@ -105,7 +110,8 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 100000};
-  for (int n : sizes) measure(base, n);
+  for (int n : sizes) measure(base, n, false);
+  measure(base, sizes.front(), true);
   nftw(base.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
        FTW_DEPTH | FTW_PHYS);
 }
