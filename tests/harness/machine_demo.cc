@@ -71,10 +71,11 @@ int keyLoop(Machine& m) {
   m.video.showDosScreen(false);
   drawFrame(m.video);
   for (int count = 1;; ++count) {
+    // The shift state held with the key: a terminal tells it with the
+    // keystroke, and only a repeating key is still held after it was read.
     Keystroke k = m.keyboard->readKey();
-    std::uint8_t s = m.keyboard->shiftState();
     if (k.ch == 'q' || k.scan == 0x01) return 0;
-    showKey(m.video, k, s, count);
+    showKey(m.video, k, k.shift, count);
   }
 }
 
