@@ -98,7 +98,8 @@ void measure(const std::string& base, int entries, bool spread) {
   }
   std::printf("%7d entries%s: plain readdir+stat %.2f ms, find first/next %.2f ms (ratio %.2f), "
               "repeated %.2f ms (ratio %.2f)\n",
-              entries, spread ? ", times spread" : "", f.plain, f.first, f.first / f.plain, f.again, f.again / f.plain);
+              entries, spread ? ", times spread" : "", f.plain, f.first, f.first / f.plain, f.again,
+              f.again / f.plain);
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ static ssize_t listxattrAt(int, const char*, char*, std::size_t) {
 
 // Whether a list of zero-terminated attribute names holds ours.
 static bool listHolds(const char* list, std::size_t size) {
-  constexpr std::string_view ours("user.DOSATTRIB", 15);  // with its zero
   std::string_view names(list, size);
+  std::string_view ours(kXattr, std::strlen(kXattr) + 1);
   for (std::size_t at = 0; at < names.size();) {
     std::size_t end = names.find('\0', at);
     if (end == std::string_view::npos) return false;

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <climits>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,22 +26,11 @@ struct FindCursor {
   std::shared_ptr<const dos_detail::Listing> listing;
   std::string hostDir;
   std::string pattern;  // 11 bytes: name and extension fields, "?" for any
-  bool matchAll = false;  // all "?": no name needs its fields made
   std::uint16_t attrs = 0;
   std::size_t index = 0;
   std::string name;                 // scratch: the host name being looked at
   std::vector<FindRecord> pending;  // ".", ".." and the volume label come first
   bool labelOnly = false;
-  // Stored attributes are kept for entries whose ctime had settled when
-  // the search began (a stricter test than at each entry, and one clock
-  // read for the whole search).
-  bool settledAtStart(std::int64_t ctimeNanos) const { return startNanos - ctimeNanos >= dos_detail::kSettleNanos; }
-  std::int64_t startNanos = 0;
-  // Entries unpacked in one go share their modification second often
-  // (an archive, a checkout): its local time is worked out once.
-  std::uint32_t dosTime(std::int64_t unixSeconds);
-  std::int64_t lastSecond = INT64_MIN;
-  std::uint32_t lastDosTime = 0;
 };
 
 namespace dos_detail {
@@ -150,8 +138,8 @@ struct Dos::Impl {
 
   // search.cc
   bool nextRecord(FindCursor& c, FindRecord& out);
-  FindRecord recordFor(FindCursor& c, const std::string& hostName, unsigned char type, std::string_view dosName,
-                       bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr);
+  FindRecord recordFor(int dirFd, const std::string& hostDir, const std::string& hostName, unsigned char type,
+                       std::string_view dosName, bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr);
 };
 
 namespace dos_detail {

@@ -13,6 +13,9 @@ namespace kd::dos_detail {
 namespace {
 
 constexpr std::size_t kCachedDirectories = 48;
+// A directory changed within this time of being read may change again
+// without its time stamp moving (coarse file system clocks): read it again.
+constexpr std::int64_t kRacyNanos = 1'000'000'000;
 
 }  // namespace
 
@@ -24,7 +27,7 @@ std::int64_t nowNanos() {
   return nanos(t);
 }
 
-bool settled(std::int64_t changed) { return nowNanos() - changed >= kSettleNanos; }
+bool settled(std::int64_t changed) { return nowNanos() - changed >= kRacyNanos; }
 
 bool stampOf(const std::string& hostPath, DirStamp& out) {
   struct stat st {};
@@ -97,8 +100,6 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   if (!d) return nullptr;
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
-  // A directory changed just before it was read may change again without
-  // its time stamp moving: it is read again next time.
   listing->racy = !settled(std::max(stamp.mtime, stamp.ctime));
   NameStore store(listing->storage);
   std::string text;

@@ -68,10 +68,7 @@ class ListingCache {
 
 bool stampOf(const std::string& hostPath, DirStamp& out);
 std::int64_t nanos(const timespec& t);
-std::int64_t nowNanos();  // the real-time clock
-// A time stamp this old is settled: a change after it would move it (file
-// system clocks may be coarse).
-constexpr std::int64_t kSettleNanos = 1'000'000'000;
+// True when a time stamp is old enough that a change after it would move it.
 bool settled(std::int64_t changedNanos);
 
 }  // namespace kd::dos_detail

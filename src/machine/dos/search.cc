@@ -39,23 +39,15 @@ FindCursor::~FindCursor() {
   if (dirFd >= 0) ::close(dirFd);
 }
 
-std::uint32_t FindCursor::dosTime(std::int64_t unixSeconds) {
-  if (unixSeconds != lastSecond) {
-    lastSecond = unixSeconds;
-    lastDosTime = packDosTime(unixSeconds);
-  }
-  return lastDosTime;
-}
-
 // The record of one entry, stat'ed relative to its open directory: a
 // symbolic link shows its target, a dangling one lists as a plain file.
-FindRecord Dos::Impl::recordFor(FindCursor& c, const std::string& name, unsigned char type,
+FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std::string& name, unsigned char type,
                                 std::string_view dosName, bool* found, Listing::StoredAttr* cache) {
   FindRecord r;
   struct stat st {};
   bool linked = type == DT_LNK;
-  if (fstatat(c.dirFd, name.c_str(), &st, 0) != 0) {
-    if (fstatat(c.dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(dirFd, name.c_str(), &st, 0) != 0) {
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       *found = false;
       return r;
     }
@@ -64,7 +56,7 @@ FindRecord Dos::Impl::recordFor(FindCursor& c, const std::string& name, unsigned
     st.st_size = 0;
   } else if (type == DT_UNKNOWN) {
     struct stat lst {};
-    linked = fstatat(c.dirFd, name.c_str(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
+    linked = fstatat(dirFd, name.c_str(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
   }
   *found = true;
   std::int64_t ctime = nanos(st.st_ctim);
@@ -73,11 +65,11 @@ FindRecord Dos::Impl::recordFor(FindCursor& c, const std::string& name, unsigned
   } else {
     char blob[256];
     ssize_t n = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)
-                    ? -1 : readAttrib(c.dirFd, name, c.hostDir, blob, sizeof blob);
+                    ? -1 : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
     r.attr = attributesFrom(st, name, blob, n);
-    if (cache) *cache = {c.settledAtStart(ctime) ? ctime : -1, r.attr};
+    if (cache) *cache = {settled(ctime) ? ctime : -1, r.attr};
   }
-  r.time = c.dosTime(st.st_mtim.tv_sec);
+  r.time = packDosTime(st.st_mtim.tv_sec);
   r.size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0;
   r.name = dosName;
   r.link = linked;
@@ -95,11 +87,11 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
   while (c.index < names.size()) {
     std::size_t i = c.index++;
     const NameSlot& s = names[i];
-    if (s.shortName.empty()) continue;
-    if (!c.matchAll && !matchFields(c.pattern, toFields(s.shortName, cp), cp)) continue;
+    if (s.shortName.empty() || !matchFields(c.pattern, toFields(s.shortName, cp), cp)) continue;
     bool found = false;
     c.name.assign(s.host);
-    FindRecord r = recordFor(c, c.name, c.listing->types[i], s.shortName, &found, &c.listing->storedAttrs[i]);
+    FindRecord r = recordFor(c.dirFd, c.hostDir, c.name, c.listing->types[i], s.shortName, &found,
+                             &c.listing->storedAttrs[i]);
     if (found && wanted(r.attr, c.attrs)) {
       out = r;
       return true;
@@ -133,8 +125,6 @@ DosError Dos::findFirst(std::string_view spec, std::uint16_t attrs, FindState& s
   }
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing
-  c->matchAll = c->pattern == std::string(11, '?');
-  c->startNanos = nowNanos();
   if (root && (attrs & attr::Volume)) {
     struct stat st {};
     std::string label = labelFor(d.drives[dir.drive]->root);
@@ -150,7 +140,7 @@ DosError Dos::findFirst(std::string_view spec, std::uint16_t attrs, FindState& s
   if (!root && (attrs & attr::Directory) && !c->labelOnly) {
     for (const char* name : {".", ".."}) {
       bool found = false;
-      FindRecord r = d.recordFor(*c, name, DT_DIR, name, &found);
+      FindRecord r = d.recordFor(c->dirFd, c->hostDir, name, DT_DIR, name, &found);
       if (found && matchFields(c->pattern, toFields(name, d.cp), d.cp)) c->pending.push_back(r);
     }
   }
