@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::fputs("kd: standard input and output must be a terminal\n", stderr);
     return 1;
   }
-  machine->resident.attach();
+  machine->attachResident();
   std::vector<kd::DosText> args;
   for (int i = 1; i < argc && i <= 2; ++i) args.push_back(DosArgument(*machine, argv[i]));
   return kd::RunFiler(*machine, args);

@@ -26,3 +26,15 @@ bool Machine::recordExitDirectory() {
 }
 
 }  // namespace kd
+
+namespace kd {
+
+bool Machine::attachResident(const std::string& stateFile) {
+  bool attached = stateFile.empty() ? resident.attach() : resident.attachFile(stateFile);
+  if (!attached) return false;
+  dos.restoreAutomaticDrives(resident.drives());
+  dos.setAutomaticDrivesHook([this] { resident.recordDrives(dos.automaticDrives()); });
+  return true;
+}
+
+}  // namespace kd

@@ -21,6 +21,9 @@ struct Machine {
   // file's trailer, where the companion finds it for --cd-file. False when
   // there is no companion or the directory has no host form.
   bool recordExitDirectory();
+  // Attaches the companion's block (ZORVA_RESIDENT, or the file named) and
+  // keeps the drives given to deep directories in it across restarts.
+  bool attachResident(const std::string& stateFile = {});
 
   Memory memory;
   Dos dos;

@@ -101,6 +101,28 @@ TEST_F(Enter, ADirectoryTooDeepForDosGetsADriveOfItsOwn) {
   EXPECT_TRUE(screenHas(path(1).substr(0, 2) + " is a new drive for a directory too deep for DOS."));
 }
 
+// The filer is started again after every command: a window on a drive
+// given to a deep directory must still be there, on the same drive.
+TEST_F(Enter, ADriveGivenToADeepDirectorySurvivesARestart) {
+  std::string rel = "c";
+  for (int i = 0; i < 7; ++i) rel += "/LEVEL00" + std::to_string(i);
+  makeDir(rel + "/LEVEL007/INSIDE");
+  startIn(rel);
+  run();
+  typeMoveTo("LEVEL007");
+  type(key(scan::Enter, 0x0D));
+  run();
+  std::string drive = path(1);
+  ASSERT_EQ(drive.size(), 3u) << drive;
+  run();  // a new machine over the same state file
+  EXPECT_EQ(path(1), drive);
+  typeMoveTo("INSIDE");
+  type(key(scan::Enter, 0x0D));
+  run();
+  EXPECT_EQ(path(1), drive + "INSIDE\\");
+  EXPECT_EQ(beeps(), 0);
+}
+
 TEST_F(Enter, ADirectoryTooDeepWithNoLetterFreeIsRefused) {
   std::string rel = "c";
   for (int i = 0; i < 7; ++i) rel += "/LEVEL00" + std::to_string(i);

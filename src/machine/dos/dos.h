@@ -173,6 +173,12 @@ class Dos {
   DosText programDirectory();  // DOS path of the executable's folder, with backslash
   // Drive letters assigned since the last call (for the message line).
   std::vector<char> takeNewDrives();
+  // The drives given to directories too deep for DOS (letter -> host
+  // directory); a restarted filer gets them back, so its windows on them
+  // still exist. The hook runs after every new one.
+  std::map<char, std::string> automaticDrives() const;
+  void restoreAutomaticDrives(const std::map<char, std::string>& drives);
+  void setAutomaticDrivesHook(std::function<void()> hook);
 
   // Standard output of the program (the DOS screen), code-page text.
   void writeStdout(std::string_view text);

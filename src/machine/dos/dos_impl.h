@@ -90,6 +90,7 @@ struct Dos::Impl {
   std::array<std::optional<dos_detail::Drive>, 26> drives;
   std::uint8_t current = 2;
   std::vector<char> newDrives;
+  std::function<void()> automaticDrivesHook;
   std::map<std::uint16_t, dos_detail::OpenFile> files;
   dos_detail::Arena arena;
   std::uint8_t strategy = strategy::FirstFit;

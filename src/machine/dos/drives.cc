@@ -292,6 +292,7 @@ char Dos::Impl::autoDrive(const std::string& hostDir) {
     if (drives[d]) continue;
     drives[d] = Drive{hostDir, true, {}, {}};
     newDrives.push_back(char('A' + d));
+    if (automaticDrivesHook) automaticDrivesHook();
     return char('A' + d);
   }
   return 0;
@@ -436,6 +437,27 @@ std::vector<char> Dos::takeNewDrives() {
   std::vector<char> out;
   out.swap(impl_->newDrives);
   return out;
+}
+
+std::map<char, std::string> Dos::automaticDrives() const {
+  std::map<char, std::string> out;
+  for (int d = 0; d < 26; ++d)
+    if (impl_->drives[d] && impl_->drives[d]->automatic) out[char('A' + d)] = impl_->drives[d]->root;
+  return out;
+}
+
+// A letter the drive map took meanwhile keeps its mapping; a directory
+// that is gone gives a drive that is not ready, as a vanished mapping does.
+void Dos::restoreAutomaticDrives(const std::map<char, std::string>& drives) {
+  for (const auto& [letter, host] : drives) {
+    if (letter < 'A' || letter > 'Z' || host.empty() || host[0] != '/') continue;
+    auto& slot = impl_->drives[letter - 'A'];
+    if (!slot) slot = dos_detail::Drive{host, true, {}, {}};
+  }
+}
+
+void Dos::setAutomaticDrivesHook(std::function<void()> hook) {
+  impl_->automaticDrivesHook = std::move(hook);
 }
 
 }  // namespace kd

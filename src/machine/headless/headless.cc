@@ -24,12 +24,12 @@ DosOptions dosOptions(const HeadlessOptions& o) {
 }
 
 // A fresh block in a private directory that goes with the machine.
-void attachFreshState(Resident& resident) {
+void attachFreshState(Machine& machine) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kd-headless-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return;
   std::string path = tmpl + "/state";
-  if (createStateFile(path) && resident.attachFile(path)) {
-    resident.removeWhenDetached(tmpl);
+  if (createStateFile(path) && machine.attachResident(path)) {
+    machine.resident.removeWhenDetached(tmpl);
     return;
   }
   std::filesystem::remove_all(tmpl);
@@ -43,10 +43,10 @@ std::unique_ptr<Machine> makeHeadlessMachine(const HeadlessOptions& o) {
   auto machine = std::make_unique<Machine>(dosOptions(o), o.emsPages, o.rows, o.columns,
                                            std::make_unique<ScriptedKeyboard>());
   if (o.stateFile.empty()) {
-    attachFreshState(machine->resident);
+    attachFreshState(*machine);
   } else {
     if (!std::filesystem::exists(o.stateFile)) createStateFile(o.stateFile);
-    machine->resident.attachFile(o.stateFile);
+    machine->attachResident(o.stateFile);
   }
   return machine;
 }

@@ -60,9 +60,9 @@ bool Resident::attachFile(const std::string& path) {
 
 bool Resident::recordExitDirectory(std::string_view hostPath) {
   if (!attached() || mappedBytes_ < kStateFileWithTrailerBytes) return false;
-  if (hostPath.size() >= kTrailerBytes || hostPath.find('\0') != hostPath.npos) return false;
+  if (hostPath.size() >= kExitDirectoryBytes || hostPath.find('\0') != hostPath.npos) return false;
   char* trailer = static_cast<char*>(mapping_) + kStateFileBytes;
-  std::memset(trailer, 0, kTrailerBytes);
+  std::memset(trailer, 0, kExitDirectoryBytes);
   std::memcpy(trailer, hostPath.data(), hostPath.size());
   return true;
 }
@@ -70,7 +70,39 @@ bool Resident::recordExitDirectory(std::string_view hostPath) {
 std::string Resident::exitDirectory() const {
   if (!attached() || mappedBytes_ < kStateFileWithTrailerBytes) return {};
   const char* trailer = static_cast<const char*>(mapping_) + kStateFileBytes;
-  return std::string(trailer, strnlen(trailer, kTrailerBytes));
+  return std::string(trailer, strnlen(trailer, kExitDirectoryBytes));
+}
+
+bool Resident::recordDrives(const std::map<char, std::string>& drives) {
+  if (!attached() || mappedBytes_ < kStateFileWithTrailerBytes) return false;
+  std::string list;
+  for (const auto& [letter, host] : drives) {
+    if (host.find('\0') != host.npos) return false;
+    list += letter;
+    list += '=';
+    list += host;
+    list += '\0';
+  }
+  if (list.size() >= kDriveListBytes) return false;
+  char* area = static_cast<char*>(mapping_) + kStateFileBytes + kExitDirectoryBytes;
+  std::memset(area, 0, kDriveListBytes);
+  std::memcpy(area, list.data(), list.size());
+  return true;
+}
+
+std::map<char, std::string> Resident::drives() const {
+  std::map<char, std::string> out;
+  if (!attached() || mappedBytes_ < kStateFileWithTrailerBytes) return out;
+  const char* area = static_cast<const char*>(mapping_) + kStateFileBytes + kExitDirectoryBytes;
+  std::size_t at = 0;
+  while (at < kDriveListBytes && area[at]) {
+    std::size_t n = strnlen(area + at, kDriveListBytes - at);
+    std::string_view entry(area + at, n);
+    if (entry.size() > 2 && entry[1] == '=' && entry[0] >= 'A' && entry[0] <= 'Z')
+      out[entry[0]] = std::string(entry.substr(2));
+    at += n + 1;
+  }
+  return out;
 }
 
 void Resident::removeWhenDetached(std::string directory) {

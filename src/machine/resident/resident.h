@@ -3,6 +3,7 @@
 // field written is in the companion's file at once.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,13 @@
 namespace kd {
 
 // After the block, a host trailer the machine owns: the host directory the
-// filer ended in (NUL-terminated), for the companion's --cd-file.
-constexpr std::size_t kTrailerBytes = 4096;
+// filer ended in (NUL-terminated), for the companion's --cd-file; then the
+// drives the machine gave to directories too deep for DOS, as "Z=/host"
+// strings each ended by a NUL, so a window on such a drive survives a
+// restart of the filer.
+constexpr std::size_t kExitDirectoryBytes = 4096;
+constexpr std::size_t kDriveListBytes = 16384;
+constexpr std::size_t kTrailerBytes = kExitDirectoryBytes + kDriveListBytes;
 constexpr std::size_t kStateFileWithTrailerBytes = kStateFileBytes + kTrailerBytes;
 
 class Resident {
@@ -34,6 +40,10 @@ class Resident {
   // The trailer (false when the file is an old one without it).
   bool recordExitDirectory(std::string_view hostPath);
   std::string exitDirectory() const;
+  // The drives given to deep directories (false when they do not fit or
+  // the file has no trailer; then they are not kept).
+  bool recordDrives(const std::map<char, std::string>& drives);
+  std::map<char, std::string> drives() const;
 
   // The file (and its private directory, when not empty) go with this object.
   void removeWhenDetached(std::string directory);
