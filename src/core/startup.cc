@@ -110,9 +110,11 @@ void InitialiseFreshBlock(Filer& f) {
 void FetchStateBlock(Filer& f) {
   if (f.state().pendingCommand.view() == kFreshMark) {
     InitialiseFreshBlock(f);
-  } else if (f.settings.on(sw::CommandBeep)) {
-    Beep(f);
+    return;
   }
+  // Every command takes "the other window" as 3 minus this one.
+  if (f.state().currentWindow != 1 && f.state().currentWindow != 2) f.state().currentWindow = 1;
+  if (f.settings.on(sw::CommandBeep)) Beep(f);
 }
 
 // Arguments 1 and 2 count only on the first start after the companion

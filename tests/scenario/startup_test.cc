@@ -70,6 +70,29 @@ TEST_F(Startup, ResumeKeepsPathsCursorRowsExitPathAndHistory) {
   EXPECT_EQ(beeps(), 1);  // "Command beep" greets the return from a command
 }
 
+// A block written by something else: every byte after the pending command
+// is garbage (lengths past their fields, a window number of 0xFF, a cursor
+// row of 0xFFFF). Its strings are read clamped to their fields; the filer
+// starts, takes keys and quits cleanly.
+TEST_F(Startup, AGarbageBlockIsReadClampedAndTheFilerStillRuns) {
+  makeFiles("c/A", 5);
+  startIn("c/A");
+  run();
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&state());
+  for (std::size_t i = sizeof(state().pendingCommand); i < kStateBlockBytes; ++i)
+    bytes[i] = std::uint8_t(0xFF - i % 7);
+  state().runFlag = 1;
+  type(key(scan::Down), 3);
+  type(letter('q'));
+  EXPECT_EQ(run(), 0);
+  for (int w = 1; w <= 2; ++w) {
+    EXPECT_LE(path(w).size(), 67u);
+    EXPECT_LE(state().win(w).cursorFile.str().size(), 79u);
+  }
+  EXPECT_TRUE(state().currentWindow == 1 || state().currentWindow == 2);
+  EXPECT_EQ(state().runFlag, 0);
+}
+
 TEST_F(Startup, ResumeWithoutCommandBeepIsSilent) {
   writeKdDef(std::string(kBasicKdDef) + "813 -\r\n");
   run();
