@@ -277,8 +277,11 @@ Screen PtySession::screen() const {
       VTermScreenCell vc;
       vterm_screen_get_cell(vt_->screen, VTermPos{r, c}, &vc);
       ScreenCell& cell = s.cells[std::size_t(r) * s.columns + c];
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i) appendUtf8(cell.text, vc.chars[i]);
+      // The right half of a wide character holds no character of its own
+      // (libvterm marks it with (uint32_t)-1).
       bool rightHalf = c > 0 && s.cells[std::size_t(r) * s.columns + c - 1].width == 2;
+      for (int i = 0; !rightHalf && i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i)
+        if (vc.chars[i] != std::uint32_t(-1)) appendUtf8(cell.text, vc.chars[i]);
       if (cell.text.empty() && !rightHalf) cell.text = " ";
       cell.width = vc.width;
       cell.fg = colorOf(vc.fg, true);
