@@ -160,6 +160,20 @@ TEST(Companion, TheBashFunctionChangesToTheDirectoryTheFilerEndedIn) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// The Japanese filer says it in Shift-JIS, which the machine turns into the
+// terminal's UTF-8.
+TEST(Companion, TheJapaneseFilerWithoutTheCompanionSaysSoInJapanese) {
+  TempDir drive;
+  PtyOptions o;
+  o.argv = {bin("kdj")};
+  o.cwd = drive.path();
+  o.env = {{"ZORVA_DRIVES", "C=" + drive.path()}};
+  o.unsetEnv = {"ZORVA_RESIDENT"};
+  PtySession s(o);
+  EXPECT_TRUE(s.waitForText("R.COM を実行してください")) << s.screen().text();
+  EXPECT_EQ(s.waitExit(), 4);
+}
+
 TEST(Companion, TheFilerWithoutTheCompanionSaysSo) {
   TempDir drive;
   std::ofstream(drive / "foreign") << std::string(5000, 'x');
