@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Builds kd, kdj and r, then starts the filer through the companion.
+# Arguments go to r: `scripts/run.sh` or `scripts/run.sh build/kdj DIR`.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DKD_TESTS=OFF >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target kd kdj r >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DKD_TESTS=OFF &&
+       cmake --build "$root/build" -j"$(nproc)" --target kd kdj r; } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+rm -f "$log"
+trap - EXIT
 exec "$root/build/r" "$@"
