@@ -59,7 +59,11 @@ TEST_P(FirstFrame, TitleClockWindowsAndStatusLines) {
   Tree tree;
   PtySession s(tree.options(rows, columns));
   ASSERT_TRUE(s.waitForText("the Zorva's Filer Version 2.57x")) << s.screen().text();
-  ASSERT_TRUE(s.waitFor(FrameDrawn)) << s.screen().text();
+  // A frame may reach the terminal in more than one write: wait for all of
+  // it before looking at it.
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    return FrameDrawn(sc) && sc.contains("NOTE1") && sc.contains("12files(");
+  })) << s.screen().text();
   Screen first = s.screen();
   EXPECT_TRUE(first.altScreen);
   EXPECT_TRUE(first.contains("[ parent  ]"));
