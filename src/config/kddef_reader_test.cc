@@ -105,7 +105,7 @@ struct KeyCase {
   KeyBinding first, second;
 };
 
-TEST(KdDefReaderTest, KeySpecifications) {
+TEST(KdDefReaderTest, KeyNamesAndModifiers) {
   const KeyCase cases[] = {
       {"019 ^[F01]", 19, {4, 0x80}, {}},
       {"019 \\A", 19, {1, 'A'}, {}},

@@ -118,7 +118,7 @@ void ReleaseAllNodes(Filer& f) {
   f.marks = {};
 }
 
-// The name and extension of a specification, split the way of the build.
+// The name and extension of a full file name, split the way of the build.
 std::string NamePart(std::string_view spec) {
   PathParts parts = SplitPath(spec);
   return parts.name.str() + parts.extension.str();

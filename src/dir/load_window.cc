@@ -20,7 +20,7 @@ constexpr std::string_view kWorkFile = "!ZORVA!.$$$";
 // What the directory search of one load gave.
 enum class SearchOutcome { Listed, DriveNotReady, WrongDrive, Unreadable };
 
-// Name and extension of a specification: what follows its last backslash
+// Name and extension of a file name: what follows its last backslash
 // (a second byte of a double-byte character is never taken for one).
 std::string_view FileNamePart(std::string_view spec) {
   bool doubleByte = japaneseBuild();

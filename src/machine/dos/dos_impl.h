@@ -36,7 +36,7 @@ struct FindCursor {
 namespace dos_detail {
 
 // The DOS path limits: a directory path holds 67 characters with its drive
-// and final backslash, a full file specification 79.
+// and final backslash, a full file name 79.
 constexpr std::size_t kDirPathLimit = 67;
 constexpr std::size_t kLongPathLimit = 260;
 
