@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/keys.h"
+#include "messages/common/double_byte.h"
 
 namespace kd {
 
@@ -16,13 +17,11 @@ struct WrongRecord {};
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
-// A Shift-JIS lead byte; its second byte is never a character of its own.
-bool IsShiftJisLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 void UpperCase(std::string& text, bool doubleByte) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (doubleByte && IsShiftJisLead(std::uint8_t(text[i]))) ++i;  // the second byte stays
+    if (doubleByte && IsLeadByte(std::uint8_t(text[i]))) ++i;  // the second byte stays
     else text[i] = UpperAscii(text[i]);
   }
 }

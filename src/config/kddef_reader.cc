@@ -8,14 +8,12 @@
 #include "commands/nav/expand_path.h"
 #include "core/filer.h"
 #include "dir/storage.h"
+#include "messages/common/double_byte.h"
 #include "messages/common/messages.h"
 
 namespace kd {
 
 namespace {
-
-// A Shift-JIS lead byte; its second byte is never a character of its own.
-bool IsShiftJisLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 constexpr std::uint16_t kConfigSearchAttrs = 0x27;  // read-only, hidden, system, archive
 
@@ -30,12 +28,7 @@ bool FileExists(Dos& dos, std::string_view path, std::int64_t* size = nullptr) {
 // Text after the last backslash (at a character boundary) and what comes
 // before it, backslash included.
 std::pair<std::string, std::string> SplitAtLastBackslash(std::string_view path) {
-  bool doubleByte = japaneseBuild();
-  std::size_t cut = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (doubleByte && IsShiftJisLead(std::uint8_t(path[i]))) ++i;
-    else if (path[i] == '\\') cut = i + 1;
-  }
+  std::size_t cut = AfterLastBackslash(path, japaneseBuild());
   return {std::string(path.substr(0, cut)), std::string(path.substr(cut))};
 }
 

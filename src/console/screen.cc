@@ -204,8 +204,6 @@ bool IsDoubleByteSystem(const Filer& f) {
   return false;
 }
 
-bool IsLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 void ResetConsole(Filer& f) {
   Video& v = VideoOf(f);
   ConsoleState& c = f.console;

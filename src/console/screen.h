@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "messages/common/double_byte.h"
+
 namespace kd {
 
 struct Filer;
@@ -55,7 +57,6 @@ void SetCursorShape(Filer& f, std::uint16_t shape);
 std::string_view Spaces(int n);
 
 bool IsDoubleByteSystem(const Filer& f);
-bool IsLeadByte(std::uint8_t b);  // 81h-9Fh, E0h-FCh
 
 // Back to the state the BIOS reports: window = whole screen, attribute of
 // the start-up cursor cell without blink. Never sets the video mode.

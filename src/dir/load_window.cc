@@ -23,13 +23,7 @@ enum class SearchOutcome { Listed, DriveNotReady, WrongDrive, Unreadable };
 // Name and extension of a file name: what follows its last backslash
 // (a second byte of a double-byte character is never taken for one).
 std::string_view FileNamePart(std::string_view spec) {
-  bool doubleByte = japaneseBuild();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < spec.size(); ++i) {
-    if (doubleByte && IsLeadByte(std::uint8_t(spec[i]))) ++i;
-    else if (spec[i] == '\\') start = i + 1;
-  }
-  return spec.substr(std::min(start, spec.size())).substr(0, 12);
+  return spec.substr(AfterLastBackslash(spec, japaneseBuild())).substr(0, 12);
 }
 
 bool SameText(std::string_view a, std::string_view b) {

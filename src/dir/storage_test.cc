@@ -55,7 +55,9 @@ TEST_P(EmsChoice, UsesExpandedMemoryOnlyWhenEnoughPagesAreFree) {
   EXPECT_EQ(inFrame(s.filerScreen), c.screensInEms);
   EXPECT_GE(ScreenBufferBytes(filer()), std::size_t(c.rows * c.columns * 2));
   EXPECT_GE(ScreenBufferBytes(filer()), 16384u);
-  if (c.listingInEms) EXPECT_EQ(freePages(), 0u);
+  if (c.listingInEms) {
+    EXPECT_EQ(freePages(), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EmsChoice,

@@ -1,22 +1,19 @@
 #include "commands/nav/expand_path.h"
 
 #include "core/filer.h"
+#include "messages/common/double_byte.h"
 #include "messages/common/messages.h"
 
 namespace kd {
 
 namespace {
 
-// A Shift-JIS lead byte; the path forms depend on nothing but DOS, so
-// they keep their own test rather than the console's.
-bool LeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // Length of the character at text[i]: two for a lead byte with a byte
 // after it, else one (a lone lead byte at the end counts as one).
 std::size_t CharLength(std::string_view text, std::size_t i, bool doubleByte) {
-  bool pair = doubleByte && LeadByte(std::uint8_t(text[i])) && i + 1 < text.size();
+  bool pair = doubleByte && IsLeadByte(std::uint8_t(text[i])) && i + 1 < text.size();
   return pair ? 2 : 1;
 }
 
@@ -57,7 +54,7 @@ std::string_view CutAtCharacter(std::string_view text, std::size_t n, bool doubl
 
 bool IsCharBoundary(std::string_view text, std::size_t n) {
   std::size_t leads = 0;
-  while (n > leads && LeadByte(std::uint8_t(text[n - leads - 1]))) ++leads;
+  while (n > leads && IsLeadByte(std::uint8_t(text[n - leads - 1]))) ++leads;
   return leads % 2 == 0;
 }
 

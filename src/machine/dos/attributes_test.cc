@@ -80,7 +80,9 @@ TEST_F(AttributesTest, ListingsFindOursAmongOtherAttributes) {
       std::string name = "user.other-attribute-of-some-length-" + std::to_string(i);
       ASSERT_EQ(setxattr(path.c_str(), name.c_str(), "v", 1, 0), 0) << name;
     }
-    if (c.ours) ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", blob.data(), blob.size(), 0), 0);
+    if (c.ours) {
+      ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", blob.data(), blob.size(), 0), 0);
+    }
   }
   boot();
   for (const Case& c : cases) {
