@@ -14,7 +14,6 @@
 #include "core/resize.h"
 #include "dir/load_window.h"
 #include "dir/storage.h"
-#include "machine/headless/headless.h"
 #include "messages/common/messages.h"
 
 namespace kd {

@@ -7,6 +7,10 @@
 
 namespace kd {
 
+// Thrown by a keyboard that will never give another key (a scripted one
+// whose script ran out), so the program's loop ends.
+struct ScriptEnded {};
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;

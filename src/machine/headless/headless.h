@@ -32,9 +32,6 @@ struct HeadlessOptions {
 // one is created when missing and kept.
 std::unique_ptr<Machine> makeHeadlessMachine(const HeadlessOptions&);
 
-// readKey() with an empty script throws this, so a test ends the filer's loop.
-struct ScriptEnded {};
-
 // Keys typed in advance. Each keystroke carries the shift state held with
 // it: shiftState() is that of the key read last, plus Ctrl and Alt when the
 // waiting key holds both (the interrupt of long operations).
