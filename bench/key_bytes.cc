@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/filer.h"
-#include "core/startup.h"
+#include "model/filer.h"
+#include "app/startup.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
 #include "machine/term/renderer.h"
@@ -69,7 +69,7 @@ struct Place {
 };
 
 Place placeOf(kd::Filer& f) {
-  int w = f.state().currentWindow;
+  kd::Window w(f.state().currentWindow);
   return {f.listingOf(w).top, f.state().win(w).cursorRow()};
 }
 

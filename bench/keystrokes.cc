@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/filer.h"
-#include "core/startup.h"
+#include "model/filer.h"
+#include "app/startup.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
 

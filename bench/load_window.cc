@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "console/window_display.h"
-#include "core/filer.h"
+#include "model/filer.h"
 #include "dir/load_window.h"
-#include "dir/storage.h"
+#include "model/listing_storage.h"
 #include "machine/headless/headless.h"
 
 namespace {
@@ -62,15 +62,15 @@ Window OpenOn(const std::filesystem::path& dir) {
   kd::SetUpGeometry(f);
   kd::StateBlock& s = f.state();
   s.exitPath = s.lastPath = "C:\\";
-  s.win(1).path = "C:\\";
-  s.win(1).mask = "*.*";
-  s.win(1).setCursorRow(1);
+  s.win(kd::kWindow1).path = "C:\\";
+  s.win(kd::kWindow1).mask = "*.*";
+  s.win(kd::kWindow1).setCursorRow(1);
   return w;
 }
 
 double TimeLoad(kd::Filer& f) {
   auto t0 = Clock::now();
-  kd::LoadWindow(f, 1, "C:\\F000500.TXT");
+  kd::LoadWindow(f, kd::kWindow1, "C:\\F000500.TXT");
   return MsSince(t0);
 }
 
@@ -85,7 +85,7 @@ void Measure(const std::filesystem::path& root, int files, int repeats) {
   std::vector<double> again;
   for (int i = 0; i < repeats; ++i) again.push_back(TimeLoad(*w.filer));
   std::printf("LoadWindow, %6d files: first %8.3f ms, then %8.3f ms (median of %d); %d listed\n",
-              files, first, Median(again), repeats, int(w.filer->listingOf(1).count));
+              files, first, Median(again), repeats, int(w.filer->listingOf(kd::kWindow1).count));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/keys.h"
-#include "messages/common/double_byte.h"
+#include "base/double_byte.h"
 
 namespace kd {
 
@@ -312,7 +312,7 @@ class RecordReader {
       path = expand(asDosPath(word));
     }
     if (path.empty() || path.back() != '\\') path.push_back('\\');
-    storePath(tables_.startDirectory(row).path, path);
+    storePath(tables_.startDirectory(Window(row)).path, path);
   }
 
   void number(int row) {

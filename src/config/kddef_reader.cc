@@ -5,11 +5,12 @@
 #include <tuple>
 #include <utility>
 
-#include "commands/nav/expand_path.h"
-#include "core/filer.h"
-#include "dir/storage.h"
-#include "messages/common/double_byte.h"
-#include "messages/common/messages.h"
+#include "model/paths.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
+#include "base/double_byte.h"
+#include "messages/messages.h"
+#include "model/dos_memory.h"
 
 namespace kd {
 
@@ -27,8 +28,8 @@ bool FileExists(Dos& dos, std::string_view path, std::int64_t* size = nullptr) {
 
 // Text after the last backslash (at a character boundary) and what comes
 // before it, backslash included.
-std::pair<std::string, std::string> SplitAtLastBackslash(std::string_view path) {
-  std::size_t cut = AfterLastBackslash(path, japaneseBuild());
+std::pair<std::string, std::string> SplitAtLastBackslash(std::string_view path, bool doubleByte) {
+  std::size_t cut = AfterLastBackslash(path, doubleByte);
   return {std::string(path.substr(0, cut)), std::string(path.substr(cut))};
 }
 
@@ -46,7 +47,7 @@ ConfigHooks HooksOf(Filer& f) {
     DosText converted;
     return ok(f.machine.dos.hostToDos(host, converted)) ? converted : DosText();
   };
-  hooks.doubleByte = japaneseBuild();
+  hooks.doubleByte = f.doubleByte();
   return hooks;
 }
 
@@ -81,10 +82,10 @@ DosText ConfigurationPath(Filer& f) {
   DosText variable = dos.getEnv("KDDEF");
   if (!variable.empty()) {
     DosText full = ExpandPath(f, AsDosPath(dos, variable));
-    if (FileExists(dos, full)) std::tie(directory, name) = SplitAtLastBackslash(full);
+    if (FileExists(dos, full)) std::tie(directory, name) = SplitAtLastBackslash(full, f.doubleByte());
     else directory = full;  // the variable names a directory
   } else {
-    directory = SplitAtLastBackslash(dos.programDirectory()).first;
+    directory = SplitAtLastBackslash(dos.programDirectory(), f.doubleByte()).first;
   }
   if (directory.empty()) directory = f.state().exitPath.str();
   if (directory.empty() || directory.back() != '\\') directory.push_back('\\');

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string_view>
 
-#include "config/settings.h"
-#include "config/tables.h"
+#include "model/settings.h"
+#include "model/tables.h"
 #include "machine/types.h"
 
 namespace kd {

@@ -74,7 +74,7 @@ std::string Dump(const Parsed& p) {
   }
   for (int r = 1; r <= kMaskShortcuts; ++r)
     out << "4 " << r << ' ' << Hex(t.maskShortcut(r).key) << " [" << t.maskShortcut(r).mask.view() << "]\n";
-  for (int w = 1; w <= kStartDirectories; ++w) out << "6 " << w << " [" << t.startDirectory(w).path.view() << "]\n";
+  for (int w = 1; w <= kStartDirectories; ++w) out << "6 " << w << " [" << t.startDirectory(Window(w)).path.view() << "]\n";
   for (int n = 0; n < num::Count; ++n) out << "7 " << n << ' ' << p.settings.numbers[n] << '\n';
   for (int s = 0; s < sw::Count; ++s) out << "8 " << s << ' ' << int(p.settings.switches[s]) << '\n';
   for (int o = 0; o < opt::Count; ++o) out << "9 " << o << " [" << p.settings.options[o].view() << "]\n";
@@ -95,7 +95,7 @@ TEST(ConfigTablesTest, DefaultsBindOnlyEnter) {
   EXPECT_EQ(t.directoryShortcut(16).title.view(), "undefined                       ");
   EXPECT_EQ(t.directoryShortcut(1).key, kUnboundKey);
   EXPECT_EQ(t.maskShortcut(1).mask.view(), "undefined   ");
-  EXPECT_TRUE(t.startDirectory(2).path.empty());
+  EXPECT_TRUE(t.startDirectory(kWindow2).path.empty());
 }
 
 // One record line and one binding it gives.
@@ -250,17 +250,17 @@ TEST(KdDefReaderTest, DirectoryAndMaskLists) {
 
 TEST(KdDefReaderTest, StartDirectories) {
   Parsed p = Parse("601 d:\\work\r\n602 %Home%\r\n", TestHooks({{"HOME", "/home/ann"}}));
-  EXPECT_EQ(p.tables.startDirectory(1).path.view(), "D:\\WORK\\");
-  EXPECT_EQ(p.tables.startDirectory(2).path.view(), "H:\\ann\\");
+  EXPECT_EQ(p.tables.startDirectory(kWindow1).path.view(), "D:\\WORK\\");
+  EXPECT_EQ(p.tables.startDirectory(kWindow2).path.view(), "H:\\ann\\");
   // An unset variable gives the current directory.
-  EXPECT_EQ(Parse("602 %NOSUCH%\r\n").tables.startDirectory(2).path.view(), "C:\\CUR\\");
-  EXPECT_EQ(Parse("601 C:\\\r\n").tables.startDirectory(1).path.view(), "C:\\");
+  EXPECT_EQ(Parse("602 %NOSUCH%\r\n").tables.startDirectory(kWindow2).path.view(), "C:\\CUR\\");
+  EXPECT_EQ(Parse("601 C:\\\r\n").tables.startDirectory(kWindow1).path.view(), "C:\\");
 }
 
 TEST(KdDefReaderTest, PathTooLongForItsFieldIsNotCut) {
   std::string deep = "C:\\" + std::string(90, 'A');
   Parsed p = Parse("601 " + deep + "\r\n301 x " + deep + " Deep\r\n");
-  EXPECT_TRUE(p.tables.startDirectory(1).path.empty());
+  EXPECT_TRUE(p.tables.startDirectory(kWindow1).path.empty());
   EXPECT_TRUE(p.tables.directoryShortcut(1).path.empty());
 }
 

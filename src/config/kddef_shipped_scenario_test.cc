@@ -30,12 +30,12 @@ TEST_F(ShippedKdDefScenario, BackslashKeyGoesToTheRootAndBackspaceUp) {
   type(key(scan::Backspace, 0x08));
   type(letter('q'));
   ASSERT_EQ(run(), 0);
-  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
   forgetState();
   type(letter('\\'));  // gives "]" through the key table: bound as the second key
   type(letter('q'));
   ASSERT_EQ(run(), 0);
-  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(path(kWindow1), "C:\\");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/kddef_reader.h"
-#include "core/filer.h"
+#include "model/filer.h"
 #include "machine/headless/headless.h"
 
 namespace kd {
@@ -114,12 +114,12 @@ TEST_F(LoadConfigurationTest, LineEndsOnDiskDoNotMatter) {
   write("c/conf/KD.DEF", "105 [F05] \"list\" ls -l\n601 C:\\CONF\n812 -\n");
   ASSERT_EQ(load(), 0);
   ExternalCommand lf = filer().tables.externalCommand(5);
-  std::string start = filer().tables.startDirectory(1).path.str();
+  std::string start = filer().tables.startDirectory(kWindow1).path.str();
   write("c/conf/KD.DEF", "105 [F05] \"list\" ls -l\r\n601 C:\\CONF\r\n812 -\r\n");
   ASSERT_EQ(load(), 0);
   EXPECT_EQ(filer().tables.externalCommand(5).command, lf.command);
   EXPECT_EQ(filer().tables.externalCommand(5).title, lf.title);
-  EXPECT_EQ(filer().tables.startDirectory(1).path.view(), start);
+  EXPECT_EQ(filer().tables.startDirectory(kWindow1).path.view(), start);
   EXPECT_EQ(start, "C:\\CONF\\");
   EXPECT_FALSE(filer().settings.on(sw::CommandMessage));
 }
@@ -128,7 +128,7 @@ TEST_F(LoadConfigurationTest, StartDirectoryFromAHostVariable) {
   write("c/conf/KD.DEF", "602 %WORK%\n");
   options.environment = {{"KDDEF", host("c/conf")}, {"WORK", host("c/conf")}};
   ASSERT_EQ(load(), 0);
-  EXPECT_EQ(filer().tables.startDirectory(2).path.view(), "C:\\CONF\\");
+  EXPECT_EQ(filer().tables.startDirectory(kWindow2).path.view(), "C:\\CONF\\");
 }
 
 TEST_F(LoadConfigurationTest, NoMemoryForTheBufferEndsWithCode5) {

@@ -11,8 +11,8 @@
 
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "core/filer.h"
-#include "dir/storage.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
 
@@ -77,7 +77,7 @@ class ConsoleTest : public ::testing::Test {
     s.pendingCommand.len = 0;
     s.currentWindow = 1;
     s.exitPath = "C:\\";
-    for (int w = 1; w <= 2; ++w) {
+    for (Window w : {kWindow1, kWindow2}) {
       s.win(w).path = "C:\\WORK\\";
       s.win(w).mask = "*.*";
       s.win(w).setCursorRow(1);
@@ -109,7 +109,7 @@ class ConsoleTest : public ::testing::Test {
   bool screenHas(std::string_view t) { return screenText().find(t) != std::string::npos; }
 
   // Window w lists these entries (count set, Top 0).
-  void list(int w, std::initializer_list<FileEntry> entries) {
+  void list(Window w, std::initializer_list<FileEntry> entries) {
     MapListing(f());
     int k = 0;
     for (const FileEntry& e : entries) Entry(f(), w, ++k) = e;

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "config/settings.h"
+#include "model/settings.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "core/filer.h"
-#include "messages/common/messages.h"
+#include "model/filer.h"
+#include "messages/messages.h"
 
 namespace kd {
 
@@ -210,7 +210,7 @@ class Editor {
       RestoreScreen(f_);
     } else {
       SaveScreen(f_);
-      int other = f_.state().currentWindow == 2 ? 1 : 2;
+      Window other = Window(f_.state().currentWindow).other();
       OpenPopup(f_, other);
       WriteLine(f_, "HELP");
       OpenPopupInside(f_, other);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/settings.h"
+#include "model/settings.h"
 #include "console/console_fixture.h"
 #include "console/keys.h"
 
@@ -378,7 +378,7 @@ class ChooseTest : public ConsoleTest {
  protected:
   ChooseTest() {
     list_.item[0] = "TITLE";
-    OpenPopup(f(), 1);
+    OpenPopup(f(), kWindow1);
   }
   void lines(int n) {
     for (int k = 1; k <= n; ++k) {

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "config/settings.h"
-#include "core/filer.h"
-#include "dir/storage.h"
+#include "model/settings.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
+#include "model/screen_buffers.h"
 
 namespace kd {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "messages/common/double_byte.h"
+#include "base/double_byte.h"
 
 namespace kd {
 

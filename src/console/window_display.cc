@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "config/settings.h"
+#include "model/settings.h"
 #include "console/screen.h"
-#include "core/accessors.h"
-#include "core/filer.h"
-#include "dir/storage.h"
-#include "messages/common/messages.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
+#include "messages/messages.h"
 
 namespace kd {
 
@@ -17,7 +17,7 @@ namespace {
 std::uint16_t Number(const Filer& f, int n) { return f.settings.number(n); }
 bool Switch(const Filer& f, int s) { return f.settings.on(s); }
 
-int CurrentWindowOf(Filer& f) { return f.state().currentWindow == 2 ? 2 : 1; }
+Window CurrentWindowOf(Filer& f) { return Window(f.state().currentWindow); }
 
 // FrameChars in the order top left, top, top right, left, right, bottom
 // left, bottom, bottom right; a short option string leaves blanks.
@@ -45,14 +45,6 @@ void BlankFrame(Filer& f) {
   }
   MoveTo(f, 1, h - 1);
   WriteSpaces(f, w);
-}
-
-// n is a character boundary when an even number of lead bytes stands
-// right before it.
-bool IsCharBoundary(std::string_view s, std::size_t n) {
-  std::size_t leads = 0;
-  while (n > leads && IsLeadByte(static_cast<std::uint8_t>(s[n - leads - 1]))) ++leads;
-  return leads % 2 == 0;
 }
 
 void AppendTwoDigits(std::string& s, unsigned v) {
@@ -127,15 +119,15 @@ std::uint16_t CursorBar(const Filer& f, std::uint16_t colour) {
   return colour ^ (Switch(f, sw::CursorType) ? 0x40 : 0x20);
 }
 
-void ListLineWindow(Filer& f, int w) {
+void ListLineWindow(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   SetWindow(f, fr.x1 + 1, fr.y1 + 1, fr.x2 - 1, fr.y2);
 }
 
 }  // namespace
 
-WindowFrame FrameFor(int window, int rows, int columns) {
-  if (window == 2) return WindowFrame{columns / 2 + 1, 6, columns, rows - 1};
+WindowFrame FrameFor(Window window, int rows, int columns) {
+  if (window == kWindow2) return WindowFrame{columns / 2 + 1, 6, columns, rows - 1};
   return WindowFrame{1, 6, columns / 2, rows - 1};
 }
 
@@ -143,11 +135,11 @@ void SetUpGeometry(Filer& f) {
   ConsoleState& c = f.console;
   c.rows = f.machine.video.dataRowsMinusOne() + 1;
   c.columns = f.machine.video.dataColumns();
-  c.frame[0] = FrameFor(1, c.rows, c.columns);
-  c.frame[1] = FrameFor(2, c.rows, c.columns);
+  c.frame[0] = FrameFor(kWindow1, c.rows, c.columns);
+  c.frame[1] = FrameFor(kWindow2, c.rows, c.columns);
 }
 
-int ListRows(const Filer& f, int w) {
+int ListRows(const Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   return fr.y2 - fr.y1 - 2;
 }
@@ -187,7 +179,7 @@ void DrawTitle(Filer& f) {
   SetColour(f, Number(f, num::TextColour));
 }
 
-void DrawWindow(Filer& f, int w) {
+void DrawWindow(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   SetWindow(f, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
   std::uint16_t border = Number(f, num::WindowFrameColour);
@@ -202,7 +194,7 @@ void DrawWindow(Filer& f, int w) {
   DrawList(f, w);
 }
 
-void DrawPathLine(Filer& f, int w) {
+void DrawPathLine(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   int width = fr.x2 - fr.x1 + 1;
   SetWindow(f, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
@@ -215,7 +207,7 @@ void DrawPathLine(Filer& f, int w) {
   WriteText(f, ShortenedPath(s, width, IsDoubleByteSystem(f)));
 }
 
-void DrawStatusLine(Filer& f, int w) {
+void DrawStatusLine(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   SetWindow(f, fr.x1, fr.y2, fr.x2, fr.y2 + 1);
   SetColour(f, Number(f, num::PathColour));
@@ -223,12 +215,12 @@ void DrawStatusLine(Filer& f, int w) {
   WriteText(f, StatusText(f.listingOf(w), fr.x2 - fr.x1 + 1));
 }
 
-void DrawList(Filer& f, int w) {
+void DrawList(Filer& f, Window w) {
   for (int i = 1; i <= ListRows(f, w) + 1; ++i) DrawLine(f, false, w, i);
   if (w == CurrentWindowOf(f)) DrawCursorLine(f, true);
 }
 
-void DrawLine(Filer& f, bool highlight, int w, int i) {
+void DrawLine(Filer& f, bool highlight, Window w, int i) {
   const WindowFrame& fr = f.console.frameOf(w);
   int width = fr.x2 - fr.x1 - 2;
   ListLineWindow(f, w);
@@ -254,7 +246,7 @@ void DrawLine(Filer& f, bool highlight, int w, int i) {
 }
 
 void DrawCursorLine(Filer& f, bool on) {
-  int w = CurrentWindowOf(f);
+  Window w = CurrentWindowOf(f);
   DrawLine(f, on, w, f.state().win(w).cursorRow());
 }
 
@@ -272,7 +264,7 @@ void ClearScreenFrom(Filer& f, int y) {
   ClearArea(f);
 }
 
-void OpenPopup(Filer& f, int w) {
+void OpenPopup(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   SetColour(f, Number(f, num::TextColour));
   SetWindow(f, fr.x1 + 1, 7, fr.x1 + 37, 22);
@@ -284,7 +276,7 @@ void OpenPopup(Filer& f, int w) {
   SetWindow(f, fr.x1 + 3, 6, fr.x2, 22);
 }
 
-void OpenPopupInside(Filer& f, int w) {
+void OpenPopupInside(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   SetWindow(f, fr.x1 + 3, 7, fr.x1 + 36, 21);
 }

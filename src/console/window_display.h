@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_state.h"
+#include "model/console_state.h"
 
 namespace kd {
 
@@ -17,26 +17,26 @@ struct FileEntry;
 // Called again when the terminal changes size.
 void SetUpGeometry(Filer& f);
 // The frames for a screen of R rows and C columns.
-WindowFrame FrameFor(int window, int rows, int columns);
+WindowFrame FrameFor(Window window, int rows, int columns);
 // List lines the cursor may use: R - 9. The list area shows one more.
-int ListRows(const Filer& f, int w);
+int ListRows(const Filer& f, Window w);
 bool ScreenLargeEnough(int rows, int columns);
 
 void DrawFrame(Filer& f);  // a box round the console window, its last row untouched
 void DrawTitle(Filer& f);
-void DrawWindow(Filer& f, int w);
-void DrawPathLine(Filer& f, int w);
-void DrawStatusLine(Filer& f, int w);
-void DrawList(Filer& f, int w);
-void DrawLine(Filer& f, bool highlight, int w, int i);  // list line i, from 1
+void DrawWindow(Filer& f, Window w);
+void DrawPathLine(Filer& f, Window w);
+void DrawStatusLine(Filer& f, Window w);
+void DrawList(Filer& f, Window w);
+void DrawLine(Filer& f, bool highlight, Window w, int i);  // list line i, from 1
 void DrawCursorLine(Filer& f, bool on);  // the current window's cursor row
 
 void OpenMessageArea(Filer& f);
 void ClearMessageArea(Filer& f);
 void OpenScreenFrom(Filer& f, int y);
 void ClearScreenFrom(Filer& f, int y);
-void OpenPopup(Filer& f, int w);        // the box over window w; titles go on its first row
-void OpenPopupInside(Filer& f, int w);  // the box's text area
+void OpenPopup(Filer& f, Window w);        // the box over window w; titles go on its first row
+void OpenPopupInside(Filer& f, Window w);  // the box's text area
 
 // The 46-character text of one entry: mark, name, size or <DIR>, date,
 // time, attribute letters.

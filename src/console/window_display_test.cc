@@ -1,6 +1,6 @@
 #include "console/window_display.h"
 
-#include "config/settings.h"
+#include "model/settings.h"
 #include "console/console_fixture.h"
 
 namespace kd::console_test {
@@ -84,11 +84,11 @@ TEST(ShortenedPath, KeepsTheDriveAndTheEnd) {
 }
 
 TEST(Geometry, FramesOfAnyScreen) {
-  EXPECT_EQ(FrameFor(1, 25, 80), (WindowFrame{1, 6, 40, 24}));
-  EXPECT_EQ(FrameFor(2, 25, 80), (WindowFrame{41, 6, 80, 24}));
-  EXPECT_EQ(FrameFor(1, 37, 100), (WindowFrame{1, 6, 50, 36}));
-  EXPECT_EQ(FrameFor(2, 37, 100), (WindowFrame{51, 6, 100, 36}));
-  EXPECT_EQ(FrameFor(2, 24, 81), (WindowFrame{41, 6, 81, 23}));
+  EXPECT_EQ(FrameFor(kWindow1, 25, 80), (WindowFrame{1, 6, 40, 24}));
+  EXPECT_EQ(FrameFor(kWindow2, 25, 80), (WindowFrame{41, 6, 80, 24}));
+  EXPECT_EQ(FrameFor(kWindow1, 37, 100), (WindowFrame{1, 6, 50, 36}));
+  EXPECT_EQ(FrameFor(kWindow2, 37, 100), (WindowFrame{51, 6, 100, 36}));
+  EXPECT_EQ(FrameFor(kWindow2, 24, 81), (WindowFrame{41, 6, 81, 23}));
   EXPECT_TRUE(ScreenLargeEnough(24, 80));
   EXPECT_FALSE(ScreenLargeEnough(23, 80));
 }
@@ -106,16 +106,16 @@ TEST_P(WindowScreen, FramesListsAndStatusLinesFitTheScreen) {
   start(sc.columns, sc.rows);
   EXPECT_EQ(f().console.rows, sc.rows);
   EXPECT_EQ(f().console.columns, sc.columns);
-  EXPECT_EQ(ListRows(f(), 1), sc.listRows);
-  EXPECT_EQ(ListRows(f(), 2), sc.listRows);
-  list(1, {TestFile("A.TXT", 5)});
-  list(2, {});
-  f().listingOf(1).fileCount = 1;
-  f().listingOf(1).allocatedBytes = 4096;
-  f().listingOf(1).diskFree = 123456789;
+  EXPECT_EQ(ListRows(f(), kWindow1), sc.listRows);
+  EXPECT_EQ(ListRows(f(), kWindow2), sc.listRows);
+  list(kWindow1, {TestFile("A.TXT", 5)});
+  list(kWindow2, {});
+  f().listingOf(kWindow1).fileCount = 1;
+  f().listingOf(kWindow1).allocatedBytes = 4096;
+  f().listingOf(kWindow1).diskFree = 123456789;
   DrawTitle(f());
-  DrawWindow(f(), 1);
-  DrawWindow(f(), 2);
+  DrawWindow(f(), kWindow1);
+  DrawWindow(f(), kWindow2);
   int c = sc.columns, r = sc.rows, half = c / 2;
   // Title box rows 1 to 5.
   EXPECT_EQ(cell(1, 1).ch, 0xC9);
@@ -149,29 +149,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowScreen,
 
 TEST_F(WindowDisplayTest, ListAreaHasListRowsPlusOneLines) {
   std::initializer_list<FileEntry> none{};
-  list(1, none);
+  list(kWindow1, none);
   MapListing(f());
-  for (int k = 1; k <= 40; ++k) Entry(f(), 1, k) = TestFile("F" + std::to_string(k) + ".TXT");
-  f().listingOf(1).count = 40;
-  f().listingOf(1).top = 3;
-  DrawList(f(), 1);
+  for (int k = 1; k <= 40; ++k) Entry(f(), kWindow1, k) = TestFile("F" + std::to_string(k) + ".TXT");
+  f().listingOf(kWindow1).count = 40;
+  f().listingOf(kWindow1).top = 3;
+  DrawList(f(), kWindow1);
   EXPECT_EQ(text(7, 3, 12), "F4      .TXT");  // line 1 shows entry Top + 1
   EXPECT_EQ(text(23, 3, 12), "F20     .TXT");  // line R - 8 shows entry Top + 17
   EXPECT_EQ(cell(24, 3).ch, ' ');  // the frame row is not a list line
 }
 
 TEST_F(WindowDisplayTest, EmptyWindowShowsTheEndOfDirLineAsTheCursorBar) {
-  list(1, {});
-  DrawList(f(), 1);
+  list(kWindow1, {});
+  DrawList(f(), kWindow1);
   EXPECT_EQ(text(7, 2, 38), " ---- [ end of dir ] ------------     ");
   EXPECT_EQ(cell(7, 3).attr, ColourAttribute(0x04 ^ 0x40));
   EXPECT_EQ(cell(8, 3).ch, ' ');
 }
 
 TEST_F(WindowDisplayTest, TheCursorAfterTheLastEntryIsAnEndOfDirBar) {
-  list(1, {TestFile("A"), TestFile("B")});
-  f().state().win(1).setCursorRow(3);
-  DrawList(f(), 1);
+  list(kWindow1, {TestFile("A"), TestFile("B")});
+  f().state().win(kWindow1).setCursorRow(3);
+  DrawList(f(), kWindow1);
   EXPECT_EQ(text(9, 2, 21), " ---- [ end of dir ] ");
   EXPECT_EQ(cell(9, 3).attr, ColourAttribute(0x04 ^ 0x40));
   f().settings.numbers[num::CursorColour] = 0x4E;  // does not apply to this line
@@ -183,8 +183,8 @@ TEST_F(WindowDisplayTest, TheCursorAfterTheLastEntryIsAnEndOfDirBar) {
 TEST_F(WindowDisplayTest, NarrowWindowsCutTheEndOfDirLine) {
   EXPECT_EQ(std::string(" [ end of dir ] -----------------").size(), 33u);
   start(60, 25);
-  list(1, {});
-  DrawList(f(), 1);
+  list(kWindow1, {});
+  DrawList(f(), kWindow1);
   // L = X2 - X1 - 2 = 27 columns, then the closing blank.
   EXPECT_EQ(text(7, 2, 28), std::string(" [ end of dir ] -----------------").substr(0, 27) + " ");
 }
@@ -192,7 +192,7 @@ TEST_F(WindowDisplayTest, NarrowWindowsCutTheEndOfDirLine) {
 TEST_F(WindowDisplayTest, CursorBarColours) {
   FileEntry marked = TestFile("M.TXT");
   marked.mark = 1;
-  list(1, {marked, TestFile("D", 0, attr::Directory)});
+  list(kWindow1, {marked, TestFile("D", 0, attr::Directory)});
   Settings& s = f().settings;
   EXPECT_EQ(EntryColour(f(), marked, false), 0x0F);
   s.switches[sw::MarkByColour] = 1;
@@ -222,23 +222,23 @@ TEST_F(WindowDisplayTest, EntryColourByAttribute) {
 TEST_F(WindowDisplayTest, MarkedDirectoryWithoutMarkColourShowsTheStar) {
   FileEntry d = TestFile("DOCS", 0, attr::Directory);
   d.mark = 1;
-  list(1, {TestFile("A"), d});
-  DrawList(f(), 1);
+  list(kWindow1, {TestFile("A"), d});
+  DrawList(f(), kWindow1);
   EXPECT_EQ(cell(8, 2).ch, '*');
   EXPECT_EQ(cell(8, 3).attr, 0x0E);
   f().settings.switches[sw::MarkByColour] = 1;
-  DrawList(f(), 1);
+  DrawList(f(), kWindow1);
   EXPECT_EQ(cell(8, 2).ch, ' ');
   EXPECT_EQ(cell(8, 3).attr, ColourAttribute(0x3E));
 }
 
 TEST_F(WindowDisplayTest, CursorLineOfTheCurrentWindowOnly) {
-  list(1, {TestFile("A"), TestFile("B")});
-  list(2, {TestFile("C"), TestFile("D")});
-  f().state().win(1).setCursorRow(2);
-  f().state().win(2).setCursorRow(2);
-  DrawWindow(f(), 1);
-  DrawWindow(f(), 2);
+  list(kWindow1, {TestFile("A"), TestFile("B")});
+  list(kWindow2, {TestFile("C"), TestFile("D")});
+  f().state().win(kWindow1).setCursorRow(2);
+  f().state().win(kWindow2).setCursorRow(2);
+  DrawWindow(f(), kWindow1);
+  DrawWindow(f(), kWindow2);
   EXPECT_EQ(cell(8, 3).attr, ColourAttribute(0x0F ^ 0x40));
   EXPECT_EQ(cell(7, 3).attr, 0x0F);
   EXPECT_EQ(cell(8, 43).attr, 0x0F);
@@ -247,20 +247,20 @@ TEST_F(WindowDisplayTest, CursorLineOfTheCurrentWindowOnly) {
 }
 
 TEST_F(WindowDisplayTest, ThePathOfTheExitPathIsAReverseBar) {
-  list(1, {});
-  list(2, {});
+  list(kWindow1, {});
+  list(kWindow2, {});
   f().state().exitPath = "C:\\WORK\\";
-  DrawWindow(f(), 1);
+  DrawWindow(f(), kWindow1);
   EXPECT_EQ(cell(6, 3).attr, ColourAttribute(0x02 ^ 0x20));
   f().state().exitPath = "C:\\";
-  DrawWindow(f(), 1);
+  DrawWindow(f(), kWindow1);
   EXPECT_EQ(cell(6, 3).attr, 0x02);
 }
 
 TEST_F(WindowDisplayTest, LongPathsGetTheTilde) {
-  list(1, {});
-  f().state().win(1).path = "C:\\" + std::string(50, 'P') + "\\";
-  DrawWindow(f(), 1);
+  list(kWindow1, {});
+  f().state().win(kWindow1).path = "C:\\" + std::string(50, 'P') + "\\";
+  DrawWindow(f(), kWindow1);
   // "C:\PPP...P\*.*" is 57 characters: "C:", "~" and the last 34.
   std::string shown = text(6, 3, 37);
   EXPECT_EQ(shown, "C:~" + std::string(30, 'P') + "\\*.*");
@@ -268,10 +268,10 @@ TEST_F(WindowDisplayTest, LongPathsGetTheTilde) {
 }
 
 TEST_F(WindowDisplayTest, FramesOffLeaveBlanks) {
-  list(1, {});
-  DrawWindow(f(), 1);
+  list(kWindow1, {});
+  DrawWindow(f(), kWindow1);
   f().settings.switches[sw::WindowFrames] = 0;
-  DrawWindow(f(), 1);
+  DrawWindow(f(), kWindow1);
   EXPECT_EQ(cell(6, 1).ch, ' ');
   EXPECT_EQ(cell(6, 40).ch, ' ');
   EXPECT_EQ(cell(10, 1).ch, ' ');
@@ -280,26 +280,26 @@ TEST_F(WindowDisplayTest, FramesOffLeaveBlanks) {
 }
 
 TEST_F(WindowDisplayTest, HugeDisksCountInLargerUnits) {
-  list(1, {});
-  WindowListing& l = f().listingOf(1);
+  list(kWindow1, {});
+  WindowListing& l = f().listingOf(kWindow1);
   l.fileCount = 1000;
   l.allocatedBytes = std::int64_t(3) << 40;
   l.diskFree = std::int64_t(7) << 42;
-  DrawStatusLine(f(), 1);
+  DrawStatusLine(f(), kWindow1);
   EXPECT_EQ(text(24, 1, 37), "1000files(3298GBytes)30786GBytes free");
 }
 
 TEST_F(WindowDisplayTest, TheMessageAreaAndThePopup) {
   ClearMessageArea(f());
   EXPECT_EQ(f().console.window, (ScreenRect{2, 2, 79, 4}));
-  OpenPopup(f(), 2);
+  OpenPopup(f(), kWindow2);
   EXPECT_EQ(f().console.window, (ScreenRect{44, 6, 80, 22}));
   EXPECT_EQ(cell(6, 42).ch, 0xC9);
   EXPECT_EQ(cell(6, 78).ch, 0xBB);
   EXPECT_EQ(cell(22, 42).ch, 0xC8);
   EXPECT_EQ(cell(22, 78).ch, 0xBC);
   EXPECT_EQ(cell(23, 42).ch, ' ');
-  OpenPopupInside(f(), 2);
+  OpenPopupInside(f(), kWindow2);
   EXPECT_EQ(f().console.window, (ScreenRect{44, 7, 77, 21}));
   ClearScreenFrom(f(), 3);
   EXPECT_EQ(f().console.window, (ScreenRect{1, 3, 80, 25}));

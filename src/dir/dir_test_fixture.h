@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "console/window_display.h"
-#include "core/filer.h"
+#include "model/filer.h"
 #include "dir/load_window.h"
-#include "dir/storage.h"
+#include "model/listing_storage.h"
 #include "machine/headless/headless.h"
 
 namespace kd::dirtest {
@@ -83,7 +83,7 @@ class DirTest : public ::testing::Test {
     s.exitPath = "C:\\";
     s.lastPath = "C:\\";
     s.currentWindow = 1;
-    for (int w = 1; w <= 2; ++w) {
+    for (Window w : {kWindow1, kWindow2}) {
       s.win(w).path = "C:\\";
       s.win(w).mask = "*.*";
       s.win(w).setCursorRow(1);
@@ -92,21 +92,21 @@ class DirTest : public ::testing::Test {
   }
   Filer& filer() { return *filer_; }
   Machine& machine() { return *machine_; }
-  WindowState& win(int w) { return filer_->state().win(w); }
-  WindowListing& listing(int w) { return filer_->listingOf(w); }
+  WindowState& win(Window w) { return filer_->state().win(w); }
+  WindowListing& listing(Window w) { return filer_->listingOf(w); }
 
-  void load(int w, std::string_view path, std::string_view target = "") {
+  void load(Window w, std::string_view path, std::string_view target = "") {
     win(w).path = path;
     LoadWindow(*filer_, w, target);
   }
 
-  std::vector<std::string> names(int w) {
+  std::vector<std::string> names(Window w) {
     MapListing(*filer_);
     std::vector<std::string> out;
     for (int k = 1; k <= listing(w).count; ++k) out.push_back(Entry(*filer_, w, k).name.str());
     return out;
   }
-  FileEntry& entry(int w, int k) {
+  FileEntry& entry(Window w, int k) {
     MapListing(*filer_);
     return Entry(*filer_, w, k);
   }

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "commands/nav/expand_path.h"
+#include "base/text.h"
+#include "model/paths.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "core/accessors.h"
-#include "core/filer.h"
+#include "model/accessors.h"
+#include "model/filer.h"
 #include "dir/sort.h"
-#include "dir/storage.h"
-#include "messages/common/messages.h"
+#include "model/listing_storage.h"
+#include "messages/messages.h"
 
 namespace kd {
 
@@ -22,14 +23,14 @@ enum class SearchOutcome { Listed, DriveNotReady, WrongDrive, Unreadable };
 
 // Name and extension of a file name: what follows its last backslash
 // (a second byte of a double-byte character is never taken for one).
-std::string_view FileNamePart(std::string_view spec) {
-  return spec.substr(AfterLastBackslash(spec, japaneseBuild())).substr(0, 12);
+std::string_view FileNamePart(std::string_view spec, bool doubleByte) {
+  return spec.substr(AfterLastBackslash(spec, doubleByte)).substr(0, 12);
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return up(x) == up(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperByte(x) == UpperByte(y);
+         });
 }
 
 // A window path is a drive letter, a colon and a backslash, and ends in a
@@ -54,10 +55,10 @@ void Report(Filer& f, std::string_view english) {
 
 // The search of one load, in DOS order, straight into the listing.
 struct Loader {
-  Loader(Filer& filer, int window) : f(filer), w(window) {}
+  Loader(Filer& filer, Window window) : f(filer), w(window) {}
 
   Filer& f;
-  int w;
+  Window w;
   FindState search;
   FindRecord rec;
   bool have = false;
@@ -165,7 +166,7 @@ struct Loader {
 // Step 7's fall-backs: ExitPath when the failed path is on the drive of
 // LastPath (LastPath would fail the same way), else LastPath; then one
 // more load, unless this one already was that retry.
-void FallBack(Filer& f, int w, std::string_view target, bool towardsExitPath) {
+void FallBack(Filer& f, Window w, std::string_view target, bool towardsExitPath) {
   StateBlock& s = f.state();
   WindowState& ws = s.win(w);
   if (towardsExitPath && SameText(ws.path.view().substr(0, 1), s.lastPath.view().substr(0, 1)))
@@ -177,9 +178,9 @@ void FallBack(Filer& f, int w, std::string_view target, bool towardsExitPath) {
 
 }  // namespace
 
-void LoadWindow(Filer& f, int w, std::string_view fileSpec) {
+void LoadWindow(Filer& f, Window w, std::string_view fileSpec) {
   ClearMarks(f, w);
-  std::string target(FileNamePart(fileSpec));
+  std::string target(FileNamePart(fileSpec, f.doubleByte()));
 
   if (!MendPath(f.state().win(w).path)) {
     Report(f, "Drive name is wrong.");
@@ -209,7 +210,7 @@ void LoadWindow(Filer& f, int w, std::string_view fileSpec) {
   UnmapPages(f);
 }
 
-void PlaceCursor(Filer& f, int w, std::string_view name) {
+void PlaceCursor(Filer& f, Window w, std::string_view name) {
   WindowListing& l = f.listingOf(w);
   WindowState& ws = f.state().win(w);
   int rows = std::max(1, ListRows(f, w));

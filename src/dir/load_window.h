@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "config/settings.h"
+#include "model/settings.h"
+#include "model/window.h"
 
 namespace kd {
 
@@ -21,13 +22,13 @@ constexpr std::string_view kRetryTarget = "||";
 // to ExitPath or LastPath; a directory gone from a working drive gives the
 // root of that drive. Leaves the DOS current directory at the window's
 // directory when the change worked, and the frame unmapped.
-void LoadWindow(Filer& f, int w, std::string_view fileSpec);
+void LoadWindow(Filer& f, Window w, std::string_view fileSpec);
 
 // Top := 0, then the cursor onto the first entry named name (not a volume
 // label), scrolling so it keeps its screen row when it can; row 2 when
 // there is no such entry. Always leaves 0 <= Top and 1 <= CursorRow <=
 // the list rows of the window.
-void PlaceCursor(Filer& f, int w, std::string_view name);
+void PlaceCursor(Filer& f, Window w, std::string_view name);
 
 // The attribute set of every window search (start-up): read-only, hidden,
 // system, volume label, directory and archive, less what the settings hide.

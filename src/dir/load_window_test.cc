@@ -17,12 +17,12 @@ using dirtest::DirTest;
 
 class Load : public DirTest {
  protected:
-  int countWith(int w, std::uint8_t bit) {
+  int countWith(Window w, std::uint8_t bit) {
     int n = 0;
     for (int k = 1; k <= listing(w).count; ++k) n += (entry(w, k).attr & bit) != 0;
     return n;
   }
-  bool listed(int w, std::string_view name) {
+  bool listed(Window w, std::string_view name) {
     auto v = names(w);
     return std::find(v.begin(), v.end(), name) != v.end();
   }
@@ -36,64 +36,64 @@ TEST_F(Load, SubdirectoryListsParentFirstAndNeverDot) {
   makeFile("c/SUB/ALPHA.TXT");
   makeDir("c/SUB/INNER");
   start();
-  load(1, "C:\\SUB\\");
-  EXPECT_EQ(names(1), (std::vector<std::string>{"..", "INNER", "ALPHA.TXT", "ZED.TXT"}));
-  EXPECT_EQ(listing(1).fileCount, 2);
+  load(kWindow1, "C:\\SUB\\");
+  EXPECT_EQ(names(kWindow1), (std::vector<std::string>{"..", "INNER", "ALPHA.TXT", "ZED.TXT"}));
+  EXPECT_EQ(listing(kWindow1).fileCount, 2);
 }
 
 TEST_F(Load, OwnEntryTakesTheAttributeOfDotAndStaysOnTop) {
   makeFile("c/SUB/A.TXT");
   makeDir("c/SUB/AAA");
   start(ShowOwnEntry);
-  load(1, "C:\\SUB\\");
-  EXPECT_EQ(names(1), (std::vector<std::string>{"*.*", "..", "AAA", "A.TXT"}));
-  EXPECT_TRUE(entry(1, 1).attr & attr::Directory);
-  EXPECT_EQ(entry(1, 1).size, 0);
+  load(kWindow1, "C:\\SUB\\");
+  EXPECT_EQ(names(kWindow1), (std::vector<std::string>{"*.*", "..", "AAA", "A.TXT"}));
+  EXPECT_TRUE(entry(kWindow1, 1).attr & attr::Directory);
+  EXPECT_EQ(entry(kWindow1, 1).size, 0);
 }
 
 TEST_F(Load, RootHasNoParentAndItsOwnEntryIsReadOnlyDirectory) {
   makeFile("c/FILE.TXT");
   start(ShowOwnEntry);
-  load(1, "C:\\");
-  auto v = names(1);
+  load(kWindow1, "C:\\");
+  auto v = names(kWindow1);
   EXPECT_EQ(v.front(), "*.*");
-  EXPECT_EQ(entry(1, 1).attr, attr::ReadOnly | attr::Directory);
+  EXPECT_EQ(entry(kWindow1, 1).attr, attr::ReadOnly | attr::Directory);
   EXPECT_EQ(std::count(v.begin(), v.end(), ".."), 0);
   EXPECT_EQ(std::count(v.begin(), v.end(), "."), 0);
-  EXPECT_TRUE(listed(1, "FILE.TXT"));
+  EXPECT_TRUE(listed(kWindow1, "FILE.TXT"));
 }
 
 TEST_F(Load, VolumeLabelOnlyInTheRootAndOnlyUnlessHidden) {
   makeDir("c/SUB");
   start();
-  load(1, "C:\\");
-  EXPECT_EQ(countWith(1, attr::Volume), 1);
-  load(1, "C:\\SUB\\");
-  EXPECT_EQ(countWith(1, attr::Volume), 0);
+  load(kWindow1, "C:\\");
+  EXPECT_EQ(countWith(kWindow1, attr::Volume), 1);
+  load(kWindow1, "C:\\SUB\\");
+  EXPECT_EQ(countWith(kWindow1, attr::Volume), 0);
   start([](Settings& s) { s.switches[sw::HideVolumeLabels] = 1; });
-  load(1, "C:\\");
-  EXPECT_EQ(countWith(1, attr::Volume), 0);
+  load(kWindow1, "C:\\");
+  EXPECT_EQ(countWith(kWindow1, attr::Volume), 0);
 }
 
 TEST_F(Load, HiddenFilesUnlessTheConfigurationHidesThem) {
   makeFile("c/.secret");
   makeFile("c/PLAIN.TXT");
   start();
-  load(1, "C:\\");
-  EXPECT_EQ(countWith(1, attr::Hidden), 1);
+  load(kWindow1, "C:\\");
+  EXPECT_EQ(countWith(kWindow1, attr::Hidden), 1);
   start([](Settings& s) { s.switches[sw::HideHiddenFiles] = 1; });
-  load(1, "C:\\");
-  EXPECT_EQ(countWith(1, attr::Hidden), 0);
-  EXPECT_TRUE(listed(1, "PLAIN.TXT"));
+  load(kWindow1, "C:\\");
+  EXPECT_EQ(countWith(kWindow1, attr::Hidden), 0);
+  EXPECT_TRUE(listed(kWindow1, "PLAIN.TXT"));
 }
 
 TEST_F(Load, AtMost1024EntriesThenSorted) {
   makeFiles("c/BIG", 1100);
   start();
-  load(1, "C:\\BIG\\");
-  ASSERT_EQ(listing(1).count, 1024);
-  EXPECT_EQ(listing(1).fileCount, 1023);
-  auto v = names(1);
+  load(kWindow1, "C:\\BIG\\");
+  ASSERT_EQ(listing(kWindow1).count, 1024);
+  EXPECT_EQ(listing(kWindow1).fileCount, 1023);
+  auto v = names(kWindow1);
   EXPECT_EQ(v.front(), "..");
   EXPECT_TRUE(std::is_sorted(v.begin() + 1, v.end()));
 }
@@ -103,19 +103,19 @@ TEST_F(Load, WorkFileIsHiddenInTheTmpDirectoryOnly) {
   makeFile("tmp/OTHER");
   makeFile("c/!zorva!.$$$");
   start();
-  load(1, "T:\\");
-  EXPECT_TRUE(listed(1, "OTHER"));
-  EXPECT_FALSE(listed(1, "!ZORVA!.$$$"));
-  load(1, "C:\\");
-  EXPECT_TRUE(listed(1, "!ZORVA!.$$$"));
+  load(kWindow1, "T:\\");
+  EXPECT_TRUE(listed(kWindow1, "OTHER"));
+  EXPECT_FALSE(listed(kWindow1, "!ZORVA!.$$$"));
+  load(kWindow1, "C:\\");
+  EXPECT_TRUE(listed(kWindow1, "!ZORVA!.$$$"));
 }
 
 TEST_F(Load, SizesRoundUpToClustersAndDiskFiguresAre64Bit) {
   start();
   std::uint32_t cluster = 0;
   {
-    load(1, "C:\\");
-    cluster = listing(1).clusterBytes;
+    load(kWindow1, "C:\\");
+    cluster = listing(kWindow1).clusterBytes;
   }
   ASSERT_GT(cluster, 0u);
   makeFile("c/EMPTY");
@@ -123,12 +123,12 @@ TEST_F(Load, SizesRoundUpToClustersAndDiskFiguresAre64Bit) {
   makeFile("c/EXACT", cluster);
   makeFile("c/OVER", cluster + 1);
   makeDir("c/DIR");
-  load(1, "C:\\");
-  EXPECT_EQ(listing(1).allocatedBytes, 4 * std::int64_t(cluster));
-  EXPECT_EQ(listing(1).fileCount, 4);
-  EXPECT_GT(listing(1).diskTotal, 0);
-  EXPECT_LE(listing(1).diskFree, listing(1).diskTotal);
-  EXPECT_EQ(listing(1).diskTotal % cluster, 0);
+  load(kWindow1, "C:\\");
+  EXPECT_EQ(listing(kWindow1).allocatedBytes, 4 * std::int64_t(cluster));
+  EXPECT_EQ(listing(kWindow1).fileCount, 4);
+  EXPECT_GT(listing(kWindow1).diskTotal, 0);
+  EXPECT_LE(listing(kWindow1).diskFree, listing(kWindow1).diskTotal);
+  EXPECT_EQ(listing(kWindow1).diskTotal % cluster, 0);
 }
 
 TEST(ClusterRounded, AnyClusterSize) {
@@ -149,14 +149,14 @@ TEST_F(Load, SortSwitchOffKeepsDosOrder) {
   for (DosError e = machine().dos.findFirst("C:\\D\\*.*", 0x37, st, r); ok(e);
        e = machine().dos.findNext(st, r))
     if (r.name != ".") dos.push_back(r.name.str());
-  load(1, "C:\\D\\");
-  EXPECT_EQ(names(1), dos);
+  load(kWindow1, "C:\\D\\");
+  EXPECT_EQ(names(kWindow1), dos);
 }
 
 TEST_F(Load, LeavesTheDosCurrentDirectoryAtTheWindow) {
   makeDir("c/HERE");
   start();
-  load(1, "C:\\HERE\\");
+  load(kWindow1, "C:\\HERE\\");
   DosText cwd;
   ASSERT_TRUE(ok(machine().dos.currentDirectory(0, cwd)));
   EXPECT_EQ(cwd, "HERE");
@@ -166,11 +166,11 @@ TEST_F(Load, LeavesTheDosCurrentDirectoryAtTheWindow) {
 TEST_F(Load, CursorStaysOnTheSameFileAndRow) {
   makeFiles("c/BIG", 100);
   start();
-  win(1).setCursorRow(5);
-  load(1, "C:\\BIG\\", "C:\\BIG\\F0050.TXT");
-  EXPECT_EQ(listing(1).top + win(1).cursorRow(), 51);
-  EXPECT_EQ(win(1).cursorRow(), 5);
-  EXPECT_EQ(listing(1).top, 46);
+  win(kWindow1).setCursorRow(5);
+  load(kWindow1, "C:\\BIG\\", "C:\\BIG\\F0050.TXT");
+  EXPECT_EQ(listing(kWindow1).top + win(kWindow1).cursorRow(), 51);
+  EXPECT_EQ(win(kWindow1).cursorRow(), 5);
+  EXPECT_EQ(listing(kWindow1).top, 46);
 }
 
 // --- drive errors -------------------------------------------------------
@@ -180,10 +180,10 @@ TEST_F(Load, DriveNotReadyFallsBackToLastPath) {
   makeFile("c/SUB/KEPT.TXT");
   start();
   filer().state().lastPath = "C:\\SUB\\";
-  load(1, "D:\\");
+  load(kWindow1, "D:\\");
   EXPECT_NE(messageArea().find("Drive is not ready."), std::string::npos);
-  EXPECT_EQ(win(1).path.str(), "C:\\SUB\\");
-  EXPECT_EQ(names(1), (std::vector<std::string>{"..", "KEPT.TXT"}));
+  EXPECT_EQ(win(kWindow1).path.str(), "C:\\SUB\\");
+  EXPECT_EQ(names(kWindow1), (std::vector<std::string>{"..", "KEPT.TXT"}));
 }
 
 TEST_F(Load, DriveNotReadyOnTheDriveOfLastPathGoesToExitPath) {
@@ -191,17 +191,17 @@ TEST_F(Load, DriveNotReadyOnTheDriveOfLastPathGoesToExitPath) {
   start();
   filer().state().lastPath = "D:\\OLD\\";
   filer().state().exitPath = "T:\\";
-  load(1, "D:\\");
-  EXPECT_EQ(win(1).path.str(), "T:\\");
+  load(kWindow1, "D:\\");
+  EXPECT_EQ(win(kWindow1).path.str(), "T:\\");
 }
 
 TEST_F(Load, UnmappedDriveIsAWrongDriveName) {
   makeDir("c/SUB");
   start();
   filer().state().lastPath = "C:\\SUB\\";
-  load(1, "Q:\\WHERE\\");
+  load(kWindow1, "Q:\\WHERE\\");
   EXPECT_NE(messageArea().find("Drive name is wrong."), std::string::npos);
-  EXPECT_EQ(win(1).path.str(), "C:\\SUB\\");
+  EXPECT_EQ(win(kWindow1).path.str(), "C:\\SUB\\");
 }
 
 // A state block of an older run whose directories are gone.
@@ -209,21 +209,21 @@ TEST_F(Load, DirectoryGoneFromAWorkingDriveGivesItsRootSilently) {
   makeFile("c/ROOTFILE");
   start();
   ClearMessageArea(filer());
-  load(1, "C:\\GONE\\DEEPER\\");
-  EXPECT_EQ(win(1).path.str(), "C:\\");
-  EXPECT_TRUE(listed(1, "ROOTFILE"));
+  load(kWindow1, "C:\\GONE\\DEEPER\\");
+  EXPECT_EQ(win(kWindow1).path.str(), "C:\\");
+  EXPECT_TRUE(listed(kWindow1, "ROOTFILE"));
   EXPECT_EQ(messageArea(), blankMessageArea());
 }
 
 TEST_F(Load, SecondFailureLeavesTheOldListing) {
   makeFile("c/ONE.TXT");
   start();
-  load(1, "C:\\");
-  auto before = names(1);
+  load(kWindow1, "C:\\");
+  auto before = names(kWindow1);
   filer().state().lastPath = "Q:\\";
-  load(1, "Q:\\");
-  EXPECT_EQ(names(1), before);
-  EXPECT_EQ(win(1).path.str(), "Q:\\");
+  load(kWindow1, "Q:\\");
+  EXPECT_EQ(names(kWindow1), before);
+  EXPECT_EQ(win(kWindow1).path.str(), "Q:\\");
 }
 
 // A block of an older or broken run: a path without its final backslash
@@ -232,15 +232,15 @@ TEST_F(Load, BrokenPathsInTheStateBlock) {
   makeFile("c/SUB/IN.TXT");
   start();
   filer().state().lastPath = "C:\\SUB\\";
-  load(1, "C:\\SUB", "C:\\SUB\\IN.TXT");
-  EXPECT_EQ(win(1).path.str(), "C:\\SUB\\");
-  EXPECT_EQ(names(1), (std::vector<std::string>{"..", "IN.TXT"}));
+  load(kWindow1, "C:\\SUB", "C:\\SUB\\IN.TXT");
+  EXPECT_EQ(win(kWindow1).path.str(), "C:\\SUB\\");
+  EXPECT_EQ(names(kWindow1), (std::vector<std::string>{"..", "IN.TXT"}));
   std::vector<std::string> brokenPaths = {"", "SUB\\", "1:\\", std::string(67, 'x')};
   for (const std::string& broken : brokenPaths) {
-    load(1, broken, "C:\\SUB\\IN.TXT");
+    load(kWindow1, broken, "C:\\SUB\\IN.TXT");
     EXPECT_NE(messageArea().find("Drive name is wrong."), std::string::npos) << broken;
-    EXPECT_EQ(win(1).path.str(), "C:\\SUB\\");
-    EXPECT_EQ(win(1).cursorRow(), 2);
+    EXPECT_EQ(win(kWindow1).path.str(), "C:\\SUB\\");
+    EXPECT_EQ(win(kWindow1).cursorRow(), 2);
   }
 }
 
@@ -266,9 +266,9 @@ TEST_F(Load, UnreadableDirectoryStillDrawsAndSaysSo) {
   EXPECT_TRUE(AsOrdinaryUser(
       [&] {
         start();
-        load(1, "C:\\LOCKED\\");
+        load(kWindow1, "C:\\LOCKED\\");
         return messageArea().find("cannot be read") != std::string::npos &&
-               win(1).path.str() == "C:\\LOCKED\\" && listing(1).count == 0 &&
+               win(kWindow1).path.str() == "C:\\LOCKED\\" && listing(kWindow1).count == 0 &&
                screenRow(6).find("LOCKED") != std::string::npos;
       },
       host("")));
@@ -292,15 +292,15 @@ TEST_P(PlaceCursorCases, PutsTopAndRow) {
   for (int k = 1; k <= c.count; ++k) {
     char name[13];
     std::snprintf(name, sizeof name, "E%d", k);
-    Entry(f, 1, k) = FileEntry{};
-    Entry(f, 1, k).name = name;
+    Entry(f, kWindow1, k) = FileEntry{};
+    Entry(f, kWindow1, k).name = name;
   }
-  listing(1).count = std::uint16_t(c.count);
-  listing(1).top = 7;
-  win(1).setCursorRow(std::uint16_t(c.storedRow));
-  PlaceCursor(f, 1, c.target ? "E" + std::to_string(c.target) : "NOT.HERE");
-  EXPECT_EQ(listing(1).top, c.top);
-  EXPECT_EQ(win(1).cursorRow(), c.row);
+  listing(kWindow1).count = std::uint16_t(c.count);
+  listing(kWindow1).top = 7;
+  win(kWindow1).setCursorRow(std::uint16_t(c.storedRow));
+  PlaceCursor(f, kWindow1, c.target ? "E" + std::to_string(c.target) : "NOT.HERE");
+  EXPECT_EQ(listing(kWindow1).top, c.top);
+  EXPECT_EQ(win(kWindow1).cursorRow(), c.row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlaceCursorCases,
@@ -319,16 +319,16 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaceCursorCases,
 TEST_F(Load, PlaceCursorPassesOverAVolumeLabelOfTheSameName) {
   Filer& f = start();
   MapListing(f);
-  Entry(f, 1, 1) = FileEntry{};
-  Entry(f, 1, 1).name = "DISK";
-  Entry(f, 1, 1).attr = attr::Volume;
-  Entry(f, 1, 2) = FileEntry{};
-  Entry(f, 1, 2).name = "X";
-  Entry(f, 1, 3) = FileEntry{};
-  Entry(f, 1, 3).name = "DISK";
-  listing(1).count = 3;
-  PlaceCursor(f, 1, "DISK");
-  EXPECT_EQ(win(1).cursorRow(), 3);
+  Entry(f, kWindow1, 1) = FileEntry{};
+  Entry(f, kWindow1, 1).name = "DISK";
+  Entry(f, kWindow1, 1).attr = attr::Volume;
+  Entry(f, kWindow1, 2) = FileEntry{};
+  Entry(f, kWindow1, 2).name = "X";
+  Entry(f, kWindow1, 3) = FileEntry{};
+  Entry(f, kWindow1, 3).name = "DISK";
+  listing(kWindow1).count = 3;
+  PlaceCursor(f, kWindow1, "DISK");
+  EXPECT_EQ(win(kWindow1).cursorRow(), 3);
 }
 
 }  // namespace

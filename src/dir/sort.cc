@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/filer.h"
-#include "dir/storage.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
 
 namespace kd {
 
@@ -109,7 +109,7 @@ void SortEntries(FileEntry* first, FileEntry* last, std::string_view order) {
   Sorter{first - 1, order}.sort(1, n, 1);
 }
 
-void SortListing(Filer& f, int w, int lo, int hi) {
+void SortListing(Filer& f, Window w, int lo, int hi) {
   if (lo < 1 || hi > kMaxEntries || lo >= hi) return;
   FileEntry* entries = ListingEntries(f, w);
   SortEntries(entries + lo - 1, entries + hi, f.settings.option(opt::SortOrder));

@@ -6,6 +6,8 @@
 #pragma once
 #include <string_view>
 
+#include "model/window.h"
+
 namespace kd {
 
 struct Filer;
@@ -13,7 +15,7 @@ struct FileEntry;
 
 // Sorts entries lo to hi (1 <= lo < hi <= Count) of window w by the
 // SortOrder option. The listing must be mapped.
-void SortListing(Filer& f, int w, int lo, int hi);
+void SortListing(Filer& f, Window w, int lo, int hi);
 
 // The same on a plain array of records, [first, last).
 void SortEntries(FileEntry* first, FileEntry* last, std::string_view order);

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/window_model.h"
+#include "model/window_model.h"
 #include "machine/types.h"
 
 namespace kd {

@@ -2,11 +2,11 @@
 // text where there is none, and the command names of the table.
 #include <gtest/gtest.h>
 
-#include "config/settings.h"
+#include "model/settings.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "core/accessors.h"
-#include "messages/common/messages.h"
+#include "model/accessors.h"
+#include "messages/messages.h"
 
 namespace kd {
 namespace {
@@ -57,9 +57,11 @@ TEST(JapaneseEntryText, OwnAndParentEntriesHaveTheirNames) {
   EXPECT_EQ(EntryText(parent).substr(13, 7), "  <DIR>");
 }
 
-// A DOS/V screen draws its single-line box from the codes 01h to 06h.
+// A DOS/V screen draws its single-line box from the codes 01h to 06h;
+// code page 437 has double lines.
 TEST(JapaneseSettings, BuiltInFrameIsTheDosVLineDrawing) {
-  EXPECT_EQ(Settings().option(opt::FrameChars).view(), std::string_view("\x01\x06\x02\x05\x05\x03\x06\x04", 8));
+  EXPECT_EQ(Settings(true).option(opt::FrameChars).view(), std::string_view("\x01\x06\x02\x05\x05\x03\x06\x04", 8));
+  EXPECT_EQ(Settings(false).option(opt::FrameChars).view(), std::string_view("\xC9\xCD\xBB\xBA\xBA\xC8\xCD\xBC", 8));
 }
 
 TEST(JapaneseMessages, TextsWithoutATranslationStayEnglish) {
@@ -76,17 +78,6 @@ TEST(JapaneseMessages, CommandNames) {
   for (int row = 1; row < 38; ++row) EXPECT_TRUE(WellFormedShiftJis(trCommandName(row, "x"))) << row;
   // A heading that equals a command name stays English.
   EXPECT_EQ(tr("HELP"), "HELP");
-}
-
-// The build's upper case steps over double-byte pairs: a trail byte that
-// looks like a letter stays.
-TEST(JapaneseUpperCase, LeavesDoubleByteCharactersAlone) {
-  std::string kanjiThenA = "\x88\x61" "a";  // a kanji whose second byte is "a", then "a"
-  UpperCaseInPlace(kanjiThenA);
-  EXPECT_EQ(kanjiThenA, "\x88\x61" "A");
-  std::string kana = "\xB1\xB2" "abc";  // two half-width katakana are single bytes
-  UpperCaseInPlace(kana);
-  EXPECT_EQ(kana, "\xB1\xB2" "ABC");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Cursor movement: key sequences and the Top and CursorRow they leave, on
 // a 25-row screen (16 list rows). The listing is a subdirectory: ".." and
 // files, unsorted.
-#include "core/cursor.h"
+#include "commands/cursor.h"
 
 #include "scenario/scenario.h"
 
@@ -38,9 +38,9 @@ TEST_P(Moves, LeaveTopAndCursorRow) {
   for (Keystroke k : c.keys) type(k);
   run();
   bool ownEntry = c.settings.find("827 +") != std::string::npos;
-  ASSERT_EQ(listing(1).count, c.files + 1 + ownEntry);
-  EXPECT_EQ(top(1), c.top);
-  EXPECT_EQ(cursorRow(1), c.row);
+  ASSERT_EQ(listing(kWindow1).count, c.files + 1 + ownEntry);
+  EXPECT_EQ(top(kWindow1), c.top);
+  EXPECT_EQ(cursorRow(kWindow1), c.row);
 }
 
 const std::string kCylindric = "810 +\r\n", kRolling = "828 +\r\n", kOwnEntry = "827 +\r\n",
@@ -85,10 +85,10 @@ TEST_F(Scenario, ARollRedrawsOneLineAndKeepsTheOthers) {
   std::string lastLine = rowText(23).substr(1, 38);
   type(key(scan::Down));
   run();
-  EXPECT_EQ(top(1), 1);
+  EXPECT_EQ(top(kWindow1), 1);
   EXPECT_EQ(rowText(7).substr(1, 38), secondLine);
   EXPECT_NE(rowText(23).substr(1, 38), lastLine);
-  EXPECT_NE(rowText(23).find(entryName(1, 18).substr(0, 5)), std::string::npos);
+  EXPECT_NE(rowText(23).find(entryName(kWindow1, 18).substr(0, 5)), std::string::npos);
 }
 
 TEST_F(Scenario, LeftAndRightSelectWindowsWithoutToggling) {

@@ -1,9 +1,9 @@
 // Key dispatch: unbound keys, the silent row, the confirmation, the
 // movement codes that cannot be bound, the diamond keys and the external
 // lookup with its file masks.
-#include "core/dispatch.h"
+#include "app/dispatch.h"
 
-#include "core/accessors.h"
+#include "model/accessors.h"
 #include "scenario/scenario.h"
 
 namespace kd::scenario {
@@ -27,8 +27,8 @@ TEST_F(Dispatch, AnUnboundKeyBeepsAndChangesNothing) {
   type(letter('k'));
   run();
   EXPECT_EQ(beeps(), 1);
-  EXPECT_EQ(path(1), "C:\\D\\");
-  EXPECT_EQ(cursorRow(1), 2);
+  EXPECT_EQ(path(kWindow1), "C:\\D\\");
+  EXPECT_EQ(cursorRow(kWindow1), 2);
 }
 
 TEST_F(Dispatch, TheSilentRowTakesItsKeyWithoutABeep) {
@@ -41,20 +41,20 @@ TEST_F(Dispatch, AKeyWithoutACodeBeepsAndNeverReachesTheEnterCommand) {
   type(key(0x3A));  // Caps Lock: KEYTABLE has no code for it
   run();
   EXPECT_EQ(beeps(), 1);
-  EXPECT_EQ(path(1), "C:\\D\\");  // Enter on SUB would have entered it
+  EXPECT_EQ(path(kWindow1), "C:\\D\\");  // Enter on SUB would have entered it
 }
 
 TEST_F(Dispatch, EnterRunsRowZero) {
   type(key(scan::Enter, '\r'));
   run();
-  EXPECT_EQ(path(1), "C:\\D\\SUB\\");
+  EXPECT_EQ(path(kWindow1), "C:\\D\\SUB\\");
 }
 
 TEST_F(Dispatch, ConfirmationAsksFirstAndNoRunsNothing) {
   settings("016! [SPC]\r\n");
   type({key(scan::Space, ' '), letter('n')});
   run();
-  EXPECT_TRUE(markedInListing(1).empty());
+  EXPECT_TRUE(markedInListing(kWindow1).empty());
   EXPECT_EQ(beeps(), 0);  // a declined command does not beep
   EXPECT_EQ(messageArea().find("Last chance"), std::string::npos);  // cleared
 }
@@ -65,14 +65,14 @@ TEST_F(Dispatch, ConfirmationShowsNameAndQuestion) {
   run();  // the script ends while the question waits
   EXPECT_NE(rowText(2).find("--- MARK FILES ...."), std::string::npos);
   EXPECT_NE(rowText(3).find("Last chance to stop. Execute? ([y]/n)? "), std::string::npos);
-  EXPECT_TRUE(markedInListing(1).empty());
+  EXPECT_TRUE(markedInListing(kWindow1).empty());
 }
 
 TEST_F(Dispatch, ConfirmationYesRunsTheCommand) {
   settings("016! [SPC]\r\n");
   type({key(scan::Space, ' '), letter('y')});
   run();
-  EXPECT_EQ(markedInListing(1), (std::vector<std::string>{"SUB"}));
+  EXPECT_EQ(markedInListing(kWindow1), (std::vector<std::string>{"SUB"}));
 }
 
 TEST_F(Dispatch, CommandExecutingShowsWhileACommandRuns) {
@@ -93,23 +93,23 @@ TEST_F(Dispatch, MovementCodesCannotBeBound) {
   settings("016 \x05\r\n");  // the code of Up, bound to MARK FILES
   type(key(scan::Up));
   run();
-  EXPECT_EQ(cursorRow(1), 1);
-  EXPECT_TRUE(markedInListing(1).empty());
+  EXPECT_EQ(cursorRow(kWindow1), 1);
+  EXPECT_TRUE(markedInListing(kWindow1).empty());
 }
 
 TEST_F(Dispatch, DiamondKeysMoveAndCannotBeBound) {
   settings("808 +\r\n016 ^X\r\n");
   type({letter('x', shift::Ctrl), letter('x', shift::Ctrl)});
   run();
-  EXPECT_EQ(cursorRow(1), 4);
-  EXPECT_TRUE(markedInListing(1).empty());
+  EXPECT_EQ(cursorRow(kWindow1), 4);
+  EXPECT_TRUE(markedInListing(kWindow1).empty());
 }
 
 TEST_F(Dispatch, WithoutDiamondKeysCtrlXIsAnOrdinaryBinding) {
   settings("016 ^X\r\n");
   type(letter('x', shift::Ctrl));
   run();
-  EXPECT_EQ(markedInListing(1), (std::vector<std::string>{"SUB"}));
+  EXPECT_EQ(markedInListing(kWindow1), (std::vector<std::string>{"SUB"}));
 }
 
 // With no command execution yet, the row that ran shows in WaitKeyFlag.

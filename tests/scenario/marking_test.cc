@@ -1,8 +1,8 @@
 // The marking commands and the mark list: what is marked, and in which
 // order the names enter the MarkList.
-#include "core/marking.h"
+#include "commands/marking.h"
 
-#include "core/accessors.h"
+#include "model/accessors.h"
 #include "scenario/scenario.h"
 
 namespace kd::scenario {
@@ -25,7 +25,7 @@ class Marking : public Scenario {
   void settings(const std::string& extra) { writeKdDef(std::string(kBasicKdDef) + "802 +\r\n" + extra); }
   std::vector<std::string> markList() {
     std::vector<std::string> out;
-    for (auto& [w, name] : MarkedNames(filer())) out.push_back(std::to_string(w) + ":" + name.str());
+    for (auto& [w, name] : MarkedNames(filer())) out.push_back(std::to_string(w.number()) + ":" + name.str());
     return out;
   }
   using Names = std::vector<std::string>;
@@ -33,19 +33,19 @@ class Marking : public Scenario {
 
 TEST_F(Marking, TheListingIsWhatTheTestsExpect) {
   run();
-  ASSERT_EQ(listing(1).count, 5);
-  EXPECT_EQ(entryName(1, 1), "..");
-  EXPECT_EQ(entryName(1, 2), "SUB");
-  EXPECT_EQ(entryName(1, 3), "A.TXT");
-  EXPECT_EQ(entryName(1, 5), "C.TXT");
-  EXPECT_EQ(cursorRow(1), 2);
+  ASSERT_EQ(listing(kWindow1).count, 5);
+  EXPECT_EQ(entryName(kWindow1, 1), "..");
+  EXPECT_EQ(entryName(kWindow1, 2), "SUB");
+  EXPECT_EQ(entryName(kWindow1, 3), "A.TXT");
+  EXPECT_EQ(entryName(kWindow1, 5), "C.TXT");
+  EXPECT_EQ(cursorRow(kWindow1), 2);
 }
 
 TEST_F(Marking, MarkFilesTogglesAndStepsDown) {
   type({Down, Mark});
   run();
-  EXPECT_EQ(markedInListing(1), (Names{"A.TXT"}));
-  EXPECT_EQ(cursorRow(1), 4);
+  EXPECT_EQ(markedInListing(kWindow1), (Names{"A.TXT"}));
+  EXPECT_EQ(cursorRow(kWindow1), 4);
   EXPECT_EQ(markList(), (Names{"1:A.TXT"}));
   EXPECT_EQ(rowText(9)[1], '*');  // A.TXT's line shows the mark
 }
@@ -53,16 +53,16 @@ TEST_F(Marking, MarkFilesTogglesAndStepsDown) {
 TEST_F(Marking, MarkFilesOnTheLastEntryMarksItAndStays) {
   type({Down, Down, Down, Mark});
   run();
-  EXPECT_EQ(markedInListing(1), (Names{"C.TXT"}));
-  EXPECT_EQ(cursorRow(1), 5);
+  EXPECT_EQ(markedInListing(kWindow1), (Names{"C.TXT"}));
+  EXPECT_EQ(cursorRow(kWindow1), 5);
 }
 
 TEST_F(Marking, MarkBackwardUndoesTheMarkJustMade) {
   type({Down, Mark, MarkBack});
   run();
-  EXPECT_TRUE(markedInListing(1).empty());
+  EXPECT_TRUE(markedInListing(kWindow1).empty());
   EXPECT_TRUE(markList().empty());
-  EXPECT_EQ(cursorRow(1), 3);
+  EXPECT_EQ(cursorRow(kWindow1), 3);
 }
 
 TEST_F(Marking, TheMarkListKeepsTheOrderOfMarking) {
@@ -75,27 +75,27 @@ TEST_F(Marking, MarkAllMarksInListingOrderAndSkipsTheParent) {
   type(MarkAll);
   run();
   EXPECT_EQ(markList(), (Names{"1:SUB", "1:A.TXT", "1:B.TXT", "1:C.TXT"}));
-  EXPECT_EQ(markedInListing(1), (Names{"SUB", "A.TXT", "B.TXT", "C.TXT"}));
+  EXPECT_EQ(markedInListing(kWindow1), (Names{"SUB", "A.TXT", "B.TXT", "C.TXT"}));
 }
 
 TEST_F(Marking, MarkAllWithAnyMarkClearsTheWindow) {
   type({Down, Mark, MarkAll});
   run();
-  EXPECT_TRUE(markedInListing(1).empty());
+  EXPECT_TRUE(markedInListing(kWindow1).empty());
   EXPECT_TRUE(markList().empty());
 }
 
 TEST_F(Marking, MarkAllWithOnlyTheParentMarkedUnmarksIt) {
   type({Up, Mark, MarkAll});
   run();
-  EXPECT_TRUE(markedInListing(1).empty());
+  EXPECT_TRUE(markedInListing(kWindow1).empty());
   EXPECT_TRUE(markList().empty());
 }
 
 TEST_F(Marking, ReverseTogglesMarkableEntriesOnly) {
   type({Down, Mark, Reverse});  // A marked, then reversed
   run();
-  EXPECT_EQ(markedInListing(1), (Names{"SUB", "B.TXT", "C.TXT"}));
+  EXPECT_EQ(markedInListing(kWindow1), (Names{"SUB", "B.TXT", "C.TXT"}));
   EXPECT_EQ(markList(), (Names{"1:SUB", "1:B.TXT", "1:C.TXT"}));
 }
 
@@ -103,15 +103,15 @@ TEST_F(Marking, ReverseWithoutMarkDirectoriesLeavesDirectories) {
   settings("822 -\r\n");
   type({Mark, Reverse});  // SUB marked by hand stays marked
   run();
-  EXPECT_EQ(markedInListing(1), (Names{"SUB", "A.TXT", "B.TXT", "C.TXT"}));
+  EXPECT_EQ(markedInListing(kWindow1), (Names{"SUB", "A.TXT", "B.TXT", "C.TXT"}));
 }
 
 TEST_F(Marking, ReverseNeverMarksTheParentOrTheOwnEntry) {
   settings("827 +\r\n");
   type(Reverse);
   run();
-  EXPECT_EQ(entryName(1, 1), "*.*");
-  EXPECT_EQ(markedInListing(1), (Names{"SUB", "A.TXT", "B.TXT", "C.TXT"}));
+  EXPECT_EQ(entryName(kWindow1, 1), "*.*");
+  EXPECT_EQ(markedInListing(kWindow1), (Names{"SUB", "A.TXT", "B.TXT", "C.TXT"}));
 }
 
 TEST_F(Marking, MarkFilesClicksOnceForItsOwnKey) {
@@ -132,58 +132,58 @@ TEST_F(Marking, AnEmptyWindowOnlyRedraws) {
 
 TEST_F(Marking, ClearingOneWindowEmptiesTheWholeList) {
   run();
-  MarkEntry(filer(), 1, 3);
-  MarkEntry(filer(), 2, 4);
-  ClearMarks(filer(), 1);
+  MarkEntry(filer(), kWindow1, 3);
+  MarkEntry(filer(), kWindow2, 4);
+  ClearMarks(filer(), kWindow1);
   EXPECT_TRUE(markList().empty());
   EXPECT_TRUE(MarkListEmpty(filer()));
-  EXPECT_EQ(entry(1, 3).mark, 0);
-  EXPECT_EQ(entry(2, 4).mark, 1);  // only window 1's bytes are cleared
+  EXPECT_EQ(entry(kWindow1, 3).mark, 0);
+  EXPECT_EQ(entry(kWindow2, 4).mark, 1);  // only window 1's bytes are cleared
 }
 
 TEST_F(Marking, UnmarkWithoutANodeOnlyClearsTheByte) {
   run();
-  MarkEntry(filer(), 1, 3);
-  entry(1, 4).mark = 1;  // a byte without a node
-  UnmarkEntry(filer(), 1, 4);
-  EXPECT_EQ(entry(1, 4).mark, 0);
+  MarkEntry(filer(), kWindow1, 3);
+  entry(kWindow1, 4).mark = 1;  // a byte without a node
+  UnmarkEntry(filer(), kWindow1, 4);
+  EXPECT_EQ(entry(kWindow1, 4).mark, 0);
   EXPECT_EQ(markList(), (Names{"1:A.TXT"}));
 }
 
 TEST_F(Marking, TakeFirstMarkGivesNamesInMarkingOrder) {
   run();
-  MarkEntry(filer(), 1, 5);
-  MarkEntry(filer(), 2, 3);
+  MarkEntry(filer(), kWindow1, 5);
+  MarkEntry(filer(), kWindow2, 3);
   EXPECT_EQ(TakeFirstMark(filer()).str(), "C.TXT");
   EXPECT_EQ(TakeFirstMark(filer()).str(), "A.TXT");
   EXPECT_EQ(TakeFirstMark(filer()).str(), "");
-  MarkEntry(filer(), 1, 4);  // the emptied list takes nodes again
+  MarkEntry(filer(), kWindow1, 4);  // the emptied list takes nodes again
   EXPECT_EQ(markList(), (Names{"1:B.TXT"}));
 }
 
 TEST_F(Marking, RemovingTheTailKeepsAppendingRight) {
   run();
-  MarkEntry(filer(), 1, 3);
-  MarkEntry(filer(), 1, 4);
-  UnmarkEntry(filer(), 1, 4);
-  MarkEntry(filer(), 1, 5);
+  MarkEntry(filer(), kWindow1, 3);
+  MarkEntry(filer(), kWindow1, 4);
+  UnmarkEntry(filer(), kWindow1, 4);
+  MarkEntry(filer(), kWindow1, 5);
   EXPECT_EQ(markList(), (Names{"1:A.TXT", "1:C.TXT"}));
 }
 
 TEST_F(Marking, KeepMarkedOnlyShortensTheListing) {
   type({Down, Mark, Down, Mark});  // A and C
   run();
-  KeepMarkedOnly(filer(), 1);
-  ASSERT_EQ(listing(1).count, 2);
-  EXPECT_EQ(entryName(1, 1), "A.TXT");
-  EXPECT_EQ(entryName(1, 2), "C.TXT");
-  EXPECT_GE(cursorRow(1), 1);
+  KeepMarkedOnly(filer(), kWindow1);
+  ASSERT_EQ(listing(kWindow1).count, 2);
+  EXPECT_EQ(entryName(kWindow1, 1), "A.TXT");
+  EXPECT_EQ(entryName(kWindow1, 2), "C.TXT");
+  EXPECT_GE(cursorRow(kWindow1), 1);
 }
 
 TEST_F(Marking, KeepMarkedOnlyWithoutMarksChangesNothing) {
   run();
-  KeepMarkedOnly(filer(), 1);
-  EXPECT_EQ(listing(1).count, 5);
+  KeepMarkedOnly(filer(), kWindow1);
+  EXPECT_EQ(listing(kWindow1).count, 5);
 }
 
 }  // namespace

@@ -31,9 +31,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/filer.h"
-#include "core/startup.h"
-#include "dir/storage.h"
+#include "model/filer.h"
+#include "app/startup.h"
+#include "model/listing_storage.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
 
@@ -194,17 +194,17 @@ class Scenario : public ::testing::Test {
   ScriptedKeyboard& keyboard() { return scriptedKeyboard(*machine_); }
   int beeps() { return keyboard().beeps(); }
 
-  WindowListing& listing(int w) { return filer_->listingOf(w); }
-  int top(int w) { return listing(w).top; }
-  int cursorRow(int w) { return state().win(w).cursorRow(); }
-  std::string path(int w) { return state().win(w).path.str(); }
-  FileEntry& entry(int w, int k) {
+  WindowListing& listing(Window w) { return filer_->listingOf(w); }
+  int top(Window w) { return listing(w).top; }
+  int cursorRow(Window w) { return state().win(w).cursorRow(); }
+  std::string path(Window w) { return state().win(w).path.str(); }
+  FileEntry& entry(Window w, int k) {
     MapListing(*filer_);
     return Entry(*filer_, w, k);
   }
-  std::string entryName(int w, int k) { return entry(w, k).name.str(); }
+  std::string entryName(Window w, int k) { return entry(w, k).name.str(); }
   // Names of the marked entries of w in listing order.
-  std::vector<std::string> markedInListing(int w) {
+  std::vector<std::string> markedInListing(Window w) {
     std::vector<std::string> out;
     for (int k = 1; k <= listing(w).count; ++k)
       if (entry(w, k).mark) out.push_back(entryName(w, k));

@@ -1,8 +1,8 @@
 // Start-up, resume, arguments, the copy of window 1, QUIT and the exit
 // codes, on the headless machine.
-#include "core/startup.h"
+#include "app/startup.h"
 
-#include "core/resize.h"
+#include "app/resize.h"
 
 #include "scenario/scenario.h"
 
@@ -25,7 +25,7 @@ TEST_F(Startup, FreshBlockIsInitialisedFromTheStartDirectory) {
   EXPECT_EQ(s.currentWindow, 1);
   EXPECT_EQ(s.exitPath.str(), "C:\\WORK\\");
   EXPECT_EQ(s.lastPath.str(), "C:\\WORK\\");
-  for (int w = 1; w <= 2; ++w) {
+  for (Window w : {kWindow1, kWindow2}) {
     EXPECT_EQ(path(w), "C:\\WORK\\");
     EXPECT_EQ(s.win(w).mask.str(), "*.*");
   }
@@ -51,19 +51,19 @@ TEST_F(Startup, ResumeKeepsPathsCursorRowsExitPathAndHistory) {
   type(key(scan::Down), 3);
   type(key(scan::Right));
   run();
-  state().win(2).path = "C:\\";
+  state().win(kWindow2).path = "C:\\";
   state().history[0] = "make all";
   state().historyCount = 1;
-  int rowBefore = cursorRow(1);
-  std::string fileBefore = state().win(1).cursorFile.str();
+  int rowBefore = cursorRow(kWindow1);
+  std::string fileBefore = state().win(kWindow1).cursorFile.str();
 
   startIn("c");  // the companion starts the filer again somewhere else
   run();
-  EXPECT_EQ(path(1), "C:\\A\\");
-  EXPECT_EQ(path(2), "C:\\");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
+  EXPECT_EQ(path(kWindow2), "C:\\");
   EXPECT_EQ(state().exitPath.str(), "C:\\A\\");
-  EXPECT_EQ(cursorRow(1), rowBefore);
-  EXPECT_EQ(state().win(1).cursorFile.str(), fileBefore);
+  EXPECT_EQ(cursorRow(kWindow1), rowBefore);
+  EXPECT_EQ(state().win(kWindow1).cursorFile.str(), fileBefore);
   EXPECT_EQ(state().currentWindow, 2);
   EXPECT_EQ(state().history[0].str(), "make all");
   EXPECT_EQ(state().historyCount, 1);
@@ -85,7 +85,7 @@ TEST_F(Startup, AGarbageBlockIsReadClampedAndTheFilerStillRuns) {
   type(key(scan::Down), 3);
   type(letter('q'));
   EXPECT_EQ(run(), 0);
-  for (int w = 1; w <= 2; ++w) {
+  for (Window w : {kWindow1, kWindow2}) {
     EXPECT_LE(path(w).size(), 67u);
     EXPECT_LE(state().win(w).cursorFile.str().size(), 79u);
   }
@@ -105,20 +105,20 @@ TEST_F(Startup, ArgumentsSetBothWindowsOnTheFirstStartOnly) {
   mapDrive('A', "a");
   makeDir("c/WORK");
   run({"A:", "C:\\WORK"});
-  EXPECT_EQ(path(1), "A:\\");
-  EXPECT_EQ(path(2), "C:\\WORK\\");
+  EXPECT_EQ(path(kWindow1), "A:\\");
+  EXPECT_EQ(path(kWindow2), "C:\\WORK\\");
   EXPECT_EQ(state().exitPath.str(), "C:\\");
 
   run({"C:\\WORK", "A:"});
-  EXPECT_EQ(path(1), "A:\\");
-  EXPECT_EQ(path(2), "C:\\WORK\\");
+  EXPECT_EQ(path(kWindow1), "A:\\");
+  EXPECT_EQ(path(kWindow2), "C:\\WORK\\");
 }
 
 TEST_F(Startup, AnArgumentWithAnAtSignIsNotAPath) {
   makeDir("c/WORK");
   run({"@C:\\WORK", "C:\\WORK"});
-  EXPECT_EQ(path(1), "C:\\");
-  EXPECT_EQ(path(2), "C:\\WORK\\");
+  EXPECT_EQ(path(kWindow1), "C:\\");
+  EXPECT_EQ(path(kWindow2), "C:\\WORK\\");
 }
 
 TEST_F(Startup, StartDirectoriesOfKdDefApplyToAFreshBlock) {
@@ -126,8 +126,8 @@ TEST_F(Startup, StartDirectoriesOfKdDefApplyToAFreshBlock) {
   makeDir("c/RIGHT");
   writeKdDef(std::string(kBasicKdDef) + "601 C:\\LEFT\r\n602 C:\\RIGHT\\\r\n");
   run();
-  EXPECT_EQ(path(1), "C:\\LEFT\\");
-  EXPECT_EQ(path(2), "C:\\RIGHT\\");
+  EXPECT_EQ(path(kWindow1), "C:\\LEFT\\");
+  EXPECT_EQ(path(kWindow2), "C:\\RIGHT\\");
 }
 
 TEST_F(Startup, SameDirectoryInBothWindowsCopiesWindowOne) {
@@ -135,14 +135,14 @@ TEST_F(Startup, SameDirectoryInBothWindowsCopiesWindowOne) {
   type(key(scan::Down), 20);
   run();
   // Both windows on the same file: the second start copies window 1.
-  std::memcpy(&state().win(2), &state().win(1), sizeof(WindowState));
+  std::memcpy(&state().win(kWindow2), &state().win(kWindow1), sizeof(WindowState));
   run();
-  ASSERT_EQ(listing(1).count, listing(2).count);
-  EXPECT_EQ(top(2), top(1));
-  EXPECT_EQ(cursorRow(2), cursorRow(1));
-  EXPECT_EQ(listing(2).fileCount, listing(1).fileCount);
-  EXPECT_EQ(listing(2).diskFree, listing(1).diskFree);
-  for (int k = 1; k <= listing(1).count; ++k) EXPECT_EQ(entryName(2, k), entryName(1, k));
+  ASSERT_EQ(listing(kWindow1).count, listing(kWindow2).count);
+  EXPECT_EQ(top(kWindow2), top(kWindow1));
+  EXPECT_EQ(cursorRow(kWindow2), cursorRow(kWindow1));
+  EXPECT_EQ(listing(kWindow2).fileCount, listing(kWindow1).fileCount);
+  EXPECT_EQ(listing(kWindow2).diskFree, listing(kWindow1).diskFree);
+  for (int k = 1; k <= listing(kWindow1).count; ++k) EXPECT_EQ(entryName(kWindow2, k), entryName(kWindow1, k));
   EXPECT_EQ(rowText(8).substr(0, 40), rowText(8).substr(40, 40));
 }
 
@@ -167,7 +167,7 @@ TEST_F(Startup, FollowDirFlagTakesTheDirectoryTheCommandLeft) {
   state().followDirFlag = 1;
   startIn("c/A");
   run();
-  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
   EXPECT_EQ(state().followDirFlag, 0);
 }
 
@@ -178,7 +178,7 @@ TEST_F(Startup, QuitEndsInTheExitPathOnTheDosScreen) {
   type(letter('q'));
   run();
   state().runFlag = 1;  // as a hand-over would have left it
-  state().win(1).path = "C:\\B\\";
+  state().win(kWindow1).path = "C:\\B\\";
   type(letter('q'));
   EXPECT_EQ(run(), exit_code::Quit);
   EXPECT_EQ(standardOutput(), "");
@@ -192,7 +192,7 @@ TEST_F(Startup, QuitWithTheExitPathGoneEndsInItsRoot) {
   makeDir("c/B");
   run();
   state().exitPath = "C:\\GONE\\";
-  state().win(1).path = "C:\\B\\";
+  state().win(kWindow1).path = "C:\\B\\";
   type(letter('q'));
   EXPECT_EQ(run(), exit_code::Quit);
   EXPECT_EQ(DosCurrentDirectory(machine()), "C:\\");
@@ -260,13 +260,13 @@ TEST_F(Startup, AResizedTerminalIsDrawnAgainWithTheCursorOnItsEntry) {
   startIn("c/D");
   type(key(scan::Down), 14);  // row 16, the last cursor row of 25 lines
   run();
-  int entry = top(1) + cursorRow(1);
+  int entry = top(kWindow1) + cursorRow(kWindow1);
   machine().video.resize(24, 100);
   ASSERT_TRUE(ScreenResized(filer()));
   RedrawAfterResize(filer());
   EXPECT_FALSE(ScreenResized(filer()));
-  EXPECT_EQ(top(1) + cursorRow(1), entry);
-  EXPECT_LE(cursorRow(1), 15);
+  EXPECT_EQ(top(kWindow1) + cursorRow(kWindow1), entry);
+  EXPECT_LE(cursorRow(kWindow1), 15);
   EXPECT_NE(rowText(6).substr(50).find("C:\\D\\*.*"), std::string::npos);
   EXPECT_NE(rowText(23).find("files("), std::string::npos);  // status lines on the new last frame row
   EXPECT_NE(rowText(1).find("the Zorva's Filer"), std::string::npos);

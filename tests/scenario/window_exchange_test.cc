@@ -1,7 +1,7 @@
 // EXCANGE WINDOW and COPY WINDOW.
-#include "core/window_exchange.h"
+#include "commands/window_exchange.h"
 
-#include "core/accessors.h"
+#include "model/accessors.h"
 #include "scenario/scenario.h"
 
 namespace kd::scenario {
@@ -20,8 +20,8 @@ class Windows : public Scenario {
   // Window 1 on C:\LEFT\ scrolled and marked, window 2 on C:\RIGHT\.
   void prepare() {
     run();
-    state().win(2).path = "C:\\RIGHT\\";
-    state().win(2).cursorFile = "C:\\RIGHT\\.";
+    state().win(kWindow2).path = "C:\\RIGHT\\";
+    state().win(kWindow2).cursorFile = "C:\\RIGHT\\.";
     type(key(scan::Down), 20);
     type({Mark, Mark});
   }
@@ -39,13 +39,13 @@ TEST_F(Windows, ExchangeTwiceByKeysGivesBackTheSameScreen) {
   std::vector<std::string> text;
   for (int r = 1; r <= 25; ++r) text.push_back(rowText(r));
   auto colours = attrs();
-  int top1 = top(1), row1 = cursorRow(1), top2 = top(2), row2 = cursorRow(2);
+  int top1 = top(kWindow1), row1 = cursorRow(kWindow1), top2 = top(kWindow2), row2 = cursorRow(kWindow2);
   type({Exchange, Exchange});
   run();
-  EXPECT_EQ(top(1), top1);
-  EXPECT_EQ(cursorRow(1), row1);
-  EXPECT_EQ(top(2), top2);
-  EXPECT_EQ(cursorRow(2), row2);
+  EXPECT_EQ(top(kWindow1), top1);
+  EXPECT_EQ(cursorRow(kWindow1), row1);
+  EXPECT_EQ(top(kWindow2), top2);
+  EXPECT_EQ(cursorRow(kWindow2), row2);
   // Row 24 holds the free space of the disk, which other programs change.
   auto after = attrs();
   for (int r = 1; r <= 23; ++r) {
@@ -57,18 +57,18 @@ TEST_F(Windows, ExchangeTwiceByKeysGivesBackTheSameScreen) {
 TEST_F(Windows, ExchangeTwiceInOneRunRestoresScreenAndMarks) {
   prepare();
   run();  // the marks made in this run stay in memory
-  auto marks = markedInListing(1);
+  auto marks = markedInListing(kWindow1);
   ASSERT_EQ(marks.size(), 2u);
   std::string screen = screenText();
   auto colours = attrs();
   // Exchange twice by hand on the live filer.
   ExchangeWindow(filer());
-  EXPECT_EQ(path(1), "C:\\RIGHT\\");
-  EXPECT_EQ(path(2), "C:\\LEFT\\");
-  EXPECT_EQ(markedInListing(2), marks);
+  EXPECT_EQ(path(kWindow1), "C:\\RIGHT\\");
+  EXPECT_EQ(path(kWindow2), "C:\\LEFT\\");
+  EXPECT_EQ(markedInListing(kWindow2), marks);
   ExchangeWindow(filer());
-  EXPECT_EQ(markedInListing(1), marks);
-  EXPECT_EQ(path(1), "C:\\LEFT\\");
+  EXPECT_EQ(markedInListing(kWindow1), marks);
+  EXPECT_EQ(path(kWindow1), "C:\\LEFT\\");
   EXPECT_EQ(screenText(), screen);
   EXPECT_EQ(attrs(), colours);
 }
@@ -78,12 +78,12 @@ TEST_F(Windows, AfterExchangeTheCurrentWindowShowsTheOtherListing) {
   type(Exchange);
   run();
   EXPECT_EQ(state().currentWindow, 1);
-  EXPECT_EQ(path(1), "C:\\RIGHT\\");
-  EXPECT_EQ(path(2), "C:\\LEFT\\");
-  EXPECT_EQ(top(2), 8);  // 20 downs and two marks from row 2 of 32 entries
-  EXPECT_EQ(cursorRow(2), 16);
-  EXPECT_EQ(cursorRow(1), 2);
-  EXPECT_EQ(markedInListing(2).size(), 2u);
+  EXPECT_EQ(path(kWindow1), "C:\\RIGHT\\");
+  EXPECT_EQ(path(kWindow2), "C:\\LEFT\\");
+  EXPECT_EQ(top(kWindow2), 8);  // 20 downs and two marks from row 2 of 32 entries
+  EXPECT_EQ(cursorRow(kWindow2), 16);
+  EXPECT_EQ(cursorRow(kWindow1), 2);
+  EXPECT_EQ(markedInListing(kWindow2).size(), 2u);
   EXPECT_NE(rowText(6).substr(0, 40).find("C:\\RIGHT\\*.*"), std::string::npos);
   EXPECT_NE(rowText(6).substr(40).find("C:\\LEFT\\*.*"), std::string::npos);
 }
@@ -94,8 +94,8 @@ TEST_F(Windows, ExchangeAndMarksWorkWithTheListingInExpandedMemory) {
   type(Exchange);
   run();
   ASSERT_TRUE(filer().storage.emsInUse);
-  EXPECT_EQ(path(1), "C:\\RIGHT\\");
-  EXPECT_EQ(markedInListing(2).size(), 2u);
+  EXPECT_EQ(path(kWindow1), "C:\\RIGHT\\");
+  EXPECT_EQ(markedInListing(kWindow2).size(), 2u);
   EXPECT_EQ(MarkedNames(filer()).size(), 2u);
 }
 
@@ -103,33 +103,33 @@ TEST_F(Windows, CopyWindowOntoTheParentPutsTheCursorOnTheDirectoryLeft) {
   makeFile("c/LEFT/INNER/X.TXT");
   startIn("c/LEFT/INNER");
   run();
-  state().win(2).path = "C:\\LEFT\\";
+  state().win(kWindow2).path = "C:\\LEFT\\";
   type(CopyWin);
   run();
-  EXPECT_EQ(path(1), "C:\\LEFT\\");
-  EXPECT_EQ(entryName(1, top(1) + cursorRow(1)), "INNER");
-  EXPECT_EQ(state().win(1).mask.str(), "*.*");
+  EXPECT_EQ(path(kWindow1), "C:\\LEFT\\");
+  EXPECT_EQ(entryName(kWindow1, top(kWindow1) + cursorRow(kWindow1)), "INNER");
+  EXPECT_EQ(state().win(kWindow1).mask.str(), "*.*");
 }
 
 TEST_F(Windows, CopyWindowKeepsTheMask) {
   run();
-  state().win(1).mask = "*.TXT";
-  state().win(2).path = "C:\\RIGHT\\";
+  state().win(kWindow1).mask = "*.TXT";
+  state().win(kWindow2).path = "C:\\RIGHT\\";
   type(CopyWin);
   run();
-  EXPECT_EQ(path(1), "C:\\RIGHT\\");
-  EXPECT_EQ(state().win(1).mask.str(), "*.TXT");
+  EXPECT_EQ(path(kWindow1), "C:\\RIGHT\\");
+  EXPECT_EQ(state().win(kWindow1).mask.str(), "*.TXT");
 }
 
 TEST_F(Windows, CopyWindowFromARootLandsOnRowTwo) {
   startIn("c");
   run();
-  state().win(2).path = "C:\\RIGHT\\";
+  state().win(kWindow2).path = "C:\\RIGHT\\";
   type(CopyWin);
   run();
-  EXPECT_EQ(path(1), "C:\\RIGHT\\");
-  EXPECT_EQ(top(1), 0);
-  EXPECT_EQ(cursorRow(1), 2);
+  EXPECT_EQ(path(kWindow1), "C:\\RIGHT\\");
+  EXPECT_EQ(top(kWindow1), 0);
+  EXPECT_EQ(cursorRow(kWindow1), 2);
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "commands/nav/drive_commands.h"
-#include "commands/nav/expand_path.h"
+#include "model/paths.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "core/accessors.h"
-#include "core/filer.h"
+#include "model/accessors.h"
+#include "model/filer.h"
 #include "dir/load_window.h"
-#include "dir/storage.h"
-#include "messages/common/messages.h"
+#include "model/listing_storage.h"
+#include "messages/messages.h"
 
 namespace kd {
 
@@ -43,7 +43,7 @@ void EnterFile(Filer& f, int) { Beep(f); }
 }  // namespace
 
 void EnterDirectory(Filer& f, int k) {
-  int w = CurrentWindow(f);
+  Window w = CurrentWindow(f);
   MapListing(f);
   std::string name = Entry(f, w, k).name.str();
   std::string path = CurrentPath(f).str();

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "commands/nav/nav_scenario.h"
+#include "scenario/nav_scenario.h"
 
 namespace kd::nav_test {
 namespace {
@@ -30,14 +30,14 @@ bool AsOrdinaryUser(const std::function<bool()>& check) {
 TEST_F(Enter, EntersASubdirectoryWithTheCursorOnItsParentEntry) {
   startIn("c/A");
   run();
-  state().win(1).mask = "D*";  // DOCS and nothing else
+  state().win(kWindow1).mask = "D*";  // DOCS and nothing else
   run();  // listed with that mask
   typeMoveTo("DOCS");
   type(key(scan::Enter, 0x0D));
   run();
-  EXPECT_EQ(path(1), "C:\\A\\DOCS\\");
-  EXPECT_EQ(underCursor(1), "..");
-  EXPECT_EQ(mask(1), "*.*");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\DOCS\\");
+  EXPECT_EQ(underCursor(kWindow1), "..");
+  EXPECT_EQ(mask(kWindow1), "*.*");
   EXPECT_EQ(beeps(), 0);
 }
 
@@ -47,8 +47,8 @@ TEST_F(Enter, IntoADirectoryAndBackWithParentDir) {
   typeMoveTo("B");
   type({key(scan::Enter, 0x0D), key(scan::Backspace, 0x08)});
   run();
-  EXPECT_EQ(path(1), "C:\\A\\");
-  EXPECT_EQ(underCursor(1), "B");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
+  EXPECT_EQ(underCursor(kWindow1), "B");
 }
 
 TEST_F(Enter, OnTheParentEntryGoesUpWithTheCursorOnTheDirectoryLeft) {
@@ -57,19 +57,19 @@ TEST_F(Enter, OnTheParentEntryGoesUpWithTheCursorOnTheDirectoryLeft) {
   typeMoveTo("..");
   type(key(scan::Enter, 0x0D));
   run();
-  EXPECT_EQ(path(1), "C:\\A\\");
-  EXPECT_EQ(underCursor(1), "B");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
+  EXPECT_EQ(underCursor(kWindow1), "B");
 }
 
 TEST_F(Enter, OnTheOwnEntryReadsTheDirectoryAgain) {
   writeKdDef(std::string(kNavKdDef) + "827 +\r\n");  // show the directory's own entry
   startIn("c/A/B");
   run();
-  ASSERT_EQ(entryName(1, 1), "*.*");
+  ASSERT_EQ(entryName(kWindow1, 1), "*.*");
   typeMoveTo("*.*");
   type(key(scan::Enter, 0x0D));
   run();
-  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\B\\");
   EXPECT_EQ(beeps(), 0);
 }
 
@@ -79,8 +79,8 @@ TEST_F(Enter, OnAFileWithNoWayToRunItBeeps) {
   typeMoveTo("README.TXT");
   type(key(scan::Enter, 0x0D));
   run();
-  EXPECT_EQ(path(1), "C:\\A\\");
-  EXPECT_EQ(underCursor(1), "README.TXT");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
+  EXPECT_EQ(underCursor(kWindow1), "README.TXT");
   EXPECT_EQ(beeps(), 1);
 }
 
@@ -92,13 +92,13 @@ TEST_F(Enter, ADirectoryTooDeepForDosGetsADriveOfItsOwn) {
   makeDir(rel + "/LEVEL007");
   startIn(rel);
   run();
-  ASSERT_EQ(path(1).size(), 66u);
+  ASSERT_EQ(path(kWindow1).size(), 66u);
   typeMoveTo("LEVEL007");
   type(key(scan::Enter, 0x0D));
   run();
-  ASSERT_EQ(path(1).size(), 3u) << path(1);
-  EXPECT_NE(path(1)[0], 'C');
-  EXPECT_TRUE(screenHas(path(1).substr(0, 2) + " is a new drive for a directory too deep for DOS."));
+  ASSERT_EQ(path(kWindow1).size(), 3u) << path(kWindow1);
+  EXPECT_NE(path(kWindow1)[0], 'C');
+  EXPECT_TRUE(screenHas(path(kWindow1).substr(0, 2) + " is a new drive for a directory too deep for DOS."));
 }
 
 // The filer is started again after every command: a window on a drive
@@ -112,14 +112,14 @@ TEST_F(Enter, ADriveGivenToADeepDirectorySurvivesARestart) {
   typeMoveTo("LEVEL007");
   type(key(scan::Enter, 0x0D));
   run();
-  std::string drive = path(1);
+  std::string drive = path(kWindow1);
   ASSERT_EQ(drive.size(), 3u) << drive;
   run();  // a new machine over the same state file
-  EXPECT_EQ(path(1), drive);
+  EXPECT_EQ(path(kWindow1), drive);
   typeMoveTo("INSIDE");
   type(key(scan::Enter, 0x0D));
   run();
-  EXPECT_EQ(path(1), drive + "INSIDE\\");
+  EXPECT_EQ(path(kWindow1), drive + "INSIDE\\");
   EXPECT_EQ(beeps(), 0);
 }
 
@@ -131,11 +131,11 @@ TEST_F(Enter, ADirectoryTooDeepWithNoLetterFreeIsRefused) {
     if (!options.drives.count(d)) mapDrive(d, "c");
   startIn(rel);
   run();
-  std::string before = path(1);
+  std::string before = path(kWindow1);
   typeMoveTo("LEVEL007");
   type(key(scan::Enter, 0x0D));
   run();
-  EXPECT_EQ(path(1), before);
+  EXPECT_EQ(path(kWindow1), before);
   EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(screenHas("Path is too deep: no drive letter is free."));
 }
@@ -149,8 +149,8 @@ TEST_F(Enter, ParentDirLeadsOutOfADriveGivenToADeepDirectory) {
   typeMoveTo("LEVEL007");
   type({key(scan::Enter, 0x0D), key(scan::Backspace, 0x08)});
   run();
-  EXPECT_EQ(path(1).size(), 66u) << path(1);
-  EXPECT_EQ(path(1)[0], 'C');
+  EXPECT_EQ(path(kWindow1).size(), 66u) << path(kWindow1);
+  EXPECT_EQ(path(kWindow1)[0], 'C');
   EXPECT_EQ(beeps(), 0);
 }
 
@@ -168,7 +168,7 @@ TEST_F(Enter, TheReportOfAnUnreadableDirectoryGoesWithTheNextKey) {
     typeMoveTo("LOCKED");
     type({key(scan::Enter, 0x0D), key(scan::Backspace, 0x08)});
     run();
-    return path(1) == "C:\\A\\" && underCursor(1) == "LOCKED" && !screenHas("cannot be read");
+    return path(kWindow1) == "C:\\A\\" && underCursor(kWindow1) == "LOCKED" && !screenHas("cannot be read");
   }));
 }
 

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "commands/nav/expand_path.h"
+#include "model/paths.h"
 #include "console/keys.h"
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "core/accessors.h"
-#include "core/filer.h"
+#include "model/accessors.h"
+#include "model/filer.h"
 #include "dir/load_window.h"
-#include "dir/storage.h"
-#include "messages/common/messages.h"
+#include "model/listing_storage.h"
+#include "messages/messages.h"
+#include "model/dos_memory.h"
 
 namespace kd {
 
@@ -188,8 +189,8 @@ void JumpToExitPath(Filer& f) { GoToDirectory(f, f.state().exitPath.str()); }
 
 void SetExitPath(Filer& f) {
   f.state().exitPath = CurrentState(f).path.view();
-  DrawWindow(f, 1);
-  DrawWindow(f, 2);
+  DrawWindow(f, kWindow1);
+  DrawWindow(f, kWindow2);
 }
 
 void ChoiceDir(Filer& f) {

@@ -1,6 +1,6 @@
 #include "commands/nav/drive_commands.h"
 
-#include "commands/nav/nav_scenario.h"
+#include "scenario/nav_scenario.h"
 
 namespace kd::nav_test {
 namespace {
@@ -10,22 +10,22 @@ using Nav = NavScenario;
 TEST_F(Nav, ParentDirListsTheParentWithTheCursorOnTheDirectoryLeft) {
   startIn("c/A/B");
   run();
-  state().win(1).mask = "*.TXT";
+  state().win(kWindow1).mask = "*.TXT";
   type(key(scan::Backspace));
   run();
-  EXPECT_EQ(path(1), "C:\\A\\");
-  EXPECT_EQ(underCursor(1), "B");
-  EXPECT_EQ(mask(1), "*.*");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
+  EXPECT_EQ(underCursor(kWindow1), "B");
+  EXPECT_EQ(mask(kWindow1), "*.*");
   EXPECT_EQ(beeps(), 0);
 }
 
 TEST_F(Nav, ParentDirInARootBeepsAndChangesNothing) {
   run();
-  state().win(1).mask = "*.TXT";
+  state().win(kWindow1).mask = "*.TXT";
   type(key(scan::Backspace));
   run();
-  EXPECT_EQ(path(1), "C:\\");
-  EXPECT_EQ(mask(1), "*.TXT");
+  EXPECT_EQ(path(kWindow1), "C:\\");
+  EXPECT_EQ(mask(kWindow1), "*.TXT");
   EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(screenHas("Drive is not ready."));
 }
@@ -35,17 +35,17 @@ TEST_F(Nav, RootDirPutsTheCursorOnTheNameLeftWhenTheRootHasIt) {
   startIn("c/A/B");
   type(letter('w'));
   run();
-  EXPECT_EQ(path(1), "C:\\");
-  EXPECT_EQ(underCursor(1), "B");
+  EXPECT_EQ(path(kWindow1), "C:\\");
+  EXPECT_EQ(underCursor(kWindow1), "B");
 }
 
 TEST_F(Nav, RootDirWithoutThatNameLandsOnRowTwo) {
   startIn("c/A/B");
   type(letter('w'));
   run();
-  EXPECT_EQ(path(1), "C:\\");
-  EXPECT_EQ(top(1), 0);
-  EXPECT_EQ(cursorRow(1), 2);
+  EXPECT_EQ(path(kWindow1), "C:\\");
+  EXPECT_EQ(top(kWindow1), 0);
+  EXPECT_EQ(cursorRow(kWindow1), 2);
 }
 
 TEST_F(Nav, SetExitPathThenJumpBackToIt) {
@@ -53,10 +53,10 @@ TEST_F(Nav, SetExitPathThenJumpBackToIt) {
   type({letter('w'), letter('e'), letter('k'), letter('a')});  // root, set, jump list A
   run();
   EXPECT_EQ(state().exitPath.str(), "C:\\");
-  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\B\\");
   type(letter('j'));
   run();
-  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(path(kWindow1), "C:\\");
   EXPECT_EQ(beeps(), 0);
 }
 
@@ -81,7 +81,7 @@ TEST_F(Nav, JumpToAVanishedExitPathReportsTheDrive) {
   state().exitPath = "C:\\GONE\\";
   type(letter('j'));
   run();
-  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\B\\");
   EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(screenHas("Drive is not ready."));
 }
@@ -90,8 +90,8 @@ TEST_F(Nav, JumpToExitPathGoesToTheStartDirectory) {
   startIn("c/A/B");
   type({letter('w'), letter('j')});
   run();
-  EXPECT_EQ(path(1), "C:\\A\\B\\");
-  EXPECT_EQ(cursorRow(1), 2);  // the root left has no name to land on
+  EXPECT_EQ(path(kWindow1), "C:\\A\\B\\");
+  EXPECT_EQ(cursorRow(kWindow1), 2);  // the root left has no name to land on
 }
 
 TEST_F(Nav, ChangeDriveToAnotherDriveKeepsItsCurrentDirectory) {
@@ -99,7 +99,7 @@ TEST_F(Nav, ChangeDriveToAnotherDriveKeepsItsCurrentDirectory) {
   mapDrive('D', "d");
   type({letter('l'), letter('d')});
   run();
-  EXPECT_EQ(path(1), "D:\\");
+  EXPECT_EQ(path(kWindow1), "D:\\");
   EXPECT_TRUE(screenHas("Enter drive name : D:"));
   EXPECT_TRUE(screenHas("Succeed in changing drive..."));
   EXPECT_EQ(machine().dos.currentDrive(), 3);
@@ -108,11 +108,11 @@ TEST_F(Nav, ChangeDriveToAnotherDriveKeepsItsCurrentDirectory) {
 TEST_F(Nav, ChangeDriveWithEnterStaysOnTheWindowsDrive) {
   startIn("c/A/B");
   run();
-  state().win(1).mask = "*.TXT";
+  state().win(kWindow1).mask = "*.TXT";
   type({letter('l'), key(scan::Enter)});
   run();
-  EXPECT_EQ(path(1), "C:\\A\\B\\");
-  EXPECT_EQ(mask(1), "*.*");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\B\\");
+  EXPECT_EQ(mask(kWindow1), "*.*");
   EXPECT_TRUE(screenHas("Enter drive name : C:"));
   EXPECT_TRUE(screenHas("Succeed in changing drive..."));
 }
@@ -128,7 +128,7 @@ TEST_P(ChangeDriveFailure, BeepsAfterThePromptAndChangesNothing) {
   mapDrive('N', "not-there");  // a drive whose directory is missing is not ready
   type({letter('l'), letter(GetParam().typed)});
   run();
-  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(path(kWindow1), "C:\\");
   EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(screenHas(std::string("Enter drive name : ") + GetParam().message));
 }
@@ -141,32 +141,32 @@ INSTANTIATE_TEST_SUITE_P(Drives, ChangeDriveFailure,
 TEST_F(Nav, EscAtTheDrivePromptClearsTheMessageArea) {
   type({letter('l'), key(scan::Esc, 0x1B)});
   run();
-  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(path(kWindow1), "C:\\");
   EXPECT_EQ(beeps(), 0);
   EXPECT_FALSE(screenHas("Enter drive name"));
 }
 
 TEST_F(Nav, ChoiceDirJumpsByTheRowsKey) {
   run();
-  state().win(1).mask = "*.TXT";
+  state().win(kWindow1).mask = "*.TXT";
   type({letter('k'), letter('a')});
   run();
-  EXPECT_EQ(path(1), "C:\\A\\B\\");  // configured without the backslash
-  EXPECT_EQ(mask(1), "*.*");
-  EXPECT_EQ(cursorRow(1), 2);
+  EXPECT_EQ(path(kWindow1), "C:\\A\\B\\");  // configured without the backslash
+  EXPECT_EQ(mask(kWindow1), "*.*");
+  EXPECT_EQ(cursorRow(kWindow1), 2);
 }
 
 TEST_F(Nav, ChoiceDirEnterTakesTheHighlightedRow) {
   startIn("c/A");
   type({letter('k'), key(scan::Down), key(scan::Down), key(scan::Enter)});  // row 3
   run();
-  EXPECT_EQ(path(1), "C:\\");
+  EXPECT_EQ(path(kWindow1), "C:\\");
 }
 
 TEST_F(Nav, ChoiceDirReachesRowSixteenByItsKey) {
   type({letter('k'), letter('s')});
   run();
-  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
 }
 
 struct ChoiceFailure {
@@ -179,11 +179,11 @@ class ChoiceDirFailure : public Nav, public ::testing::WithParamInterface<Choice
 TEST_P(ChoiceDirFailure, BeepsAndChangesNothing) {
   startIn("c/A");
   run();
-  state().win(1).mask = "*.TXT";
+  state().win(kWindow1).mask = "*.TXT";
   type({letter('k'), GetParam().key});
   run();
-  EXPECT_EQ(path(1), "C:\\A\\");
-  EXPECT_EQ(mask(1), "*.TXT");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
+  EXPECT_EQ(mask(kWindow1), "*.TXT");
   EXPECT_EQ(beeps(), 1);
 }
 
@@ -199,7 +199,7 @@ TEST_F(Nav, ADriveGivenOutAtStartIsNotReportedByALaterJump) {
   options.drives.erase('K');  // KD.DEF's directory then gets a drive of its own
   type({letter('k'), letter('a')});
   run();
-  EXPECT_EQ(path(1), "C:\\A\\B\\");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\B\\");
   EXPECT_FALSE(screenHas("is a new drive")) << screenText();
 }
 
@@ -207,7 +207,7 @@ TEST_F(Nav, ChoiceDirOnARowWithoutADirectoryBeeps) {
   startIn("c/A");
   type({letter('k'), key(scan::Down), key(scan::Down), key(scan::Down), key(scan::Enter)});
   run();
-  EXPECT_EQ(path(1), "C:\\A\\");
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
   EXPECT_EQ(beeps(), 1);
 }
 

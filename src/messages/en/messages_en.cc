@@ -1,4 +1,4 @@
-#include "messages/common/messages.h"
+#include "messages/messages.h"
 
 namespace kd {
 

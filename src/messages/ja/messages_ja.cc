@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "messages/common/messages.h"
+#include "messages/messages.h"
 
 namespace kd {
 namespace {

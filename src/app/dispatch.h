@@ -1,0 +1,33 @@
+// What one key press does: the six movement codes, the 38 internal
+// commands, then the 99 external commands of KD.DEF.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "model/tables.h"
+#include "model/filer.h"
+
+namespace kd {
+
+using CommandHandler = void (*)(Filer&);
+
+struct InternalCommand {
+  const char* name;        // English table name; shown through trCommandName()
+  CommandHandler handler;
+};
+
+// Rows 0 to 37 of the internal command table.
+const InternalCommand& InternalCommandRow(int row);
+std::string_view CommandName(int row);  // the name as the user sees it
+
+// Called once per key by the main loop, and again from inside the marking
+// commands with 05h or 18h; re-entrant. key is upper-cased. A key whose
+// code is FFh (no code in KEYTABLE) matches no binding, not even the
+// unbound ones, so it only beeps.
+void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods);
+
+// The test of an external row's file mask: the entry's full file name
+// against "*" + mask (an empty mask takes every entry).
+bool MatchesFileMask(std::string_view cursorFile, std::string_view mask);
+
+}  // namespace kd

@@ -1,0 +1,80 @@
+#include "app/resize.h"
+
+#include <string>
+
+#include "model/paths.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "app/startup.h"
+#include "dir/load_window.h"
+#include "model/listing_storage.h"
+
+namespace kd {
+
+namespace {
+
+int BiosRows(const Filer& f) { return f.machine.video.dataRowsMinusOne() + 1; }
+int BiosColumns(const Filer& f) { return f.machine.video.dataColumns(); }
+
+// The clock ticks on the second; without it the wait is a second long.
+int IdleMilliseconds(Filer& f) {
+  if (!f.console.clockRequested) return 1000;
+  DrawClock(f);
+  return (100 - f.machine.dos.getDateTime().hundredths) * 10 + 5;
+}
+
+void ShowTooSmall(Filer& f) {
+  SetUpScreen(f);
+  WriteText(f, ExitMessage(exit_code::TerminalTooSmall));
+}
+
+// While the terminal is too small the filer only says so: no clock over
+// the text, and a key does nothing but beep. The screen comes back as soon
+// as the terminal is large enough again, without waiting for a key.
+void WaitForRoom(Filer& f) {
+  Keyboard& keyboard = *f.machine.keyboard;
+  SetUpGeometry(f);
+  while (!ScreenLargeEnough(f.console.rows, f.console.columns)) {
+    ShowTooSmall(f);
+    while (!ScreenResized(f)) {
+      if (!keyboard.waitIdle(250)) continue;
+      keyboard.readKey();
+      Beep(f);
+    }
+    SetUpGeometry(f);
+  }
+}
+
+// The cursor stays on the entry it was on, inside the new number of rows.
+void KeepCursor(Filer& f, Window w) {
+  PathParts parts = SplitPath(f, f.state().win(w).cursorFile.view());
+  PlaceCursor(f, w, parts.name.str() + parts.extension.str());
+}
+
+}  // namespace
+
+bool ScreenResized(const Filer& f) {
+  return BiosRows(f) != f.console.rows || BiosColumns(f) != f.console.columns;
+}
+
+void RedrawAfterResize(Filer& f) {
+  WaitForRoom(f);
+  SetUpScreen(f);
+  DrawTitle(f);
+  for (Window w : {kWindow1, kWindow2}) {
+    KeepCursor(f, w);
+    DrawWindow(f, w);
+  }
+  UnmapPages(f);
+}
+
+void WaitWatchingTheSize(Filer& f) {
+  Keyboard& keyboard = *f.machine.keyboard;
+  while (!keyboard.keyAvailable()) {
+    if (ScreenResized(f)) RedrawAfterResize(f);
+    if (keyboard.waitIdle(IdleMilliseconds(f))) return;
+  }
+}
+
+}  // namespace kd

@@ -1,0 +1,341 @@
+#include "app/startup.h"
+
+#include <cstring>
+#include <string>
+
+#include "commands/nav/drive_commands.h"
+#include "model/paths.h"
+#include "config/kddef_reader.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "model/accessors.h"
+#include "app/dispatch.h"
+#include "app/resize.h"
+#include "dir/load_window.h"
+#include "model/listing_storage.h"
+#include "messages/messages.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::string_view kBatchName = "!zorva!.bat";
+constexpr std::string_view kFreshMark = "*ZORVA*";
+constexpr std::uint16_t kCursorHidden = 0x2000;
+
+char DriveLetter(std::uint8_t drive) { return char('A' + drive); }
+
+// The DOS current directory in full form with a trailing backslash.
+std::string CurrentDirectoryPath(Filer& f) {
+  std::string dir;
+  f.machine.dos.currentDirectory(0, dir);
+  std::string full = std::string(1, DriveLetter(f.machine.dos.currentDrive())) + ":\\" + dir;
+  if (full.back() != '\\') full += '\\';
+  return full;
+}
+
+// --- start-up steps ------------------------------------------------------
+
+void SetUpConsole(Filer& f) {
+  DetectExpandedMemory(f);
+  f.startup.savedCtrlBreak = f.machine.dos.ctrlBreak();
+  f.machine.dos.setCtrlBreak(false);
+  ReadStartupConsole(f);
+  SetAttribute(f, 0x0F);
+  f.screenSwitched = false;
+}
+
+void SetTableDefaults(Filer& f, const std::vector<DosText>& args) {
+  f.tables.setDefaults();
+  for (std::size_t i = 0; i < 2; ++i) f.startup.args[i] = i < args.size() ? args[i] : "";
+}
+
+// The machine attaches the companion's block when it is built.
+void CheckCompanion(Filer& f) {
+  if (!f.machine.resident.attached()) throw FilerExit{exit_code::NoCompanion};
+}
+
+// The long-name interface is usable on DOS 7 and later when the volume of
+// the current drive answers, and the long form of the current directory
+// still starts with drive, colon and backslash.
+void ProbeLongNames(Filer& f) {
+  Dos& dos = f.machine.dos;
+  std::string root = CurrentDirectoryPath(f).substr(0, 3);
+  std::uint8_t major = 0, minor = 0;
+  dos.trueVersion(major, minor);
+  VolumeInfo info;
+  f.startup.longNames = major >= 7 && major != 0xFF && ok(dos.volumeInfo(root, info));
+  if (!f.startup.longNames) return;
+  DosText longForm = LongPathForm(f, CurrentDirectoryPath(f));
+  if (longForm.size() < 3 || longForm.substr(1, 2) != ":\\") f.startup.longNames = false;
+}
+
+// TMP may hold a host path (the usual case) or already a DOS one.
+void ReadTmp(Filer& f) {
+  DosText value = f.machine.dos.getEnv("TMP");
+  DosText dosPath = value;
+  bool looksDos = value.size() >= 2 && value[1] == ':';
+  if (!value.empty() && !looksDos && !ok(f.machine.dos.hostToDos(value, dosPath))) dosPath.clear();
+  PStr<67>& tmp = f.startup.tmp;
+  tmp = dosPath;
+  if (!tmp.empty() && tmp.back() != '\\') tmp.push_back('\\');
+}
+
+void RemoveStaleBatch(Filer& f) {
+  std::string batch = f.startup.tmp.str() + std::string(kBatchName);
+  std::uint8_t attrs = 0;
+  if (ok(f.machine.dos.getAttributes(batch, attrs))) f.machine.dos.remove(batch);
+}
+
+void InitialiseFreshBlock(Filer& f) {
+  StateBlock& s = f.state();
+  s.currentWindow = 1;
+  s.exitPath = CurrentDirectoryPath(f);
+  s.lastPath = s.exitPath.view();
+  for (Window w : {kWindow1, kWindow2}) {
+    WindowState& win = s.win(w);
+    win.mask = "*.*";
+    win.path = s.exitPath.view();
+    const StartDirectory& start = f.tables.startDirectory(w);
+    if (!start.path.empty()) win.path = start.path.view();
+    win.cursorFile = win.path.str() + ".";
+    win.setCursorRow(1);
+  }
+  s.historyCount = 0;
+  for (auto& slot : s.history) slot.clear();
+}
+
+void FetchStateBlock(Filer& f) {
+  if (f.state().pendingCommand.view() == kFreshMark) {
+    InitialiseFreshBlock(f);
+    return;
+  }
+  // Every command takes "the other window" as 3 minus this one.
+  if (f.state().currentWindow != 1 && f.state().currentWindow != 2) f.state().currentWindow = 1;
+  if (f.settings.on(sw::CommandBeep)) Beep(f);
+}
+
+// Arguments 1 and 2 count only on the first start after the companion
+// made the block; one that begins with an at sign is not a path.
+void ApplyArguments(Filer& f) {
+  StateBlock& s = f.state();
+  if (s.pendingCommand[0] != '*') return;
+  for (Window w : {kWindow1, kWindow2}) {
+    std::string arg = f.startup.args[w.index()].str();
+    if (arg.empty() || arg[0] == '@') continue;
+    if (arg.back() != '\\') arg += '\\';
+    std::string full = ExpandPath(f, arg);
+    if (FitsPath(full)) s.win(w).path = full;
+  }
+  s.pendingCommand = "ABCDEFGH";
+  s.pendingCommand.len = 0;
+}
+
+// The pause a command asked for. Its output is on the DOS screen, which is
+// the terminal's normal screen, so the prompt goes through standard output.
+void HonourWaitKey(Filer& f) {
+  StateBlock& s = f.state();
+  if (!s.waitKeyFlag) return;
+  f.machine.dos.writeStdout(tr("Hit anykey to continue...."));
+  ReadKeyRaw(f);
+  f.machine.dos.writeStdout("\r" + std::string(26, ' ') + "\r");
+  s.waitKeyFlag = 0;
+}
+
+void HonourFollowDir(Filer& f) {
+  StateBlock& s = f.state();
+  if (!s.followDirFlag) return;
+  std::string full = CurrentDirectoryPath(f);
+  if (FitsPath(full)) s.win(CurrentWindow(f)).path = full;
+  s.followDirFlag = 0;
+}
+
+void ApplyDisplaySettings(Filer& f) {
+  Settings& st = f.settings;
+  if (!st.on(sw::ColourDisplay)) {
+    for (int n = num::FrameColour; n <= num::EndOfDirColour; ++n) st.numbers[n] |= 0x0F;
+    st.numbers[num::WindowFrameColour] |= 0x0F;
+  }
+  f.machine.dos.setVerify(st.on(sw::VerifyWrites));
+  f.startup.searchAttrs = ListingSearchAttributes(st);
+}
+
+void SetUpFilerScreen(Filer& f) {
+  SetUpPalette(f);
+  SetUpGeometry(f);
+  if (!ScreenLargeEnough(f.console.rows, f.console.columns))
+    throw FilerExit{exit_code::TerminalTooSmall};
+  SetUpScreen(f);
+  DrawTitle(f);
+  UnmapPages(f);
+}
+
+bool WindowsShowTheSame(Filer& f) {
+  WindowState& a = f.state().win(kWindow1);
+  WindowState& b = f.state().win(kWindow2);
+  return a.path.str() + a.mask.str() == b.path.str() + b.mask.str() && a.cursorFile == b.cursorFile;
+}
+
+// When both windows show the same thing the directory is read once.
+void LoadBothWindows(Filer& f) {
+  LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
+  if (WindowsShowTheSame(f)) {
+    std::memcpy(&f.state().win(kWindow2), &f.state().win(kWindow1), sizeof(WindowState));
+    CopyListing(f, kWindow1, kWindow2);
+    DrawWindow(f, kWindow2);
+    UnmapPages(f);
+  } else {
+    LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+  }
+}
+
+void StartUp(Filer& f, const std::vector<DosText>& args) {
+  SetUpConsole(f);
+  SetTableDefaults(f, args);
+  CheckCompanion(f);
+  ProbeLongNames(f);
+  LoadConfiguration(f);
+  f.console.filerVideoMode = f.console.startVideoMode;
+  SetUpListingStorage(f);
+  MapScreens(f);
+  SaveDosScreen(f);
+  ReadTmp(f);
+  RemoveStaleBatch(f);
+  f.marks = {};
+  f.quitFlag = false;
+  // The copy commands read their attribute set from the settings; the
+  // console's own Ctrl-Break check does not exist on this host.
+  FetchStateBlock(f);
+  ApplyArguments(f);
+  f.state().echoFlag = f.settings.on(sw::EchoCommands);
+  HonourWaitKey(f);
+  HonourFollowDir(f);
+  ApplyDisplaySettings(f);
+  SetUpFilerScreen(f);
+  LoadBothWindows(f);
+  // The work file a command leaves ("!zorva!.$$$") is read here once
+  // command execution exists. The parent's environment block has no
+  // counterpart on this host: the machine's environment already is the
+  // parent's.
+  SaveScreen(f);
+  f.screenSwitched = true;
+}
+
+// --- the main loop ---------------------------------------------------------
+
+std::uint8_t UpperKey(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+
+void RefreshCursorFiles(Filer& f) {
+  MapListing(f);
+  for (Window w : {kWindow1, kWindow2}) {
+    WindowState& win = f.state().win(w);
+    int k = f.listingOf(w).top + win.cursorRow();
+    std::string name = k >= 1 && k <= f.listingOf(w).count ? Entry(f, w, k).name.str() : "";
+    win.cursorFile = win.path.str() + name;
+  }
+}
+
+void MainLoop(Filer& f) {
+  while (!f.quitFlag) {
+    RefreshCursorFiles(f);
+    f.state().lastPath = CurrentPath(f).view();
+    SetCursorShape(f, kCursorHidden);
+    if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
+    // The automatic file information joins here with FILE INFO.
+    WaitWatchingTheSize(f);
+    if (ScreenResized(f)) RedrawAfterResize(f);
+    std::uint8_t key = WaitKey(f);
+    DispatchKey(f, UpperKey(key), f.console.lastModifiers);
+  }
+}
+
+// A directory is entered without its trailing backslash; a root keeps it.
+DosError EnterDirectory(Filer& f, std::string path) {
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return ChangeDosDirectory(f, path);
+}
+
+void LeaveToExitPath(Filer& f) {
+  ShowDosScreen(f);
+  f.screenSwitched = false;
+  std::string exitPath = f.state().exitPath.str();
+  if (!ok(EnterDirectory(f, exitPath)) && !exitPath.empty())
+    EnterDirectory(f, exitPath.substr(0, 1) + ":\\");
+  f.machine.recordExitDirectory();
+  f.state().runFlag = 0;
+}
+
+// --- the exit procedure ----------------------------------------------------
+
+// Every end passes here once; each step is guarded so that a failure in
+// one still lets the terminal and the companion's flag be restored.
+template <typename Step>
+void Guarded(Step step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+void ExitProcedure(Filer& f, int code) {
+  bool keepForInspection = code == exit_code::ScriptEnded;
+  if (!keepForInspection) {
+    if (f.screenSwitched) Guarded([&] { ShowDosScreen(f); });
+    f.screenSwitched = false;
+    Guarded([&] { ReleaseListingStorage(f); });
+  }
+  std::string_view message = ExitMessage(code);
+  if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(std::string(message) + "\r\n"); });
+  if (code > 1 && code != exit_code::NoCompanion && f.machine.resident.attached())
+    f.state().runFlag = 0;
+  if (keepForInspection) return;
+  Guarded([&] {
+    SetColour(f, 0x0F);
+    SetCursorShape(f, 0x0007);
+    RestorePalette0(f);
+  });
+  f.machine.dos.setCtrlBreak(f.startup.savedCtrlBreak);
+  f.machine.keyboard->flush();
+}
+
+}  // namespace
+
+std::string_view ExitMessage(int code) {
+  switch (code) {
+    case exit_code::ConfigWrong: return tr("KD.DEF is wrong.");
+    case exit_code::ConfigMissing: return tr("KD.DEF is not found");
+    case exit_code::NoCompanion: return tr("Execute R.COM");
+    case exit_code::NoMemory: return tr("More memory required");
+    case exit_code::TerminalTooSmall:
+      static_assert(kMinScreenColumns == 80 && kMinScreenRows == 24, "the message names the size");
+      return tr("The terminal is too small for the filer: it needs at least 80 columns and 24 rows.");
+    default: return {};
+  }
+}
+
+int RunFiler(Filer& f, const std::vector<DosText>& args) {
+  int code = exit_code::Quit;
+  try {
+    StartUp(f, args);
+    MainLoop(f);
+    LeaveToExitPath(f);
+  } catch (const FilerExit& e) {
+    code = e.code;
+  } catch (const ScriptEnded&) {
+    code = exit_code::ScriptEnded;
+  } catch (...) {
+    code = exit_code::RunTimeError;
+  }
+  ExitProcedure(f, code);
+  return code;
+}
+
+int RunFiler(Machine& machine, const std::vector<DosText>& args) {
+  Filer f(machine);
+  return RunFiler(f, args);
+}
+
+void Quit(Filer& f) { f.quitFlag = true; }
+
+}  // namespace kd

@@ -1,0 +1,42 @@
+// Path forms the whole filer shares: the full form of a path (drive letter,
+// colon, absolute directory, upper case, "." and ".." resolved against the
+// drive's current directory) and the split of a path into directory, name
+// and extension. With double-byte text a second byte of 5Ch is never taken
+// for "\".
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/pstr.h"
+
+namespace kd {
+
+// The directory above dir (which ends in "\"), with its trailing "\";
+// "\" stays "\".
+std::string ParentDirectory(std::string_view dir, bool doubleByte);
+
+// The current directory of a drive (0 = A) with its leading "\" and without
+// the drive letter; empty when the drive has none.
+using CurrentDirOf = std::function<std::string(std::uint8_t drive)>;
+
+// The full form of path. "C:" and "C:." give C's current directory without
+// a trailing "\", "C:.\" with one; "C:\A\." gives "C:\A" but "C:\." keeps
+// "C:\". The result is not cut: a caller that stores it in a field must
+// not let a cut name another directory (see FitsPath).
+std::string ExpandPath(std::string_view path, bool doubleByte, std::uint8_t currentDrive,
+                       const CurrentDirOf& currentDir);
+
+// The longest DOS path a window holds.
+constexpr std::size_t kMaxDosPath = 67;
+inline bool FitsPath(std::string_view full) { return full.size() <= kMaxDosPath; }
+
+struct PathParts {
+  PStr<67> directory;  // up to and including the last "\" (or the drive colon)
+  PStr<8> name;
+  PStr<4> extension;   // with its dot; empty when there is none
+};
+PathParts SplitPath(std::string_view path, bool doubleByte);
+
+}  // namespace kd

@@ -1,0 +1,21 @@
+// Upper case as DOS does it: the ASCII letters only. With double-byte text
+// the second byte of a pair is left alone, since it may look like a letter.
+#pragma once
+#include <string>
+
+#include "base/pstr.h"
+
+namespace kd {
+
+constexpr char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+constexpr std::uint8_t UpperByte(std::uint8_t c) { return std::uint8_t(UpperByte(char(c))); }
+
+void UpperCaseInPlace(std::string& text, bool doubleByte);
+template <std::size_t N>
+void UpperCaseInPlace(PStr<N>& text, bool doubleByte) {
+  std::string s = text.str();
+  UpperCaseInPlace(s, doubleByte);
+  text = s;
+}
+
+}  // namespace kd

@@ -1,0 +1,184 @@
+#include "commands/cursor.h"
+
+#include <algorithm>
+
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "model/accessors.h"
+#include "model/listing_storage.h"
+
+namespace kd {
+
+namespace {
+
+// How long the continuous move waits for the next repeated key on a real
+// terminal, so that holding Shift scrolls at the keyboard's repeat rate
+// instead of running to the end of the list at once.
+constexpr int kRepeatPaceMs = 30;
+
+int Rows(Filer& f) { return ListRows(f, CurrentWindow(f)); }
+WindowListing& Listing(Filer& f) { return f.listingOf(CurrentWindow(f)); }
+void SetRow(Filer& f, int row) { f.state().win(CurrentWindow(f)).setCursorRow(std::uint16_t(std::max(row, 1))); }
+void SetTop(Filer& f, int top) { Listing(f).top = std::uint16_t(std::max(top, 0)); }
+bool Cylindric(Filer& f) { return f.settings.on(sw::CylindricScroll); }
+
+// The console window on the current window's list area (all rows + 1
+// lines), cursor on its first line.
+void OpenListArea(Filer& f) {
+  const WindowFrame& w = f.console.frameOf(CurrentWindow(f));
+  SetWindow(f, w.x1 + 1, w.y1 + 1, w.x2 - 1, w.y2 - 1);
+  MoveTo(f, 1, 1);
+}
+
+// The list moves up one line: the top line goes, the last one is drawn.
+void ScrollListUp(Filer& f) {
+  OpenListArea(f);
+  DeleteLine(f);
+  DrawLine(f, false, CurrentWindow(f), Rows(f) + 1);
+}
+
+void ScrollListDown(Filer& f) {
+  OpenListArea(f);
+  InsertLine(f);
+  DrawLine(f, false, CurrentWindow(f), 1);
+}
+
+bool ShiftOrCtrlHeld(Filer& f) {
+  return f.machine.keyboard->shiftState() & (shift::LeftShift | shift::RightShift | shift::Ctrl);
+}
+
+// Keys queued behind the move are dropped, so the move stops as soon as
+// the key is let go; with nothing queued a real terminal waits for the
+// next repeat.
+void DropRepeatedKey(Filer& f) {
+  Keyboard& k = *f.machine.keyboard;
+  if (k.keyAvailable()) {
+    k.readKey();
+  } else if (f.machine.display && k.waitIdle(kRepeatPaceMs)) {
+    k.readKey();
+  }
+}
+
+void ContinuousMove(Filer& f, CursorMove& m, bool up) {
+  while (ShiftOrCtrlHeld(f)) {
+    if (up ? m.oldIndex <= FirstEntry(f) : m.oldIndex >= Count(f)) return;
+    if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
+    up ? CursorUp(f, m) : CursorDown(f, m);
+    DropRepeatedKey(f);
+  }
+}
+
+}  // namespace
+
+CursorMove StartMove(Filer& f) { return {CursorRow(f), CurrentEntryIndex(f)}; }
+
+int FirstEntry(Filer& f) {
+  if (!f.settings.on(sw::ShowOwnEntry) || Count(f) < 1) return 1;
+  MapListing(f);
+  return Entry(f, CurrentWindow(f), 1).name.view() == "*.*" ? 2 : 1;
+}
+
+void CursorUp(Filer& f, CursorMove& m) {
+  if (Cylindric(f) && m.oldIndex == 1) {
+    TopBottom(f);
+    return;
+  }
+  if (CursorRow(f) > 1) {
+    SetRow(f, CursorRow(f) - 1);
+  } else if (Top(f) > 0) {
+    RollBack(f, m);
+  }
+  m.oldIndex = CurrentEntryIndex(f);
+}
+
+void CursorDown(Filer& f, CursorMove& m) {
+  bool more = Count(f) > m.oldIndex;
+  if (Cylindric(f) && !more) {
+    TopBottom(f);
+    return;
+  }
+  if (CursorRow(f) >= Rows(f)) {
+    if (more) RollForward(f, m);
+  } else if (more) {
+    SetRow(f, CursorRow(f) + 1);
+  }
+  m.oldIndex = CurrentEntryIndex(f);
+}
+
+void RollForward(Filer& f, CursorMove& m) {
+  int n = Count(f), rows = Rows(f);
+  if (Cylindric(f) && n <= m.oldIndex) {
+    TopBottom(f);
+    return;
+  }
+  if (Top(f) < n - rows) {
+    SetTop(f, Top(f) + 1);
+    ScrollListUp(f);
+  } else if (CursorRow(f) < rows && CursorRow(f) < n) {
+    SetRow(f, CursorRow(f) + 1);
+  }
+}
+
+void RollBack(Filer& f, CursorMove& m) {
+  if (Cylindric(f) && m.oldIndex == 1) {
+    TopBottom(f);
+    return;
+  }
+  if (Top(f) > 0) {
+    SetTop(f, Top(f) - 1);
+    ScrollListDown(f);
+  } else if (CursorRow(f) > 1) {
+    SetRow(f, CursorRow(f) - 1);
+  }
+}
+
+void PageUp(Filer& f, CursorMove& m) {
+  int rows = Rows(f);
+  if (m.oldRow == 1) SetTop(f, Top(f) < rows ? 0 : Top(f) - rows);
+  SetRow(f, Top(f) == 0 && FirstEntry(f) == 2 ? 2 : 1);
+  DrawList(f, CurrentWindow(f));
+}
+
+// An empty listing still keeps the cursor on row 1.
+void PageDown(Filer& f, CursorMove& m) {
+  int rows = Rows(f), n = Count(f);
+  if (m.oldRow == rows) {
+    SetTop(f, std::max(Top(f), std::min(Top(f) + rows, n - rows)));
+  } else {
+    SetRow(f, Top(f) + rows < n ? rows : n - Top(f));
+  }
+  DrawList(f, CurrentWindow(f));
+}
+
+void ShiftedUp(Filer& f, CursorMove& m) {
+  if (f.settings.on(sw::FastScroll)) return PageUp(f, m);
+  ContinuousMove(f, m, true);
+}
+
+void ShiftedDown(Filer& f, CursorMove& m) {
+  if (f.settings.on(sw::FastScroll)) return PageDown(f, m);
+  ContinuousMove(f, m, false);
+}
+
+void TopBottom(Filer& f) {
+  int rows = Rows(f), n = Count(f);
+  if (CurrentEntryIndex(f) == 1) {
+    SetRow(f, n > rows ? rows : n);
+    SetTop(f, n > rows ? n - rows : 0);
+  } else {
+    SetRow(f, 1);
+    SetTop(f, 0);
+  }
+  DrawList(f, CurrentWindow(f));
+  f.infoAreaFree = true;
+}
+
+void MoveOneLine(Filer& f, bool up) {
+  DrawCursorLine(f, false);
+  CursorMove m = StartMove(f);
+  up ? CursorUp(f, m) : CursorDown(f, m);
+  DrawCursorLine(f, true);
+}
+
+}  // namespace kd

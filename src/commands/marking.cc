@@ -1,0 +1,91 @@
+#include "commands/marking.h"
+
+#include <string>
+
+#include "commands/cursor.h"
+#include "console/window_display.h"
+#include "dir/load_window.h"
+#include "model/accessors.h"
+#include "model/listing_storage.h"
+#include "model/paths.h"
+
+namespace kd {
+
+namespace {
+
+void Toggle(Filer& f, Window w, int k) {
+  MapListing(f);
+  if (Entry(f, w, k).mark) {
+    UnmarkEntry(f, w, k);
+  } else {
+    MarkEntry(f, w, k);
+  }
+}
+
+// The cursor steps below are the arrow keys' own moves, without a click
+// and without clearing the message area.
+void ToggleAndStep(Filer& f, bool backward) {
+  std::uint8_t click = f.settings.switches[sw::Click];
+  f.settings.switches[sw::Click] = 0;
+  f.infoAreaFree = true;
+  if (backward) MoveOneLine(f, true);
+  int k = CurrentEntryIndex(f);
+  // Row 2 of a one-entry listing lies past its end: nothing to toggle.
+  if (k >= 1 && k <= Count(f)) Toggle(f, CurrentWindow(f), k);
+  if (!backward) MoveOneLine(f, false);
+  f.settings.switches[sw::Click] = click;
+}
+
+bool AnyMarked(Filer& f, Window w) {
+  MapListing(f);
+  for (int k = 1; k <= f.listingOf(w).count; ++k)
+    if (Entry(f, w, k).mark) return true;
+  return false;
+}
+
+enum class Bulk { Reverse, All };
+
+void BulkMark(Filer& f, Bulk mode) {
+  Window w = CurrentWindow(f);
+  bool anyMarked = AnyMarked(f, w);
+  for (int k = 1; k <= f.listingOf(w).count; ++k) {
+    MapListing(f);
+    const FileEntry& e = Entry(f, w, k);
+    bool marked = e.mark != 0;
+    bool markable = MarkableByBulk(f, e);
+    bool wanted = mode == Bulk::All ? markable && !anyMarked : (markable ? !marked : marked);
+    if (wanted && !marked) MarkEntry(f, w, k);
+    if (!wanted && marked) UnmarkEntry(f, w, k);
+  }
+  DrawList(f, w);
+  f.infoAreaFree = true;
+}
+
+}  // namespace
+
+bool MarkableByBulk(Filer& f, const FileEntry& e) {
+  if (e.name.view() == ".." || e.name.view() == "*.*") return false;
+  if (e.attr & attr::Volume) return false;
+  return !(e.attr & attr::Directory) || f.settings.on(sw::MarkDirectories);
+}
+
+void MarkFiles(Filer& f) { ToggleAndStep(f, false); }
+void MarkBackward(Filer& f) { ToggleAndStep(f, true); }
+void ReverseMarks(Filer& f) { BulkMark(f, Bulk::Reverse); }
+void MarkAllFiles(Filer& f) { BulkMark(f, Bulk::All); }
+
+void KeepMarkedOnly(Filer& f, Window w) {
+  if (MarkListEmpty(f)) return;
+  PathParts cursor = SplitPath(f, f.state().win(w).cursorFile.view());
+  MapListing(f);
+  FileEntry* entries = ListingEntries(f, w);
+  WindowListing& listing = f.listingOf(w);
+  int kept = 0;
+  for (int k = 0; k < listing.count; ++k)
+    if (entries[k].mark) entries[kept++] = entries[k];
+  listing.count = std::uint16_t(kept);
+  PlaceCursor(f, w, cursor.name.str() + cursor.extension.str());
+  DrawWindow(f, w);
+}
+
+}  // namespace kd

@@ -1,0 +1,54 @@
+#include "commands/window_exchange.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "model/paths.h"
+#include "console/window_display.h"
+#include "model/accessors.h"
+#include "dir/load_window.h"
+#include "model/listing_storage.h"
+
+namespace kd {
+
+namespace {
+
+// The two listings trade places record by record; swapping in place needs
+// no spare block of memory, so the exchange cannot run out of it.
+void SwapListings(Filer& f) {
+  MapListing(f);
+  FileEntry* one = ListingEntries(f, kWindow1);
+  FileEntry* two = ListingEntries(f, kWindow2);
+  std::swap_ranges(one, one + kMaxEntries, two);
+  std::swap(f.listing[0], f.listing[1]);
+}
+
+void SwapWindowStates(Filer& f) {
+  WindowState a, b;
+  std::memcpy(&a, &f.state().win(kWindow1), sizeof a);
+  std::memcpy(&b, &f.state().win(kWindow2), sizeof b);
+  std::memcpy(&f.state().win(kWindow1), &b, sizeof b);
+  std::memcpy(&f.state().win(kWindow2), &a, sizeof a);
+}
+
+}  // namespace
+
+// The MarkList keeps the window numbers its nodes had: marks follow their
+// entries' Mark bytes, not the list.
+void ExchangeWindow(Filer& f) {
+  SwapListings(f);
+  SwapWindowStates(f);
+  DrawWindow(f, kWindow1);
+  DrawWindow(f, kWindow2);
+}
+
+void CopyWindow(Filer& f) {
+  Window w = CurrentWindow(f);
+  std::string spec = ExpandPath(f, CurrentPath(f).str() + ".");
+  f.state().win(w).path = OtherPath(f).view();
+  LoadWindow(f, w, spec);
+}
+
+}  // namespace kd

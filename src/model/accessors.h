@@ -1,0 +1,25 @@
+// Small reads of the window model that every command uses.
+#pragma once
+#include <string_view>
+
+#include "base/pstr.h"
+#include "model/filer.h"
+
+namespace kd {
+
+Window CurrentWindow(Filer& f);
+Window OtherWindow(Filer& f);
+PStr<79> CurrentFile(Filer& f);  // CursorFile of the current window
+PStr<67> CurrentPath(Filer& f);
+PStr<67> OtherPath(Filer& f);
+void ResetMask(Filer& f);        // the current window's mask back to "*.*"
+int CursorRow(Filer& f);
+int Top(Filer& f);
+int Count(Filer& f);
+int CurrentEntryIndex(Filer& f);  // Top + CursorRow of the current window
+
+// The long-file-name form of a full path when the long-name interface was
+// found usable at start-up, else the path unchanged.
+DosText LongPathForm(Filer& f, std::string_view path);
+
+}  // namespace kd

@@ -1,0 +1,52 @@
+#include "model/accessors.h"
+
+#include "scenario/scenario.h"
+
+namespace kd::scenario {
+namespace {
+
+using Accessors = Scenario;
+
+TEST_F(Accessors, WindowsAndTheEntryUnderTheCursor) {
+  makeFiles("c/D", 20);
+  startIn("c/D");
+  type(key(scan::Right));
+  run();
+  EXPECT_EQ(CurrentWindow(filer()), kWindow2);
+  EXPECT_EQ(OtherWindow(filer()), kWindow1);
+  listing(kWindow2).top = 3;
+  state().win(kWindow2).setCursorRow(2);
+  EXPECT_EQ(CurrentEntryIndex(filer()), 5);
+  EXPECT_EQ(Top(filer()), 3);
+  EXPECT_EQ(CursorRow(filer()), 2);
+  EXPECT_EQ(Count(filer()), 21);
+  EXPECT_EQ(CurrentPath(filer()).str(), "C:\\D\\");
+  state().win(kWindow2).mask = "*.TXT";
+  ResetMask(filer());
+  EXPECT_EQ(state().win(kWindow2).mask.str(), "*.*");
+}
+
+TEST_F(Accessors, ACurrentWindowByteOutOfRangeReadsAsWindowOne) {
+  run();
+  state().currentWindow = 7;
+  EXPECT_EQ(CurrentWindow(filer()), kWindow1);
+  EXPECT_EQ(OtherWindow(filer()), kWindow2);
+}
+
+TEST_F(Accessors, LongPathFormWithoutTheInterfaceIsThePathItself) {
+  run();
+  filer().startup.longNames = false;
+  EXPECT_EQ(LongPathForm(filer(), "C:\\PROGRA~1\\"), "C:\\PROGRA~1\\");
+}
+
+TEST_F(Accessors, LongPathFormGivesTheHostNames) {
+  makeDir("c/Program Files");
+  startIn("c/Program Files");
+  run();
+  ASSERT_TRUE(filer().startup.longNames);
+  EXPECT_NE(path(kWindow1), "C:\\Program Files\\");  // the window holds the 8.3 alias
+  EXPECT_EQ(LongPathForm(filer(), path(kWindow1)), "C:\\Program Files\\");
+}
+
+}  // namespace
+}  // namespace kd::scenario

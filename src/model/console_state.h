@@ -1,0 +1,55 @@
+// What the console keeps for the whole run: geometry, the text window, the
+// current attribute, start-up values and the key state.
+#pragma once
+#include <cstdint>
+
+#include "model/window.h"
+
+namespace kd {
+
+// A rectangle of the screen, 1-based and inclusive.
+struct ScreenRect {
+  int left = 1, top = 1, right = 80, bottom = 25;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// The frame of a file window: X1..X2, Y1..Y2 (1-based, inclusive).
+struct WindowFrame {
+  int x1 = 1, y1 = 6, x2 = 40, y2 = 24;
+  friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
+};
+
+// The smallest screen the filer draws on: the title box, two windows of at
+// least one list line and the 37-column popup over either window.
+constexpr int kMinScreenRows = 24;
+constexpr int kMinScreenColumns = 80;
+
+struct ConsoleState {
+  // Screen geometry, read from the BIOS figures at start-up.
+  int rows = 25;     // R, ScreenRows
+  int columns = 80;  // C, ScreenColumns
+  WindowFrame frame[2];
+
+  // The console: the text window, the cursor relative to it (1-based) and
+  // the attribute of the next character.
+  ScreenRect window;
+  int cursorX = 1, cursorY = 1;
+  std::uint8_t attr = 0x0F;
+
+  // Start-up values, restored when the DOS screen comes back.
+  int startCursorColumn = 1, startCursorRow = 1;  // 1-based
+  std::uint8_t startVideoMode = 3;
+  std::uint8_t filerVideoMode = 3;
+  std::uint8_t startAttr = 0x07;  // found under the cursor at start, blink removed
+  std::uint8_t savedPalette0 = 0;
+
+  // Keys.
+  std::uint8_t lastModifiers = 0;  // LastModifiers: of the key WaitKey returned last
+  bool clockRequested = false;     // ClockRequested: the next WaitKey shows the clock
+
+  const WindowFrame& frameOf(Window w) const { return frame[w.index()]; }
+};
+
+}  // namespace kd

@@ -1,0 +1,30 @@
+// The expanded-memory page frame: the listing and the screen buffers share
+// it, so every user maps its region first. Without expanded memory in use
+// the map calls do nothing.
+#pragma once
+#include <cstddef>
+
+namespace kd {
+
+struct Filer;
+struct ListingStorage;
+
+// Expanded memory is present when the driver answers.
+void DetectExpandedMemory(Filer& f);
+// Pages of 16 KiB that hold this many bytes.
+unsigned EmsPagesFor(std::size_t bytes);
+// Expanded-memory pages the storage needs for a screen of this many bytes.
+unsigned EmsPagesNeeded(std::size_t screenBytes);
+// The settings allow expanded memory and it has this many pages free.
+bool EmsWanted(Filer& f, unsigned pages);
+// Allocates and names the handle and finds the frame; on any failure the
+// pages go back and DOS blocks are used instead.
+bool TakeExpandedMemory(Filer& f, unsigned pages);
+// The three mapping tables of the frame, for screens of screenPages each.
+void FillMapTables(ListingStorage& s, unsigned screenPages);
+
+void MapListing(Filer& f);
+void MapScreens(Filer& f);
+void UnmapPages(Filer& f);
+
+}  // namespace kd

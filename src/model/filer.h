@@ -1,0 +1,59 @@
+// The filer's whole state for one run: the tables and settings read from
+// KD.DEF, the console, the listing storage, the two windows' listings, the
+// marks and the flags that several commands share. The persistent part
+// lives in the companion's StateBlock, reached through the machine.
+#pragma once
+#include <cstdint>
+
+#include "base/pstr.h"
+#include "machine/machine.h"
+#include "model/console_state.h"
+#include "model/exit.h"
+#include "model/listing_storage.h"
+#include "model/mark_list.h"
+#include "model/settings.h"
+#include "model/state_block.h"
+#include "model/tables.h"
+#include "model/window.h"
+#include "model/window_model.h"
+
+namespace kd {
+
+struct StartupState {
+  PStr<67> tmp;           // empty or ending in a backslash
+  PStr<67> args[2];
+  std::uint16_t searchAttrs = 0x3F;
+  bool longNames = false;  // the long-file-name interface is usable
+  std::uint8_t savedCtrlBreak = 0;
+};
+
+struct Filer {
+  explicit Filer(Machine& m) : machine(m), settings(doubleByte()) {}
+  Filer(const Filer&) = delete;
+  Filer& operator=(const Filer&) = delete;
+
+  Machine& machine;
+  // Through the mapping every time: nothing of the block is cached.
+  StateBlock& state() { return *reinterpret_cast<StateBlock*>(machine.resident.block()); }
+  // Shift-JIS text: the machine runs the DOS/V code page.
+  bool doubleByte() const { return machine.dos.codePage() == 932; }
+
+  Settings settings;
+  ConfigTables tables;
+  ConsoleState console;
+  ListingStorage storage;
+  WindowListing listing[2];
+  MarkList marks;
+  StartupState startup;
+
+  bool quitFlag = false;
+  bool screenSwitched = false;
+  bool infoAreaFree = false;
+  bool abortFlag = false;         // Esc at a question: the command's loops stop
+  bool beepAfterCommand = false;  // the dispatch beeps once the command is done
+
+  WindowListing& listingOf(Window w) { return listing[w.index()]; }
+  const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
+};
+
+}  // namespace kd

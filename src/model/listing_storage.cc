@@ -1,0 +1,74 @@
+#include "model/listing_storage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/dos_memory.h"
+#include "model/ems_frame.h"
+#include "model/filer.h"
+
+namespace kd {
+
+namespace {
+
+std::size_t ScreenBytesFor(const Video& video) {
+  return std::max<std::size_t>(16384, video.textBufferBytes());
+}
+
+void TakeDosBlocks(Filer& f, bool listingToo) {
+  ListingStorage& s = f.storage;
+  s.dosScreen = DosAllocOrExit(f, std::uint32_t(s.screenBytes));
+  s.filerScreen = DosAllocOrExit(f, std::uint32_t(s.screenBytes));
+  if (listingToo) s.listing = DosAllocOrExit(f, std::uint32_t(kListingBytes));
+}
+
+std::uint8_t* Bytes(Filer& f, FarPtr p) { return f.machine.memory.at(p); }
+
+}  // namespace
+
+void SetUpListingStorage(Filer& f) {
+  ListingStorage& s = f.storage;
+  if (s.ready) return;
+  DetectExpandedMemory(f);
+  s.screenBytes = ScreenBytesFor(f.machine.video);
+  unsigned pages = EmsPagesNeeded(s.screenBytes);
+  s.screensInEms = pages > kFramePages;
+  if (EmsWanted(f, pages) && TakeExpandedMemory(f, pages)) {
+    FillMapTables(s, EmsPagesFor(s.screenBytes));
+    if (!s.screensInEms) TakeDosBlocks(f, false);
+  } else {
+    s.screensInEms = false;
+    TakeDosBlocks(f, true);
+  }
+  s.ready = true;
+  UnmapPages(f);
+}
+
+void ReleaseListingStorage(Filer& f) {
+  ListingStorage& s = f.storage;
+  UnmapPages(f);
+  if (s.emsInUse && s.emsHandle != 0) s.emsStatus = f.machine.ems.release(s.emsHandle);
+  s.emsHandle = 0;
+  s.emsInUse = false;
+  s.screensInEms = false;
+  s.ready = false;
+}
+
+FileEntry* ListingEntries(Filer& f, Window w) {
+  auto* all = reinterpret_cast<FileEntry*>(Bytes(f, f.storage.listing));
+  return all + w.index() * kMaxEntries;
+}
+
+FileEntry& Entry(Filer& f, Window w, int k) {
+  k = std::clamp(k, 1, kMaxEntries);  // never outside the region
+  return ListingEntries(f, w)[k - 1];
+}
+
+void CopyListing(Filer& f, Window from, Window to) {
+  if (from == to) return;
+  MapListing(f);
+  std::memmove(ListingEntries(f, to), ListingEntries(f, from), kMaxEntries * sizeof(FileEntry));
+  f.listingOf(to) = f.listingOf(from);
+}
+
+}  // namespace kd

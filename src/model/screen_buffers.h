@@ -1,0 +1,17 @@
+// The two saved screens (character, attribute pairs like the text buffer):
+// the DOS screen found at start-up and the filer's own while another screen
+// is shown. Map them first (MapScreens); each is ScreenBufferBytes() long.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kd {
+
+struct Filer;
+
+std::span<std::uint8_t> DosScreenBuffer(Filer& f);
+std::span<std::uint8_t> FilerScreenBuffer(Filer& f);
+std::size_t ScreenBufferBytes(Filer& f);
+
+}  // namespace kd

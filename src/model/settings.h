@@ -1,0 +1,51 @@
+// The settings record: 32 numbers (lines 700-731), 32 switches (800-831)
+// and 4 option strings (900-903). Defaults first, then KD.DEF overwrites
+// by index, then the menus change them for the run.
+#pragma once
+#include <cstdint>
+
+#include "base/pstr.h"
+
+namespace kd {
+
+namespace num {
+enum : int {
+  FrameColour = 0, TitleColour, TextColour, PathColour, VolumeColour,
+  DirectoryColour, SystemColour, HiddenColour, ReadOnlyColour, FileColour,
+  EndOfDirColour, MarkedPerLine, CopyAttributes, CopyOption, CopyBufferSize,
+  Unused15, WindowFrameColour, CursorColour, MarkColour, Unused19,
+  PaletteValue, Count = 32
+};
+}
+
+namespace sw {
+enum : int {
+  Click = 0, ColourDisplay, SortDirectory, CursorType, VerifyWrites,
+  UseTemporaryBatch, HideVolumeLabels, HideHiddenFiles, DiamondKeys,
+  UseExpandedMemory, CylindricScroll, FastScroll, CommandMessage, CommandBeep,
+  ShowMacroExpansion, EchoCommands, WriteMarkFile, RewriteResetsOtherMask,
+  WindowFrames, Clock, SlashSeparators, LowerCaseNames, MarkDirectories,
+  AutoFileInfo, MarkByColour, BackgroundColour, ViewerPassesKeys, ShowOwnEntry,
+  RollingPageKeys, Count = 32
+};
+}
+
+namespace opt {
+enum : int { SortOrder = 0, CompareOptions, BatchHeader, FrameChars, Count = 4 };
+}
+
+struct Settings {
+  // The frame characters differ on a double-byte (DOS/V) screen.
+  explicit Settings(bool doubleByte = false) { setDefaults(doubleByte); }
+  void setDefaults(bool doubleByte);
+
+  std::uint16_t numbers[num::Count] = {};
+  std::uint8_t switches[sw::Count] = {};
+  PStr<79> options[opt::Count];
+
+  std::uint16_t number(int n) const { return numbers[n]; }
+  bool on(int s) const { return switches[s] != 0; }
+  const PStr<79>& option(int o) const { return options[o]; }
+};
+
+}  // namespace kd
