@@ -13,57 +13,60 @@
 #include "commands/marking.h"
 #include "app/startup.h"
 #include "commands/window_exchange.h"
+#include "base/file_mask.h"
 #include "messages/messages.h"
 
 namespace kd {
 
 namespace {
 
-// Rows whose command comes with a later part of the filer: the key is
-// taken, and the beep says nothing happened.
-void NotYetAvailable(Filer& f) { Beep(f); }
+// Rows whose command this filer does not have: the key is taken, and the
+// beep says nothing happened.
+void NotAvailable(Filer& f) { Beep(f); }
 // Row 4: a key bound to it is taken silently.
 void DoNothing(Filer&) {}
 
+// The names are the ones users bind and see, spellings included
+// (EXCANGE WINDOW, SET TIME STUMP).
 const InternalCommand kTable[] = {
     {"", EnterKeyCommand},                     // 0
     {"QUIT", Quit},                            // 1
-    {"SHOW DOS PLANE", NotYetAvailable},       // 2
-    {"SHELL", NotYetAvailable},                // 3
+    {"SHOW DOS PLANE", NotAvailable},       // 2
+    {"SHELL", NotAvailable},                // 3
     {"", DoNothing},                           // 4
-    {"HELP", NotYetAvailable},                 // 5
+    {"HELP", NotAvailable},                 // 5
     {"EXCANGE WINDOW", ExchangeWindow},        // 6
     {"COPY WINDOW", CopyWindow},               // 7
     {"ROOT DIR.", RootDir},                    // 8
     {"SET EXIT-PATH", SetExitPath},            // 9
     {"JUMP TO EXIT-PATH", JumpToExitPath},     // 10
     {"CHANGE DRIVE", ChangeDrive},             // 11
-    {"MAKE DIR.", NotYetAvailable},            // 12
+    {"MAKE DIR.", NotAvailable},            // 12
     {"PARENT DIR.", ParentDir},                // 13
     {"CHOICE DIR.", ChoiceDir},                // 14
-    {"REWRITE DISP.", NotYetAvailable},        // 15
+    {"REWRITE DISP.", NotAvailable},        // 15
     {"MARK FILES", MarkFiles},                 // 16
     {"REVERSE MARKS", ReverseMarks},           // 17
     {"MARK ALL FILES", MarkAllFiles},          // 18
-    {"COPY FILES", NotYetAvailable},           // 19
-    {"REMOVE FILES", NotYetAvailable},         // 20
-    {"MOVE FILES", NotYetAvailable},           // 21
-    {"RENAME FILES", NotYetAvailable},         // 22
-    {"CHOICE PATH MASK", NotYetAvailable},     // 23
-    {"SET PATH MASK", NotYetAvailable},        // 24
-    {"CLEAR WINDOW", NotYetAvailable},         // 25
-    {"FILE INFO.", NotYetAvailable},           // 26
-    {"SET FILE ATTR.", NotYetAvailable},       // 27
-    {"SET TIME STUMP", NotYetAvailable},       // 28
-    {"VIEW FILE", NotYetAvailable},            // 29
+    {"COPY FILES", NotAvailable},           // 19
+    {"REMOVE FILES", NotAvailable},         // 20
+    {"MOVE FILES", NotAvailable},           // 21
+    {"RENAME FILES", NotAvailable},         // 22
+    {"CHOICE PATH MASK", NotAvailable},     // 23
+    {"SET PATH MASK", NotAvailable},        // 24
+    {"CLEAR WINDOW", NotAvailable},         // 25
+    {"FILE INFO.", NotAvailable},           // 26
+    {"SET FILE ATTR.", NotAvailable},       // 27
+    {"SET TIME STUMP", NotAvailable},       // 28
+    {"VIEW FILE", NotAvailable},            // 29
     {"MARK BACKWARD", MarkBackward},           // 30
     {"TOP/BOTTOM", TopBottom},                 // 31
-    {"INCREMENTAL SRCH.", NotYetAvailable},    // 32
-    {"SKIP SEARCH", NotYetAvailable},          // 33
-    {"COMPARE FILES", NotYetAvailable},        // 34
-    {"CHANGE SWITCHES", NotYetAvailable},      // 35
-    {"CHANGE OPTIONS", NotYetAvailable},       // 36
-    {"CHOICE MARK", NotYetAvailable},          // 37
+    {"INCREMENTAL SRCH.", NotAvailable},    // 32
+    {"SKIP SEARCH", NotAvailable},          // 33
+    {"COMPARE FILES", NotAvailable},        // 34
+    {"CHANGE SWITCHES", NotAvailable},      // 35
+    {"CHANGE OPTIONS", NotAvailable},       // 36
+    {"CHOICE MARK", NotAvailable},          // 37
 };
 static_assert(std::size(kTable) == kInternalCommands);
 
@@ -89,19 +92,19 @@ void Move(Filer& f, std::uint8_t key, std::uint8_t modifiers, CursorMove& m) {
 
 // --- the bottom line -----------------------------------------------------
 
-void OpenBottomLine(Filer& f) { SetWindow(f, 1, f.console.rows, f.console.columns, f.console.rows); }
+void OpenBottomLine(Filer& f) { SetWindow(f.screen, 1, f.console.rows, f.console.columns, f.console.rows); }
 
 void ShowCommandExecuting(Filer& f) {
   OpenBottomLine(f);
-  SetColour(f, f.settings.number(num::EndOfDirColour));
-  WriteText(f, tr("   * Command executing *"));
-  SetColour(f, f.settings.number(num::TextColour));
+  SetColour(f.screen, f.settings.number(num::EndOfDirColour));
+  WriteText(f.screen, tr("   * Command executing *"));
+  SetColour(f.screen, f.settings.number(num::TextColour));
 }
 
 // A line end in the one-line window scrolls the message away.
 void ClearBottomLine(Filer& f) {
   OpenBottomLine(f);
-  WriteLine(f);
+  WriteLine(f.screen);
 }
 
 // --- the internal table ----------------------------------------------------
@@ -112,8 +115,8 @@ bool BindingMatches(const KeyBinding& b, std::uint8_t mods, std::uint8_t key) {
 
 bool Confirmed(Filer& f, int row) {
   ClearMessageArea(f);
-  WriteLine(f, "--- " + std::string(CommandName(row)) + " ....");
-  WriteText(f, tr("Last chance to stop. Execute? ([y]/n)? "));
+  WriteLine(f.screen, "--- " + std::string(CommandName(row)) + " ....");
+  WriteText(f.screen, tr("Last chance to stop. Execute? ([y]/n)? "));
   return AskYesNo(f);
 }
 
@@ -139,8 +142,8 @@ bool InternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
 
 // --- the external table ----------------------------------------------------
 
-// Running the command line itself comes with command execution; until
-// then a matching row only enters the window's directory.
+// A matching row sets its wait flag and enters the window's directory;
+// this filer runs no command line of its own.
 bool RunExternal(Filer& f, const ExternalCommand& row) {
   f.state().waitKeyFlag = row.wait;
   if (!ok(ChangeDosDirectory(f, CurrentPath(f).str() + "."))) {
@@ -169,46 +172,7 @@ void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   ClearBottomLine(f);
 }
 
-// The wildcard test of command masks: name and extension compared as
-// blank-padded fields of 8 and 4, "*" filling the rest of its field with
-// "?", the pattern compared only as far as it goes.
-std::string PatternField(std::string_view part, std::size_t width) {
-  std::string out;
-  for (char c : part) {
-    if (c == '*') {
-      out.resize(width, '?');
-      break;
-    }
-    out.push_back(c);
-  }
-  return out.substr(0, width);
-}
-
-std::string PaddedName(std::string_view spec) {
-  std::size_t cut = spec.find_last_of("\\:");
-  std::string_view file = cut == std::string_view::npos ? spec : spec.substr(cut + 1);
-  std::size_t dot = file.find('.');
-  std::string base(file.substr(0, std::min<std::size_t>(dot, file.size())).substr(0, 8));
-  std::string ext(dot == std::string_view::npos ? "" : file.substr(dot).substr(0, 4));
-  base.resize(8, ' ');
-  ext.resize(4, ' ');
-  ext[0] = '.';
-  return base + ext;
-}
-
 }  // namespace
-
-bool MatchesFileMask(std::string_view cursorFile, std::string_view mask) {
-  std::string pattern = "*" + std::string(mask);
-  std::size_t dot = pattern.find('.');
-  std::string base = PatternField(pattern.substr(0, std::min(dot, pattern.size())), 8);
-  std::string ext = dot == std::string::npos ? "" : PatternField(pattern.substr(dot), 4);
-  std::string p = base + ext;  // not padded: only its own length counts
-  std::string n = PaddedName(cursorFile);
-  for (std::size_t j = 0; j < p.size() && j < n.size(); ++j)
-    if (p[j] != '?' && p[j] != n[j]) return false;
-  return true;
-}
 
 const InternalCommand& InternalCommandRow(int row) { return kTable[row]; }
 

@@ -26,8 +26,4 @@ std::string_view CommandName(int row);  // the name as the user sees it
 // unbound ones, so it only beeps.
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods);
 
-// The test of an external row's file mask: the entry's full file name
-// against "*" + mask (an empty mask takes every entry).
-bool MatchesFileMask(std::string_view cursorFile, std::string_view mask);
-
 }  // namespace kd

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/paths.h"
+#include "console/clock.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window_display.h"
@@ -17,16 +18,9 @@ namespace {
 int BiosRows(const Filer& f) { return f.machine.video.dataRowsMinusOne() + 1; }
 int BiosColumns(const Filer& f) { return f.machine.video.dataColumns(); }
 
-// The clock ticks on the second; without it the wait is a second long.
-int IdleMilliseconds(Filer& f) {
-  if (!f.console.clockRequested) return 1000;
-  DrawClock(f);
-  return (100 - f.machine.dos.getDateTime().hundredths) * 10 + 5;
-}
-
 void ShowTooSmall(Filer& f) {
   SetUpScreen(f);
-  WriteText(f, ExitMessage(exit_code::TerminalTooSmall));
+  WriteText(f.screen, ExitMessage(exit_code::TerminalTooSmall));
 }
 
 // While the terminal is too small the filer only says so: no clock over
@@ -73,7 +67,7 @@ void WaitWatchingTheSize(Filer& f) {
   Keyboard& keyboard = *f.machine.keyboard;
   while (!keyboard.keyAvailable()) {
     if (ScreenResized(f)) RedrawAfterResize(f);
-    if (keyboard.waitIdle(IdleMilliseconds(f))) return;
+    if (keyboard.waitIdle(ClockIdleMilliseconds(f))) return;
   }
 }
 

@@ -42,7 +42,7 @@ void SetUpConsole(Filer& f) {
   f.startup.savedCtrlBreak = f.machine.dos.ctrlBreak();
   f.machine.dos.setCtrlBreak(false);
   ReadStartupConsole(f);
-  SetAttribute(f, 0x0F);
+  SetAttribute(f.screen, 0x0F);
   f.screenSwitched = false;
 }
 
@@ -240,7 +240,7 @@ void MainLoop(Filer& f) {
   while (!f.quitFlag) {
     RefreshCursorFiles(f);
     f.state().lastPath = CurrentPath(f).view();
-    SetCursorShape(f, kCursorHidden);
+    SetCursorShape(f.screen, kCursorHidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     // The automatic file information joins here with FILE INFO.
     WaitWatchingTheSize(f);
@@ -291,8 +291,8 @@ void ExitProcedure(Filer& f, int code) {
     f.state().runFlag = 0;
   if (keepForInspection) return;
   Guarded([&] {
-    SetColour(f, 0x0F);
-    SetCursorShape(f, 0x0007);
+    SetColour(f.screen, 0x0F);
+    SetCursorShape(f.screen, 0x0007);
     RestorePalette0(f);
   });
   f.machine.dos.setCtrlBreak(f.startup.savedCtrlBreak);

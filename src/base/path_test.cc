@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/double_byte.h"
-
 namespace kd {
 namespace {
 
@@ -13,15 +11,6 @@ TEST(ParentDirectoryTest, StepsOverDoubleByteCharacters) {
   EXPECT_EQ(ParentDirectory("\\", false), "\\");
   EXPECT_EQ(ParentDirectory("\\A\\\x95\x5C\\", true), "\\A\\");
   EXPECT_EQ(ParentDirectory("\\A\\\x95\x5C\\", false), "\\A\\\x95\\");
-}
-
-TEST(CharBoundaryTest, CountsLeadBytesBackwards) {
-  std::string_view text = "A\x95\x5C\x81\x81Z";
-  EXPECT_TRUE(IsCharBoundary(text, 1));
-  EXPECT_FALSE(IsCharBoundary(text, 2));
-  EXPECT_TRUE(IsCharBoundary(text, 3));
-  EXPECT_FALSE(IsCharBoundary(text, 4));
-  EXPECT_TRUE(IsCharBoundary(text, 5));
 }
 
 TEST(SplitPathTest, DirectoryNameAndExtension) {

@@ -27,20 +27,20 @@ bool Cylindric(Filer& f) { return f.settings.on(sw::CylindricScroll); }
 // lines), cursor on its first line.
 void OpenListArea(Filer& f) {
   const WindowFrame& w = f.console.frameOf(CurrentWindow(f));
-  SetWindow(f, w.x1 + 1, w.y1 + 1, w.x2 - 1, w.y2 - 1);
-  MoveTo(f, 1, 1);
+  SetWindow(f.screen, w.x1 + 1, w.y1 + 1, w.x2 - 1, w.y2 - 1);
+  MoveTo(f.screen, 1, 1);
 }
 
 // The list moves up one line: the top line goes, the last one is drawn.
 void ScrollListUp(Filer& f) {
   OpenListArea(f);
-  DeleteLine(f);
+  DeleteLine(f.screen);
   DrawLine(f, false, CurrentWindow(f), Rows(f) + 1);
 }
 
 void ScrollListDown(Filer& f) {
   OpenListArea(f);
-  InsertLine(f);
+  InsertLine(f.screen);
   DrawLine(f, false, CurrentWindow(f), 1);
 }
 

@@ -46,9 +46,9 @@ void ExchangeWindow(Filer& f) {
 
 void CopyWindow(Filer& f) {
   Window w = CurrentWindow(f);
-  std::string spec = ExpandPath(f, CurrentPath(f).str() + ".");
+  std::string ownEntry = ExpandPath(f, CurrentPath(f).str() + ".");
   f.state().win(w).path = OtherPath(f).view();
-  LoadWindow(f, w, spec);
+  LoadWindow(f, w, ownEntry);
 }
 
 }  // namespace kd

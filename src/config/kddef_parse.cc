@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/keys.h"
+#include "model/key_codes.h"
 #include "base/double_byte.h"
 
 namespace kd {
@@ -114,7 +114,7 @@ class RecordReader {
   }
 
   // c is the first character of the key; it is left on the last one.
-  KeyBinding readKeySpec() {
+  KeyBinding readKeyBinding() {
     KeyBinding b;
     switch (c_) {
       case '^': b.mods = 4; advance(); break;
@@ -195,11 +195,11 @@ class RecordReader {
     if (entry.confirm) advance();
     skipBlanks();
     if (atEnd()) return;
-    entry.first = readKeySpec();
+    entry.first = readKeyBinding();
     advance();
     skipBlanks();
     if (atEnd()) return;
-    entry.second = readKeySpec();
+    entry.second = readKeyBinding();
   }
 
   // 1NN[!] key [.EXT] ["title"] [(1MM) or (2MM)] command line
@@ -209,7 +209,7 @@ class RecordReader {
     if (command.wait) advance();
     skipBlanks();
     if (atEnd()) return;
-    command.binding = readKeySpec();
+    command.binding = readKeyBinding();
     advance();
     skipBlanks();
     if (c_ == '.') {
@@ -278,7 +278,7 @@ class RecordReader {
   void directoryShortcut(int row) {
     DirectoryShortcut& d = tables_.directoryShortcut(row);
     skipBlanks();
-    d.key = readKeySpec().key;
+    d.key = readKeyBinding().key;
     advance();
     skipBlanks();
     storePath(d.path, expand(asDosPath(readWord(false))));
@@ -292,7 +292,7 @@ class RecordReader {
   void maskShortcut(int row) {
     MaskShortcut& m = tables_.maskShortcut(row);
     skipBlanks();
-    m.key = readKeySpec().key;
+    m.key = readKeyBinding().key;
     advance();
     skipBlanks();
     m.mask = readWord();

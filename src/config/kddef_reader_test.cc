@@ -10,77 +10,13 @@
 #include <string>
 #include <utility>
 
-#include "console/keys.h"
+#include "config/kddef_fixture.h"
 
 namespace kd {
 namespace {
 
-// Paths expand against C:\CUR; variables come from a small map.
-ConfigHooks TestHooks(std::map<std::string, std::string> env = {}) {
-  ConfigHooks hooks;
-  hooks.expandPath = [](std::string_view p) {
-    if (p.size() >= 2 && p[1] == ':') return DosText(p);
-    return p.empty() ? DosText("C:\\CUR") : "C:\\CUR\\" + DosText(p);
-  };
-  hooks.getEnv = [env](std::string_view name) {
-    auto it = env.find(std::string(name));
-    return it == env.end() ? DosText() : it->second;
-  };
-  hooks.hostToDos = [](std::string_view host) {
-    return host.rfind("/home/", 0) == 0 ? "H:\\" + DosText(host.substr(6)) : DosText();
-  };
-  return hooks;
-}
+using namespace kddef_test;
 
-struct Parsed {
-  Settings settings;
-  ConfigTables tables;
-  ParseResult result;
-};
-
-Parsed Parse(std::string_view text, const ConfigHooks& hooks = TestHooks()) {
-  Parsed p;
-  p.result = ParseConfiguration(text, p.settings, p.tables, hooks);
-  return p;
-}
-
-std::string Hex(std::uint8_t b) {
-  static const char* digits = "0123456789ABCDEF";
-  return {digits[b >> 4], digits[b & 15]};
-}
-
-// Everything the file can set, one line each, for comparing two parses.
-std::string Dump(const Parsed& p) {
-  std::ostringstream out;
-  const ConfigTables& t = p.tables;
-  for (int r = 0; r < kInternalCommands; ++r) {
-    const CommandEntry& e = t.command(r);
-    out << "0 " << r << ' ' << Hex(e.first.mods) << Hex(e.first.key) << ' '
-        << Hex(e.second.mods) << Hex(e.second.key) << ' ' << int(e.confirm) << '\n';
-  }
-  for (int r = 1; r <= kExternalCommands; ++r) {
-    const ExternalCommand& e = t.externalCommand(r);
-    out << "1 " << r << ' ' << Hex(e.binding.mods) << Hex(e.binding.key) << ' ' << int(e.wait)
-        << " [" << e.mask.view() << "] [" << e.command.view() << "] [" << e.title.view() << "]\n";
-  }
-  for (int r = 1; r <= kAssociations; ++r) {
-    const Association& a = t.association(r);
-    out << "2 " << r << ' ' << int(a.wait) << int(a.nextEntry) << " [" << a.mask.view() << "] ["
-        << a.command.view() << "]\n";
-  }
-  for (int r = 1; r <= kDirectoryShortcuts; ++r) {
-    const DirectoryShortcut& d = t.directoryShortcut(r);
-    out << "3 " << r << ' ' << Hex(d.key) << " [" << d.path.view() << "] [" << d.title.view() << "]\n";
-  }
-  for (int r = 1; r <= kMaskShortcuts; ++r)
-    out << "4 " << r << ' ' << Hex(t.maskShortcut(r).key) << " [" << t.maskShortcut(r).mask.view() << "]\n";
-  for (int w = 1; w <= kStartDirectories; ++w) out << "6 " << w << " [" << t.startDirectory(Window(w)).path.view() << "]\n";
-  for (int n = 0; n < num::Count; ++n) out << "7 " << n << ' ' << p.settings.numbers[n] << '\n';
-  for (int s = 0; s < sw::Count; ++s) out << "8 " << s << ' ' << int(p.settings.switches[s]) << '\n';
-  for (int o = 0; o < opt::Count; ++o) out << "9 " << o << " [" << p.settings.options[o].view() << "]\n";
-  out << "ok " << p.result.ok << " line " << p.result.errorLine << '\n';
-  return out.str();
-}
 
 TEST(ConfigTablesTest, DefaultsBindOnlyEnter) {
   ConfigTables t;
@@ -381,70 +317,5 @@ TEST(KdDefReaderTest, FieldsAreCutToTheirCapacity) {
 }
 
 // The KD.DEF shipped beside the programs.
-std::string ShippedKdDef() {
-  std::filesystem::path file = std::filesystem::path(__FILE__).parent_path() / "../../KD.DEF";
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_TRUE(in) << file;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Some key gives this code once the dispatcher has upper-cased it.
-bool KeyboardGives(std::uint8_t code) {
-  for (std::uint8_t c : KEYTABLE)
-    if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == code) return true;
-  return false;
-}
-
-TEST(ShippedKdDefTest, ParsesAndBindsEveryInternalCommand) {
-  Parsed p = Parse(ShippedKdDef(), TestHooks({{"HOME", "/home/ann"}}));
-  ASSERT_TRUE(p.result.ok) << "line " << p.result.errorLine;
-  const std::set<std::uint8_t> movement = {0x05, 0x18, 0x13, 0x04, 0x0A, 0x0E};
-  std::map<std::pair<int, int>, std::string> owner;  // (mods, key) -> who has it
-  auto claim = [&](const KeyBinding& b, const std::string& who) {
-    if (!b.bound()) return;
-    EXPECT_FALSE(movement.count(b.key)) << who << " is on a movement code";
-    EXPECT_TRUE(KeyboardGives(b.key)) << who << " is on a key no key gives: " << Hex(b.key);
-    auto [it, fresh] = owner.emplace(std::pair(b.mods, b.key), who);
-    EXPECT_TRUE(fresh) << who << " clashes with " << it->second;
-  };
-  for (int r = 0; r < kInternalCommands; ++r) {
-    const CommandEntry& e = p.tables.command(r);
-    EXPECT_TRUE(e.first.bound()) << "row " << r << " has no key";
-    claim(e.first, "row " + std::to_string(r));
-    claim(e.second, "row " + std::to_string(r) + " (second)");
-  }
-  for (int r = 1; r <= kExternalCommands; ++r)
-    claim(p.tables.externalCommand(r).binding, "external " + std::to_string(r));
-  EXPECT_EQ(p.tables.command(0).first, (KeyBinding{0, 0x0D}));
-}
-
-TEST(ShippedKdDefTest, AsksBeforeDestroyingAndSuitsATerminal) {
-  Parsed p = Parse(ShippedKdDef(), TestHooks({{"HOME", "/home/ann"}}));
-  EXPECT_EQ(p.tables.command(20).confirm, 1);  // REMOVE FILES
-  EXPECT_EQ(p.tables.command(21).confirm, 1);  // MOVE FILES
-  EXPECT_EQ(p.tables.command(19).confirm, 0);  // COPY FILES
-  EXPECT_TRUE(p.settings.on(sw::Clock));
-  EXPECT_FALSE(p.settings.on(sw::BackgroundColour));
-  EXPECT_NE(p.settings.number(num::HiddenColour), 1);  // dark blue is lost on black
-  EXPECT_EQ(p.tables.association(kAssociations).mask.view(), ".|||");
-  bool anyFile = false;
-  for (const Association& a : p.tables.associations) anyFile |= a.mask == ".*";
-  EXPECT_TRUE(anyFile);
-  EXPECT_FALSE(p.tables.externalCommand(1).command.empty());
-  EXPECT_EQ(p.tables.externalCommand(2).command, p.tables.externalCommand(1).command);
-  EXPECT_EQ(p.tables.directoryShortcut(1).path.view(), "H:\\");
-}
-
-TEST(ShippedKdDefTest, CrLfFormGivesTheSameTables) {
-  std::string lf = ShippedKdDef();
-  ASSERT_EQ(lf.find('\r'), std::string::npos) << "the file is kept with LF line ends";
-  std::string crlf;
-  for (char c : lf) {
-    if (c == '\n') crlf.push_back('\r');
-    crlf.push_back(c);
-  }
-  EXPECT_EQ(Dump(Parse(crlf)), Dump(Parse(lf)));
-}
-
 }  // namespace
 }  // namespace kd

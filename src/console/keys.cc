@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
-#include "console/screen.h"
+#include "console/clock.h"
 #include "model/filer.h"
 
 namespace kd {
-
-const std::array<KeyName, 25> KeyNameTable = {{
-    {"BS", 0x08},   {"TAB", 0x09},  {"INS", 0x12},  {"DEL", 0x07},  {"CLR", 0x0C},
-    {"HOME", 0x0B}, {"HELP", 0x11}, {"ESC", 0x1B},  {"STOP", 0x03}, {"COPY", 0x10},
-    {"CR", 0x0D},   {"F01", 0x80},  {"F02", 0x81},  {"F03", 0x82},  {"F04", 0x83},
-    {"F05", 0x84},  {"F06", 0x85},  {"F07", 0x86},  {"F08", 0x87},  {"F09", 0x88},
-    {"F10", 0x89},  {"F11", 0x8A},  {"F12", 0x8B},  {"SPC", 0x20},  {"KEYTABLE", 0x00},
-}};
 
 namespace {
 
@@ -66,23 +58,10 @@ std::uint8_t ModifiersFromShiftState(std::uint8_t s) {
 
 bool KeyAvailable(Filer& f) { return f.machine.keyboard->keyAvailable(); }
 
-namespace {
-
-// Until the next full second, so the clock changes on time.
-int MillisecondsToNextSecond(const DosDateTime& t) { return (100 - t.hundredths) * 10 + 5; }
-
-}  // namespace
-
 std::uint8_t WaitKey(Filer& f) {
   Keyboard& kb = *f.machine.keyboard;
-  while (!kb.keyAvailable()) {
-    int wait = 1000;
-    if (f.console.clockRequested) {
-      DrawClock(f);
-      wait = MillisecondsToNextSecond(f.machine.dos.getDateTime());
-    }
-    if (kb.waitIdle(wait)) break;
-  }
+  while (!kb.keyAvailable())
+    if (kb.waitIdle(ClockIdleMilliseconds(f))) break;
   Keystroke k = kb.readKey();
   // The keystroke carries the shift state held with it: on a terminal that
   // is the only moment the modifiers are known.
@@ -129,60 +108,5 @@ void TranslateDiamond(std::uint8_t& modifiers, std::uint8_t& key) {
 }
 
 void Beep(Filer& f) { f.machine.keyboard->beep(2000, 10); }
-
-std::string KeyLabel(std::uint8_t code) {
-  for (int i = 0; i < kHelpKeyNames; ++i)
-    if (KeyNameTable[i].code == code) return "[" + std::string(KeyNameTable[i].name) + "]";
-  return std::string(1, static_cast<char>(code));
-}
-
-char ModifierLabel(std::uint8_t modifiers) {
-  switch (modifiers) {
-    case mods::Shift: return '\\';
-    case mods::Alt: return '@';
-    case mods::Ctrl: return '^';
-    default: return ' ';
-  }
-}
-
-namespace {
-
-void AppendTwoDigits(std::string& s, int v) {
-  s.push_back(static_cast<char>('0' + v / 10 % 10));
-  s.push_back(static_cast<char>('0' + v % 10));
-}
-
-}  // namespace
-
-std::string ClockText(const DosDateTime& t) {
-  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  static constexpr std::string_view kDays = "SunMonTueWedThuFriSat";
-  std::string s;
-  s.append(kMonths.substr(3 * ((t.month + 11) % 12), 3));
-  s.push_back('.');
-  AppendTwoDigits(s, t.day);
-  s.push_back('(');
-  s.append(kDays.substr(3 * (t.dayOfWeek % 7), 3));
-  s.push_back(')');
-  AppendTwoDigits(s, t.hour);
-  s.push_back(':');
-  AppendTwoDigits(s, t.minute);
-  s.push_back(':');
-  AppendTwoDigits(s, t.second);
-  return s;
-}
-
-// The clock writes into the text buffer like the original did, character
-// bytes only, so it never disturbs the title box colours. On a screen
-// narrower than 23 columns it starts at column 1 and is cut at the edge.
-void DrawClock(Filer& f) {
-  Video& v = f.machine.video;
-  std::string text = ClockText(f.machine.dos.getDateTime());
-  int col0 = std::max(0, v.columns() - 23);
-  std::uint8_t* row = v.textBuffer();
-  for (std::size_t i = 0; i < text.size() && col0 + int(i) < v.columns(); ++i)
-    row[2 * (col0 + i)] = static_cast<std::uint8_t>(text[i]);
-  if (IsDoubleByteSystem(f)) v.pushCells(v.cells(), std::min<std::size_t>(512, v.textBufferBytes() / 2));
-}
 
 }  // namespace kd

@@ -81,15 +81,6 @@ TEST_F(WaitKeyTest, AKeyWithoutCodeKeepsItsModifiers) {
   EXPECT_EQ(f().console.lastModifiers, 5);
 }
 
-TEST(ClockText, IsMonthDayWeekdayAndTime) {
-  DosDateTime t;
-  t.year = 2024, t.month = 12, t.day = 19, t.dayOfWeek = 4;
-  t.hour = 4, t.minute = 43, t.second = 7;
-  EXPECT_EQ(ClockText(t), "Dec.19(Thu)04:43:07");
-  t.month = 1, t.day = 2, t.dayOfWeek = 0, t.hour = 23, t.minute = 0, t.second = 59;
-  EXPECT_EQ(ClockText(t), "Jan.02(Sun)23:00:59");
-}
-
 TEST_F(WaitKeyTest, TheRequestedClockRunsWhileNoKeyWaitsAndOnlyForOneWait) {
   video().writeCell(0, 57, 'X', 0x4E);
   f().console.clockRequested = true;

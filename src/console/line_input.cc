@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/double_byte.h"
 #include "model/settings.h"
 #include "console/keys.h"
 #include "console/screen.h"
@@ -50,8 +51,8 @@ class Editor {
   Editor(Filer& f, std::string& text, std::size_t capacity, bool insert)
       : f_(f), text_(text), capacity_(std::min(capacity, kMaxInput)), insert_(insert) {
     cut();
-    x0_ = CursorX(f);
-    y0_ = CursorY(f);
+    x0_ = CursorX(f.screen);
+    y0_ = CursorY(f.screen);
     int room = std::min(f.console.columns - 2, f.console.window.width()) - x0_;
     fw_ = std::max(room, 1);
     h_ = HistoryCount(f);
@@ -62,7 +63,7 @@ class Editor {
     place(start);
     redraw();
     for (;;) {
-      SetCursorShape(f_, insert_ ? cursor_shape::Block : cursor_shape::Underline);
+      SetCursorShape(f_.screen, insert_ ? cursor_shape::Block : cursor_shape::Underline);
       RawKey k = ReadRawKey(f_);
       if (!k.extended && k.code == keycode::CR) return accept();
       if (!k.extended && k.code == keycode::Esc) return abandon();
@@ -187,12 +188,12 @@ class Editor {
   }
 
   void redraw() {
-    SetCursorShape(f_, cursor_shape::Hidden);
-    MoveTo(f_, x0_, y0_);
+    SetCursorShape(f_.screen, cursor_shape::Hidden);
+    MoveTo(f_.screen, x0_, y0_);
     std::string shown = o_ <= length() ? text_.substr(std::size_t(o_ - 1), std::size_t(fw_)) : "";
     shown.resize(std::size_t(fw_), ' ');
-    WriteText(f_, shown);
-    MoveTo(f_, x0_ + int(c_), y0_);
+    WriteText(f_.screen, shown);
+    MoveTo(f_.screen, x0_ + int(c_), y0_);
   }
 
   void showDosScreen() {
@@ -212,12 +213,12 @@ class Editor {
       SaveScreen(f_);
       Window other = Window(f_.state().currentWindow).other();
       OpenPopup(f_, other);
-      WriteLine(f_, "HELP");
+      WriteLine(f_.screen, "HELP");
       OpenPopupInside(f_, other);
-      ClearArea(f_);
+      ClearArea(f_.screen);
       for (std::size_t i = 0; i < std::size(kMacroHelp); ++i) {
-        WriteText(f_, tr(kMacroHelp[i]));
-        if (i + 1 < std::size(kMacroHelp)) WriteLine(f_);
+        WriteText(f_.screen, tr(kMacroHelp[i]));
+        if (i + 1 < std::size(kMacroHelp)) WriteLine(f_.screen);
       }
     }
     help_ = !help_;
@@ -231,15 +232,15 @@ class Editor {
     }
     AddToHistory(f_, text_);
     f_.abortFlag = false;
-    SetCursorShape(f_, cursor_shape::Hidden);
-    WriteLine(f_);
+    SetCursorShape(f_.screen, cursor_shape::Hidden);
+    WriteLine(f_.screen);
     return true;
   }
 
   bool abandon() {
-    SetCursorShape(f_, cursor_shape::Hidden);
+    SetCursorShape(f_.screen, cursor_shape::Hidden);
     if (help_) toggleHelp();
-    ClearArea(f_);
+    ClearArea(f_.screen);
     f_.abortFlag = true;
     return false;
   }
@@ -279,7 +280,7 @@ void AddToHistory(Filer& f, std::string_view text) {
 }
 
 bool IsDoubleByteAt(const Filer& f, std::string_view text, std::size_t n) {
-  if (!IsDoubleByteSystem(f)) return false;
+  if (!f.doubleByte()) return false;
   for (std::size_t i = 1; i <= text.size() && i <= n;) {
     bool pair = IsLeadByte(static_cast<std::uint8_t>(text[i - 1])) && i < text.size();
     if (pair && (n == i || n == i + 1)) return true;
@@ -290,7 +291,7 @@ bool IsDoubleByteAt(const Filer& f, std::string_view text, std::size_t n) {
 
 bool AskYesNo(Filer& f) {
   f.abortFlag = false;
-  SetCursorShape(f, cursor_shape::Block);
+  SetCursorShape(f.screen, cursor_shape::Block);
   bool yes = false;
   for (;;) {
     std::uint8_t key = WaitKey(f);
@@ -305,8 +306,8 @@ bool AskYesNo(Filer& f) {
     }
     Beep(f);
   }
-  WriteLine(f);
-  SetCursorShape(f, cursor_shape::Hidden);
+  WriteLine(f.screen);
+  SetCursorShape(f.screen, cursor_shape::Hidden);
   return yes;
 }
 
@@ -324,11 +325,11 @@ int PadWidth(const ChoiceList& list) {
 }
 
 void DrawItem(Filer& f, const ChoiceList& list, int k, int pad) {
-  MoveTo(f, 1, RowOf(k));
+  MoveTo(f.screen, 1, RowOf(k));
   if (list.item[k].empty()) {
-    WriteSpaces(f, pad);
+    WriteSpaces(f.screen, pad);
   } else {
-    WriteText(f, list.item[k].view());
+    WriteText(f.screen, list.item[k].view());
   }
 }
 
@@ -346,15 +347,15 @@ void ChooseFromList(Filer& f, const ChoiceList& list, int first, int last, int& 
   first = std::clamp(first, 1, last);
   cursor = std::clamp(cursor, first, last);
   int pad = PadWidth(list);
-  SetColour(f, f.settings.number(num::TitleColour));
-  MoveTo(f, 1, 1);
-  WriteText(f, list.item[0].view());
-  SetColour(f, f.settings.number(num::TextColour));
+  SetColour(f.screen, f.settings.number(num::TitleColour));
+  MoveTo(f.screen, 1, 1);
+  WriteText(f.screen, list.item[0].view());
+  SetColour(f.screen, f.settings.number(num::TextColour));
   DrawPage(f, list, cursor, pad);
   for (;;) {
-    SetColour(f, 0x2F);
+    SetColour(f.screen, 0x2F);
     DrawItem(f, list, cursor, pad);
-    SetColour(f, 0x0F);
+    SetColour(f.screen, 0x0F);
     key = WaitKey(f);
     modifiers = f.console.lastModifiers;
     if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(modifiers, key);

@@ -14,7 +14,7 @@ class LineInputTest : public ConsoleTest {
   // The prompt "Command: " in the cleared message area; the field follows.
   void prompt() {
     ClearMessageArea(f());
-    WriteText(f(), "Command: ");
+    WriteText(f().screen, "Command: ");
   }
   std::string edit(std::string text = "", int start = -1, bool insert = true,
                    std::size_t capacity = 255) {
@@ -49,8 +49,8 @@ TEST_F(LineInputTest, TypedTextIsAcceptedAndRemembered) {
   EXPECT_FALSE(f().abortFlag);
   EXPECT_EQ(history(), std::vector<std::string>{"dir /w"});
   EXPECT_EQ(field(7), "dir /w ");
-  EXPECT_EQ(CursorY(f()), 2);  // the line end after the field
-  EXPECT_EQ(CursorX(f()), 1);
+  EXPECT_EQ(CursorY(f().screen), 2);  // the line end after the field
+  EXPECT_EQ(CursorX(f().screen), 1);
   EXPECT_EQ(video().cursorShape(), cursor_shape::Hidden);
 }
 
@@ -127,7 +127,7 @@ TEST_F(LineInputTest, HistoryRecallAFieldOfSixty) {
   press(scan::Up);
   enter();
   ClearMessageArea(f());
-  MoveTo(f(), 18, 1);  // 80 - 2 - 18 = 60 columns
+  MoveTo(f().screen, 18, 1);  // 80 - 2 - 18 = 60 columns
   std::string s;
   LineInput(f(), s, 255);
   EXPECT_EQ(s, long100);

@@ -8,109 +8,109 @@ namespace {
 using ScreenTest = ConsoleTest;
 
 TEST_F(ScreenTest, SetWindowOffTheScreenKeepsTheWindow) {
-  SetWindow(f(), 10, 5, 20, 8);
-  MoveTo(f(), 3, 2);
-  SetWindow(f(), 10, 5, 81, 8);
-  SetWindow(f(), 0, 5, 20, 8);
-  SetWindow(f(), 10, 9, 20, 8);
-  SetWindow(f(), 10, 5, 20, 26);
+  SetWindow(f().screen, 10, 5, 20, 8);
+  MoveTo(f().screen, 3, 2);
+  SetWindow(f().screen, 10, 5, 81, 8);
+  SetWindow(f().screen, 0, 5, 20, 8);
+  SetWindow(f().screen, 10, 9, 20, 8);
+  SetWindow(f().screen, 10, 5, 20, 26);
   EXPECT_EQ(f().console.window, (ScreenRect{10, 5, 20, 8}));
-  EXPECT_EQ(CursorX(f()), 3);
-  SetWindow(f(), 1, 1, 80, 25);
+  EXPECT_EQ(CursorX(f().screen), 3);
+  SetWindow(f().screen, 1, 1, 80, 25);
   EXPECT_EQ(f().console.window, (ScreenRect{1, 1, 80, 25}));
-  EXPECT_EQ(CursorX(f()), 1);
-  EXPECT_EQ(CursorY(f()), 1);
+  EXPECT_EQ(CursorX(f().screen), 1);
+  EXPECT_EQ(CursorY(f().screen), 1);
 }
 
 TEST_F(ScreenTest, MoveToOutsideTheWindowIsIgnored) {
-  SetWindow(f(), 10, 5, 20, 8);
-  MoveTo(f(), 4, 3);
-  MoveTo(f(), 12, 1);
-  MoveTo(f(), 1, 5);
-  EXPECT_EQ(CursorX(f()), 4);
-  EXPECT_EQ(CursorY(f()), 3);
+  SetWindow(f().screen, 10, 5, 20, 8);
+  MoveTo(f().screen, 4, 3);
+  MoveTo(f().screen, 12, 1);
+  MoveTo(f().screen, 1, 5);
+  EXPECT_EQ(CursorX(f().screen), 4);
+  EXPECT_EQ(CursorY(f().screen), 3);
   EXPECT_EQ(video().cursorRow(), 6);  // the BIOS cursor follows, 0-based
   EXPECT_EQ(video().cursorCol(), 12);
 }
 
 TEST_F(ScreenTest, WriteTextWrapsAtTheRightEdge) {
-  SetWindow(f(), 10, 5, 14, 8);
-  SetAttribute(f(), 0x1E);
-  WriteText(f(), "abcdefg");
+  SetWindow(f().screen, 10, 5, 14, 8);
+  SetAttribute(f().screen, 0x1E);
+  WriteText(f().screen, "abcdefg");
   EXPECT_EQ(text(5, 10, 5), "abcde");
   EXPECT_EQ(text(6, 10, 2), "fg");
   EXPECT_EQ(cell(6, 11).attr, 0x1E);
   EXPECT_EQ(cell(5, 15).ch, ' ');  // nothing beyond the window
-  EXPECT_EQ(CursorX(f()), 3);
-  EXPECT_EQ(CursorY(f()), 2);
+  EXPECT_EQ(CursorX(f().screen), 3);
+  EXPECT_EQ(CursorY(f().screen), 2);
 }
 
 TEST_F(ScreenTest, AFullLastLineScrollsTheWindowUp) {
   video().writeCell(3, 9, 'A', 0x07);  // above the window
-  SetWindow(f(), 10, 5, 14, 7);
-  WriteText(f(), "11111");
-  MoveTo(f(), 1, 3);
-  SetAttribute(f(), 0x20);
-  WriteText(f(), "33333");
+  SetWindow(f().screen, 10, 5, 14, 7);
+  WriteText(f().screen, "11111");
+  MoveTo(f().screen, 1, 3);
+  SetAttribute(f().screen, 0x20);
+  WriteText(f().screen, "33333");
   EXPECT_EQ(text(5, 10, 5), "     ");  // line 1 went up and out
   EXPECT_EQ(text(6, 10, 5), "33333");
   EXPECT_EQ(text(7, 10, 5), "     ");
   EXPECT_EQ(cell(7, 10).attr, 0x20);  // the new line in the current attribute
   EXPECT_EQ(cell(4, 10).ch, 'A');
-  EXPECT_EQ(CursorY(f()), 3);
+  EXPECT_EQ(CursorY(f().screen), 3);
 }
 
 TEST_F(ScreenTest, WindowsOneLineTallerNeverScrollTheArea) {
-  SetWindow(f(), 10, 5, 14, 8);
-  MoveTo(f(), 1, 3);
-  WriteText(f(), "33333");
+  SetWindow(f().screen, 10, 5, 14, 8);
+  MoveTo(f().screen, 1, 3);
+  WriteText(f().screen, "33333");
   EXPECT_EQ(text(7, 10, 5), "33333");
-  EXPECT_EQ(CursorY(f()), 4);
+  EXPECT_EQ(CursorY(f().screen), 4);
 }
 
 TEST_F(ScreenTest, ControlCharacters) {
-  SetWindow(f(), 10, 5, 20, 8);
-  WriteText(f(), "ab\bX");
+  SetWindow(f().screen, 10, 5, 20, 8);
+  WriteText(f().screen, "ab\bX");
   EXPECT_EQ(text(5, 10, 3), "aX ");
-  WriteText(f(), "\b\b\b\bY");  // not past the left edge
+  WriteText(f().screen, "\b\b\b\bY");  // not past the left edge
   EXPECT_EQ(text(5, 10, 2), "YX");
-  WriteText(f(), "\nZ");
+  WriteText(f().screen, "\nZ");
   EXPECT_EQ(cell(6, 11).ch, 'Z');
-  WriteText(f(), "\rW");
+  WriteText(f().screen, "\rW");
   EXPECT_EQ(cell(6, 10).ch, 'W');
   int beeps = keyboard().beeps();
-  WriteText(f(), "\a");
+  WriteText(f().screen, "\a");
   EXPECT_EQ(keyboard().beeps(), beeps + 1);
   EXPECT_EQ(cell(6, 11).ch, 'Z');  // the bell writes nothing
 }
 
 TEST_F(ScreenTest, WriteLineAndNumbers) {
-  SetWindow(f(), 10, 5, 30, 8);
-  WriteNumber(f(), 0);
-  WriteNumber(f(), -12);
-  WriteLine(f(), " x");
-  WriteNumber(f(), 12345678901LL);
+  SetWindow(f().screen, 10, 5, 30, 8);
+  WriteNumber(f().screen, 0);
+  WriteNumber(f().screen, -12);
+  WriteLine(f().screen, " x");
+  WriteNumber(f().screen, 12345678901LL);
   EXPECT_EQ(text(5, 10, 6), "0-12 x");
   EXPECT_EQ(text(6, 10, 11), "12345678901");
 }
 
 TEST_F(ScreenTest, ClearInsertAndDeleteLines) {
-  SetWindow(f(), 10, 5, 14, 8);
-  SetAttribute(f(), 0x30);
-  ClearArea(f());
+  SetWindow(f().screen, 10, 5, 14, 8);
+  SetAttribute(f().screen, 0x30);
+  ClearArea(f().screen);
   EXPECT_EQ(cell(8, 14).attr, 0x30);
   EXPECT_EQ(cell(9, 14).attr, 0x0F);
   for (char c : std::string("1234")) {
-    WriteText(f(), std::string(1, c));
-    WriteText(f(), "\r\n");
+    WriteText(f().screen, std::string(1, c));
+    WriteText(f().screen, "\r\n");
   }
-  EXPECT_EQ(CursorY(f()), 4);  // the fourth line end scrolled
-  MoveTo(f(), 1, 2);
-  InsertLine(f());
+  EXPECT_EQ(CursorY(f().screen), 4);  // the fourth line end scrolled
+  MoveTo(f().screen, 1, 2);
+  InsertLine(f().screen);
   EXPECT_EQ(std::string({char(cell(5, 10).ch), char(cell(6, 10).ch), char(cell(7, 10).ch),
                          char(cell(8, 10).ch)}),
             "2 34");
-  DeleteLine(f());
+  DeleteLine(f().screen);
   EXPECT_EQ(std::string({char(cell(5, 10).ch), char(cell(6, 10).ch), char(cell(7, 10).ch),
                          char(cell(8, 10).ch)}),
             "234 ");
@@ -172,25 +172,14 @@ TEST_F(ScreenTest, SaveAndRestoreTheWholeOfALargeScreen) {
 }
 
 TEST_F(ScreenTest, DoubleByteSystemSavesThroughTheCellCalls) {
-  EXPECT_FALSE(IsDoubleByteSystem(f()));
+  EXPECT_FALSE(f().doubleByte());
   start(100, 37, 932);
-  EXPECT_TRUE(IsDoubleByteSystem(f()));
+  EXPECT_TRUE(f().doubleByte());
   video().writeCell(36, 99, 0x88, 0x0F);
   SaveScreen(f());
   video().writeCell(36, 99, ' ', 0x07);
   RestoreScreen(f());
   EXPECT_EQ(cell(37, 100), (Cell{0x88, 0x0F}));
-}
-
-TEST(LeadBytes, AreTheShiftJisRanges) {
-  EXPECT_FALSE(IsLeadByte(0x80));
-  EXPECT_TRUE(IsLeadByte(0x81));
-  EXPECT_TRUE(IsLeadByte(0x9F));
-  EXPECT_FALSE(IsLeadByte(0xA0));
-  EXPECT_FALSE(IsLeadByte(0xDF));
-  EXPECT_TRUE(IsLeadByte(0xE0));
-  EXPECT_TRUE(IsLeadByte(0xFC));
-  EXPECT_FALSE(IsLeadByte(0xFD));
 }
 
 }  // namespace

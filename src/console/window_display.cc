@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/double_byte.h"
 #include "model/settings.h"
 #include "console/screen.h"
 #include "model/accessors.h"
@@ -27,24 +28,24 @@ char FrameChar(const Filer& f, int i) {
 }
 
 void WriteRun(Filer& f, char left, char middle, int count, char right) {
-  WriteChar(f, left);
-  WriteText(f, std::string(std::max(count, 0), middle));
-  WriteChar(f, right);
+  WriteChar(f.screen, left);
+  WriteText(f.screen, std::string(std::max(count, 0), middle));
+  WriteChar(f.screen, right);
 }
 
 // A frame of blanks: what is left of a frame when frames are switched off.
 void BlankFrame(Filer& f) {
   int w = f.console.window.width(), h = f.console.window.height();
-  MoveTo(f, 1, 1);
-  WriteSpaces(f, w);
+  MoveTo(f.screen, 1, 1);
+  WriteSpaces(f.screen, w);
   for (int row = 2; row <= h - 2; ++row) {
-    MoveTo(f, 1, row);
-    WriteChar(f, ' ');
-    MoveTo(f, w, row);
-    WriteChar(f, ' ');
+    MoveTo(f.screen, 1, row);
+    WriteChar(f.screen, ' ');
+    MoveTo(f.screen, w, row);
+    WriteChar(f.screen, ' ');
   }
-  MoveTo(f, 1, h - 1);
-  WriteSpaces(f, w);
+  MoveTo(f.screen, 1, h - 1);
+  WriteSpaces(f.screen, w);
 }
 
 void AppendTwoDigits(std::string& s, unsigned v) {
@@ -121,7 +122,7 @@ std::uint16_t CursorBar(const Filer& f, std::uint16_t colour) {
 
 void ListLineWindow(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
-  SetWindow(f, fr.x1 + 1, fr.y1 + 1, fr.x2 - 1, fr.y2);
+  SetWindow(f.screen, fr.x1 + 1, fr.y1 + 1, fr.x2 - 1, fr.y2);
 }
 
 }  // namespace
@@ -150,40 +151,40 @@ bool ScreenLargeEnough(int rows, int columns) {
 
 void DrawFrame(Filer& f) {
   int w = f.console.window.width(), h = f.console.window.height();
-  MoveTo(f, 1, 1);
+  MoveTo(f.screen, 1, 1);
   WriteRun(f, FrameChar(f, 0), FrameChar(f, 1), w - 2, FrameChar(f, 2));
   for (int row = 2; row <= h - 2; ++row) {
-    MoveTo(f, 1, row);
-    WriteChar(f, FrameChar(f, 3));
-    MoveTo(f, w, row);
-    WriteChar(f, FrameChar(f, 4));
+    MoveTo(f.screen, 1, row);
+    WriteChar(f.screen, FrameChar(f, 3));
+    MoveTo(f.screen, w, row);
+    WriteChar(f.screen, FrameChar(f, 4));
   }
-  MoveTo(f, 1, h - 1);
+  MoveTo(f.screen, 1, h - 1);
   WriteRun(f, FrameChar(f, 5), FrameChar(f, 6), w - 2, FrameChar(f, 7));
 }
 
 void DrawTitle(Filer& f) {
   int c = f.console.columns;
-  SetWindow(f, 1, 1, c, 6);
-  SetColour(f, Number(f, num::FrameColour));
+  SetWindow(f.screen, 1, 1, c, 6);
+  SetColour(f.screen, Number(f, num::FrameColour));
   DrawFrame(f);
-  MoveTo(f, 5, 1);
-  WriteText(f, "<<");
-  SetColour(f, Number(f, num::TitleColour));
-  WriteText(f, " the Zorva's Filer Version 2.57x ");
-  SetColour(f, Number(f, num::FrameColour));
-  WriteText(f, ">>");
-  SetColour(f, Number(f, num::TitleColour));
-  MoveTo(f, c - 23, 5);
-  WriteText(f, std::string_view(tr(" on a POSIX terminal ")).substr(0, 21));
-  SetColour(f, Number(f, num::TextColour));
+  MoveTo(f.screen, 5, 1);
+  WriteText(f.screen, "<<");
+  SetColour(f.screen, Number(f, num::TitleColour));
+  WriteText(f.screen, " the Zorva's Filer Version 2.57x ");
+  SetColour(f.screen, Number(f, num::FrameColour));
+  WriteText(f.screen, ">>");
+  SetColour(f.screen, Number(f, num::TitleColour));
+  MoveTo(f.screen, c - 23, 5);
+  WriteText(f.screen, std::string_view(tr(" on a POSIX terminal ")).substr(0, 21));
+  SetColour(f.screen, Number(f, num::TextColour));
 }
 
 void DrawWindow(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
-  SetWindow(f, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
+  SetWindow(f.screen, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
   std::uint16_t border = Number(f, num::WindowFrameColour);
-  SetColour(f, border < 0xC0 ? border : Number(f, num::FrameColour));
+  SetColour(f.screen, border < 0xC0 ? border : Number(f, num::FrameColour));
   if (Switch(f, sw::WindowFrames)) {
     DrawFrame(f);
   } else {
@@ -197,22 +198,22 @@ void DrawWindow(Filer& f, Window w) {
 void DrawPathLine(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   int width = fr.x2 - fr.x1 + 1;
-  SetWindow(f, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
+  SetWindow(f.screen, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
   const WindowState& ws = f.state().win(w);
   std::uint16_t colour = Number(f, num::PathColour);
   if (ws.path == f.state().exitPath.view()) colour ^= 0x20;
-  SetColour(f, colour);
+  SetColour(f.screen, colour);
   std::string s = DisplayForm(f, LongPathForm(f, ws.path.view()) + ws.mask.str());
-  MoveTo(f, 3, 1);
-  WriteText(f, ShortenedPath(s, width, IsDoubleByteSystem(f)));
+  MoveTo(f.screen, 3, 1);
+  WriteText(f.screen, ShortenedPath(s, width, f.doubleByte()));
 }
 
 void DrawStatusLine(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
-  SetWindow(f, fr.x1, fr.y2, fr.x2, fr.y2 + 1);
-  SetColour(f, Number(f, num::PathColour));
-  MoveTo(f, 1, 1);
-  WriteText(f, StatusText(f.listingOf(w), fr.x2 - fr.x1 + 1));
+  SetWindow(f.screen, fr.x1, fr.y2, fr.x2, fr.y2 + 1);
+  SetColour(f.screen, Number(f, num::PathColour));
+  MoveTo(f.screen, 1, 1);
+  WriteText(f.screen, StatusText(f.listingOf(w), fr.x2 - fr.x1 + 1));
 }
 
 void DrawList(Filer& f, Window w) {
@@ -224,7 +225,7 @@ void DrawLine(Filer& f, bool highlight, Window w, int i) {
   const WindowFrame& fr = f.console.frameOf(w);
   int width = fr.x2 - fr.x1 - 2;
   ListLineWindow(f, w);
-  MoveTo(f, 1, i);
+  MoveTo(f.screen, 1, i);
   const WindowListing& l = f.listingOf(w);
   int n = l.top + i;
   if (n <= l.count) {
@@ -233,16 +234,16 @@ void DrawLine(Filer& f, bool highlight, Window w, int i) {
     // Wider windows than the entry text get blanks, so no old text stays.
     std::string text = Fit(DisplayForm(f, EntryText(e)), std::max(width, 0));
     if (Switch(f, sw::MarkByColour) && e.mark == 1 && !text.empty()) text[0] = ' ';
-    SetColour(f, EntryColour(f, e, highlight));
-    WriteText(f, text);
+    SetColour(f.screen, EntryColour(f, e, highlight));
+    WriteText(f.screen, text);
   } else if (n == l.count + 1) {
-    SetColour(f, EndOfDirColour(f, highlight));
-    WriteText(f, EndOfDirText(width));
+    SetColour(f.screen, EndOfDirColour(f, highlight));
+    WriteText(f.screen, EndOfDirText(width));
   } else {
-    WriteSpaces(f, width);
+    WriteSpaces(f.screen, width);
   }
-  WriteChar(f, ' ');
-  SetColour(f, Number(f, num::TextColour));
+  WriteChar(f.screen, ' ');
+  SetColour(f.screen, Number(f, num::TextColour));
 }
 
 void DrawCursorLine(Filer& f, bool on) {
@@ -250,35 +251,35 @@ void DrawCursorLine(Filer& f, bool on) {
   DrawLine(f, on, w, f.state().win(w).cursorRow());
 }
 
-void OpenMessageArea(Filer& f) { SetWindow(f, 2, 2, f.console.columns - 1, 4); }
+void OpenMessageArea(Filer& f) { SetWindow(f.screen, 2, 2, f.console.columns - 1, 4); }
 
 void ClearMessageArea(Filer& f) {
   OpenMessageArea(f);
-  ClearArea(f);
+  ClearArea(f.screen);
 }
 
-void OpenScreenFrom(Filer& f, int y) { SetWindow(f, 1, y, f.console.columns, f.console.rows); }
+void OpenScreenFrom(Filer& f, int y) { SetWindow(f.screen, 1, y, f.console.columns, f.console.rows); }
 
 void ClearScreenFrom(Filer& f, int y) {
   OpenScreenFrom(f, y);
-  ClearArea(f);
+  ClearArea(f.screen);
 }
 
 void OpenPopup(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
-  SetColour(f, Number(f, num::TextColour));
-  SetWindow(f, fr.x1 + 1, 7, fr.x1 + 37, 22);
-  ClearArea(f);
-  SetColour(f, Number(f, num::FrameColour));
-  SetWindow(f, fr.x1 + 1, 6, fr.x1 + 37, 23);
+  SetColour(f.screen, Number(f, num::TextColour));
+  SetWindow(f.screen, fr.x1 + 1, 7, fr.x1 + 37, 22);
+  ClearArea(f.screen);
+  SetColour(f.screen, Number(f, num::FrameColour));
+  SetWindow(f.screen, fr.x1 + 1, 6, fr.x1 + 37, 23);
   DrawFrame(f);
-  SetColour(f, Number(f, num::TextColour));
-  SetWindow(f, fr.x1 + 3, 6, fr.x2, 22);
+  SetColour(f.screen, Number(f, num::TextColour));
+  SetWindow(f.screen, fr.x1 + 3, 6, fr.x2, 22);
 }
 
 void OpenPopupInside(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
-  SetWindow(f, fr.x1 + 3, 7, fr.x1 + 36, 21);
+  SetWindow(f.screen, fr.x1 + 3, 7, fr.x1 + 36, 21);
 }
 
 std::string SizeField(std::int64_t size) {
@@ -327,7 +328,7 @@ std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, boo
 
 std::string DisplayForm(const Filer& f, std::string_view text) {
   return DisplayForm(text, Switch(f, sw::SlashSeparators),
-                     Switch(f, sw::LowerCaseNames) && !f.startup.longNames, IsDoubleByteSystem(f));
+                     Switch(f, sw::LowerCaseNames) && !f.startup.longNames, f.doubleByte());
 }
 
 std::string ShortenedPath(std::string_view s, int width, bool doubleByte) {

@@ -13,7 +13,7 @@ namespace kd {
 struct Filer;
 struct FileEntry;
 
-// Start-up step 27: R and C from the BIOS figures, both window frames.
+// The screen size from the BIOS figures, and both window frames.
 // Called again when the terminal changes size.
 void SetUpGeometry(Filer& f);
 // The frames for a screen of R rows and C columns.

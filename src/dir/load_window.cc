@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/double_byte.h"
 #include "base/text.h"
 #include "model/paths.h"
 #include "console/screen.h"
@@ -23,8 +24,8 @@ enum class SearchOutcome { Listed, DriveNotReady, WrongDrive, Unreadable };
 
 // Name and extension of a file name: what follows its last backslash
 // (a second byte of a double-byte character is never taken for one).
-std::string_view FileNamePart(std::string_view spec, bool doubleByte) {
-  return spec.substr(AfterLastBackslash(spec, doubleByte)).substr(0, 12);
+std::string_view FileNamePart(std::string_view fullName, bool doubleByte) {
+  return fullName.substr(AfterLastBackslash(fullName, doubleByte)).substr(0, 12);
 }
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -49,7 +50,7 @@ bool MendPath(PStr<67>& path) {
 // A report of the load stays until the next key, which clears it.
 void Report(Filer& f, std::string_view english) {
   ClearMessageArea(f);
-  WriteText(f, tr(english));
+  WriteText(f.screen, tr(english));
   f.infoAreaFree = false;
 }
 
@@ -100,7 +101,7 @@ struct Loader {
     l.fileCount = 0;
   }
 
-  // Steps 6 and 7: the search, and what its errors mean.
+  // The search, and what its errors mean.
   SearchOutcome searchWindow(DosError changeError) {
     DosError e = start();
     if (e == DosError::DriveNotReady) return SearchOutcome::DriveNotReady;
@@ -141,7 +142,8 @@ struct Loader {
     if (!(rec.attr & (attr::Directory | attr::Volume))) ++wl().fileCount;
   }
 
-  // Steps 8 to 11. "." never becomes an entry; long-name entries neither.
+  // The entries in DOS order, up to the window's limit. "." never becomes
+  // an entry; long-name entries neither.
   void readEntries() {
     MapListing(f);
     ownEntry();
@@ -153,7 +155,7 @@ struct Loader {
     wl().count = std::uint16_t(n);
   }
 
-  // Step 12: the directory's own entry and ".." stay at the top.
+  // The sort leaves the directory's own entry and ".." at the top.
   void sort() {
     if (!f.settings.on(sw::SortDirectory)) return;
     int count = wl().count, first = 1;
@@ -163,7 +165,7 @@ struct Loader {
   }
 };
 
-// Step 7's fall-backs: ExitPath when the failed path is on the drive of
+// After a failed search: ExitPath when the failed path is on the drive of
 // LastPath (LastPath would fail the same way), else LastPath; then one
 // more load, unless this one already was that retry.
 void FallBack(Filer& f, Window w, std::string_view target, bool towardsExitPath) {
@@ -178,9 +180,9 @@ void FallBack(Filer& f, Window w, std::string_view target, bool towardsExitPath)
 
 }  // namespace
 
-void LoadWindow(Filer& f, Window w, std::string_view fileSpec) {
+void LoadWindow(Filer& f, Window w, std::string_view fullName) {
   ClearMarks(f, w);
-  std::string target(FileNamePart(fileSpec, f.doubleByte()));
+  std::string target(FileNamePart(fullName, f.doubleByte()));
 
   if (!MendPath(f.state().win(w).path)) {
     Report(f, "Drive name is wrong.");

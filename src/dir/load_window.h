@@ -17,14 +17,14 @@ struct Filer;
 constexpr std::string_view kRetryTarget = "||";
 
 // Reads window w (1 or 2) from its Path and Mask. The file-name part of
-// fileSpec (after the last backslash) names the entry the cursor lands on.
+// fullName (after the last backslash) names the entry the cursor lands on.
 // Drive errors are reported in the message area and the window falls back
 // to ExitPath or LastPath; a directory gone from a working drive gives the
 // root of that drive. Leaves the DOS current directory at the window's
 // directory when the change worked, and the frame unmapped.
-void LoadWindow(Filer& f, Window w, std::string_view fileSpec);
+void LoadWindow(Filer& f, Window w, std::string_view fullName);
 
-// Top := 0, then the cursor onto the first entry named name (not a volume
+// Top back to 0, then the cursor onto the first entry named name (not a volume
 // label), scrolling so it keeps its screen row when it can; row 2 when
 // there is no such entry. Always leaves 0 <= Top and 1 <= CursorRow <=
 // the list rows of the window.

@@ -1,8 +1,13 @@
 // What the console keeps for the whole run: geometry, the text window, the
-// current attribute, start-up values and the key state.
+// current attribute, start-up values and the key state; and the view of it
+// that console drawing takes.
 #pragma once
 #include <cstdint>
+#include <memory>
 
+#include "machine/bios/keyboard.h"
+#include "machine/bios/video.h"
+#include "model/settings.h"
 #include "model/window.h"
 
 namespace kd {
@@ -50,6 +55,17 @@ struct ConsoleState {
   bool clockRequested = false;     // ClockRequested: the next WaitKey shows the clock
 
   const WindowFrame& frameOf(Window w) const { return frame[w.index()]; }
+};
+
+// What console drawing works on: its own state, the video BIOS, the
+// keyboard for the bell, and the settings for colours. Text is DOS text in
+// the machine's code page.
+struct Console {
+  ConsoleState& state;
+  Video& video;
+  std::unique_ptr<Keyboard>& keyboard;
+  const Settings& settings;
+  bool doubleByte;
 };
 
 }  // namespace kd

@@ -45,6 +45,7 @@ struct Filer {
   WindowListing listing[2];
   MarkList marks;
   StartupState startup;
+  Console screen{console, machine.video, machine.keyboard, settings, doubleByte()};
 
   bool quitFlag = false;
   bool screenSwitched = false;

@@ -9,7 +9,7 @@ namespace kd {
 
 // // Each node is an 18-byte DOS block in conventional memory: the far pointer
 // to the next node (offset, then segment, as the machine stores it), the
-// window byte and the name string[12].
+// window byte and the name (a length byte and 12 characters).
 
 namespace {
 

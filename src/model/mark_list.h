@@ -1,5 +1,5 @@
 // The marks in marking order. Each node is its own 18-byte DOS block: far
-// pointer to the next node, the window byte, the name string[12]. The
+// pointer to the next node, the window byte, the name (a length byte, 12 characters). The
 // operations keep each entry's Mark byte and the list in step.
 #pragma once
 #include <utility>

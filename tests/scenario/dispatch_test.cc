@@ -135,31 +135,6 @@ TEST_F(Dispatch, AnExternalRowWithoutAMatchingFileBeeps) {
   EXPECT_EQ(state().waitKeyFlag, 0);
 }
 
-struct MaskCase {
-  const char* file;
-  const char* mask;
-  bool matches;
-};
-
-class FileMasks : public ::testing::TestWithParam<MaskCase> {};
-
-TEST_P(FileMasks, MatchStarPlusMask) {
-  const MaskCase& c = GetParam();
-  EXPECT_EQ(MatchesFileMask(c.file, c.mask), c.matches) << c.file << " " << c.mask;
-}
-
-INSTANTIATE_TEST_SUITE_P(Dispatch, FileMasks,
-                         ::testing::Values(MaskCase{"C:\\A\\FOO.TXT", ".TXT", true},
-                                           MaskCase{"C:\\A\\FOO.DOC", ".TXT", false},
-                                           MaskCase{"C:\\A\\README", ".TXT", false},
-                                           MaskCase{"C:\\A\\README", ".*", true},
-                                           MaskCase{"C:\\A\\README", "", true},
-                                           MaskCase{"C:\\A\\FOO.TXT", ".T", true},
-                                           MaskCase{"C:\\A\\*.*", ".*", true},
-                                           MaskCase{"C:\\A\\..", ".*", true},
-                                           MaskCase{"FOO.C", ".C", true},
-                                           MaskCase{"FOO.CC", ".C", true}));
-
 TEST(CommandTable, RowsAndNames) {
   EXPECT_EQ(CommandName(0), "");
   EXPECT_EQ(CommandName(1), "QUIT");

@@ -27,7 +27,7 @@ bool EnterDeepDirectory(Filer& f, std::string_view full) {
   if (!ok(e)) {
     ClearMessageArea(f);
     Beep(f);
-    WriteLine(f, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
+    WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
                                             : tr("Can not enter the directory."));
     return false;
   }
@@ -36,8 +36,8 @@ bool EnterDeepDirectory(Filer& f, std::string_view full) {
   return true;
 }
 
-// The file branch. Running the command associated with the extension
-// comes with the command execution; until then a file has no way to run.
+// The file branch: this filer has no command to run for a file, so the
+// key only beeps.
 void EnterFile(Filer& f, int) { Beep(f); }
 
 }  // namespace

@@ -40,7 +40,7 @@ void TakeDosDirectory(Filer& f) {
 
 void ReportDriveNotReady(Filer& f) {
   Beep(f);
-  WriteLine(f, tr("Drive is not ready."));
+  WriteLine(f.screen, tr("Drive is not ready."));
 }
 
 // The probe of the drive prompt: a search in the drive's current
@@ -48,20 +48,20 @@ void ReportDriveNotReady(Filer& f) {
 bool ProbeDrive(Filer& f, char letter) {
   if (!IsDriveLetter(letter)) {
     Beep(f);
-    WriteLine(f, tr("Drive name is wrong."));
+    WriteLine(f.screen, tr("Drive name is wrong."));
     return false;
   }
   FindState search;
   FindRecord found;
-  std::string spec = std::string(1, letter) + ":*.*";
-  DosError e = f.machine.dos.findFirst(spec, kProbeAttributes, search, found);
+  std::string pattern = std::string(1, letter) + ":*.*";
+  DosError e = f.machine.dos.findFirst(pattern, kProbeAttributes, search, found);
   if (e == DosError::DriveNotReady) {
     ReportDriveNotReady(f);
     return false;
   }
   if (!ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound) {
     Beep(f);
-    WriteLine(f, tr("Drive name is wrong."));
+    WriteLine(f.screen, tr("Drive name is wrong."));
     return false;
   }
   return true;
@@ -119,10 +119,10 @@ int RowOfKey(Filer& f, std::uint8_t key) {
 }  // namespace
 
 std::optional<char> AskDrive(Filer& f, char defaultLetter) {
-  WriteText(f, tr("Enter drive name : "));
-  SetCursorShape(f, cursor_shape::Block);
+  WriteText(f.screen, tr("Enter drive name : "));
+  SetCursorShape(f.screen, cursor_shape::Block);
   std::uint8_t key = WaitKey(f);
-  SetCursorShape(f, cursor_shape::Hidden);
+  SetCursorShape(f.screen, cursor_shape::Hidden);
   if (key == keycode::Esc) {
     ClearMessageArea(f);
     return std::nullopt;
@@ -146,13 +146,13 @@ void ReportNewDrive(Filer& f) {
   char now = CurrentState(f).path[0];
   if (std::find(fresh.begin(), fresh.end(), now) == fresh.end()) return;
   ClearMessageArea(f);
-  WriteText(f, std::string(1, now) + ":");
-  WriteLine(f, tr(" is a new drive for a directory too deep for DOS."));
+  WriteText(f.screen, std::string(1, now) + ":");
+  WriteLine(f.screen, tr(" is a new drive for a directory too deep for DOS."));
 }
 
 void ChangeDrive(Filer& f) {
   ClearMessageArea(f);
-  WriteLine(f, tr("Change drive ---"));
+  WriteLine(f.screen, tr("Change drive ---"));
   std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
   if (!letter) return;
   if (!ok(f.machine.dos.setDrive(DriveNumber(*letter)))) {
@@ -160,8 +160,8 @@ void ChangeDrive(Filer& f) {
     return;
   }
   CurrentState(f).path = ExpandPath(f, std::string(1, *letter) + ":.\\");
-  WriteLine(f, std::string(1, UpperLetter(*letter)) + ":");
-  WriteLine(f, tr("Succeed in changing drive..."));
+  WriteLine(f.screen, std::string(1, UpperLetter(*letter)) + ":");
+  WriteLine(f.screen, tr("Succeed in changing drive..."));
   ResetMask(f);
   LoadWindow(f, CurrentWindow(f), ".");
 }

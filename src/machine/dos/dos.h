@@ -109,7 +109,7 @@ class Dos {
   DosError changeDir(std::string_view path);
 
   // Directory search (4Eh / 4Fh).
-  DosError findFirst(std::string_view spec, std::uint16_t attrs, FindState& state, FindRecord& out);
+  DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
   DosError findNext(FindState& state, FindRecord& out);
 
   // Handles (3Ch to 42h).

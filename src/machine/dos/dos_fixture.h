@@ -74,21 +74,21 @@ class DosTest : public ::testing::Test {
     if (!startCwd_.empty()) (void)!chdir(startCwd_.c_str());
   }
   // Names found by a search, in order.
-  std::vector<std::string> names(const std::string& spec, std::uint16_t attrs = 0x37) {
+  std::vector<std::string> names(const std::string& pattern, std::uint16_t attrs = 0x37) {
     std::vector<std::string> out;
     FindState s;
     FindRecord r;
-    for (DosError e = dos->findFirst(spec, attrs, s, r); ok(e); e = dos->findNext(s, r)) out.push_back(r.name.str());
+    for (DosError e = dos->findFirst(pattern, attrs, s, r); ok(e); e = dos->findNext(s, r)) out.push_back(r.name.str());
     return out;
   }
-  std::set<std::string> nameSet(const std::string& spec, std::uint16_t attrs = 0x37) {
-    auto v = names(spec, attrs);
+  std::set<std::string> nameSet(const std::string& pattern, std::uint16_t attrs = 0x37) {
+    auto v = names(pattern, attrs);
     return {v.begin(), v.end()};
   }
-  FindRecord record(const std::string& spec, std::uint16_t attrs = 0x37) {
+  FindRecord record(const std::string& pattern, std::uint16_t attrs = 0x37) {
     FindState s;
     FindRecord r;
-    EXPECT_EQ(dos->findFirst(spec, attrs, s, r), DosError::Ok) << spec;
+    EXPECT_EQ(dos->findFirst(pattern, attrs, s, r), DosError::Ok) << pattern;
     return r;
   }
   std::string readAll(const std::string& path) {

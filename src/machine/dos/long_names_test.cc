@@ -23,7 +23,7 @@ TEST_F(LongNamesTest, LongPathFormWritesHostNames) {
   tree.file("Program Files/Sub Dir/Read Me.txt");
   tree.file("bad\x01name");
   boot();
-  auto shortOf = [&](const std::string& spec) { return record(spec, 0x37).name.str(); };
+  auto shortOf = [&](const std::string& pattern) { return record(pattern, 0x37).name.str(); };
   std::string dir = shortOf("program files");
   std::string sub = shortOf("C:\\" + dir + "\\sub dir");
   std::string file = shortOf("C:\\" + dir + "\\" + sub + "\\read me.txt");

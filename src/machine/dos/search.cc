@@ -100,10 +100,10 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
   return false;
 }
 
-DosError Dos::findFirst(std::string_view spec, std::uint16_t attrs, FindState& state, FindRecord& out) {
+DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out) {
   state = FindState{};
   Impl& d = *impl_;
-  ParsedPath p = d.parse(spec);
+  ParsedPath p = d.parse(path);
   if (p.parts.empty() || p.trailingSeparator) return DosError::NoMoreFiles;
   std::string pattern = p.parts.back();
   Location dir;

@@ -2,6 +2,7 @@
 // text where there is none, and the command names of the table.
 #include <gtest/gtest.h>
 
+#include "base/double_byte.h"
 #include "model/settings.h"
 #include "console/screen.h"
 #include "console/window_display.h"

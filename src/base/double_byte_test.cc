@@ -1,0 +1,29 @@
+#include "base/double_byte.h"
+
+#include <gtest/gtest.h>
+
+namespace kd {
+namespace {
+
+TEST(LeadBytes, AreTheShiftJisRanges) {
+  EXPECT_FALSE(IsLeadByte(0x80));
+  EXPECT_TRUE(IsLeadByte(0x81));
+  EXPECT_TRUE(IsLeadByte(0x9F));
+  EXPECT_FALSE(IsLeadByte(0xA0));
+  EXPECT_FALSE(IsLeadByte(0xDF));
+  EXPECT_TRUE(IsLeadByte(0xE0));
+  EXPECT_TRUE(IsLeadByte(0xFC));
+  EXPECT_FALSE(IsLeadByte(0xFD));
+}
+
+TEST(CharBoundaryTest, CountsLeadBytesBackwards) {
+  std::string_view text = "A\x95\x5C\x81\x81Z";
+  EXPECT_TRUE(IsCharBoundary(text, 1));
+  EXPECT_FALSE(IsCharBoundary(text, 2));
+  EXPECT_TRUE(IsCharBoundary(text, 3));
+  EXPECT_FALSE(IsCharBoundary(text, 4));
+  EXPECT_TRUE(IsCharBoundary(text, 5));
+}
+
+}  // namespace
+}  // namespace kd

@@ -1,0 +1,56 @@
+#include "console/clock.h"
+
+#include <algorithm>
+
+#include "console/screen.h"
+#include "model/filer.h"
+
+namespace kd {
+
+namespace {
+
+void AppendTwoDigits(std::string& s, int v) {
+  s.push_back(static_cast<char>('0' + v / 10 % 10));
+  s.push_back(static_cast<char>('0' + v % 10));
+}
+
+}  // namespace
+
+std::string ClockText(const DosDateTime& t) {
+  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  static constexpr std::string_view kDays = "SunMonTueWedThuFriSat";
+  std::string s;
+  s.append(kMonths.substr(3 * ((t.month + 11) % 12), 3));
+  s.push_back('.');
+  AppendTwoDigits(s, t.day);
+  s.push_back('(');
+  s.append(kDays.substr(3 * (t.dayOfWeek % 7), 3));
+  s.push_back(')');
+  AppendTwoDigits(s, t.hour);
+  s.push_back(':');
+  AppendTwoDigits(s, t.minute);
+  s.push_back(':');
+  AppendTwoDigits(s, t.second);
+  return s;
+}
+
+// The clock writes into the text buffer directly, character
+// bytes only, so it never disturbs the title box colours. On a screen
+// narrower than 23 columns it starts at column 1 and is cut at the edge.
+void DrawClock(Filer& f) {
+  Video& v = f.machine.video;
+  std::string text = ClockText(f.machine.dos.getDateTime());
+  int col0 = std::max(0, v.columns() - 23);
+  std::uint8_t* row = v.textBuffer();
+  for (std::size_t i = 0; i < text.size() && col0 + int(i) < v.columns(); ++i)
+    row[2 * (col0 + i)] = static_cast<std::uint8_t>(text[i]);
+  if (f.doubleByte()) v.pushCells(v.cells(), std::min<std::size_t>(512, v.textBufferBytes() / 2));
+}
+
+int ClockIdleMilliseconds(Filer& f) {
+  if (!f.console.clockRequested) return 1000;
+  DrawClock(f);
+  return (100 - f.machine.dos.getDateTime().hundredths) * 10 + 5;
+}
+
+}  // namespace kd

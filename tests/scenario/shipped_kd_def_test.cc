@@ -1,0 +1,107 @@
+// The shipped KD.DEF through the whole start-up: it loads, and a few of
+// its keys do what its comments say on the US keyboard of a terminal.
+#include <filesystem>
+#include <fstream>
+
+#include "config/kddef_fixture.h"
+#include "console/keys.h"
+#include "scenario/scenario.h"
+
+namespace kd::scenario {
+namespace {
+
+using namespace kddef_test;
+
+std::string ShippedKdDef() {
+  std::filesystem::path file = std::filesystem::path(__FILE__).parent_path() / "../../KD.DEF";
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_TRUE(in) << file;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Some key gives this code once the dispatcher has upper-cased it.
+bool KeyboardGives(std::uint8_t code) {
+  for (std::uint8_t c : KEYTABLE)
+    if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == code) return true;
+  return false;
+}
+
+TEST(ShippedKdDefTest, ParsesAndBindsEveryInternalCommand) {
+  Parsed p = Parse(ShippedKdDef(), TestHooks({{"HOME", "/home/ann"}}));
+  ASSERT_TRUE(p.result.ok) << "line " << p.result.errorLine;
+  const std::set<std::uint8_t> movement = {0x05, 0x18, 0x13, 0x04, 0x0A, 0x0E};
+  std::map<std::pair<int, int>, std::string> owner;  // (mods, key) -> who has it
+  auto claim = [&](const KeyBinding& b, const std::string& who) {
+    if (!b.bound()) return;
+    EXPECT_FALSE(movement.count(b.key)) << who << " is on a movement code";
+    EXPECT_TRUE(KeyboardGives(b.key)) << who << " is on a key no key gives: " << Hex(b.key);
+    auto [it, fresh] = owner.emplace(std::pair(b.mods, b.key), who);
+    EXPECT_TRUE(fresh) << who << " clashes with " << it->second;
+  };
+  for (int r = 0; r < kInternalCommands; ++r) {
+    const CommandEntry& e = p.tables.command(r);
+    EXPECT_TRUE(e.first.bound()) << "row " << r << " has no key";
+    claim(e.first, "row " + std::to_string(r));
+    claim(e.second, "row " + std::to_string(r) + " (second)");
+  }
+  for (int r = 1; r <= kExternalCommands; ++r)
+    claim(p.tables.externalCommand(r).binding, "external " + std::to_string(r));
+  EXPECT_EQ(p.tables.command(0).first, (KeyBinding{0, 0x0D}));
+}
+
+TEST(ShippedKdDefTest, AsksBeforeDestroyingAndSuitsATerminal) {
+  Parsed p = Parse(ShippedKdDef(), TestHooks({{"HOME", "/home/ann"}}));
+  EXPECT_EQ(p.tables.command(20).confirm, 1);  // REMOVE FILES
+  EXPECT_EQ(p.tables.command(21).confirm, 1);  // MOVE FILES
+  EXPECT_EQ(p.tables.command(19).confirm, 0);  // COPY FILES
+  EXPECT_TRUE(p.settings.on(sw::Clock));
+  EXPECT_FALSE(p.settings.on(sw::BackgroundColour));
+  EXPECT_NE(p.settings.number(num::HiddenColour), 1);  // dark blue is lost on black
+  EXPECT_EQ(p.tables.association(kAssociations).mask.view(), ".|||");
+  bool anyFile = false;
+  for (const Association& a : p.tables.associations) anyFile |= a.mask == ".*";
+  EXPECT_TRUE(anyFile);
+  EXPECT_FALSE(p.tables.externalCommand(1).command.empty());
+  EXPECT_EQ(p.tables.externalCommand(2).command, p.tables.externalCommand(1).command);
+  EXPECT_EQ(p.tables.directoryShortcut(1).path.view(), "H:\\");
+}
+
+TEST(ShippedKdDefTest, CrLfFormGivesTheSameTables) {
+  std::string lf = ShippedKdDef();
+  ASSERT_EQ(lf.find('\r'), std::string::npos) << "the file is kept with LF line ends";
+  std::string crlf;
+  for (char c : lf) {
+    if (c == '\n') crlf.push_back('\r');
+    crlf.push_back(c);
+  }
+  EXPECT_EQ(Dump(Parse(crlf)), Dump(Parse(lf)));
+}
+
+
+class ShippedKdDefScenario : public Scenario {
+ protected:
+  ShippedKdDefScenario() { writeKdDef(ShippedKdDef()); }
+};
+
+TEST_F(ShippedKdDefScenario, StartsAndQuitsWithQ) {
+  type(letter('q'));
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(filer().quitFlag);
+}
+
+TEST_F(ShippedKdDefScenario, BackslashKeyGoesToTheRootAndBackspaceUp) {
+  makeDir("c/a/b");
+  startIn("c/a/b");
+  type(key(scan::Backspace, 0x08));
+  type(letter('q'));
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
+  forgetState();
+  type(letter('\\'));  // gives "]" through the key table: bound as the second key
+  type(letter('q'));
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(path(kWindow1), "C:\\");
+}
+
+}  // namespace
+}  // namespace kd::scenario
