@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/filer.h"
-#include "app/startup.h"
+#include "app/run_filer.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
 

@@ -11,7 +11,7 @@
 #include "model/accessors.h"
 #include "commands/cursor.h"
 #include "commands/marking.h"
-#include "app/startup.h"
+#include "app/run_filer.h"
 #include "commands/window_exchange.h"
 #include "base/file_mask.h"
 #include "messages/messages.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "app/run_filer.h"
 #include "machine/term/terminal_machine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "app/startup.h"
+#include "app/run_filer.h"
 #include "dir/load_window.h"
 #include "model/listing_storage.h"
 

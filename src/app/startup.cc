@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::string_view kBatchName = "!zorva!.bat";
 constexpr std::string_view kFreshMark = "*ZORVA*";
-constexpr std::uint16_t kCursorHidden = 0x2000;
 
 char DriveLetter(std::uint8_t drive) { return char('A' + drive); }
 
@@ -190,6 +189,8 @@ void LoadBothWindows(Filer& f) {
   }
 }
 
+}  // namespace
+
 void StartUp(Filer& f, const std::vector<DosText>& args) {
   SetUpConsole(f);
   SetTableDefaults(f, args);
@@ -214,128 +215,10 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   ApplyDisplaySettings(f);
   SetUpFilerScreen(f);
   LoadBothWindows(f);
-  // The work file a command leaves ("!zorva!.$$$") is read here once
-  // command execution exists. The parent's environment block has no
-  // counterpart on this host: the machine's environment already is the
-  // parent's.
+  // The parent's environment block has no counterpart on this host: the
+  // machine's environment already is the parent's.
   SaveScreen(f);
   f.screenSwitched = true;
 }
-
-// --- the main loop ---------------------------------------------------------
-
-std::uint8_t UpperKey(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
-void RefreshCursorFiles(Filer& f) {
-  MapListing(f);
-  for (Window w : {kWindow1, kWindow2}) {
-    WindowState& win = f.state().win(w);
-    int k = f.listingOf(w).top + win.cursorRow();
-    std::string name = k >= 1 && k <= f.listingOf(w).count ? Entry(f, w, k).name.str() : "";
-    win.cursorFile = win.path.str() + name;
-  }
-}
-
-void MainLoop(Filer& f) {
-  while (!f.quitFlag) {
-    RefreshCursorFiles(f);
-    f.state().lastPath = CurrentPath(f).view();
-    SetCursorShape(f.screen, kCursorHidden);
-    if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
-    // The automatic file information joins here with FILE INFO.
-    WaitWatchingTheSize(f);
-    if (ScreenResized(f)) RedrawAfterResize(f);
-    std::uint8_t key = WaitKey(f);
-    DispatchKey(f, UpperKey(key), f.console.lastModifiers);
-  }
-}
-
-// A directory is entered without its trailing backslash; a root keeps it.
-DosError EnterDirectory(Filer& f, std::string path) {
-  if (path.size() > 3 && path.back() == '\\') path.pop_back();
-  return ChangeDosDirectory(f, path);
-}
-
-void LeaveToExitPath(Filer& f) {
-  ShowDosScreen(f);
-  f.screenSwitched = false;
-  std::string exitPath = f.state().exitPath.str();
-  if (!ok(EnterDirectory(f, exitPath)) && !exitPath.empty())
-    EnterDirectory(f, exitPath.substr(0, 1) + ":\\");
-  f.machine.recordExitDirectory();
-  f.state().runFlag = 0;
-}
-
-// --- the exit procedure ----------------------------------------------------
-
-// Every end passes here once; each step is guarded so that a failure in
-// one still lets the terminal and the companion's flag be restored.
-template <typename Step>
-void Guarded(Step step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
-
-void ExitProcedure(Filer& f, int code) {
-  bool keepForInspection = code == exit_code::ScriptEnded;
-  if (!keepForInspection) {
-    if (f.screenSwitched) Guarded([&] { ShowDosScreen(f); });
-    f.screenSwitched = false;
-    Guarded([&] { ReleaseListingStorage(f); });
-  }
-  std::string_view message = ExitMessage(code);
-  if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(std::string(message) + "\r\n"); });
-  if (code > 1 && code != exit_code::NoCompanion && f.machine.resident.attached())
-    f.state().runFlag = 0;
-  if (keepForInspection) return;
-  Guarded([&] {
-    SetColour(f.screen, 0x0F);
-    SetCursorShape(f.screen, 0x0007);
-    RestorePalette0(f);
-  });
-  f.machine.dos.setCtrlBreak(f.startup.savedCtrlBreak);
-  f.machine.keyboard->flush();
-}
-
-}  // namespace
-
-std::string_view ExitMessage(int code) {
-  switch (code) {
-    case exit_code::ConfigWrong: return tr("KD.DEF is wrong.");
-    case exit_code::ConfigMissing: return tr("KD.DEF is not found");
-    case exit_code::NoCompanion: return tr("Execute R.COM");
-    case exit_code::NoMemory: return tr("More memory required");
-    case exit_code::TerminalTooSmall:
-      static_assert(kMinScreenColumns == 80 && kMinScreenRows == 24, "the message names the size");
-      return tr("The terminal is too small for the filer: it needs at least 80 columns and 24 rows.");
-    default: return {};
-  }
-}
-
-int RunFiler(Filer& f, const std::vector<DosText>& args) {
-  int code = exit_code::Quit;
-  try {
-    StartUp(f, args);
-    MainLoop(f);
-    LeaveToExitPath(f);
-  } catch (const FilerExit& e) {
-    code = e.code;
-  } catch (const ScriptEnded&) {
-    code = exit_code::ScriptEnded;
-  } catch (...) {
-    code = exit_code::RunTimeError;
-  }
-  ExitProcedure(f, code);
-  return code;
-}
-
-int RunFiler(Machine& machine, const std::vector<DosText>& args) {
-  Filer f(machine);
-  return RunFiler(f, args);
-}
-
-void Quit(Filer& f) { f.quitFlag = true; }
 
 }  // namespace kd

@@ -1,27 +1,12 @@
-// The filer's entry: start-up in its fixed order, the main loop, QUIT and
-// the one exit procedure every end of the program passes through.
+// Start-up in its fixed order: the console, the configuration, the
+// storage, the companion's block, the screen and both windows.
 #pragma once
-#include <string_view>
 #include <vector>
 
-#include "model/exit.h"
 #include "model/filer.h"
-#include "machine/machine.h"
 
 namespace kd {
 
-// The message of an exit code, empty for codes without one.
-std::string_view ExitMessage(int code);
-
-
-// Runs the filer on the machine and returns its exit code. The Filer form
-// lets tests look at the listings and marks after the run; a run that ended
-// because the scripted keyboard ran out of keys keeps its screen and
-// storage as they were.
-int RunFiler(Machine& machine, const std::vector<DosText>& args);
-int RunFiler(Filer& f, const std::vector<DosText>& args);
-
-// QUIT (internal command row 1): the loop ends after this command.
-void Quit(Filer& f);
+void StartUp(Filer& f, const std::vector<DosText>& args);
 
 }  // namespace kd

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "model/filer.h"
-#include "app/startup.h"
+#include "app/run_filer.h"
 #include "model/listing_storage.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"

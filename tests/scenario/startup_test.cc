@@ -1,6 +1,6 @@
 // Start-up, resume, arguments, the copy of window 1, QUIT and the exit
 // codes, on the headless machine.
-#include "app/startup.h"
+#include "app/run_filer.h"
 
 #include "app/resize.h"
 

@@ -1,0 +1,42 @@
+#include "app/main_loop.h"
+
+#include <string>
+
+#include "app/dispatch.h"
+#include "app/resize.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "console/keys.h"
+#include "model/accessors.h"
+#include "model/listing_storage.h"
+
+namespace kd {
+
+namespace {
+
+void RefreshCursorFiles(Filer& f) {
+  MapListing(f);
+  for (Window w : {kWindow1, kWindow2}) {
+    WindowState& win = f.state().win(w);
+    int k = f.listingOf(w).top + win.cursorRow();
+    std::string name = k >= 1 && k <= f.listingOf(w).count ? Entry(f, w, k).name.str() : "";
+    win.cursorFile = win.path.str() + name;
+  }
+}
+
+}  // namespace
+
+void MainLoop(Filer& f) {
+  while (!f.quitFlag) {
+    RefreshCursorFiles(f);
+    f.state().lastPath = CurrentPath(f).view();
+    SetCursorShape(f.screen, cursor_shape::Hidden);
+    if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
+    WaitWatchingTheSize(f);
+    if (ScreenResized(f)) RedrawAfterResize(f);
+    std::uint8_t key = WaitKey(f);
+    DispatchKey(f, UpperByte(key), f.console.lastModifiers);
+  }
+}
+
+}  // namespace kd

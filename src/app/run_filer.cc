@@ -1,0 +1,102 @@
+#include "app/run_filer.h"
+
+#include <string>
+
+#include "app/main_loop.h"
+#include "app/startup.h"
+#include "commands/nav/drive_commands.h"
+#include "console/screen.h"
+#include "messages/messages.h"
+#include "model/listing_storage.h"
+
+namespace kd {
+
+namespace {
+
+// A directory is entered without its trailing backslash; a root keeps it.
+DosError EnterDirectory(Filer& f, std::string path) {
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return ChangeDosDirectory(f, path);
+}
+
+void LeaveToExitPath(Filer& f) {
+  ShowDosScreen(f);
+  f.screenSwitched = false;
+  std::string exitPath = f.state().exitPath.str();
+  if (!ok(EnterDirectory(f, exitPath)) && !exitPath.empty())
+    EnterDirectory(f, exitPath.substr(0, 1) + ":\\");
+  f.machine.recordExitDirectory();
+  f.state().runFlag = 0;
+}
+
+// Every end passes here once; each step is guarded so that a failure in
+// one still lets the terminal and the companion's flag be restored.
+template <typename Step>
+void Guarded(Step step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+void ExitProcedure(Filer& f, int code) {
+  bool keepForInspection = code == exit_code::ScriptEnded;
+  if (!keepForInspection) {
+    if (f.screenSwitched) Guarded([&] { ShowDosScreen(f); });
+    f.screenSwitched = false;
+    Guarded([&] { ReleaseListingStorage(f); });
+  }
+  std::string_view message = ExitMessage(code);
+  if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(std::string(message) + "\r\n"); });
+  if (code > 1 && code != exit_code::NoCompanion && f.machine.resident.attached())
+    f.state().runFlag = 0;
+  if (keepForInspection) return;
+  Guarded([&] {
+    SetColour(f.screen, 0x0F);
+    SetCursorShape(f.screen, 0x0007);
+    RestorePalette0(f);
+  });
+  f.machine.dos.setCtrlBreak(f.startup.savedCtrlBreak);
+  f.machine.keyboard->flush();
+}
+
+}  // namespace
+
+std::string_view ExitMessage(int code) {
+  switch (code) {
+    case exit_code::ConfigWrong: return tr("KD.DEF is wrong.");
+    case exit_code::ConfigMissing: return tr("KD.DEF is not found");
+    case exit_code::NoCompanion: return tr("Execute R.COM");
+    case exit_code::NoMemory: return tr("More memory required");
+    case exit_code::TerminalTooSmall:
+      static_assert(kMinScreenColumns == 80 && kMinScreenRows == 24, "the message names the size");
+      return tr("The terminal is too small for the filer: it needs at least 80 columns and 24 rows.");
+    default: return {};
+  }
+}
+
+int RunFiler(Filer& f, const std::vector<DosText>& args) {
+  int code = exit_code::Quit;
+  try {
+    StartUp(f, args);
+    MainLoop(f);
+    LeaveToExitPath(f);
+  } catch (const FilerExit& e) {
+    code = e.code;
+  } catch (const ScriptEnded&) {
+    code = exit_code::ScriptEnded;
+  } catch (...) {
+    code = exit_code::RunTimeError;
+  }
+  ExitProcedure(f, code);
+  return code;
+}
+
+int RunFiler(Machine& machine, const std::vector<DosText>& args) {
+  Filer f(machine);
+  return RunFiler(f, args);
+}
+
+void Quit(Filer& f) { f.quitFlag = true; }
+
+}  // namespace kd
