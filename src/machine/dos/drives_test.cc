@@ -116,6 +116,34 @@ TEST_F(DrivesTest, TooDeepDirectoriesGetADriveOfTheirOwn) {
   EXPECT_EQ(host, "Z:\\");
 }
 
+// The limit itself: a directory whose path with its drive and final
+// backslash is 67 characters long stays on its drive and is searched; one
+// character more gets a drive of its own, and plain calls refuse it.
+TEST_F(DrivesTest, SixtySevenCharactersFitSixtyEightDoNot) {
+  std::string rel, dosPath = "C:";
+  for (int i = 0; i < 6; ++i) {
+    rel += (rel.empty() ? "" : "/") + std::string("DIRECTRY");
+    dosPath += "\\DIRECTRY";
+    tree.dir(rel);
+  }
+  tree.dir(rel + "/ABCDEFG.I");
+  tree.dir(rel + "/ABCDEFGH.I");
+  boot();
+  const std::string fits = dosPath + "\\ABCDEFG.I", tooLong = dosPath + "\\ABCDEFGH.I";
+  ASSERT_EQ(fits.size() + 1, 67u);
+  FindState s;
+  FindRecord r;
+  EXPECT_EQ(dos->findFirst(fits + "\\*.*", 0x37, s, r), DosError::Ok);
+  EXPECT_EQ(dos->findFirst(tooLong + "\\*.*", 0x37, s, r), DosError::PathTooLong);
+  ASSERT_EQ(dos->changeDir(fits), DosError::Ok);
+  EXPECT_EQ(dos->currentDrive(), 2);
+  EXPECT_EQ(cwd(*dos), fits.substr(3));
+  EXPECT_TRUE(dos->takeNewDrives().empty());
+  ASSERT_EQ(dos->changeDir(tooLong), DosError::Ok);
+  EXPECT_EQ(dos->currentDrive(), 25);
+  EXPECT_EQ(dos->takeNewDrives(), std::vector<char>{'Z'});
+}
+
 TEST_F(DrivesTest, TheEnvironmentComesFromTheOptions) {
   environment = {{"TMP", tree.root()}, {"KdDef", "x"}};
   boot();
