@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/kddef_reader.h"
+#include "config/tables_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kd;
@@ -19,9 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConfigTables tables;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   ParseConfiguration(bytes, settings, tables, hooks);
-  for (const ExternalCommand& e : tables.external)
-    if (e.command.size() > 128 || e.mask.size() > 4 || e.title.size() > 20) __builtin_trap();
-  for (const StartDirectory& s : tables.startDirectories)
-    if (!s.path.empty() && s.path.back() != '\\') __builtin_trap();
+  if (!TablesHoldTheirShape(tables)) __builtin_trap();
   return 0;
 }
