@@ -103,5 +103,35 @@ TEST_F(ShippedKdDefScenario, BackslashKeyGoesToTheRootAndBackspaceUp) {
   EXPECT_EQ(path(kWindow1), "C:\\");
 }
 
+// Home and End are both the top/bottom toggle: from the middle either goes
+// to the first entry, from the first entry to the last.
+TEST_F(ShippedKdDefScenario, HomeAndEndToggleBetweenTheFirstAndTheLastEntry) {
+  makeFiles("c/D", 30);
+  startIn("c/D");
+  for (std::uint8_t toggle : {scan::Home, scan::End}) {
+    forgetState();
+    type(key(scan::Down), 3);
+    type(key(toggle));
+    type(letter('q'));
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(top(kWindow1) + cursorRow(kWindow1), 1);
+    type(key(toggle));
+    type(letter('q'));
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(top(kWindow1) + cursorRow(kWindow1), 31);
+  }
+}
+
+// Long names are always in use here, so the lower-case switch that the
+// shipped file turns on leaves names and paths as they are.
+TEST_F(ShippedKdDefScenario, NamesKeepTheirCase) {
+  makeFile("c/Dir/FILE.TXT");
+  startIn("c/Dir");
+  run();
+  EXPECT_TRUE(screenHas("FILE    .TXT"));
+  EXPECT_TRUE(screenHas("C:/Dir/*.*"));
+  EXPECT_FALSE(screenHas("file    .txt"));
+}
+
 }  // namespace
 }  // namespace kd::scenario
