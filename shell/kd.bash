@@ -1,8 +1,9 @@
 # kd for bash: starts the filer through r and, when it quits, changes to
 # the directory it ended in. Install: source this file from ~/.bashrc.
-# r is $KD_R, else the build beside this file, else r on PATH; the filer is
-# $KD_FILER, else the kd beside r, so arguments are always window paths.
-__kd_r_default=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." 2>/dev/null && pwd)/build/r
+# r is $KD_R, else the build-run/r that scripts/run.sh makes beside this
+# file, else r on PATH; the filer is $KD_FILER, else the kd beside r, so
+# arguments are always window paths.
+__kd_r_default=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." 2>/dev/null && pwd)/build-run/r
 
 kd() {
   local r=${KD_R:-$__kd_r_default} tmp dir rc

@@ -1,9 +1,9 @@
 # kd for fish: starts the filer through r and, when it quits, changes to
 # the directory it ended in. Install: source this file from
-# ~/.config/fish/config.fish. r is $KD_R, else the build beside this file,
-# else r on PATH; the filer is $KD_FILER, else the kd beside r, so
-# arguments are always window paths.
-set -g __kd_r_default (path resolve (status dirname)/..)/build/r
+# ~/.config/fish/config.fish. r is $KD_R, else the build-run/r that
+# scripts/run.sh makes beside this file, else r on PATH; the filer is
+# $KD_FILER, else the kd beside r, so arguments are always window paths.
+set -g __kd_r_default (path resolve (status dirname)/..)/build-run/r
 
 function kd --description 'kd file manager; cd to where it quit'
     set -l r $__kd_r_default

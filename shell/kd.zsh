@@ -1,9 +1,9 @@
 # kd for zsh: starts the filer through r and, when it quits, changes to
 # the directory it ended in. Install: source this file from ~/.zshrc.
-# r is $KD_R, else the build beside this file, else r on PATH ("command"
-# skips zsh's own r builtin); the filer is $KD_FILER, else the kd beside r,
-# so arguments are always window paths.
-typeset -g __kd_r_default=${${(%):-%x}:A:h:h}/build/r
+# r is $KD_R, else the build-run/r that scripts/run.sh makes beside this
+# file, else r on PATH ("command" skips zsh's own r builtin); the filer is
+# $KD_FILER, else the kd beside r, so arguments are always window paths.
+typeset -g __kd_r_default=${${(%):-%x}:A:h:h}/build-run/r
 
 kd() {
   local r=${KD_R:-$__kd_r_default} tmp dir rc
