@@ -11,9 +11,35 @@ namespace {
 
 #ifdef KD_JAPANESE
 constexpr int kCodePage = 932;
+constexpr const char* kName = "kdj";
 #else
 constexpr int kCodePage = 437;
+constexpr const char* kName = "kd";
 #endif
+
+// What the program is, its arguments and its environment; asked for with
+// --help, which needs neither a terminal nor the companion.
+void PrintHelp() {
+  std::printf(
+      "usage: %s [PATH1 [PATH2]]\n"
+      "\n"
+      "%s, the Zorva's Filer%s: a two-window file manager for the terminal,\n"
+      "driven by the keys that KD.DEF binds. It runs under its companion r,\n"
+      "which runs the commands it hands over and starts it again: start it\n"
+      "as `r %s` or with the shell function of shell/.\n"
+      "\n"
+      "PATH1, PATH2   the first directories of window 1 and window 2\n"
+      "\n"
+      "environment:\n"
+      "  ZORVA_DRIVES    drive map, e.g. C=/,H=/home/ann; default C: is /, H: is $HOME\n"
+      "  ZORVA_EMS       expanded-memory pages (16 KiB each); 0: none\n"
+      "  ZORVA_MEMORY    conventional memory in KiB\n"
+      "  ZORVA_KEYBOARD  us (default) or jp key layout\n"
+      "  ZORVA_RESIDENT  set by r: the state file the filer shares with it\n"
+      "  KDDEF           where KD.DEF is; default beside the program\n"
+      "  TMP             work files; r makes a private one when unset\n",
+      kName, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);
+}
 
 // Arguments 1 and 2 name the windows' first directories. A DOS path (with
 // a drive letter) and an at-sign argument pass as they are; an absolute
@@ -33,6 +59,10 @@ kd::DosText DosArgument(kd::Machine& machine, const std::string& arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    PrintHelp();
+    return 0;
+  }
   auto machine = kd::makeTerminalMachine(kd::DosOptions::fromEnvironment(kCodePage),
                                          kd::emsPagesFromEnvironment());
   if (!machine) {
