@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/unique_fd.h"
 #include "machine/dos/dos_impl.h"
 
 namespace kd {
@@ -122,6 +123,14 @@ std::string reportedDirectory(int fd) {
   return nl == std::string::npos ? all : all.substr(nl + 1);
 }
 
+bool makePipe(unique_fd& readEnd, unique_fd& writeEnd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  readEnd.reset(fds[0]);
+  writeEnd.reset(fds[1]);
+  return true;
+}
+
 }  // namespace
 
 void Dos::setChildHooks(ChildHooks hooks) { impl_->hooks = std::move(hooks); }
@@ -142,10 +151,11 @@ DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
   }
   for (const auto& [k, v] : d.options.environment) c.envp.push_back(k + "=" + v);
 
-  int report[2] = {-1, -1}, exec[2] = {-1, -1};
-  if ((follow && pipe2(report, O_CLOEXEC) != 0) || pipe2(exec, O_CLOEXEC) != 0) return DosError::NotEnoughMemory;
-  c.reportFd = report[1];
-  c.execFd = exec[1];
+  unique_fd reportIn, reportOut, execIn, execOut;
+  if ((follow && !makePipe(reportIn, reportOut)) || !makePipe(execIn, execOut))
+    return DosError::NotEnoughMemory;
+  c.reportFd = reportOut.get();
+  c.execFd = execOut.get();
   if (d.hooks.before) d.hooks.before();
   struct sigaction ignore {}, oldInt {}, oldQuit {};
   ignore.sa_handler = SIG_IGN;
@@ -153,16 +163,14 @@ DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
   sigaction(SIGQUIT, &ignore, &oldQuit);
   pid_t pid = fork();
   if (pid == 0) startChild(c);
-  ::close(exec[1]);
-  if (report[1] >= 0) ::close(report[1]);
+  execOut.reset();
+  reportOut.reset();
   int err = 0;
-  bool started = pid > 0 && ::read(exec[0], &err, sizeof err) != sizeof err;
+  bool started = pid > 0 && ::read(execIn.get(), &err, sizeof err) != sizeof err;
   exitCode = pid > 0 ? waitFor(pid) : 127;
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  std::string where = report[0] >= 0 ? reportedDirectory(report[0]) : std::string();
-  ::close(exec[0]);
-  if (report[0] >= 0) ::close(report[0]);
+  std::string where = reportIn ? reportedDirectory(reportIn.get()) : std::string();
   if (d.hooks.after) d.hooks.after();
   if (!started) return DosError::FileNotFound;
   DosText dos;

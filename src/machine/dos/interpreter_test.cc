@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include "machine/dos/dos_fixture.h"
 
 namespace kd::testing_dos {
@@ -10,6 +12,34 @@ class InterpreterTest : public DosTest {
     environment = {{"PATH", "/usr/bin:/bin"}, {"COMSPEC", "C:\\COMMAND.COM"}, {"SHELL", "/bin/sh"}};
   }
 };
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+// The lowest descriptors not open now, as pipe() would take them.
+std::vector<int> FreeDescriptors(int n) {
+  std::vector<int> free;
+  for (int fd = 0; int(free.size()) < n; ++fd)
+    if (!IsOpen(fd)) free.push_back(fd);
+  return free;
+}
+
+// With room for one pipe only, the shell's report pipe is made and the
+// second pipe fails: the call fails and leaves no descriptor open.
+TEST_F(InterpreterTest, APipeThatCannotBeMadeLeavesNoDescriptorOpen) {
+  boot();
+  std::vector<int> free = FreeDescriptors(3);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit room = saved;
+  room.rlim_cur = rlim_t(free[2]);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &room), 0);
+  int code = -1;
+  DosError e = dos->runInterpreter("/c true", code);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(e, DosError::NotEnoughMemory);
+  EXPECT_FALSE(IsOpen(free[0]));
+  EXPECT_FALSE(IsOpen(free[1]));
+}
 
 TEST_F(InterpreterTest, RunsSlashCLinesThroughTheShell) {
   boot();
