@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "machine/resident/resident.h"
 
 namespace kd {
@@ -228,13 +229,13 @@ std::string readReport(const std::string& path) {
 void runPendingCommand(const Workspace& ws, const std::string& line) {
   std::string shell = commandInterpreter();
   std::string report = ws.cwdReport();
-  int fd = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  unique_fd fd(open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   runChild({shell, "-c", withDirectoryReport(shell, line)}, [&] {
     unsetenv(kResidentVariable);
-    if (fd >= 0 && fd != 3) dup2(fd, 3);
-    else if (fd == 3) fcntl(3, F_SETFD, 0);
+    if (fd && fd.get() != 3) dup2(fd.get(), 3);
+    else if (fd.get() == 3) fcntl(3, F_SETFD, 0);
   });
-  if (fd >= 0) close(fd);
+  fd.reset();
   std::string dir = readReport(report);
   if (!dir.empty() && isDirectory(dir)) (void)!chdir(dir.c_str());
 }
@@ -245,11 +246,10 @@ int runFiler(const Workspace& ws, const std::vector<std::string>& program) {
 
 void writeCdFile(const std::string& path, const std::string& dir) {
   if (path.empty() || dir.empty()) return;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
+  unique_fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd) return;
   std::string line = dir + "\n";
-  (void)!write(fd, line.data(), line.size());
-  close(fd);
+  (void)!write(fd.get(), line.data(), line.size());
 }
 
 // The loop: the filer hands over (exit 0 with RunFlag 1), r runs the line

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "machine/dos/arena.h"
 #include "machine/dos/code_page.h"
 #include "machine/dos/dos.h"
@@ -18,11 +19,7 @@ namespace kd {
 
 // Where a search stands: the listing it walks and what it still owes.
 struct FindCursor {
-  FindCursor() = default;
-  FindCursor(const FindCursor&) = delete;
-  FindCursor& operator=(const FindCursor&) = delete;
-  ~FindCursor();
-  int dirFd = -1;
+  unique_fd dirFd;
   std::shared_ptr<const dos_detail::Listing> listing;
   std::string hostDir;
   std::string pattern;  // 11 bytes: name and extension fields, "?" for any
@@ -73,7 +70,7 @@ struct Leaf {
 };
 
 struct OpenFile {
-  int fd = -1;
+  unique_fd fd;
   std::string hostPath;
   bool written = false;
 };
@@ -132,7 +129,7 @@ struct Dos::Impl {
   void markArchived(int fd);
   DosError storeAttributes(const std::string& hostPath, const struct stat& st,
                            std::string_view hostName, std::uint8_t attrs);
-  DosError newHandle(int fd, const std::string& hostPath, std::uint16_t& handle);
+  DosError newHandle(unique_fd fd, const std::string& hostPath, std::uint16_t& handle);
   dos_detail::OpenFile* file(std::uint16_t handle);
   DosError renameHost(const dos_detail::Leaf& from, const dos_detail::Leaf& to, std::string_view newHost,
                       bool replace);

@@ -364,9 +364,7 @@ Dos::Dos(Memory& memory, DosOptions options) : impl_(std::make_unique<Impl>(memo
   impl_->setUpDrives();
 }
 
-Dos::~Dos() {
-  for (auto& [h, f] : impl_->files) ::close(f.fd);
-}
+Dos::~Dos() = default;
 
 int Dos::codePage() const { return impl_->cp.number(); }
 

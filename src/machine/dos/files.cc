@@ -27,16 +27,16 @@ std::string join(const std::string& dir, std::string_view name) {
 }
 
 // Opens a regular file only: a fifo or device never blocks or opens by accident.
-int openRegular(const std::string& path, int flags, mode_t mode = 0) {
-  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
+unique_fd openRegular(const std::string& path, int flags, mode_t mode = 0) {
+  unique_fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+  if (!fd) return fd;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    fd.reset();
     errno = EACCES;
-    return -1;
+    return fd;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -63,14 +63,13 @@ DosError errnoToDos(int err, DosError fallback) {
 
 }  // namespace dos_detail
 
-DosError Dos::Impl::newHandle(int fd, const std::string& path, std::uint16_t& handle) {
+DosError Dos::Impl::newHandle(unique_fd fd, const std::string& path, std::uint16_t& handle) {
   for (std::uint16_t h = kFirstHandle; h < kFirstHandle + kMostHandles; ++h)
     if (!files.count(h)) {
-      files[h] = OpenFile{fd, path, false};
+      files[h] = OpenFile{std::move(fd), path, false};
       handle = h;
       return DosError::Ok;
     }
-  ::close(fd);
   return DosError::TooManyOpenFiles;
 }
 
@@ -93,7 +92,7 @@ DosError Dos::create(std::string_view path, std::uint8_t attrs, std::uint16_t& h
   if (leaf.isDirRef) return DosError::AccessDenied;
   if (!d.fitsDos(leaf.dir)) return DosError::PathTooLong;
   std::string dir = d.hostPath(leaf.dir);
-  int fd;
+  unique_fd fd;
   std::string host;
   if (const NameSlot* s = leaf.slot()) {
     host = join(dir, s->host);
@@ -107,12 +106,12 @@ DosError Dos::create(std::string_view path, std::uint8_t attrs, std::uint16_t& h
     host = join(dir, name);
     fd = openRegular(host, O_RDWR | O_CREAT | O_EXCL, 0666);
   }
-  if (fd < 0) return errnoToDos(errno);
+  if (!fd) return errnoToDos(errno);
   d.listings.forget(dir);
   struct stat st {};
-  fstat(fd, &st);
+  fstat(fd.get(), &st);
   d.storeAttributes(host, st, host.substr(host.rfind('/') + 1), std::uint8_t(attrs & 0x27) | attr::Archive);
-  return d.newHandle(fd, host, handle);
+  return d.newHandle(std::move(fd), host, handle);
 }
 
 DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
@@ -128,16 +127,16 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
   if (!S_ISREG(st.st_mode)) return DosError::AccessDenied;
   if (access != open_mode::Read && !writable(st)) return DosError::AccessDenied;
   int flags = access == open_mode::Read ? O_RDONLY : access == open_mode::Write ? O_WRONLY : O_RDWR;
-  int fd = openRegular(host, flags);
-  if (fd < 0) return errnoToDos(errno);
-  return d.newHandle(fd, host, handle);
+  unique_fd fd = openRegular(host, flags);
+  if (!fd) return errnoToDos(errno);
+  return d.newHandle(std::move(fd), host, handle);
 }
 
 DosError Dos::close(std::uint16_t handle) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
-  if (f->written) impl_->markArchived(f->fd);
-  int r = ::close(f->fd);
+  if (f->written) impl_->markArchived(f->fd.get());
+  int r = f->fd.reset();
   impl_->files.erase(handle);
   return r == 0 ? DosError::Ok : errnoToDos(errno, DosError::GeneralFailure);
 }
@@ -148,7 +147,7 @@ DosError Dos::read(std::uint16_t handle, void* buffer, std::size_t count, std::s
   if (!f) return DosError::InvalidHandle;
   auto* p = static_cast<char*>(buffer);
   while (got < count) {
-    ssize_t n = ::read(f->fd, p + got, count - got);
+    ssize_t n = ::read(f->fd.get(), p + got, count - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errnoToDos(errno, DosError::GeneralFailure);
     if (n == 0) break;
@@ -162,18 +161,18 @@ DosError Dos::write(std::uint16_t handle, const void* buffer, std::size_t count,
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
   if (count == 0) {  // as in DOS: a write of nothing cuts the file here
-    off_t at = lseek(f->fd, 0, SEEK_CUR);
-    return (at >= 0 && ftruncate(f->fd, at) == 0) ? DosError::Ok : errnoToDos(errno);
+    off_t at = lseek(f->fd.get(), 0, SEEK_CUR);
+    return (at >= 0 && ftruncate(f->fd.get(), at) == 0) ? DosError::Ok : errnoToDos(errno);
   }
   const auto* p = static_cast<const char*>(buffer);
   while (wrote < count) {
-    ssize_t n = ::write(f->fd, p + wrote, count - wrote);
+    ssize_t n = ::write(f->fd.get(), p + wrote, count - wrote);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errnoToDos(errno, DosError::GeneralFailure);
     wrote += std::size_t(n);
   }
   f->written = true;
-  if (impl_->verify) fdatasync(f->fd);
+  if (impl_->verify) fdatasync(f->fd.get());
   return DosError::Ok;
 }
 
@@ -181,7 +180,7 @@ DosError Dos::seek(std::uint16_t handle, std::int64_t offset, SeekFrom from, std
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
   int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
-  off_t at = lseek(f->fd, off_t(offset), whence);
+  off_t at = lseek(f->fd.get(), off_t(offset), whence);
   if (at < 0) return DosError::InvalidFunction;
   position = at;
   return DosError::Ok;
@@ -191,7 +190,7 @@ DosError Dos::getFileTime(std::uint16_t handle, std::uint32_t& dosTime) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
   struct stat st {};
-  if (fstat(f->fd, &st) != 0) return errnoToDos(errno);
+  if (fstat(f->fd.get(), &st) != 0) return errnoToDos(errno);
   dosTime = packDosTime(st.st_mtim.tv_sec);
   return DosError::Ok;
 }
@@ -200,7 +199,7 @@ DosError Dos::setFileTime(std::uint16_t handle, std::uint32_t dosTime) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
   timespec times[2] = {{0, UTIME_OMIT}, {time_t(unpackDosTime(dosTime)), 0}};
-  return futimens(f->fd, times) == 0 ? DosError::Ok : errnoToDos(errno);
+  return futimens(f->fd.get(), times) == 0 ? DosError::Ok : errnoToDos(errno);
 }
 
 DosError Dos::remove(std::string_view path) {

@@ -35,10 +35,6 @@ std::string labelFor(const std::string& root) {
 
 }  // namespace
 
-FindCursor::~FindCursor() {
-  if (dirFd >= 0) ::close(dirFd);
-}
-
 // The record of one entry, stat'ed relative to its open directory: a
 // symbolic link shows its target, a dangling one lists as a plain file.
 FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std::string& name, unsigned char type,
@@ -90,7 +86,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     if (s.shortName.empty() || !matchFields(c.pattern, toFields(s.shortName, cp), cp)) continue;
     bool found = false;
     c.name.assign(s.host);
-    FindRecord r = recordFor(c.dirFd, c.hostDir, c.name, c.listing->types[i], s.shortName, &found,
+    FindRecord r = recordFor(c.dirFd.get(), c.hostDir, c.name, c.listing->types[i], s.shortName, &found,
                              &c.listing->storedAttrs[i]);
     if (found && wanted(r.attr, c.attrs)) {
       out = r;
@@ -114,8 +110,8 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   c->hostDir = d.hostPath(dir);
   c->listing = d.listings.get(c->hostDir);
   if (!c->listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
-  c->dirFd = ::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (c->dirFd < 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!c->dirFd) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
   bool root = dir.host.empty();
   if (!hasWildcards(pattern) && pattern != "." && pattern != "..") {
@@ -140,7 +136,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   if (!root && (attrs & attr::Directory) && !c->labelOnly) {
     for (const char* name : {".", ".."}) {
       bool found = false;
-      FindRecord r = d.recordFor(c->dirFd, c->hostDir, name, DT_DIR, name, &found);
+      FindRecord r = d.recordFor(c->dirFd.get(), c->hostDir, name, DT_DIR, name, &found);
       if (found && matchFields(c->pattern, toFields(name, d.cp), d.cp)) c->pending.push_back(r);
     }
   }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/unique_fd.h"
+
 namespace kd {
 
 namespace {
@@ -43,7 +45,7 @@ unsigned emsPagesFromEnvironment() {
 // keeps nothing written to it past the next map call.
 struct Ems::Impl {
   Memory& memory;
-  int fd = -1;
+  unique_fd fd;
   unsigned total = 0;
   std::vector<std::uint32_t> freePages;
   std::vector<Handle> handles = std::vector<Handle>(kMaxHandles);
@@ -52,11 +54,10 @@ struct Ems::Impl {
   Impl(Memory& m, unsigned pages) : memory(m) {
     pages = std::min(pages, kMaxPages);
     if (pages == 0) return;
-    fd = memfd_create("kd-ems", MFD_CLOEXEC);
-    if (fd < 0) return;
-    if (ftruncate(fd, off_t(pages) * kPageBytes) != 0) {
-      close(fd);
-      fd = -1;
+    fd.reset(memfd_create("kd-ems", MFD_CLOEXEC));
+    if (!fd) return;
+    if (ftruncate(fd.get(), off_t(pages) * kPageBytes) != 0) {
+      fd.reset();
       return;
     }
     total = pages;
@@ -64,9 +65,8 @@ struct Ems::Impl {
   }
 
   ~Impl() {
-    if (fd < 0) return;
+    if (!fd) return;
     for (int p = 0; p < kPhysicalPages; ++p) clearFrame(p);
-    close(fd);
   }
 
   std::uint8_t* frame(int physical) {
@@ -82,7 +82,7 @@ struct Ems::Impl {
   bool mapFrame(int physical, std::uint32_t page) {
     shown[physical] = page;
     return mmap(frame(physical), kPageBytes, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_SHARED,
-                fd, off_t(page) * kPageBytes) != MAP_FAILED;
+                fd.get(), off_t(page) * kPageBytes) != MAP_FAILED;
   }
 
   Handle* find(std::uint16_t h) {
@@ -92,18 +92,18 @@ struct Ems::Impl {
 
   // Released pages come back empty to the next owner.
   void wipe(std::uint32_t page) {
-    if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * kPageBytes,
+    if (fallocate(fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * kPageBytes,
                   kPageBytes) == 0)
       return;
     std::vector<char> zero(kPageBytes);
-    (void)!pwrite(fd, zero.data(), zero.size(), off_t(page) * kPageBytes);
+    (void)!pwrite(fd.get(), zero.data(), zero.size(), off_t(page) * kPageBytes);
   }
 };
 
 Ems::Ems(Memory& memory, unsigned pages) : impl_(std::make_unique<Impl>(memory, pages)) {}
 Ems::~Ems() = default;
 
-bool Ems::present() const { return impl_->fd >= 0; }
+bool Ems::present() const { return bool(impl_->fd); }
 
 std::uint8_t Ems::pageFrame(std::uint16_t& segment) const {
   if (!present()) return ems_status::Internal;

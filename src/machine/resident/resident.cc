@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/unique_fd.h"
+
 namespace kd {
 
 Resident::~Resident() { detach(); }
@@ -22,20 +24,17 @@ bool Resident::attach() {
 namespace {
 
 // Opens a regular file of at least the block's size whose first 8 bytes are
-// the signature; -1 otherwise. O_NONBLOCK keeps a fifo from hanging us.
-int openStateFile(const std::string& path, std::size_t& size) {
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
+// the signature; none otherwise. O_NONBLOCK keeps a fifo from hanging us.
+unique_fd openStateFile(const std::string& path, std::size_t& size) {
+  unique_fd fd(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) return fd;
   struct stat st;
   char signature[kSignatureBytes];
-  bool good = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  bool good = fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
               std::size_t(st.st_size) >= kStateFileBytes &&
-              pread(fd, signature, sizeof signature, 0) == ssize_t(sizeof signature) &&
+              pread(fd.get(), signature, sizeof signature, 0) == ssize_t(sizeof signature) &&
               std::memcmp(signature, kSignature, sizeof signature) == 0;
-  if (!good) {
-    close(fd);
-    return -1;
-  }
+  if (!good) return unique_fd();
   size = std::size_t(st.st_size) >= kStateFileWithTrailerBytes ? kStateFileWithTrailerBytes
                                                                : kStateFileBytes;
   return fd;
@@ -46,10 +45,9 @@ int openStateFile(const std::string& path, std::size_t& size) {
 bool Resident::attachFile(const std::string& path) {
   detach();
   std::size_t size = 0;
-  int fd = openStateFile(path, size);
-  if (fd < 0) return false;
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
+  unique_fd fd = openStateFile(path, size);
+  if (!fd) return false;
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
   if (p == MAP_FAILED) return false;
   mapping_ = p;
   mappedBytes_ = size;
@@ -123,13 +121,13 @@ void Resident::detach() {
 }
 
 bool createStateFile(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  unique_fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return false;
   std::vector<char> bytes(kStateFileWithTrailerBytes, 0);
   std::memcpy(bytes.data(), kSignature, kSignatureBytes);
   std::memcpy(bytes.data() + kSignatureBytes, kSignature, kSignatureBytes);  // PendingCommand
-  bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-  bool closed = close(fd) == 0;
+  bool written = write(fd.get(), bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  bool closed = fd.reset() == 0;
   if (!written || !closed) unlink(path.c_str());
   return written && closed;
 }

@@ -111,14 +111,15 @@ std::unique_ptr<Terminal> Terminal::open() {
   const char* termEnv = std::getenv("TERM");
   std::string term = termEnv ? termEnv : "";
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-    return std::unique_ptr<Terminal>(new Terminal(STDIN_FILENO, STDOUT_FILENO, false, term));
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return std::unique_ptr<Terminal>(new Terminal(fd, fd, true, term));
+    return std::unique_ptr<Terminal>(new Terminal(STDIN_FILENO, STDOUT_FILENO, unique_fd(), term));
+  unique_fd fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return nullptr;
+  int tty = fd.get();
+  return std::unique_ptr<Terminal>(new Terminal(tty, tty, std::move(fd), term));
 }
 
-Terminal::Terminal(int in, int out, bool ownsFd, std::string term)
-    : in_(in), out_(out), ownsFd_(ownsFd), term_(std::move(term)),
+Terminal::Terminal(int in, int out, unique_fd owned, std::string term)
+    : in_(in), out_(out), owned_(std::move(owned)), term_(std::move(term)),
       strings_(TerminfoStrings::load(term_, out)), flavor_(terminalFlavorFor(term_)) {
   tcgetattr(in_, &saved_);
   installHandlers();
@@ -126,7 +127,6 @@ Terminal::Terminal(int in, int out, bool ownsFd, std::string term)
 
 Terminal::~Terminal() {
   leaveProgramMode();
-  if (ownsFd_) ::close(in_);
 }
 
 Terminal::Size Terminal::size() const {

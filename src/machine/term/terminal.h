@@ -9,6 +9,7 @@
 
 #include <termios.h>
 
+#include "base/unique_fd.h"
 #include "machine/term/key_decoder.h"
 #include "machine/term/terminfo.h"
 
@@ -45,14 +46,14 @@ class Terminal {
   TerminalFlavor flavor() const { return flavor_; }
 
  private:
-  Terminal(int in, int out, bool ownsFd, std::string term);
+  Terminal(int in, int out, unique_fd owned, std::string term);
   std::string keyModesOn() const;
   std::string keyModesOff() const;
   std::string resetString() const;
   void updateReset();
 
   int in_, out_;
-  bool ownsFd_;
+  unique_fd owned_;  // the descriptor of /dev/tty when opened here
   std::string term_;
   TerminfoStrings strings_;
   TerminalFlavor flavor_;
