@@ -12,9 +12,9 @@ namespace kd {
 
 namespace {
 
-// How long the continuous move waits for the next repeated key on a real
-// terminal, so that holding Shift scrolls at the keyboard's repeat rate
-// instead of running to the end of the list at once.
+// How long the continuous move waits for the next repeated key, so that
+// holding Shift scrolls at the keyboard's repeat rate instead of running
+// to the end of the list at once.
 constexpr int kRepeatPaceMs = 30;
 
 int Rows(Filer& f) { return ListRows(f, CurrentWindow(f)); }
@@ -49,19 +49,18 @@ bool ShiftOrCtrlHeld(Filer& f) {
 }
 
 // Keys queued behind the move are dropped, so the move stops as soon as
-// the key is let go; with nothing queued a real terminal waits for the
-// next repeat.
+// the key is let go; with nothing queued the keyboard waits a little for
+// the next repeat.
 void DropRepeatedKey(Filer& f) {
   Keyboard& k = *f.machine.keyboard;
-  if (k.keyAvailable()) {
-    k.readKey();
-  } else if (f.machine.display && k.waitIdle(kRepeatPaceMs)) {
-    k.readKey();
-  }
+  if (k.keyAvailable() || k.waitIdle(kRepeatPaceMs)) k.readKey();
 }
 
+// The key that starts the move came with Shift or Ctrl, so the first line
+// is moved at once: a terminal that reports no key releases cannot say
+// yet whether the key is held. The move goes on while it is.
 void ContinuousMove(Filer& f, CursorMove& m, bool up) {
-  while (ShiftOrCtrlHeld(f)) {
+  for (bool first = true; first || ShiftOrCtrlHeld(f); first = false) {
     if (up ? m.oldIndex <= FirstEntry(f) : m.oldIndex >= Count(f)) return;
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     up ? CursorUp(f, m) : CursorDown(f, m);

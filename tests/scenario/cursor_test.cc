@@ -71,10 +71,76 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"RollingPgDnMovesTheListBack", 99, kRolling, {PgUp, PgUp, PgUp, PgDn}, 2, 2},
         MoveCase{"OwnEntryKeepsPgUpOnRowTwo", 98, kOwnEntry, {Down, Down, PgUp}, 0, 2},
         MoveCase{"ShiftDownMovesWhileShiftComes", 99, "", Then(Repeat(ShiftDown, 4), {Down}), 0, 6},
-        MoveCase{"ShiftDownHeldStopsAtTheEnd", 99, "", {ShiftDown}, 84, 16},
-        MoveCase{"ShiftUpHeldStopsAtTheFirst", 99, "", {PgDn, PgDn, ShiftUp}, 0, 1},
         MoveCase{"FastScrollShiftDownPages", 99, kFast, {Down, ShiftDown}, 0, 16}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Shift+Up and Shift+Down, and the diamond keys that stand for them
+// (Ctrl+R, Ctrl+C), on a terminal that reports no key releases: a tap
+// moves one line, a hold keeps moving while the repeats come (one line or
+// two a repeat, at the keyboard's pace) and stops at either end of the
+// listing. The listing: ".." and 99 files; the entry index starts at 2.
+struct HeldCase {
+  const char* name;
+  std::string settings;
+  std::vector<Keystroke> before;  // typed ahead, to leave the first entry
+  Keystroke key;
+  int repeats;  // -1: tapped
+  int fewest, most;  // the entry index the cursor may end on
+};
+
+class HeldKeys : public Scenario, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldKeys, MoveOneLineATapAndOnWhileHeld) {
+  const HeldCase& c = GetParam();
+  makeFiles("c/D", 99);
+  startIn("c/D");
+  writeKdDef(std::string(kBasicKdDef) + c.settings);
+  for (Keystroke k : c.before) type(k);
+  c.repeats < 0 ? tap(c.key) : hold(c.key, c.repeats);
+  run();
+  int index = top(kWindow1) + cursorRow(kWindow1);
+  EXPECT_GE(index, c.fewest);
+  EXPECT_LE(index, c.most);
+}
+
+const std::string kDiamond = "808 +\r\n";
+const Keystroke CtrlC = letter('c', shift::Ctrl), CtrlR = letter('r', shift::Ctrl);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cursor, HeldKeys,
+    ::testing::Values(
+        HeldCase{"ShiftDownTapped", "", {}, ShiftDown, -1, 3, 3},
+        HeldCase{"ShiftUpTapped", "", {PgDn, PgDn}, ShiftUp, -1, 31, 31},
+        HeldCase{"CtrlCTapped", kDiamond, {}, CtrlC, -1, 3, 3},
+        HeldCase{"CtrlRTapped", kDiamond, {PgDn, PgDn}, CtrlR, -1, 31, 31},
+        HeldCase{"ShiftDownHeld", "", {}, ShiftDown, 10, 2 + 11, 2 + 25},
+        HeldCase{"ShiftUpHeld", "", {PgDn, PgDn, PgDn}, ShiftUp, 10, 48 - 25, 48 - 11},
+        HeldCase{"CtrlCHeld", kDiamond, {}, CtrlC, 10, 2 + 11, 2 + 25},
+        HeldCase{"CtrlRHeld", kDiamond, {PgDn, PgDn, PgDn}, CtrlR, 10, 48 - 25, 48 - 11},
+        HeldCase{"ShiftDownHeldStopsAtTheEnd", "", {}, ShiftDown, 100, 100, 100},
+        HeldCase{"ShiftUpHeldStopsAtTheFirst", "", {PgDn, PgDn}, ShiftUp, 100, 1, 1},
+        HeldCase{"CtrlCHeldStopsAtTheEnd", kDiamond, {}, CtrlC, 100, 100, 100},
+        HeldCase{"CtrlRHeldStopsAtTheFirst", kDiamond, {PgDn, PgDn}, CtrlR, 100, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Let go, the move stops where it is: the next Shift+Down or Ctrl+C tap
+// moves one line from there.
+TEST_F(Scenario, AHeldMoveStopsWhenTheKeyIsLetGo) {
+  makeFiles("c/D", 99);
+  startIn("c/D");
+  writeKdDef(std::string(kBasicKdDef) + kDiamond);
+  int start = 2;
+  for (Keystroke k : {ShiftDown, CtrlC}) {
+    hold(k, 10);
+    run();
+    int stopped = top(kWindow1) + cursorRow(kWindow1);
+    EXPECT_LE(stopped, start + 25);
+    tap(k);
+    run();
+    start = top(kWindow1) + cursorRow(kWindow1);
+    EXPECT_EQ(start, stopped + 1);
+  }
+}
 
 TEST_F(Scenario, ARollRedrawsOneLineAndKeepsTheOthers) {
   makeFiles("c/D", 40);

@@ -160,11 +160,15 @@ class Scenario : public ::testing::Test {
   void forgetState() { std::filesystem::remove(host("state")); }
 
   // --- keys -------------------------------------------------------------
-  void type(Keystroke k) { script_.push_back(k); }
+  void type(Keystroke k) { script_.push_back({k}); }
   void type(std::initializer_list<Keystroke> keys) { for (auto k : keys) type(k); }
   void type(Keystroke k, int times) { for (int i = 0; i < times; ++i) type(k); }
   void typeText(std::string_view text) { for (char c : text) type(letter(c)); }
-  void noKeyYet() { script_.push_back(std::nullopt); }
+  void noKeyYet() { script_.push_back({std::nullopt}); }
+  // With the terminal's timing: pressed once after a pause and let go; or
+  // held, the key and its repeats, and let go after the last one.
+  void tap(Keystroke k) { script_.push_back({k, Typed::Tapped}); }
+  void hold(Keystroke k, int repeats) { script_.push_back({k, Typed::Held, repeats}); }
   static Keystroke shifted(std::uint8_t scanCode) { return key(scanCode, 0, shift::LeftShift); }
 
   // --- running ----------------------------------------------------------
@@ -173,9 +177,11 @@ class Scenario : public ::testing::Test {
   int run(std::vector<DosText> args = {}) {
     filer_.reset();
     machine_ = makeHeadlessMachine(options);
-    for (auto& k : script_) {
-      if (k) keyboard().push(*k);
-      else keyboard().pushNoKeyYet();
+    for (const Typed& t : script_) {
+      if (!t.key) keyboard().pushNoKeyYet();
+      else if (t.how == Typed::Tapped) keyboard().tap(*t.key);
+      else if (t.how == Typed::Held) keyboard().hold(*t.key, t.repeats);
+      else keyboard().push(*t.key);
     }
     script_.clear();
     filer_ = std::make_unique<Filer>(*machine_);
@@ -234,7 +240,12 @@ class Scenario : public ::testing::Test {
 
  private:
   std::filesystem::path root_;
-  std::vector<std::optional<Keystroke>> script_;
+  struct Typed {
+    std::optional<Keystroke> key;  // nullopt: "no key yet"
+    enum How { Ahead, Tapped, Held } how = Ahead;
+    int repeats = 0;
+  };
+  std::vector<Typed> script_;
   std::string stdout_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<Filer> filer_;

@@ -1,6 +1,7 @@
 // The machine without a terminal: the same cells in memory and a keyboard
 // that plays a script, so tests drive the whole filer in-process.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <map>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/bios/held_guess.h"
 #include "machine/bios/keyboard.h"
 #include "machine/machine.h"
 
@@ -32,13 +34,26 @@ struct HeadlessOptions {
 // one is created when missing and kept.
 std::unique_ptr<Machine> makeHeadlessMachine(const HeadlessOptions&);
 
-// Keys typed in advance. Each keystroke carries the shift state held with
-// it: shiftState() is that of the key read last, plus Ctrl and Alt when the
-// waiting key holds both (the interrupt of long operations).
+// Keys typed in advance, played as a terminal that reports no key
+// releases gives them: on a clock of its own that moves only while the
+// program waits (waitIdle, or readKey before a key has come). Each
+// keystroke carries the modifiers it came with; shiftState() is that of
+// the first key waiting, else that of the key read last while its repeats
+// keep coming (HeldGuess), plus Ctrl and Alt while a waiting key asks to
+// interrupt.
 class ScriptedKeyboard : public Keyboard {
  public:
-  void push(Keystroke k);
-  void pushNoKeyYet();  // keyAvailable() answers false once here; waitIdle times out once
+  using Clock = HeldGuess::Clock;
+  // The pause before a tapped or held key, longer than any repeat delay;
+  // the delay before a held key repeats and the gap between repeats.
+  static constexpr Clock::duration kPause = std::chrono::milliseconds(1500),
+                                   kRepeatDelay = std::chrono::milliseconds(500),
+                                   kRepeatGap = std::chrono::milliseconds(33);
+
+  void push(Keystroke k);  // typed ahead: waits together with the key before it
+  void pushNoKeyYet();     // keyAvailable() answers false once here; waitIdle times out once
+  void tap(Keystroke k);   // pressed once after a pause, and let go
+  void hold(Keystroke k, int repeats);  // pressed after a pause and held: the key and its repeats
   std::size_t pending() const;
   int beeps() const { return beeps_; }
   int flushes() const { return flushes_; }
@@ -47,14 +62,27 @@ class ScriptedKeyboard : public Keyboard {
   bool keyAvailable() override;
   Keystroke readKey() override;
   std::uint8_t shiftState() override;
-  // Throws ScriptEnded on an empty script: nothing would ever come.
+  // Throws ScriptEnded on an empty script with no key held: nothing would
+  // ever come or change.
   bool waitIdle(int timeoutMs) override;
   void beep(int hz, int ms) override;
   // The script is what the user types after the flush, so it stays.
   void flush() override;
 
  private:
-  std::deque<std::optional<Keystroke>> script_;  // nullopt: "no key yet"
+  struct Scripted {
+    std::optional<Keystroke> key;  // nullopt: "no key yet"
+    Clock::time_point at;          // when it comes
+  };
+  void schedule(std::optional<Keystroke> k, Clock::time_point at);
+  void arrive();  // the keys whose time has come, in order
+  bool frontHasCome() const { return !script_.empty() && script_.front().at <= now_; }
+  void popFront();
+
+  std::deque<Scripted> script_;
+  std::size_t arrived_ = 0;  // the first entries of script_ that have come
+  Clock::time_point now_{}, lastScheduled_{};
+  HeldGuess held_;
   Keystroke last_;
   int beeps_ = 0, flushes_ = 0, idleWaits_ = 0;
 };

@@ -15,7 +15,7 @@ TEST(ScriptedKeyboard, PlaysKeysInOrderAndEndsTheScript) {
   EXPECT_TRUE(kb.keyAvailable());
   EXPECT_EQ(kb.readKey(), key(scan::F1));
   EXPECT_EQ(kb.readKey(), (Keystroke{0x1E, 'A', shift::LeftShift}));
-  EXPECT_EQ(kb.shiftState(), shift::LeftShift);
+  EXPECT_EQ(kb.shiftState(), 0);  // one key, no repeats: not known to be held
   EXPECT_FALSE(kb.keyAvailable());
   EXPECT_THROW(kb.readKey(), ScriptEnded);
   EXPECT_THROW(kb.waitIdle(1000), ScriptEnded);
@@ -51,7 +51,37 @@ TEST(ScriptedKeyboard, CtrlAltOnAWaitingKeyShowsInTheShiftState) {
   EXPECT_EQ(kb.shiftState(), shift::Ctrl | shift::Alt);
   kb.readKey();
   kb.push(letter('x', shift::Ctrl));
-  EXPECT_EQ(kb.shiftState(), shift::Ctrl | shift::Alt);  // the key read last
+  EXPECT_EQ(kb.shiftState(), shift::Ctrl);  // the waiting key's
+}
+
+// The terminal's timing: a tap is never held; a held key counts as held
+// from its first repeat until a little after its last; then the script is
+// over.
+TEST(ScriptedKeyboard, ATapIsNotHeldAHoldIsUntilItsRepeatsStop) {
+  const Keystroke shiftDown = key(scan::Down, 0, shift::LeftShift);
+  ScriptedKeyboard kb;
+  kb.tap(shiftDown);
+  kb.hold(shiftDown, 3);
+  EXPECT_FALSE(kb.keyAvailable());  // the tap comes after a pause
+  EXPECT_EQ(kb.readKey(), shiftDown);
+  EXPECT_EQ(kb.shiftState(), 0);
+  EXPECT_FALSE(kb.waitIdle(100));
+  EXPECT_EQ(kb.shiftState(), 0);
+  EXPECT_EQ(kb.readKey(), shiftDown);  // the hold: its first key
+  EXPECT_EQ(kb.shiftState(), 0);       // no repeat yet
+  EXPECT_FALSE(kb.waitIdle(100));
+  EXPECT_EQ(kb.readKey(), shiftDown);  // the first repeat
+  EXPECT_EQ(kb.shiftState(), shift::LeftShift);
+  EXPECT_FALSE(kb.waitIdle(20));
+  EXPECT_EQ(kb.shiftState(), shift::LeftShift);
+  EXPECT_TRUE(kb.waitIdle(20));  // the second repeat comes 33 ms after the first
+  EXPECT_EQ(kb.shiftState(), shift::LeftShift);
+  kb.readKey();
+  kb.readKey();  // the last repeat: let go after it
+  EXPECT_EQ(kb.shiftState(), shift::LeftShift);
+  EXPECT_FALSE(kb.waitIdle(70));
+  EXPECT_EQ(kb.shiftState(), 0);
+  EXPECT_THROW(kb.waitIdle(1000), ScriptEnded);
 }
 
 TEST(ScriptedKeyboard, CountsBeepsAndKeepsTheScriptOverAFlush) {

@@ -14,11 +14,6 @@ using namespace std::chrono_literals;
 
 // How long an Esc waits for the rest of a sequence before it is the Esc key.
 constexpr auto kEscTimeout = 100ms;
-// Without release events a key is known to be held only while its repeats
-// keep arriving: its modifiers then count as held for a little more than the
-// gap between two repeats, so a single tap is never taken for a held key.
-constexpr auto kRepeatWindow = 1000ms;  // the longest delay before repeating starts
-constexpr auto kHeldGuessMax = 150ms;
 // keyAvailable and shiftState, polled in long operations, show progress at
 // this rate at most.
 constexpr auto kPresentInterval = 40ms;
@@ -32,9 +27,6 @@ std::uint8_t biosShift(std::uint8_t keystrokeShift) {
 bool ctrlAlt(const Keystroke& k) {
   return (k.shift & shift::Ctrl) && (k.shift & shift::Alt);
 }
-
-// The terminal's interrupt key, read as a byte in raw mode.
-bool interruptKey(const Keystroke& k) { return k.ch == 0x03 && k.scan == 0x2E; }
 
 }  // namespace
 
@@ -62,13 +54,8 @@ void TerminalKeyboard::handleResize() {
 
 void TerminalKeyboard::collect() {
   while (auto k = decoder_.next()) {
-    auto now = Clock::now();
-    bool repeat = *k == lastArrived_ && now - lastKey_ < kRepeatWindow;
-    heldGuess_ = repeat ? std::min<Clock::duration>(2 * (now - lastKey_), kHeldGuessMax)
-                        : Clock::duration::zero();
+    held_.arrived(*k, Clock::now());
     queue_.push_back(*k);
-    lastArrived_ = *k;
-    lastKey_ = now;
   }
 }
 
@@ -137,12 +124,12 @@ std::uint8_t TerminalKeyboard::shiftState() {
     s = decoder_.heldShiftState();
   } else if (!queue_.empty()) {
     s = biosShift(queue_.front().shift);
-  } else if (Clock::now() - lastKey_ < heldGuess_) {
+  } else if (held_.held(Clock::now())) {
     s = biosShift(last_.shift);
     if (ctrlAlt(last_)) s &= ~shift::Alt;  // a read interrupt is not held on
   }
   for (const Keystroke& k : queue_)
-    if (ctrlAlt(k) || interruptKey(k)) s |= shift::Ctrl | shift::Alt;
+    if (AsksToInterrupt(k)) s |= shift::Ctrl | shift::Alt;
   return s;
 }
 

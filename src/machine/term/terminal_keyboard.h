@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 
+#include "machine/bios/held_guess.h"
 #include "machine/bios/keyboard.h"
 #include "machine/bios/video.h"
 #include "machine/term/key_decoder.h"
@@ -27,7 +28,7 @@ class TerminalKeyboard : public Keyboard {
   void flush() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = HeldGuess::Clock;
   void present(bool always);
   bool pump(int timeoutMs);  // -1: until a key; true when one waits
   void readInput();
@@ -40,9 +41,8 @@ class TerminalKeyboard : public Keyboard {
   TerminalDisplay* display_ = nullptr;
   std::deque<Keystroke> queue_;
   Keystroke last_{};
-  Keystroke lastArrived_{};
-  Clock::duration heldGuess_{};  // how long the last key's modifiers count as held
-  Clock::time_point lastByte_{}, lastKey_{}, lastPresent_{};
+  HeldGuess held_;
+  Clock::time_point lastByte_{}, lastPresent_{};
 };
 
 }  // namespace kd
