@@ -1,5 +1,6 @@
 #include "app/run_filer.h"
 
+#include <exception>
 #include <string>
 
 #include "app/main_loop.h"
@@ -39,15 +40,22 @@ void Guarded(Step step) {
   }
 }
 
-void ExitProcedure(Filer& f, int code) {
+// A run-time error says what failed, so the user is not left with a
+// filer that vanished without a word.
+std::string ExitText(int code, const std::string& cause) {
+  if (code == exit_code::RunTimeError) return std::string(tr("Run-time error: ")) + cause;
+  return std::string(ExitMessage(code));
+}
+
+void ExitProcedure(Filer& f, int code, const std::string& cause) {
   bool keepForInspection = code == exit_code::ScriptEnded;
   if (!keepForInspection) {
     if (f.screenSwitched) Guarded([&] { ShowDosScreen(f); });
     f.screenSwitched = false;
     Guarded([&] { ReleaseListingStorage(f); });
   }
-  std::string_view message = ExitMessage(code);
-  if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(std::string(message) + "\r\n"); });
+  std::string message = ExitText(code, cause);
+  if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(message + "\r\n"); });
   if (code > 1 && code != exit_code::NoCompanion && f.machine.resident.attached())
     f.state().runFlag = 0;
   if (keepForInspection) return;
@@ -77,6 +85,7 @@ std::string_view ExitMessage(int code) {
 
 int RunFiler(Filer& f, const std::vector<DosText>& args) {
   int code = exit_code::Quit;
+  std::string cause;
   try {
     StartUp(f, args);
     MainLoop(f);
@@ -85,10 +94,14 @@ int RunFiler(Filer& f, const std::vector<DosText>& args) {
     code = e.code;
   } catch (const ScriptEnded&) {
     code = exit_code::ScriptEnded;
+  } catch (const std::exception& e) {
+    code = exit_code::RunTimeError;
+    cause = e.what();
   } catch (...) {
     code = exit_code::RunTimeError;
+    cause = "unknown exception";
   }
-  ExitProcedure(f, code);
+  ExitProcedure(f, code, cause);
   return code;
 }
 

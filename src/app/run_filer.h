@@ -10,7 +10,8 @@
 
 namespace kd {
 
-// The message of an exit code, empty for codes without one.
+// The message of an exit code, empty for codes without one. A run-time
+// error (a host exception) prints its own cause instead.
 std::string_view ExitMessage(int code);
 
 // Runs the filer on the machine and returns its exit code. The Filer form

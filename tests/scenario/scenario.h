@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/filer.h"
@@ -169,6 +170,8 @@ class Scenario : public ::testing::Test {
   // held, the key and its repeats, and let go after the last one.
   void tap(Keystroke k) { script_.push_back({k, Typed::Tapped}); }
   void hold(Keystroke k, int repeats) { script_.push_back({k, Typed::Held, repeats}); }
+  // Reading this key throws a host exception (std::runtime_error(what)).
+  void failHost(const std::string& what) { script_.push_back({std::nullopt, Typed::Failure, 0, what}); }
   static Keystroke shifted(std::uint8_t scanCode) { return key(scanCode, 0, shift::LeftShift); }
 
   // --- running ----------------------------------------------------------
@@ -178,7 +181,8 @@ class Scenario : public ::testing::Test {
     filer_.reset();
     machine_ = makeHeadlessMachine(options);
     for (const Typed& t : script_) {
-      if (!t.key) keyboard().pushNoKeyYet();
+      if (t.how == Typed::Failure) keyboard().pushHostFailure(t.failure);
+      else if (!t.key) keyboard().pushNoKeyYet();
       else if (t.how == Typed::Tapped) keyboard().tap(*t.key);
       else if (t.how == Typed::Held) keyboard().hold(*t.key, t.repeats);
       else keyboard().push(*t.key);
@@ -188,8 +192,14 @@ class Scenario : public ::testing::Test {
     StdoutCapture capture(host("stdout"));
     int code = RunFiler(*filer_, args);
     stdout_ = capture.text();
+    bool expected = std::exchange(runTimeErrorExpected_, false);
+    if (code == exit_code::RunTimeError && !expected)
+      ADD_FAILURE() << "the filer ended in a run-time error; it wrote: " << stdout_;
     return code;
   }
+  // The next run may end in a run-time error (exit code 255); any other
+  // run that does fails the test.
+  void expectRunTimeError() { runTimeErrorExpected_ = true; }
   // What the last run wrote to standard output (the exit messages, the
   // "Hit anykey" pause), host text.
   const std::string& standardOutput() const { return stdout_; }
@@ -242,10 +252,12 @@ class Scenario : public ::testing::Test {
   std::filesystem::path root_;
   struct Typed {
     std::optional<Keystroke> key;  // nullopt: "no key yet"
-    enum How { Ahead, Tapped, Held } how = Ahead;
+    enum How { Ahead, Tapped, Held, Failure } how = Ahead;
     int repeats = 0;
+    std::string failure = {};
   };
   std::vector<Typed> script_;
+  bool runTimeErrorExpected_ = false;
   std::string stdout_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<Filer> filer_;

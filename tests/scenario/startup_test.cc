@@ -2,6 +2,8 @@
 // codes, on the headless machine.
 #include "app/run_filer.h"
 
+#include <gtest/gtest-spi.h>
+
 #include "app/resize.h"
 
 #include "scenario/scenario.h"
@@ -242,6 +244,33 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"TooSmall", exit_code::TerminalTooSmall,
                  "The terminal is too small for the filer: it needs at least 80 columns and 24 rows."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A host exception in the middle of a run: the screen goes back to the DOS
+// screen, the cause is printed there, the code is 255 and RunFlag is clear.
+TEST_F(Startup, ARunTimeErrorSaysWhatFailedOnTheDosScreen) {
+  run();
+  state().runFlag = 1;
+  type(key(scan::Down));
+  failHost("disk on fire");
+  expectRunTimeError();
+  EXPECT_EQ(run(), exit_code::RunTimeError);
+  EXPECT_EQ(standardOutput(), "Run-time error: disk on fire\r\n");
+  EXPECT_EQ(state().runFlag, 0);
+  EXPECT_FALSE(filer().screenSwitched);
+  EXPECT_TRUE(machine().video.dosScreenShown());
+}
+
+// The harness fails a test whose filer dies unless the test expects it,
+// whatever the test does with run()'s result.
+TEST_F(Startup, ARunThatDiesUnexpectedlyFailsTheTest) {
+  failHost("disk on fire");
+  EXPECT_NONFATAL_FAILURE(run(), "run-time error; it wrote: Run-time error: disk on fire");
+  failHost("again");
+  expectRunTimeError();
+  run();
+  failHost("once more");  // the expectation was for one run only
+  EXPECT_NONFATAL_FAILURE(run(), "run-time error");
+}
 
 TEST(ExitMessages, CodesWithoutAMessage) {
   EXPECT_EQ(ExitMessage(exit_code::Quit), "");

@@ -54,6 +54,9 @@ class ScriptedKeyboard : public Keyboard {
   void pushNoKeyYet();     // keyAvailable() answers false once here; waitIdle times out once
   void tap(Keystroke k);   // pressed once after a pause, and let go
   void hold(Keystroke k, int repeats);  // pressed after a pause and held: the key and its repeats
+  // Reading here throws std::runtime_error(what): a failure of the host
+  // in the middle of a run, for the tests of what the filer does then.
+  void pushHostFailure(const std::string& what);
   std::size_t pending() const;
   int beeps() const { return beeps_; }
   int flushes() const { return flushes_; }
@@ -71,8 +74,10 @@ class ScriptedKeyboard : public Keyboard {
 
  private:
   struct Scripted {
-    std::optional<Keystroke> key;  // nullopt: "no key yet"
+    std::optional<Keystroke> key;  // nullopt: "no key yet", or a failure
     Clock::time_point at;          // when it comes
+    std::string failure = {};      // not empty: reading it throws this
+    bool readable() const { return key || !failure.empty(); }
   };
   void schedule(std::optional<Keystroke> k, Clock::time_point at);
   void arrive();  // the keys whose time has come, in order

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <stdexcept>
 
 #include "machine/headless/headless.h"
 
@@ -20,6 +21,11 @@ void ScriptedKeyboard::hold(Keystroke k, int repeats) {
   for (int i = 0; i < repeats; ++i, at += kRepeatGap) schedule(k, at);
 }
 
+void ScriptedKeyboard::pushHostFailure(const std::string& what) {
+  lastScheduled_ = std::max(now_, lastScheduled_);
+  script_.push_back({std::nullopt, lastScheduled_, what});
+}
+
 std::size_t ScriptedKeyboard::pending() const {
   std::size_t n = 0;
   for (const auto& s : script_) n += s.key.has_value();
@@ -39,17 +45,21 @@ void ScriptedKeyboard::popFront() {
 bool ScriptedKeyboard::keyAvailable() {
   arrive();
   if (!frontHasCome()) return false;
-  if (script_.front().key) return true;
+  if (script_.front().readable()) return true;
   popFront();
   return false;
 }
 
 // Reading waits through "no key yet" marks and until the key comes.
 Keystroke ScriptedKeyboard::readKey() {
-  while (!script_.empty() && !script_.front().key) popFront();
+  while (!script_.empty() && !script_.front().readable()) popFront();
   if (script_.empty()) throw ScriptEnded{};
   now_ = std::max(now_, script_.front().at);
   arrive();
+  if (std::string failure = script_.front().failure; !failure.empty()) {
+    popFront();
+    throw std::runtime_error(failure);
+  }
   last_ = *script_.front().key;
   popFront();
   return last_;
