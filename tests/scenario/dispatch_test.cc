@@ -3,6 +3,9 @@
 // lookup with its file masks.
 #include "app/dispatch.h"
 
+#include <array>
+#include <string_view>
+
 #include "model/accessors.h"
 #include "scenario/scenario.h"
 
@@ -135,16 +138,25 @@ TEST_F(Dispatch, AnExternalRowWithoutAMatchingFileBeeps) {
   EXPECT_EQ(state().waitKeyFlag, 0);
 }
 
+// Every row's name in its order: the names users bind and see, the two
+// spellings included.
 TEST(CommandTable, RowsAndNames) {
-  EXPECT_EQ(CommandName(0), "");
-  EXPECT_EQ(CommandName(1), "QUIT");
-  EXPECT_EQ(CommandName(4), "");
-  EXPECT_EQ(CommandName(6), "EXCANGE WINDOW");
-  EXPECT_EQ(CommandName(16), "MARK FILES");
-  EXPECT_EQ(CommandName(28), "SET TIME STUMP");
-  EXPECT_EQ(CommandName(31), "TOP/BOTTOM");
-  EXPECT_EQ(CommandName(37), "CHOICE MARK");
-  for (int row = 0; row < kInternalCommands; ++row) EXPECT_NE(InternalCommandRow(row).handler, nullptr);
+  const std::array<std::string_view, kInternalCommands> names = {
+      "",                "QUIT",           "SHOW DOS PLANE",    "SHELL",
+      "",                "HELP",           "EXCANGE WINDOW",    "COPY WINDOW",
+      "ROOT DIR.",       "SET EXIT-PATH",  "JUMP TO EXIT-PATH", "CHANGE DRIVE",
+      "MAKE DIR.",       "PARENT DIR.",    "CHOICE DIR.",       "REWRITE DISP.",
+      "MARK FILES",      "REVERSE MARKS",  "MARK ALL FILES",    "COPY FILES",
+      "REMOVE FILES",    "MOVE FILES",     "RENAME FILES",      "CHOICE PATH MASK",
+      "SET PATH MASK",   "CLEAR WINDOW",   "FILE INFO.",        "SET FILE ATTR.",
+      "SET TIME STUMP",  "VIEW FILE",      "MARK BACKWARD",     "TOP/BOTTOM",
+      "INCREMENTAL SRCH.", "SKIP SEARCH",  "COMPARE FILES",     "CHANGE SWITCHES",
+      "CHANGE OPTIONS",  "CHOICE MARK"};
+  for (int row = 0; row < kInternalCommands; ++row) {
+    EXPECT_EQ(CommandName(row), names[std::size_t(row)]) << "row " << row;
+    EXPECT_EQ(std::string_view(InternalCommandRow(row).name), names[std::size_t(row)]) << "row " << row;
+    EXPECT_NE(InternalCommandRow(row).handler, nullptr);
+  }
 }
 
 }  // namespace
