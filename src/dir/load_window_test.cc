@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 #include "dir/dir_test_fixture.h"
@@ -51,6 +53,47 @@ TEST_F(Load, OwnEntryTakesTheAttributeOfDotAndStaysOnTop) {
   EXPECT_EQ(entry(kWindow1, 1).size, 0);
 }
 
+// Local time as the host keeps it, and the same moment packed as DOS does.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day;
+  tm.tm_hour = hour, tm.tm_min = minute, tm.tm_sec = second, tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+std::uint32_t DosTime(int year, int month, int day, int hour, int minute, int second) {
+  return std::uint32_t(year - 1980) << 25 | std::uint32_t(month) << 21 | std::uint32_t(day) << 16 |
+         std::uint32_t(hour) << 11 | std::uint32_t(minute) << 5 | std::uint32_t(second / 2);
+}
+void SetTime(const std::string& host, std::time_t t) {
+  timeval tv[2] = {{t, 0}, {t, 0}};
+  utimes(host.c_str(), tv);
+}
+
+// The own entry takes the time of ".", the directory itself.
+TEST_F(Load, OwnEntryTakesTheTimeOfDot) {
+  makeFile("c/SUB/A.TXT", 0, LocalTime(2019, 5, 6, 7, 8, 10));
+  SetTime(host("c/SUB"), LocalTime(2021, 3, 4, 5, 6, 8));
+  start(ShowOwnEntry);
+  load(kWindow1, "C:\\SUB\\");
+  ASSERT_EQ(entry(kWindow1, 1).name.str(), "*.*");
+  EXPECT_EQ(entry(kWindow1, 1).time, DosTime(2021, 3, 4, 5, 6, 8));
+}
+
+// A mask that "." does not match: the own entry is a read-only directory
+// with the time of the first entry found, and that entry is still listed.
+TEST_F(Load, OwnEntryUnderAMaskThatExcludesDot) {
+  makeFile("c/SUB/A.TXT", 0, LocalTime(2019, 5, 6, 7, 8, 10));
+  makeFile("c/SUB/B.DOC", 0, LocalTime(2018, 1, 2, 3, 4, 6));
+  SetTime(host("c/SUB"), LocalTime(2021, 3, 4, 5, 6, 8));
+  start(ShowOwnEntry);
+  win(kWindow1).mask = "*.TXT";
+  load(kWindow1, "C:\\SUB\\");
+  EXPECT_EQ(names(kWindow1), (std::vector<std::string>{"*.*", "A.TXT"}));
+  EXPECT_EQ(entry(kWindow1, 1).attr, attr::ReadOnly | attr::Directory);
+  EXPECT_EQ(entry(kWindow1, 1).time, DosTime(2019, 5, 6, 7, 8, 10));
+  EXPECT_EQ(entry(kWindow1, 2).time, DosTime(2019, 5, 6, 7, 8, 10));
+}
+
 TEST_F(Load, RootHasNoParentAndItsOwnEntryIsReadOnlyDirectory) {
   makeFile("c/FILE.TXT");
   start(ShowOwnEntry);
@@ -87,15 +130,24 @@ TEST_F(Load, HiddenFilesUnlessTheConfigurationHidesThem) {
   EXPECT_TRUE(listed(kWindow1, "PLAIN.TXT"));
 }
 
-TEST_F(Load, AtMost1024EntriesThenSorted) {
+// Past 1024 entries the first 1024 in the order the directory gives them
+// are kept ("..", then 1023 files), then sorted.
+TEST_F(Load, AtMost1024EntriesTheFirstInDosOrderThenSorted) {
   makeFiles("c/BIG", 1100);
   start();
+  std::vector<std::string> firstFound;
+  FindState search;
+  FindRecord r;
+  for (DosError e = machine().dos.findFirst("C:\\BIG\\*.*", 0x37, search, r);
+       ok(e) && firstFound.size() < 1023; e = machine().dos.findNext(search, r))
+    if (r.name != "." && r.name != "..") firstFound.push_back(r.name.str());
+  std::sort(firstFound.begin(), firstFound.end());
   load(kWindow1, "C:\\BIG\\");
   ASSERT_EQ(listing(kWindow1).count, 1024);
   EXPECT_EQ(listing(kWindow1).fileCount, 1023);
   auto v = names(kWindow1);
   EXPECT_EQ(v.front(), "..");
-  EXPECT_TRUE(std::is_sorted(v.begin() + 1, v.end()));
+  EXPECT_EQ(std::vector<std::string>(v.begin() + 1, v.end()), firstFound);
 }
 
 TEST_F(Load, WorkFileIsHiddenInTheTmpDirectoryOnly) {
