@@ -134,11 +134,17 @@ TEST_F(Startup, StartDirectoriesOfKdDefApplyToAFreshBlock) {
 
 TEST_F(Startup, SameDirectoryInBothWindowsCopiesWindowOne) {
   makeFiles("c", 30);
+  makeDir("c/SUB");
   type(key(scan::Down), 20);
   run();
-  // Both windows on the same file: the second start copies window 1.
+  state().win(kWindow2).path = "C:\\SUB\\";
+  run();
+  std::size_t apart = machine().dos.searchesStarted();
+  // Both windows on the same file: the next start copies window 1 and
+  // reads the directory once.
   std::memcpy(&state().win(kWindow2), &state().win(kWindow1), sizeof(WindowState));
   run();
+  EXPECT_EQ(machine().dos.searchesStarted(), apart - 1);
   ASSERT_EQ(listing(kWindow1).count, listing(kWindow2).count);
   EXPECT_EQ(top(kWindow2), top(kWindow1));
   EXPECT_EQ(cursorRow(kWindow2), cursorRow(kWindow1));

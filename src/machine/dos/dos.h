@@ -111,6 +111,9 @@ class Dos {
   // Directory search (4Eh / 4Fh).
   DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
   DosError findNext(FindState& state, FindRecord& out);
+  // How many searches findFirst has started, so tests and benchmarks can
+  // see how often a directory is read.
+  std::size_t searchesStarted() const;
 
   // Handles (3Ch to 42h).
   DosError create(std::string_view path, std::uint8_t attrs, std::uint16_t& handle);

@@ -92,6 +92,7 @@ struct Dos::Impl {
   dos_detail::Arena arena;
   std::uint8_t strategy = strategy::FirstFit;
   bool verify = false;
+  std::size_t searchesStarted = 0;
   bool ctrlBreak = true;
   ChildHooks hooks;
 

@@ -96,9 +96,12 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
   return false;
 }
 
+std::size_t Dos::searchesStarted() const { return impl_->searchesStarted; }
+
 DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out) {
   state = FindState{};
   Impl& d = *impl_;
+  ++d.searchesStarted;
   ParsedPath p = d.parse(path);
   if (p.parts.empty() || p.trailingSeparator) return DosError::NoMoreFiles;
   std::string pattern = p.parts.back();

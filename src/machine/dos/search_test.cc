@@ -5,6 +5,20 @@ namespace {
 
 class SearchTest : public DosTest {};
 
+TEST_F(SearchTest, CountsTheSearchesStarted) {
+  tree.file("one.txt");
+  boot();
+  FindState s;
+  FindRecord r;
+  EXPECT_EQ(dos->searchesStarted(), 0u);
+  ASSERT_EQ(dos->findFirst("*.*", 0x37, s, r), DosError::Ok);
+  while (ok(dos->findNext(s, r))) {
+  }
+  EXPECT_EQ(dos->searchesStarted(), 1u);
+  dos->findFirst("NOSUCH\\*.*", 0x37, s, r);
+  EXPECT_EQ(dos->searchesStarted(), 2u);
+}
+
 TEST_F(SearchTest, AttributeRulesOfTheSearch) {
   tree.dir("sub");
   tree.file("sub/plain.txt");
