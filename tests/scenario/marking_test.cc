@@ -170,14 +170,41 @@ TEST_F(Marking, RemovingTheTailKeepsAppendingRight) {
   EXPECT_EQ(markList(), (Names{"1:A.TXT", "1:C.TXT"}));
 }
 
-TEST_F(Marking, KeepMarkedOnlyShortensTheListing) {
-  type({Down, Mark, Down, Mark});  // A and C
+// The cursor stays on its entry when that is kept, else goes to row 2.
+TEST_F(Marking, KeepMarkedOnlyShortensTheListingAndKeepsTheCursorEntry) {
+  struct Case {
+    std::vector<Keystroke> keys;
+    std::string cursorBefore, cursorAfter;
+  };
+  const Case cases[] = {
+      {{Down, Mark, Down, Mark}, "C.TXT", "C.TXT"},            // A and C; on C
+      {{Down, Mark, Down, Down, Mark, Up}, "B.TXT", "C.TXT"},  // A and C; on B, which goes
+  };
+  for (const Case& c : cases) {
+    forgetState();
+    for (Keystroke k : c.keys) type(k);
+    run();
+    ASSERT_EQ(entryName(kWindow1, top(kWindow1) + cursorRow(kWindow1)), c.cursorBefore);
+    KeepMarkedOnly(filer(), kWindow1);
+    ASSERT_EQ(listing(kWindow1).count, 2);
+    EXPECT_EQ(entryName(kWindow1, 1), "A.TXT");
+    EXPECT_EQ(entryName(kWindow1, 2), "C.TXT");
+    EXPECT_EQ(entryName(kWindow1, top(kWindow1) + cursorRow(kWindow1)), c.cursorAfter);
+  }
+}
+
+// Under a mask of its own the window marks what the mask lets in.
+TEST_F(Marking, MarkAllAndReverseUnderAMaskOfTheWindow) {
   run();
-  KeepMarkedOnly(filer(), kWindow1);
-  ASSERT_EQ(listing(kWindow1).count, 2);
-  EXPECT_EQ(entryName(kWindow1, 1), "A.TXT");
-  EXPECT_EQ(entryName(kWindow1, 2), "C.TXT");
-  EXPECT_GE(cursorRow(kWindow1), 1);
+  state().win(kWindow1).mask = "?.TXT";
+  state().win(kWindow1).cursorFile = "C:\\D\\B.TXT";
+  type({Mark, Reverse, Up});  // B, and the cursor steps to C; then A and C
+  run();
+  ASSERT_EQ(state().win(kWindow1).mask.str(), "?.TXT");
+  EXPECT_EQ(listing(kWindow1).count, 3);
+  EXPECT_EQ(markList(), (Names{"1:A.TXT", "1:C.TXT"}));
+  EXPECT_EQ(markedInListing(kWindow1), (Names{"A.TXT", "C.TXT"}));
+  EXPECT_EQ(entryName(kWindow1, top(kWindow1) + cursorRow(kWindow1)), "B.TXT");
 }
 
 TEST_F(Marking, KeepMarkedOnlyWithoutMarksChangesNothing) {

@@ -88,6 +88,33 @@ TEST_F(Windows, AfterExchangeTheCurrentWindowShowsTheOtherListing) {
   EXPECT_NE(rowText(6).substr(40).find("C:\\LEFT\\*.*"), std::string::npos);
 }
 
+// Masks of their own and cursors off their first entries go with the
+// windows' listings.
+TEST_F(Windows, ExchangeSwapsMasksAndCursorEntries) {
+  run();
+  state().win(kWindow1).mask = "L00*.TXT";
+  state().win(kWindow2).path = "C:\\RIGHT\\";
+  state().win(kWindow2).mask = "R*.TXT";
+  state().win(kWindow2).cursorFile = "C:\\RIGHT\\R0003.TXT";
+  type(key(scan::Down), 5);
+  run();
+  auto cursorEntry = [&](Window w) { return entryName(w, top(w) + cursorRow(w)); };
+  std::string left = cursorEntry(kWindow1), right = cursorEntry(kWindow2);
+  ASSERT_EQ(right, "R0003.TXT");
+  ASSERT_NE(left, "..");
+  type(Exchange);
+  run();
+  EXPECT_EQ(path(kWindow1), "C:\\RIGHT\\");
+  EXPECT_EQ(state().win(kWindow1).mask.str(), "R*.TXT");
+  EXPECT_EQ(state().win(kWindow2).mask.str(), "L00*.TXT");
+  EXPECT_EQ(listing(kWindow1).count, 5);
+  EXPECT_EQ(listing(kWindow2).count, 30);
+  EXPECT_EQ(cursorEntry(kWindow1), right);
+  EXPECT_EQ(cursorEntry(kWindow2), left);
+  EXPECT_NE(rowText(6).substr(0, 40).find("C:\\RIGHT\\R*.TXT"), std::string::npos);
+  EXPECT_NE(rowText(6).substr(40).find("C:\\LEFT\\L00*.TXT"), std::string::npos);
+}
+
 TEST_F(Windows, ExchangeAndMarksWorkWithTheListingInExpandedMemory) {
   options.emsPages = 6;
   prepare();
