@@ -227,34 +227,43 @@ TEST_F(Load, CursorStaysOnTheSameFileAndRow) {
 
 // --- drive errors -------------------------------------------------------
 
-TEST_F(Load, DriveNotReadyFallsBackToLastPath) {
+// A drive that fails: the message, then LastPath, or ExitPath when the
+// failed drive is that of LastPath (which would fail the same way).
+struct FallBackCase {
+  const char* name;
+  const char* target;
+  const char* lastPath;
+  const char* exitPath;
+  const char* message;
+  const char* landsIn;
+};
+
+class FallBack : public Load, public ::testing::WithParamInterface<FallBackCase> {};
+
+TEST_P(FallBack, ReportsTheDriveAndLoadsWhereItFallsBack) {
+  const FallBackCase& c = GetParam();
   options.drives['D'] = host("missing");
   makeFile("c/SUB/KEPT.TXT");
   start();
-  filer().state().lastPath = "C:\\SUB\\";
-  load(kWindow1, "D:\\");
-  EXPECT_NE(messageArea().find("Drive is not ready."), std::string::npos);
-  EXPECT_EQ(win(kWindow1).path.str(), "C:\\SUB\\");
-  EXPECT_EQ(names(kWindow1), (std::vector<std::string>{"..", "KEPT.TXT"}));
+  filer().state().lastPath = c.lastPath;
+  filer().state().exitPath = c.exitPath;
+  load(kWindow1, c.target);
+  EXPECT_NE(messageArea().find(c.message), std::string::npos) << messageArea();
+  EXPECT_EQ(win(kWindow1).path.str(), c.landsIn);
+  if (std::string_view(c.landsIn) == "C:\\SUB\\") {
+    EXPECT_EQ(names(kWindow1), (std::vector<std::string>{"..", "KEPT.TXT"}));
+  }
 }
 
-TEST_F(Load, DriveNotReadyOnTheDriveOfLastPathGoesToExitPath) {
-  options.drives['D'] = host("missing");
-  start();
-  filer().state().lastPath = "D:\\OLD\\";
-  filer().state().exitPath = "T:\\";
-  load(kWindow1, "D:\\");
-  EXPECT_EQ(win(kWindow1).path.str(), "T:\\");
-}
-
-TEST_F(Load, UnmappedDriveIsAWrongDriveName) {
-  makeDir("c/SUB");
-  start();
-  filer().state().lastPath = "C:\\SUB\\";
-  load(kWindow1, "Q:\\WHERE\\");
-  EXPECT_NE(messageArea().find("Drive name is wrong."), std::string::npos);
-  EXPECT_EQ(win(kWindow1).path.str(), "C:\\SUB\\");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Load, FallBack,
+    ::testing::Values(
+        FallBackCase{"NotReadyToLastPath", "D:\\", "C:\\SUB\\", "T:\\", "Drive is not ready.", "C:\\SUB\\"},
+        FallBackCase{"NotReadyOnTheDriveOfLastPathToExitPath", "D:\\", "D:\\OLD\\", "T:\\",
+                     "Drive is not ready.", "T:\\"},
+        FallBackCase{"WrongDriveNameToLastPath", "Q:\\WHERE\\", "C:\\SUB\\", "T:\\", "Drive name is wrong.",
+                     "C:\\SUB\\"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A state block of an older run whose directories are gone.
 TEST_F(Load, DirectoryGoneFromAWorkingDriveGivesItsRootSilently) {

@@ -53,30 +53,41 @@ TEST_F(Dispatch, EnterRunsRowZero) {
   EXPECT_EQ(path(kWindow1), "C:\\D\\SUB\\");
 }
 
-TEST_F(Dispatch, ConfirmationAsksFirstAndNoRunsNothing) {
-  settings("016! [SPC]\r\n");
-  type({key(scan::Space, ' '), letter('n')});
-  run();
-  EXPECT_TRUE(markedInListing(kWindow1).empty());
-  EXPECT_EQ(beeps(), 0);  // a declined command does not beep
-  EXPECT_EQ(messageArea().find("Last chance"), std::string::npos);  // cleared
-}
+// A row with the confirm flag asks first: the answer decides, a declined
+// command does not beep, and its question is cleared.
+struct ConfirmCase {
+  const char* name;
+  std::vector<Keystroke> answer;  // empty: the script ends while it asks
+  bool runs;
+};
 
-TEST_F(Dispatch, ConfirmationShowsNameAndQuestion) {
+class Confirmation : public Dispatch, public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(Confirmation, AsksBeforeTheCommandAndTheAnswerDecides) {
+  const ConfirmCase& c = GetParam();
   settings("016! [SPC]\r\n");
   type(key(scan::Space, ' '));
-  run();  // the script ends while the question waits
-  EXPECT_NE(rowText(2).find("--- MARK FILES ...."), std::string::npos);
-  EXPECT_NE(rowText(3).find("Last chance to stop. Execute? ([y]/n)? "), std::string::npos);
-  EXPECT_TRUE(markedInListing(kWindow1).empty());
+  for (Keystroke k : c.answer) type(k);
+  run();
+  EXPECT_EQ(markedInListing(kWindow1), c.runs ? std::vector<std::string>{"SUB"} : std::vector<std::string>{});
+  EXPECT_EQ(beeps(), 0);
+  if (c.answer.empty()) {
+    EXPECT_NE(rowText(2).find("--- MARK FILES ...."), std::string::npos);
+    EXPECT_NE(rowText(3).find("Last chance to stop. Execute? ([y]/n)? "), std::string::npos);
+  } else if (!c.runs) {
+    EXPECT_EQ(messageArea().find("Last chance"), std::string::npos);  // cleared
+  }
 }
 
-TEST_F(Dispatch, ConfirmationYesRunsTheCommand) {
-  settings("016! [SPC]\r\n");
-  type({key(scan::Space, ' '), letter('y')});
-  run();
-  EXPECT_EQ(markedInListing(kWindow1), (std::vector<std::string>{"SUB"}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Dispatch, Confirmation,
+    ::testing::Values(ConfirmCase{"Waiting", {}, false},
+                      ConfirmCase{"Yes", {letter('y')}, true},
+                      ConfirmCase{"Enter", {key(scan::Enter, 0x0D)}, true},
+                      ConfirmCase{"No", {letter('n')}, false},
+                      ConfirmCase{"Space", {key(scan::Space, ' ')}, false},
+                      ConfirmCase{"Esc", {key(scan::Esc, 0x1B)}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Dispatch, CommandExecutingShowsWhileACommandRuns) {
   settings("812 +\r\n016! [SPC]\r\n");
