@@ -5,6 +5,7 @@
 #
 # Usage: scripts/test.sh [--quick]   (or KD_QUICK=1)
 #   --quick: the plain build and its tests only, no sanitizers, no fuzzing.
+#   KD_JOBS=N: N parallel jobs instead of one a core.
 # Each build has its own folder (build/, build-san/, build-fuzz/), apart
 # from the build-run/ of scripts/run.sh, so no build reuses a cache that
 # was configured without the tests.
@@ -18,7 +19,7 @@ for arg in "$@"; do
   esac
 done
 "$root/scripts/deps.sh" test
-jobs=$(nproc)
+jobs=${KD_JOBS:-$(nproc)}  # parallel jobs of the builds and ctest
 export CTEST_OUTPUT_ON_FAILURE=1
 strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 
