@@ -59,10 +59,10 @@ TEST_P(FirstFrame, TitleClockWindowsAndStatusLines) {
   Tree tree;
   PtySession s(tree.options(rows, columns));
   ASSERT_TRUE(s.waitForText("the Zorva's Filer Version 2.57x")) << s.screen().text();
-  // A frame may reach the terminal in more than one write: wait for all of
-  // it before looking at it.
+  // A frame may reach the terminal in more than one write, and the clock
+  // comes with the first wait for a key: wait for all of it before looking.
   ASSERT_TRUE(s.waitFor([](const Screen& sc) {
-    return FrameDrawn(sc) && sc.contains("NOTE1") && sc.contains("12files(");
+    return FrameDrawn(sc) && sc.contains("NOTE1") && sc.contains("12files(") && !ClockText(sc).empty();
   })) << s.screen().text();
   Screen first = s.screen();
   EXPECT_TRUE(first.altScreen);

@@ -38,7 +38,11 @@ std::string repeat(const std::string& s, int n) {
 
 TEST_F(DemoTest, DrawsTheBoxInUnicode) {
   PtySession s(options());
-  ASSERT_TRUE(s.waitForText("Press keys")) << s.screen().text();
+  // The frame may reach the terminal in more than one write: wait for its
+  // last row and the cursor control that ends it before looking.
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    return sc.contains("Press keys") && sc.row(7) == "╚" + repeat("═", 48) + "╝" && !sc.cursorVisible;
+  })) << s.screen().text();
   Screen sc = s.screen();
   EXPECT_TRUE(sc.altScreen);
   EXPECT_FALSE(sc.cursorVisible);
