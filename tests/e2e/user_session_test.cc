@@ -144,6 +144,28 @@ TEST(UserSession, MovesEntersMarksExchangesChangesDriveAndQuitsIntoTheExitPath) 
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// Shift+Down and Shift+Up tapped once, as an xterm sends them (no key
+// releases): one line each, and the cursor stays there.
+TEST(UserSession, AShiftArrowTappedOnceMovesOneLine) {
+  Session run;
+  PtySession s(run.options());
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return cursorBarRow(sc) == kFirstListRow + 1; }))
+      << s.screen().text();
+  const struct {
+    std::string_view bytes;
+    int row;
+  } taps[] = {{"\x1b[1;2B", kFirstListRow + 2}, {"\x1b[1;2B", kFirstListRow + 3}, {"\x1b[1;2A", kFirstListRow + 2}};
+  for (const auto& tap : taps) {
+    s.type(tap.bytes);
+    EXPECT_TRUE(s.waitFor([&](const Screen& sc) { return cursorBarRow(sc) == tap.row; })) << s.screen().text();
+    s.waitSettled(300);
+    EXPECT_EQ(cursorBarRow(s.screen()), tap.row);
+  }
+  s.type("q");
+  ASSERT_TRUE(s.waitForText("rc=0")) << s.screen().text();
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
 // Arguments of the shell function are window paths on the first start.
 TEST(UserSession, TheShellFunctionOpensItsArgumentsInTheWindows) {
   Session run;

@@ -1,8 +1,11 @@
 // What a keyboard that reports no key releases can know of the keys held:
 // a key is held only while its repeats keep arriving. Its modifiers then
 // count as held for a little more than the gap between two repeats, so a
-// single tap is never taken for a held key. The terminal keyboard and the
-// scripted one of the tests share this, each with its own clock.
+// single tap is never taken for a held key. The same key again after a
+// longer pause is a new tap (or the first repeat, which nothing tells
+// apart from one): it counts as held only once the next repeat follows it.
+// The terminal keyboard and the scripted one of the tests share this, each
+// with its own clock.
 #pragma once
 #include <algorithm>
 #include <chrono>
@@ -14,13 +17,14 @@ namespace kd {
 class HeldGuess {
  public:
   using Clock = std::chrono::steady_clock;
-  // The longest delay before a keyboard starts repeating, and the longest
-  // a repeated key counts as held after its last repeat.
-  static constexpr Clock::duration kRepeatWindow = std::chrono::milliseconds(1000);
+  // The longest gap between two repeats (keyboards repeat 10 to 30 times a
+  // second; a finger taps far slower), and the longest a repeated key
+  // counts as held after its last repeat.
+  static constexpr Clock::duration kRepeatGapMax = std::chrono::milliseconds(120);
   static constexpr Clock::duration kHeldMax = std::chrono::milliseconds(150);
 
   void arrived(const Keystroke& k, Clock::time_point now) {
-    bool repeat = k == last_ && now - lastAt_ < kRepeatWindow;
+    bool repeat = k == last_ && now - lastAt_ <= kRepeatGapMax;
     held_ = repeat ? std::min<Clock::duration>(2 * (now - lastAt_), kHeldMax) : Clock::duration::zero();
     last_ = k;
     lastAt_ = now;

@@ -55,8 +55,8 @@ TEST(ScriptedKeyboard, CtrlAltOnAWaitingKeyShowsInTheShiftState) {
 }
 
 // The terminal's timing: a tap is never held; a held key counts as held
-// from its first repeat until a little after its last; then the script is
-// over.
+// from its second repeat until a little after its last; then the script
+// is over.
 TEST(ScriptedKeyboard, ATapIsNotHeldAHoldIsUntilItsRepeatsStop) {
   const Keystroke shiftDown = key(scan::Down, 0, shift::LeftShift);
   ScriptedKeyboard kb;
@@ -70,13 +70,15 @@ TEST(ScriptedKeyboard, ATapIsNotHeldAHoldIsUntilItsRepeatsStop) {
   EXPECT_EQ(kb.readKey(), shiftDown);  // the hold: its first key
   EXPECT_EQ(kb.shiftState(), 0);       // no repeat yet
   EXPECT_FALSE(kb.waitIdle(100));
-  EXPECT_EQ(kb.readKey(), shiftDown);  // the first repeat
+  EXPECT_EQ(kb.readKey(), shiftDown);  // the first repeat, after the delay: a tap as far as anyone knows
+  EXPECT_EQ(kb.shiftState(), 0);
+  EXPECT_FALSE(kb.waitIdle(20));
+  EXPECT_TRUE(kb.waitIdle(20));  // the second repeat comes 33 ms after the first
+  EXPECT_EQ(kb.shiftState(), shift::LeftShift);  // the waiting key's
+  kb.readKey();
   EXPECT_EQ(kb.shiftState(), shift::LeftShift);
   EXPECT_FALSE(kb.waitIdle(20));
   EXPECT_EQ(kb.shiftState(), shift::LeftShift);
-  EXPECT_TRUE(kb.waitIdle(20));  // the second repeat comes 33 ms after the first
-  EXPECT_EQ(kb.shiftState(), shift::LeftShift);
-  kb.readKey();
   kb.readKey();  // the last repeat: let go after it
   EXPECT_EQ(kb.shiftState(), shift::LeftShift);
   EXPECT_FALSE(kb.waitIdle(70));
