@@ -17,13 +17,21 @@ TEST(HeldGuess, ATapIsNeverHeld) {
   EXPECT_FALSE(g.held(t + milliseconds(10)));
 }
 
-// Two taps of one key, as fast as a finger taps: two taps, not a hold.
-TEST(HeldGuess, TheSameKeyAfterAPauseIsANewTap) {
-  HeldGuess g;
-  HeldGuess::Clock::time_point t{milliseconds(5000)};
-  g.arrived(kShiftDown, t);
-  g.arrived(kShiftDown, t + milliseconds(150));
-  EXPECT_FALSE(g.held(t + milliseconds(150)));
+// A second key that is no repeat of the first: the same key after a
+// pause as short as a finger taps, or another key right after.
+TEST(HeldGuess, ANewTapIsNoRepeat) {
+  const struct {
+    Keystroke second;
+    int gapMs;
+  } cases[] = {{kShiftDown, 150}, {kShiftUp, 33}};
+  for (const auto& c : cases) {
+    HeldGuess g;
+    HeldGuess::Clock::time_point t{milliseconds(5000)};
+    g.arrived(kShiftDown, t);
+    t += milliseconds(c.gapMs);
+    g.arrived(c.second, t);
+    EXPECT_FALSE(g.held(t)) << c.gapMs;
+  }
 }
 
 // A hold: the key, its first repeat after the keyboard's delay, then a
@@ -42,14 +50,6 @@ TEST(HeldGuess, RepeatsKeepTheKeyHeldUntilTheyStop) {
     EXPECT_TRUE(g.held(t + milliseconds(30)));
   }
   EXPECT_FALSE(g.held(t + milliseconds(70)));
-}
-
-TEST(HeldGuess, AnotherKeyIsNoRepeat) {
-  HeldGuess g;
-  HeldGuess::Clock::time_point t{milliseconds(5000)};
-  g.arrived(kShiftDown, t);
-  g.arrived(kShiftUp, t + milliseconds(33));
-  EXPECT_FALSE(g.held(t + milliseconds(40)));
 }
 
 // Ctrl and Alt together, or the terminal's Ctrl+C, ask to interrupt.
