@@ -183,6 +183,17 @@ class Dos {
   void restoreAutomaticDrives(const std::map<char, std::string>& drives);
   void setAutomaticDrivesHook(std::function<void()> hook);
 
+  // Host text files (UTF-8) shown as DOS text. The length of the host
+  // character a byte starts (0: it starts none of more than one byte);
+  // whether bytes read from a file are host text (a character cut at the
+  // end counts unless the bytes are the whole file); one host character
+  // in the code page, or the replacement character when the code page
+  // lacks it (false: the bytes are not one host character).
+  std::size_t hostCharacterLength(std::uint8_t lead) const;
+  bool isHostText(std::string_view bytes, bool whole) const;
+  bool hostCharacter(std::string_view sequence, DosText& out) const;
+  DosText replacementCharacter() const;
+
   // Standard output of the program (the DOS screen), code-page text.
   void writeStdout(std::string_view text);
 
