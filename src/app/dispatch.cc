@@ -4,6 +4,7 @@
 
 #include "commands/exec/enter_command.h"
 #include "commands/nav/drive_commands.h"
+#include "commands/view/view_file.h"
 #include "console/keys.h"
 #include "console/line_input.h"
 #include "console/screen.h"
@@ -58,7 +59,7 @@ const InternalCommand kTable[] = {
     {"FILE INFO.", NotAvailable},           // 26
     {"SET FILE ATTR.", NotAvailable},       // 27
     {"SET TIME STUMP", NotAvailable},       // 28
-    {"VIEW FILE", NotAvailable},            // 29
+    {"VIEW FILE", ViewFile},                // 29
     {"MARK BACKWARD", MarkBackward},           // 30
     {"TOP/BOTTOM", TopBottom},                 // 31
     {"INCREMENTAL SRCH.", NotAvailable},    // 32
@@ -163,6 +164,11 @@ bool ExternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
   return false;
 }
 
+bool CommandKeys(Filer& f, std::uint8_t key, std::uint8_t mods, bool externalOnly) {
+  if (externalOnly) return ExternalLookup(f, key, mods);
+  return InternalLookup(f, key, mods) || ExternalLookup(f, key, mods);
+}
+
 void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (f.settings.on(sw::CommandMessage)) ShowCommandExecuting(f);
   DrawCursorLine(f, true);
@@ -177,6 +183,8 @@ void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
 const InternalCommand& InternalCommandRow(int row) { return kTable[row]; }
 
 std::string_view CommandName(int row) { return trCommandName(row, kTable[row].name); }
+
+void InstallCommandKeys(Filer& f) { f.commandKeys = CommandKeys; }
 
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (!f.infoAreaFree) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "app/dispatch.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "commands/nav/drive_commands.h"
@@ -86,6 +87,7 @@ std::string_view ExitMessage(int code) {
 int RunFiler(Filer& f, const std::vector<DosText>& args) {
   int code = exit_code::Quit;
   std::string cause;
+  InstallCommandKeys(f);
   try {
     StartUp(f, args);
     MainLoop(f);

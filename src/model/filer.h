@@ -53,6 +53,11 @@ struct Filer {
   bool abortFlag = false;         // Esc at a question: the command's loops stop
   bool beepAfterCommand = false;  // the dispatch beeps once the command is done
 
+  // The dispatch of command keys for screens that pass keys on (the
+  // viewer, the help): external commands only, or internal ones first.
+  // True when a command ran.
+  bool (*commandKeys)(Filer&, std::uint8_t key, std::uint8_t mods, bool externalOnly) = nullptr;
+
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };

@@ -1,0 +1,243 @@
+#include "commands/view/view_file.h"
+
+#include <string>
+
+#include "commands/command_keys.h"
+#include "commands/view/view_text.h"
+#include "console/keys.h"
+#include "console/console.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "model/dos_memory.h"
+#include "messages/messages.h"
+
+namespace kd {
+
+namespace {
+
+constexpr int kViewFileRow = 29;       // the command table row of VIEW FILE
+constexpr int kNumberedColumns = 87;  // from this width on, lines are numbered
+
+struct Viewer {
+  Filer& f;
+  ViewText& text;
+  int header = 0;  // rows of the filer kept above the viewer
+  int top = 1;     // the line on the first text row
+  bool redraw = true;
+  bool commandRan = false;
+
+  int rows() const { return f.console.rows; }
+  int columns() const { return f.console.columns; }
+  int textRows() const { return rows() - 3 - header; }
+  bool numbered() const { return columns() >= kNumberedColumns; }
+};
+
+std::string Ruler(int columns) {
+  std::string ruler;
+  if (columns >= kNumberedColumns) ruler += "=====[";
+  for (int k = 1; k <= 8; ++k) ruler += "----^----" + std::to_string(k % 10);
+  if (columns >= kNumberedColumns) ruler += "]" + std::string(std::size_t(columns - kNumberedColumns), '=');
+  return ruler;
+}
+
+void DrawHeading(Viewer& v) {
+  Filer& f = v.f;
+  ClearScreenFrom(f, v.header + 1);
+  SetColour(f.screen, f.settings.number(num::TitleColour));
+  WriteLine(f.screen, "Path:" + DisplayForm(f, CurrentFile(f).view()));
+  SetColour(f.screen, f.settings.number(num::FrameColour));
+  WriteText(f.screen, Ruler(v.columns()));
+}
+
+// The text window: from the first text row to the bottom, one row more
+// than the text rows, so writing the last row never scrolls.
+void OpenText(Viewer& v) { OpenScreenFrom(v.f, v.header + 3); }
+void OpenScrollRows(Viewer& v) {
+  SetWindow(v.f.screen, 1, v.header + 3, v.columns(), v.rows() - 1);
+}
+
+void DrawLineAt(Viewer& v, int row, int n) {
+  Filer& f = v.f;
+  OpenText(v);
+  MoveTo(f.screen, 1, row);
+  if (v.numbered()) {
+    SetColour(f.screen, f.settings.number(num::TitleColour));
+    std::string number = std::to_string(n);
+    WriteText(f.screen, std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') + number + ":");
+  }
+  SetColour(f.screen, f.settings.number(num::TextColour));
+  WriteText(f.screen, v.text.line(n).view());
+}
+
+void DrawPage(Viewer& v) {
+  OpenText(v);
+  ClearArea(v.f.screen);
+  int last = std::min(v.top + v.textRows() - 1, v.text.lineCount());
+  for (int n = v.top; n <= last; ++n) DrawLineAt(v, n - v.top + 1, n);
+}
+
+bool BackOneLine(Viewer& v) {
+  if (v.top <= 1) return false;
+  OpenScrollRows(v);
+  InsertLine(v.f.screen);
+  --v.top;
+  DrawLineAt(v, 1, v.top);
+  return true;
+}
+
+bool ForwardOneLine(Viewer& v) {
+  v.text.readOne();
+  int below = v.top + v.textRows();
+  if (!v.text.complete(below)) return false;
+  OpenScrollRows(v);
+  DeleteLine(v.f.screen);
+  ++v.top;
+  DrawLineAt(v, v.textRows(), below);
+  return true;
+}
+
+void StartFromTop(Viewer& v) {
+  OpenText(v);
+  ClearArea(v.f.screen);
+  v.text.startFromTop();
+  v.redraw = true;
+}
+
+// The first screen comes once that many lines are read, or the whole file.
+bool FirstScreenDue(Viewer& v) { return v.text.ended() || v.text.lineCount() >= v.rows(); }
+
+bool IsEndKey(Filer& f, std::uint8_t key) {
+  const CommandEntry& row = f.tables.command(kViewFileRow);
+  return key == keycode::Esc || key == keycode::CR || key == 'Q' ||
+         (row.first.bound() && key == row.first.key) || (row.second.bound() && key == row.second.key);
+}
+
+struct Key {
+  std::uint8_t code = 0;
+  std::uint8_t mods = 0;
+};
+
+Key ReadKey(Filer& f) {
+  Key k;
+  k.code = WaitKey(f);
+  if (k.code >= 'a' && k.code <= 'z') k.code = std::uint8_t(k.code - 0x20);
+  k.mods = f.console.lastModifiers;
+  if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(k.mods, k.code);
+  return k;
+}
+
+bool ShiftHeld(Filer& f) { return ModifiersFromShiftState(f.machine.keyboard->shiftState()) & mods::Shift; }
+
+// One step, then again while Shift is held and the step went; a key that
+// comes meanwhile takes the place of the current one.
+bool Scroll(Viewer& v, Key& key, bool (*step)(Viewer&)) {
+  for (;;) {
+    bool moved = step(v);
+    if (KeyAvailable(v.f)) {
+      key = ReadKey(v.f);
+      return true;
+    }
+    if (!moved || !ShiftHeld(v.f)) return false;
+  }
+}
+
+// Handles the key; true when another key took its place.
+bool HandleKey(Viewer& v, Key& key) {
+  switch (key.code) {
+    case keycode::Up: case keycode::PgDn: return Scroll(v, key, BackOneLine);
+    case keycode::Down: case keycode::PgUp: return Scroll(v, key, ForwardOneLine);
+    case '4': case '8':
+      v.text.setTabWidth(key.code - '0');
+      StartFromTop(v);
+      return false;
+    default:
+      if (!v.f.settings.on(sw::ViewerPassesKeys) || IsEndKey(v.f, key.code)) return false;
+      if (RunExternalCommandKey(v.f, key.code, key.mods)) v.commandRan = true;
+      return false;
+  }
+}
+
+// The idle turn reads on through the block in hand, so a waiting filer
+// costs the host one wait per block and none per character.
+void ReadOn(Viewer& v) {
+  for (std::size_t i = 0; i < kViewBlock && !v.text.ended(); ++i) v.text.readOne();
+}
+
+void Run(Viewer& v) {
+  Key key;
+  bool haveKey = false;
+  for (;;) {
+    v.text.readOne();
+    if (v.redraw) {
+      if (!FirstScreenDue(v)) continue;
+      v.redraw = false;
+      v.top = 1;
+      DrawPage(v);
+    }
+    if (haveKey && (v.commandRan || IsEndKey(v.f, key.code))) return;
+    if (!haveKey) {
+      if (!KeyAvailable(v.f)) {
+        if (v.text.ended()) v.f.machine.keyboard->waitIdle(1000);
+        else ReadOn(v);
+        continue;
+      }
+      key = ReadKey(v.f);
+    }
+    if (IsEndKey(v.f, key.code) || v.commandRan) return;
+    haveKey = HandleKey(v, key);
+  }
+}
+
+void RedrawWindows(Filer& f) {
+  ClearScreenFrom(f, 6);
+  DrawWindow(f, kWindow1);
+  DrawWindow(f, kWindow2);
+}
+
+void CannotOpen(Viewer& v) {
+  Filer& f = v.f;
+  SetColour(f.screen, f.settings.number(num::EndOfDirColour));
+  WriteLine(f.screen);
+  WriteText(f.screen, tr(" Can't open file ...."));
+}
+
+// The message is also left in the message area once the screen is back,
+// where it stays until the next key.
+void ReportCannotOpen(Filer& f) {
+  ClearMessageArea(f);
+  SetColour(f.screen, f.settings.number(num::EndOfDirColour));
+  WriteText(f.screen, tr(" Can't open file ...."));
+  SetColour(f.screen, f.settings.number(num::TextColour));
+  Beep(f);
+}
+
+}  // namespace
+
+void ViewFile(Filer& f) {
+  FarPtr store = DosAllocOrExit(f, kViewStoreBytes);
+  FarPtr buffer = DosAllocOrExit(f, kViewBlock);
+  SaveScreen(f);
+  int header = f.settings.on(sw::ViewerPassesKeys) ? 5 : 0;
+  std::uint16_t handle = 0;
+  DosError opened = f.machine.dos.open(CurrentFile(f).view(), open_mode::Read, handle);
+  ViewText text(f.machine.dos, handle, reinterpret_cast<ViewLine*>(f.machine.memory.at(store)),
+                f.machine.memory.at(buffer));
+  Viewer v{f, text, header};
+  DrawHeading(v);
+  if (ok(opened)) {
+    StartFromTop(v);
+    Run(v);
+  } else {
+    CannotOpen(v);
+  }
+  RestoreScreen(f);
+  if (v.commandRan) RedrawWindows(f);
+  if (!ok(opened)) ReportCannotOpen(f);
+  DosFree(f, buffer);
+  DosFree(f, store);
+  if (ok(opened)) f.machine.dos.close(handle);
+}
+
+}  // namespace kd
