@@ -4,6 +4,7 @@
 
 #include "commands/exec/enter_command.h"
 #include "commands/nav/drive_commands.h"
+#include "commands/nav/mask_commands.h"
 #include "commands/view/view_file.h"
 #include "console/keys.h"
 #include "console/line_input.h"
@@ -45,7 +46,7 @@ const InternalCommand kTable[] = {
     {"MAKE DIR.", NotAvailable},            // 12
     {"PARENT DIR.", ParentDir},                // 13
     {"CHOICE DIR.", ChoiceDir},                // 14
-    {"REWRITE DISP.", NotAvailable},        // 15
+    {"REWRITE DISP.", RewriteDisp},        // 15
     {"MARK FILES", MarkFiles},                 // 16
     {"REVERSE MARKS", ReverseMarks},           // 17
     {"MARK ALL FILES", MarkAllFiles},          // 18
@@ -53,9 +54,9 @@ const InternalCommand kTable[] = {
     {"REMOVE FILES", NotAvailable},         // 20
     {"MOVE FILES", NotAvailable},           // 21
     {"RENAME FILES", NotAvailable},         // 22
-    {"CHOICE PATH MASK", NotAvailable},     // 23
-    {"SET PATH MASK", NotAvailable},        // 24
-    {"CLEAR WINDOW", NotAvailable},         // 25
+    {"CHOICE PATH MASK", ChoicePathMask},     // 23
+    {"SET PATH MASK", SetPathMask},        // 24
+    {"CLEAR WINDOW", ClearWindow},         // 25
     {"FILE INFO.", NotAvailable},           // 26
     {"SET FILE ATTR.", NotAvailable},       // 27
     {"SET TIME STUMP", NotAvailable},       // 28
@@ -67,7 +68,7 @@ const InternalCommand kTable[] = {
     {"COMPARE FILES", NotAvailable},        // 34
     {"CHANGE SWITCHES", NotAvailable},      // 35
     {"CHANGE OPTIONS", NotAvailable},       // 36
-    {"CHOICE MARK", NotAvailable},          // 37
+    {"CHOICE MARK", ChoiceMark},          // 37
 };
 static_assert(std::size(kTable) == kInternalCommands);
 

@@ -1,0 +1,146 @@
+#include "commands/nav/mask_commands.h"
+
+#include <new>
+
+#include "base/text.h"
+#include "commands/marking.h"
+#include "console/keys.h"
+#include "console/line_input.h"
+#include "console/console.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "dir/load_window.h"
+#include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/dos_memory.h"
+#include "model/filer.h"
+#include "model/paths.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::size_t kMaskItemWidth = 34;
+constexpr int kMaskRowsShown = 15;  // row 16 of the list is never offered
+
+WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f)); }
+
+std::string WithBackslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path.push_back('\\');
+  return path;
+}
+
+void Reload(Filer& f, Window w) { LoadWindow(f, w, f.state().win(w).cursorFile.view()); }
+
+// One item of the mask list: "K: mask", blank-padded to the item width.
+std::string MaskItem(const MaskShortcut& row) {
+  std::string item(1, row.key == kUnboundKey ? ' ' : char(row.key));
+  item += ": ";
+  item += row.mask.view();
+  item.resize(kMaskItemWidth, ' ');
+  return item;
+}
+
+// The list in a popup over the other window, in a DOS block of its own.
+int ChooseMaskRow(Filer& f, std::uint8_t& key) {
+  FarPtr block = DosAllocOrExit(f, sizeof(ChoiceList));
+  auto* list = new (f.machine.memory.at(block)) ChoiceList();
+  for (int i = 0; i < 100; ++i) list->item[i] = std::string(kMaskItemWidth, ' ');
+  list->item[0] = tr("MASK LIST");
+  for (int r = 1; r <= kMaskRowsShown; ++r) list->item[r] = MaskItem(f.tables.maskShortcut(r));
+  SaveScreen(f);
+  OpenPopup(f, OtherWindow(f));
+  int cursor = 1;
+  std::uint8_t modifiers = 0;
+  ChooseFromList(f, *list, 1, kMaskRowsShown, cursor, modifiers, key);
+  list->~ChoiceList();
+  DosFree(f, block);
+  return cursor;
+}
+
+int MaskRowOfKey(Filer& f, std::uint8_t key) {
+  std::uint8_t wanted = UpperByte(key);
+  for (int r = 1; r <= kMaskRowsShown; ++r)
+    if (f.tables.maskShortcut(r).key == wanted) return r;
+  return 0;
+}
+
+// A row that KD.DEF left out still holds the list's "undefined" text,
+// which is no mask.
+bool Configured(const MaskShortcut& row) {
+  static const ConfigTables defaults;
+  return row.mask.view() != defaults.maskShortcut(1).mask.view();
+}
+
+}  // namespace
+
+MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
+  PathParts parts = SplitPath(f, typed);
+  std::string directory = parts.directory.str();
+  std::string file(typed.substr(directory.size()));
+  std::size_t dot = file.find('.');
+  std::string name = file.substr(0, std::min(dot, file.size())).substr(0, 8);
+  std::string extension = dot == std::string::npos ? "" : file.substr(dot, 4);
+  if (name.empty() && extension.empty()) {
+    name = "*";
+    extension = ".*";
+  }
+  MaskRequest request{"", name + extension};
+  if (typed.size() >= 2 && typed[1] == ':') {
+    request.path = WithBackslash(ExpandPath(f, directory));
+  } else if (!directory.empty()) {
+    request.path = WithBackslash(ExpandPath(f, CurrentPath(f).str().substr(0, 2) + directory));
+  }
+  return request;
+}
+
+void SetPathMask(Filer& f) {
+  ClearMessageArea(f);
+  WriteLine(f.screen, tr("Set Mask ---"));
+  WriteText(f.screen, tr("Mask : "));
+  std::string typed = CurrentPath(f).str();
+  LineInput(f, typed, kMaxInput, -1, true);
+  if (f.abortFlag) return;
+  MaskRequest request = ParseMaskInput(f, typed);
+  CurrentState(f).mask = request.mask;
+  if (!request.path.empty()) CurrentState(f).path = request.path;
+  Reload(f, CurrentWindow(f));
+}
+
+void ChoicePathMask(Filer& f) {
+  std::uint8_t key = 0;
+  int row = ChooseMaskRow(f, key);
+  if (key != keycode::CR && key != keycode::Space) row = MaskRowOfKey(f, key);
+  DrawWindow(f, CurrentWindow(f));
+  DrawWindow(f, OtherWindow(f));
+  if (row == 0 || !Configured(f.tables.maskShortcut(row))) {
+    Beep(f);
+    return;
+  }
+  CurrentState(f).mask = f.tables.maskShortcut(row).mask.view();
+  RestoreScreen(f);
+  Reload(f, CurrentWindow(f));
+}
+
+void ClearWindow(Filer& f) {
+  ResetMask(f);
+  Reload(f, CurrentWindow(f));
+}
+
+void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f)); }
+
+void RewriteDisp(Filer& f) {
+  ClearScreenFrom(f, 1);
+  DrawTitle(f);
+  ResetMask(f);
+  Reload(f, CurrentWindow(f));
+  Window other = OtherWindow(f);
+  if (f.settings.on(sw::RewriteResetsOtherMask)) {
+    f.state().win(other).mask = "*.*";
+    Reload(f, other);
+  } else {
+    DrawWindow(f, other);
+  }
+}
+
+}  // namespace kd
