@@ -4,6 +4,7 @@
 
 #include "commands/exec/enter_command.h"
 #include "commands/nav/drive_commands.h"
+#include "commands/search/search_commands.h"
 #include "commands/nav/mask_commands.h"
 #include "commands/view/view_file.h"
 #include "console/keys.h"
@@ -63,8 +64,8 @@ const InternalCommand kTable[] = {
     {"VIEW FILE", ViewFile},                // 29
     {"MARK BACKWARD", MarkBackward},           // 30
     {"TOP/BOTTOM", TopBottom},                 // 31
-    {"INCREMENTAL SRCH.", NotAvailable},    // 32
-    {"SKIP SEARCH", NotAvailable},          // 33
+    {"INCREMENTAL SRCH.", IncrementalSearch},    // 32
+    {"SKIP SEARCH", SkipSearch},          // 33
     {"COMPARE FILES", NotAvailable},        // 34
     {"CHANGE SWITCHES", NotAvailable},      // 35
     {"CHANGE OPTIONS", NotAvailable},       // 36

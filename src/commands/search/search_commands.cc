@@ -1,0 +1,170 @@
+#include "commands/search/search_commands.h"
+
+#include "base/text.h"
+#include "console/keys.h"
+#include "console/console.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "dir/load_window.h"
+#include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
+#include "model/paths.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::string_view kFullPattern = "????????.???";
+constexpr std::string_view kNoDotPattern = "????????????";
+constexpr int kPatternColumn = 18;  // after "Enter Filename : "
+constexpr int kLetterColumn = 29;   // after "Enter Capital of Filename : "
+
+// A key as DOS function 07h gives it, upper-cased; a key that typed no
+// character gives 0, which ends either search.
+std::uint8_t ReadSearchKey(Filer& f, int column) {
+  OpenMessageArea(f);
+  MoveTo(f.screen, column, 2);
+  SetCursorShape(f.screen, cursor_shape::Underline);
+  RawKey k = ReadRawKey(f);
+  SetCursorShape(f.screen, cursor_shape::Hidden);
+  return k.extended ? 0 : UpperByte(k.code);
+}
+
+// The pattern shown, made the window's mask, and the window read again.
+void ApplyPattern(Filer& f, const std::string& pattern) {
+  OpenMessageArea(f);
+  MoveTo(f.screen, kPatternColumn, 2);
+  WriteText(f.screen, pattern);
+  WriteSpaces(f.screen, 11);
+  Window w = CurrentWindow(f);
+  f.state().win(w).mask = pattern;
+  LoadWindow(f, w, f.state().win(w).cursorFile.view());
+}
+
+// Backspace over position n + 1 (1-based): the rest of the pattern comes
+// back as question marks, keeping the dot when it stood there.
+std::string ErasedFrom(const std::string& pattern, std::size_t n) {
+  bool dotTemplate = pattern.size() == kFullPattern.size() || (n < pattern.size() && pattern[n] == '.');
+  std::string_view fill = dotTemplate ? kFullPattern : kNoDotPattern;
+  return NormalizedPattern(pattern.substr(0, n) + std::string(fill.substr(std::min(n, fill.size()))));
+}
+
+// The key typed at position n (1-based, already counted). A dot closes the
+// name: with a "*" when the name is not yet full or already ends in one.
+std::string Typed(const std::string& pattern, std::size_t& n, std::uint8_t key) {
+  std::string before = pattern.substr(0, n - 1);
+  if (key != '.') {
+    std::string out = pattern;
+    if (n - 1 < out.size()) out[n - 1] = char(key);
+    else out.push_back(char(key));
+    return NormalizedPattern(out);
+  }
+  if (n <= 8 && (before.empty() || before.back() != '*')) {
+    ++n;
+    return NormalizedPattern(before + "*.???");
+  }
+  return NormalizedPattern(before + ".???");
+}
+
+// Whether the name begins as the skip pattern key + "*.*" asks: the
+// wildcard test compares only the pattern's first place, where "*" and
+// "?" take anything and a dot takes nothing (the name field never starts
+// with one).
+bool BeginsWith(std::string_view name, std::uint8_t key) {
+  if (key == '*' || key == '?') return true;
+  return key != '.' && !name.empty() && std::uint8_t(name[0]) == key;
+}
+
+// The entry after `from` (wrapping round) whose name begins with key; 0
+// when only `from` itself or none does.
+int NextMatch(Filer& f, int from, std::uint8_t key) {
+  Window w = CurrentWindow(f);
+  int count = f.listingOf(w).count;
+  if (count == 0) return 0;
+  MapListing(f);
+  for (int step = 1; step < count; ++step) {
+    int k = (from - 1 + step) % count + 1;
+    if (BeginsWith(Entry(f, w, k).name.view(), key)) return k;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string NormalizedPattern(std::string_view pattern) {
+  std::size_t dot = pattern.find('.');
+  std::string name(pattern.substr(0, std::min(dot, pattern.size())).substr(0, 8));
+  std::string extension = dot == std::string_view::npos ? "" : std::string(pattern.substr(dot, 4));
+  return name + extension;
+}
+
+void IncrementalSearch(Filer& f) {
+  Window w = CurrentWindow(f);
+  PStr<12> savedMask = f.state().win(w).mask;
+  PStr<79> savedCursor = f.state().win(w).cursorFile;
+  ClearMessageArea(f);
+  WriteLine(f.screen, tr("Incremental search ----"));
+  std::string pattern(kFullPattern);
+  WriteText(f.screen, tr("Enter Filename : "));
+  WriteText(f.screen, pattern);
+  std::size_t n = 0;
+  std::uint8_t key = 0xFF;
+  // Backspace goes on with the search (except on an empty pattern).
+  while ((key > 0x20 || key == keycode::BS) && n < pattern.size()) {
+    key = ReadSearchKey(f, int(n) + kPatternColumn);
+    if (key <= 0x20 && key != keycode::BS) break;
+    if (key == keycode::BS && n == 0) {
+      ApplyPattern(f, pattern);
+      break;
+    }
+    if (key == keycode::BS) {
+      pattern = ErasedFrom(pattern, --n);
+    } else {
+      pattern = Typed(pattern, ++n, key);
+    }
+    ApplyPattern(f, pattern);
+  }
+  OpenMessageArea(f);
+  MoveTo(f.screen, 1, 3);
+  WriteText(f.screen, tr("Exit ...."));
+  if (key != keycode::Esc) return;
+  f.state().win(w).mask = savedMask;
+  f.state().win(w).cursorFile = savedCursor;
+  LoadWindow(f, w, savedCursor.view());
+}
+
+void SkipSearch(Filer& f) {
+  ClearMessageArea(f);
+  WriteLine(f.screen, tr("Skipping search ----"));
+  WriteText(f.screen, tr("Enter Capital of Filename : "));
+  int position = CurrentEntryIndex(f);
+  std::uint8_t key = 0xFF;
+  bool found = true;
+  while (key > 0x20 && found) {
+    key = ReadSearchKey(f, kLetterColumn);
+    if (key <= 0x20) break;
+    WriteChar(f.screen, char(key));
+    int k = NextMatch(f, position, key);
+    found = k != 0;
+    if (!found) break;
+    Window w = CurrentWindow(f);
+    MapListing(f);
+    PlaceCursor(f, w, Entry(f, w, k).name.view());
+    DrawList(f, w);
+    position = k;
+  }
+  OpenMessageArea(f);
+  MoveTo(f.screen, kLetterColumn + (key > 0x20 ? 1 : 0), 2);
+  if (!found) {
+    WriteLine(f.screen);
+    WriteText(f.screen, tr("No match"));
+  }
+  WriteLine(f.screen);
+  WriteText(f.screen, tr("exit..."));
+  MoveTo(f.screen, 1, 3);
+  SetCursorShape(f.screen, cursor_shape::Underline);
+}
+
+}  // namespace kd

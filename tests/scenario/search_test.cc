@@ -1,0 +1,131 @@
+// INCREMENTAL SRCH. and SKIP SEARCH: the keys typed, the masks they make,
+// the entries the cursor visits and the texts of the message area.
+#include "scenario/scenario.h"
+
+namespace kd::scenario {
+namespace {
+
+class Search : public Scenario {
+ protected:
+  // Sorted: "..", ARCHIVE, ALPHA.C, APPLE.C, AXE.TXT, BETA.TXT, README.TXT.
+  Search() {
+    makeDir("c/D/ARCHIVE");
+    for (const char* name : {"ALPHA.C", "APPLE.C", "AXE.TXT", "BETA.TXT", "README.TXT"})
+      makeFile(std::string("c/D/") + name);
+    startIn("c/D");
+    writeKdDef(std::string(kBasicKdDef) + "802 +\r\n813 -\r\n032 I\r\n033 S\r\n");
+  }
+  std::string mask() { return state().win(kWindow1).mask.str(); }
+  std::string underCursor() { return entryName(kWindow1, top(kWindow1) + cursorRow(kWindow1)); }
+  // Keys as typed: "\b" is Backspace, "\x1b" Esc, "\r" Enter.
+  void typeKeys(std::string_view keys) {
+    for (char c : keys) {
+      if (c == '\b') type(key(scan::Backspace, 0x08));
+      else if (c == '\x1b') type(key(scan::Esc, 0x1B));
+      else if (c == '\r') type(key(scan::Enter, '\r'));
+      else type(letter(c));
+    }
+  }
+  std::string messageRow(int r) { return rowText(r + 1).substr(1, 78); }
+};
+
+struct Incremental {
+  const char* name;
+  const char* keys;
+  const char* mask;
+  int count;  // entries listed afterwards
+};
+
+class IncrementalKeys : public Search, public ::testing::WithParamInterface<Incremental> {};
+
+TEST_P(IncrementalKeys, GiveTheMask) {
+  type(letter('i'));
+  typeKeys(GetParam().keys);
+  run();
+  EXPECT_EQ(mask(), GetParam().mask);
+  EXPECT_EQ(listing(kWindow1).count, GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IncrementalKeys,
+    ::testing::Values(
+        Incremental{"OneLetter", "a\r", "A???????.???", 4},
+        Incremental{"TwoLetters", "ap\r", "AP??????.???", 1},
+        Incremental{"BackspaceBringsEverythingBack", "a\b\r", "????????.???", 7},
+        Incremental{"BackspaceOnNothingLeaves", "\b", "????????.???", 7},
+        Incremental{"DotFirstThenExtensionEndsByItself", ".TXT", "*.TXT", 3},
+        Incremental{"NameDotExtension", "ax.txt", "AX*.TXT", 1},
+        Incremental{"DotClosesTheName", "a.\r", "A*.???", 4},
+        Incremental{"DotAfterEightLetters", "abcdefgh.\r", "ABCDEFGH.???", 0},
+        Incremental{"BackspaceOverTheDot", "a.\b\r", "A*??????.???", 4},
+        Incremental{"SpaceEndsAndKeeps", "b ", "B???????.???", 1},
+        Incremental{"EscGivesTheOldMaskBack", "ap\x1b", "*.*", 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Search, IncrementalTextsInTheMessageArea) {
+  type(letter('i'));
+  typeKeys("re\r");
+  run();
+  EXPECT_EQ(messageRow(1).substr(0, 23), "Incremental search ----");
+  EXPECT_EQ(messageRow(2).substr(0, 40), "Enter Filename : RE??????.???           ");
+  EXPECT_EQ(messageRow(3).substr(0, 9), "Exit ....");
+}
+
+TEST_F(Search, EscPutsTheCursorBack) {
+  type({key(scan::Down), key(scan::Down), key(scan::Down)});  // AXE.TXT
+  type(letter('i'));
+  typeKeys("b\x1b");
+  run();
+  EXPECT_EQ(underCursor(), "AXE.TXT");
+}
+
+struct Skip {
+  const char* name;
+  int downs;         // cursor moves before the search, from ARCHIVE
+  const char* keys;  // typed after SKIP SEARCH
+  const char* lands;
+};
+
+class SkipKeys : public Search, public ::testing::WithParamInterface<Skip> {};
+
+TEST_P(SkipKeys, PutTheCursorOn) {
+  type(key(scan::Down), GetParam().downs);
+  type(letter('s'));
+  typeKeys(GetParam().keys);
+  type(key(scan::Enter, '\r'));
+  run();
+  EXPECT_EQ(underCursor(), GetParam().lands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SkipKeys,
+    ::testing::Values(Skip{"NextOfTheLetter", 0, "a", "ALPHA.C"},
+                      Skip{"SameLetterAgain", 0, "aa", "APPLE.C"},
+                      Skip{"ThreeTimesVisitsInOrder", 0, "aaa", "AXE.TXT"},
+                      Skip{"FourthTimeWraps", 0, "aaaa", "ARCHIVE"},
+                      Skip{"FromTheLastEntryStartsAtTheFirst", 5, "a", "ARCHIVE"},
+                      Skip{"AnotherLetter", 0, "ar", "README.TXT"},
+                      Skip{"QuestionMarkTakesTheNext", 0, "?", "ALPHA.C"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Search, SkipWithOnlyTheCursorsLetterSaysNoMatch) {
+  type(key(scan::Down), 4);  // BETA.TXT
+  type(letter('s'));
+  typeKeys("b");
+  run();
+  EXPECT_EQ(underCursor(), "BETA.TXT");
+  EXPECT_EQ(messageRow(1).substr(0, 30), "Enter Capital of Filename : B ");
+  EXPECT_EQ(messageRow(2).substr(0, 9), "No match ");
+  EXPECT_EQ(messageRow(3).substr(0, 7), "exit...");
+}
+
+TEST_F(Search, SkipEchoesTheLetter) {
+  type(letter('s'));
+  typeKeys("r");
+  run();
+  EXPECT_EQ(messageRow(2).substr(0, 29), "Enter Capital of Filename : R");
+  EXPECT_EQ(underCursor(), "README.TXT");
+}
+
+}  // namespace
+}  // namespace kd::scenario
