@@ -4,6 +4,7 @@
 
 #include "commands/exec/enter_command.h"
 #include "commands/nav/drive_commands.h"
+#include "commands/compare/compare_files.h"
 #include "commands/search/search_commands.h"
 #include "commands/nav/mask_commands.h"
 #include "commands/view/view_file.h"
@@ -66,7 +67,7 @@ const InternalCommand kTable[] = {
     {"TOP/BOTTOM", TopBottom},                 // 31
     {"INCREMENTAL SRCH.", IncrementalSearch},    // 32
     {"SKIP SEARCH", SkipSearch},          // 33
-    {"COMPARE FILES", NotAvailable},        // 34
+    {"COMPARE FILES", CompareFiles},        // 34
     {"CHANGE SWITCHES", NotAvailable},      // 35
     {"CHANGE OPTIONS", NotAvailable},       // 36
     {"CHOICE MARK", ChoiceMark},          // 37
