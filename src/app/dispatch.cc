@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/exec/enter_command.h"
+#include "commands/menus/settings_menus.h"
 #include "commands/nav/drive_commands.h"
 #include "commands/compare/compare_files.h"
 #include "commands/search/search_commands.h"
@@ -68,8 +69,8 @@ const InternalCommand kTable[] = {
     {"INCREMENTAL SRCH.", IncrementalSearch},    // 32
     {"SKIP SEARCH", SkipSearch},          // 33
     {"COMPARE FILES", CompareFiles},        // 34
-    {"CHANGE SWITCHES", NotAvailable},      // 35
-    {"CHANGE OPTIONS", NotAvailable},       // 36
+    {"CHANGE SWITCHES", ChangeSwitches},      // 35
+    {"CHANGE OPTIONS", ChangeOptions},       // 36
     {"CHOICE MARK", ChoiceMark},          // 37
 };
 static_assert(std::size(kTable) == kInternalCommands);
