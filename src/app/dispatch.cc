@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/exec/enter_command.h"
+#include "commands/help/help_screens.h"
 #include "commands/menus/settings_menus.h"
 #include "commands/nav/drive_commands.h"
 #include "commands/compare/compare_files.h"
@@ -39,7 +40,7 @@ const InternalCommand kTable[] = {
     {"SHOW DOS PLANE", NotAvailable},       // 2
     {"SHELL", NotAvailable},                // 3
     {"", DoNothing},                           // 4
-    {"HELP", NotAvailable},                 // 5
+    {"HELP", Help},                 // 5
     {"EXCANGE WINDOW", ExchangeWindow},        // 6
     {"COPY WINDOW", CopyWindow},               // 7
     {"ROOT DIR.", RootDir},                    // 8
@@ -188,7 +189,10 @@ const InternalCommand& InternalCommandRow(int row) { return kTable[row]; }
 
 std::string_view CommandName(int row) { return trCommandName(row, kTable[row].name); }
 
-void InstallCommandKeys(Filer& f) { f.commandKeys = CommandKeys; }
+void InstallCommandKeys(Filer& f) {
+  f.commandKeys = CommandKeys;
+  f.commandName = CommandName;
+}
 
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (!f.infoAreaFree) {

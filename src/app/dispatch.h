@@ -25,7 +25,8 @@ std::string_view CommandName(int row);  // the name as the user sees it
 // code is FFh (no code in KEYTABLE) matches no binding, not even the
 // unbound ones, so it only beeps.
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods);
-// Gives the filer the command-key dispatch that the viewer and the help use.
+// Gives the filer the command-key dispatch and the command names that the
+// viewer and the help use.
 void InstallCommandKeys(Filer& f);
 
 }  // namespace kd

@@ -1,8 +1,10 @@
 // Command keys pressed inside a screen that passes them on (the viewer, a
-// help page): they run their commands as the main loop's dispatch would.
-// The dispatch lives above the commands, so the filer carries it.
+// help page) run their commands as the main loop's dispatch would, and
+// the help lists the commands by their names. The dispatch lives above the
+// commands, so the filer carries it.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "model/filer.h"
 
@@ -16,6 +18,11 @@ inline bool RunExternalCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods)
 // The internal commands first, then the external ones; true when one ran.
 inline bool RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   return f.commandKeys && f.commandKeys(f, key, mods, false);
+}
+
+// The name of internal command row `row` as the user sees it.
+inline std::string_view CommandName(Filer& f, int row) {
+  return f.commandName ? f.commandName(row) : std::string_view();
 }
 
 }  // namespace kd

@@ -4,6 +4,7 @@
 // lives in the companion's StateBlock, reached through the machine.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "base/pstr.h"
 #include "machine/machine.h"
@@ -53,10 +54,12 @@ struct Filer {
   bool abortFlag = false;         // Esc at a question: the command's loops stop
   bool beepAfterCommand = false;  // the dispatch beeps once the command is done
 
-  // The dispatch of command keys for screens that pass keys on (the
-  // viewer, the help): external commands only, or internal ones first.
-  // True when a command ran.
+  // What the screens that pass keys on (the viewer, the help) need of the
+  // dispatch above them: the command keys (external commands only, or
+  // internal ones first; true when a command ran) and the names of the
+  // internal commands.
   bool (*commandKeys)(Filer&, std::uint8_t key, std::uint8_t mods, bool externalOnly) = nullptr;
+  std::string_view (*commandName)(int row) = nullptr;
 
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
