@@ -6,6 +6,7 @@
 #include "console/clock.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "app/run_filer.h"
 #include "dir/load_window.h"
@@ -61,6 +62,7 @@ void RedrawAfterResize(Filer& f) {
     DrawWindow(f, w);
   }
   UnmapPages(f);
+  ReplayLayers(f);
 }
 
 void WaitWatchingTheSize(Filer& f) {

@@ -5,6 +5,7 @@
 
 #include "app/dispatch.h"
 #include "app/main_loop.h"
+#include "app/resize.h"
 #include "app/startup.h"
 #include "commands/nav/drive_commands.h"
 #include "console/screen.h"
@@ -88,6 +89,7 @@ int RunFiler(Filer& f, const std::vector<DosText>& args) {
   int code = exit_code::Quit;
   std::string cause;
   InstallCommandKeys(f);
+  f.redrawScreen = RedrawAfterResize;
   try {
     StartUp(f, args);
     MainLoop(f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/clock.h"
+#include "console/screen_layers.h"
 #include "model/filer.h"
 
 namespace kd {
@@ -58,10 +59,24 @@ std::uint8_t ModifiersFromShiftState(std::uint8_t s) {
 
 bool KeyAvailable(Filer& f) { return f.machine.keyboard->keyAvailable(); }
 
+namespace {
+
+// The idle wait before a key, drawing the screen again when the terminal
+// changes size meanwhile.
+void WaitForAKey(Filer& f) {
+  Keyboard& kb = *f.machine.keyboard;
+  CaptureLayers(f);
+  while (!kb.keyAvailable()) {
+    if (ScreenSizeChanged(f)) RedrawForNewSize(f);
+    if (kb.waitIdle(ClockIdleMilliseconds(f))) break;
+  }
+}
+
+}  // namespace
+
 std::uint8_t WaitKey(Filer& f) {
   Keyboard& kb = *f.machine.keyboard;
-  while (!kb.keyAvailable())
-    if (kb.waitIdle(ClockIdleMilliseconds(f))) break;
+  WaitForAKey(f);
   Keystroke k = kb.readKey();
   // The keystroke carries the shift state held with it: on a terminal that
   // is the only moment the modifiers are known.
@@ -89,7 +104,10 @@ RawKey RawKeyOf(const Keystroke& k) {
   }
 }
 
-RawKey ReadRawKey(Filer& f) { return RawKeyOf(f.machine.keyboard->readKey()); }
+RawKey ReadRawKey(Filer& f) {
+  WaitForAKey(f);
+  return RawKeyOf(f.machine.keyboard->readKey());
+}
 
 std::uint8_t ReadKeyRaw(Filer& f) { return ReadRawKey(f).code; }
 

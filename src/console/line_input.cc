@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "model/filer.h"
 #include "messages/messages.h"
@@ -258,6 +259,7 @@ class Editor {
 }  // namespace
 
 void LineInput(Filer& f, std::string& text, std::size_t capacity, int start, bool insert) {
+  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);
   Editor(f, text, capacity, insert).run(start);
 }
 
@@ -290,6 +292,7 @@ bool IsDoubleByteAt(const Filer& f, std::string_view text, std::size_t n) {
 }
 
 bool AskYesNo(Filer& f) {
+  ScopedLayer question(f, ScreenLayer::Place::MessageArea);
   f.abortFlag = false;
   SetCursorShape(f.screen, cursor_shape::Block);
   bool yes = false;
@@ -346,6 +349,7 @@ void ChooseFromList(Filer& f, const ChoiceList& list, int first, int last, int& 
   last = std::clamp(last, 1, int(list.item.size()) - 1);
   first = std::clamp(first, 1, last);
   cursor = std::clamp(cursor, first, last);
+  ScopedLayer menu(f, ScreenLayer::Place::Popup, f.console.popupWindow);
   int pad = PadWidth(list);
   SetColour(f.screen, f.settings.number(num::TitleColour));
   MoveTo(f.screen, 1, 1);

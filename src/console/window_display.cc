@@ -266,6 +266,7 @@ void ClearScreenFrom(Filer& f, int y) {
 }
 
 void OpenPopup(Filer& f, Window w) {
+  f.console.popupWindow = w;
   const WindowFrame& fr = f.console.frameOf(w);
   SetColour(f.screen, Number(f, num::TextColour));
   SetWindow(f.screen, fr.x1 + 1, 7, fr.x1 + 37, 22);

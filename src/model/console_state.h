@@ -3,7 +3,9 @@
 // that console drawing takes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "machine/bios/keyboard.h"
 #include "machine/bios/video.h"
@@ -31,6 +33,25 @@ struct WindowFrame {
 constexpr int kMinScreenRows = 24;
 constexpr int kMinScreenColumns = 80;
 
+// A screen drawn over the filer's windows that a resized terminal gets
+// back once the filer is drawn again at the new size: a popup box over a
+// window or the message area, as last seen before a key wait, or a screen
+// of its own that draws itself (the viewer).
+struct ScreenLayer {
+  enum class Place { MessageArea, Popup, Own };
+  Place place = Place::MessageArea;
+  Window window{1};               // the window a popup stands over
+  std::function<void()> redraw;   // Place::Own
+  // What the layer showed, and the console as the waiting code left it,
+  // relative to the layer's place (its left column then was originX).
+  std::vector<Cell> cells;
+  int originX = 1;
+  ScreenRect consoleWindow;
+  int cursorX = 1, cursorY = 1;
+  std::uint8_t attr = 0x0F;
+  bool captured = false;
+};
+
 struct ConsoleState {
   // Screen geometry, read from the BIOS figures at start-up.
   int rows = 25;     // R, ScreenRows
@@ -53,6 +74,10 @@ struct ConsoleState {
   // Keys.
   std::uint8_t lastModifiers = 0;  // LastModifiers: of the key WaitKey returned last
   bool clockRequested = false;     // ClockRequested: the next WaitKey shows the clock
+
+  // The screens open over the windows, innermost last.
+  std::vector<ScreenLayer*> layers;
+  Window popupWindow{1};  // the window the last popup box stood over
 
   const WindowFrame& frameOf(Window w) const { return frame[w.index()]; }
 };

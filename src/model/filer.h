@@ -60,6 +60,9 @@ struct Filer {
   // internal commands.
   bool (*commandKeys)(Filer&, std::uint8_t key, std::uint8_t mods, bool externalOnly) = nullptr;
   std::string_view (*commandName)(int row) = nullptr;
+  // The whole filer drawn again at a new terminal size, the screens open
+  // over it included.
+  void (*redrawScreen)(Filer&) = nullptr;
 
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }

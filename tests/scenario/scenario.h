@@ -172,6 +172,8 @@ class Scenario : public ::testing::Test {
   void hold(Keystroke k, int repeats) { script_.push_back({k, Typed::Held, repeats}); }
   // Reading this key throws a host exception (std::runtime_error(what)).
   void failHost(const std::string& what) { script_.push_back({std::nullopt, Typed::Failure, 0, what}); }
+  // The terminal takes a new size while the filer waits for the next key.
+  void resizeTo(int rows, int columns) { script_.push_back({std::nullopt, Typed::Ahead, 0, {}, rows, columns}); }
   static Keystroke shifted(std::uint8_t scanCode) { return key(scanCode, 0, shift::LeftShift); }
 
   // --- running ----------------------------------------------------------
@@ -182,6 +184,7 @@ class Scenario : public ::testing::Test {
     machine_ = makeHeadlessMachine(options);
     for (const Typed& t : script_) {
       if (t.how == Typed::Failure) keyboard().pushHostFailure(t.failure);
+      else if (!t.key && t.rows) keyboard().pushNoKeyYet([this, t] { machine_->video.resize(t.rows, t.columns); });
       else if (!t.key) keyboard().pushNoKeyYet();
       else if (t.how == Typed::Tapped) keyboard().tap(*t.key);
       else if (t.how == Typed::Held) keyboard().hold(*t.key, t.repeats);
@@ -255,6 +258,7 @@ class Scenario : public ::testing::Test {
     enum How { Ahead, Tapped, Held, Failure } how = Ahead;
     int repeats = 0;
     std::string failure = {};
+    int rows = 0, columns = 0;  // a resize instead of a key
   };
   std::vector<Typed> script_;
   bool runTimeErrorExpected_ = false;

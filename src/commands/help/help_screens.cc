@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
@@ -130,6 +131,7 @@ bool Pause(HelpPage& page) {
 }  // namespace
 
 void Help(Filer& f) {
+  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
   HelpPage page{f};
   OpenHelp(f);
   bool shown = ListInternal(page) && Pause(page) && ListExternal(page);

@@ -8,6 +8,7 @@
 #include "console/keys.h"
 #include "console/line_input.h"
 #include "console/screen.h"
+#include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
@@ -150,12 +151,14 @@ void Ask(Filer& f, std::string_view heading, std::string_view prompt) {
 }
 
 void SetSortOption(Filer& f) {
+  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
   Explain(f, kSortLines);
   Ask(f, "Set Sort Option", "Option: ");
   LineInput(f, f.settings.options[opt::SortOrder]);
 }
 
 void SetCompareOption(Filer& f) {
+  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
   Explain(f, kCompareLines);
   Ask(f, "Set Compare Option", "Option: ");
   LineInput(f, f.settings.options[opt::CompareOptions]);
@@ -168,6 +171,7 @@ void SetBatchHeader(Filer& f) {
 
 // False when the digit typed is no copy option.
 bool SetCopyOption(Filer& f) {
+  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
   Explain(f, kCopyLines);
   Ask(f, "Set Copy Option", "Option: ");
   std::string text(1, char('0' + f.settings.numbers[num::CopyOption] % 10));

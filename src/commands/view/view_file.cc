@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "model/accessors.h"
 #include "model/filer.h"
@@ -98,6 +99,14 @@ bool ForwardOneLine(Viewer& v) {
   return true;
 }
 
+// The filer under the viewer is drawn again first, and saved again, so
+// the end of the viewer brings back a screen of the new size.
+void RedrawAtNewSize(Viewer& v) {
+  SaveScreen(v.f);
+  DrawHeading(v);
+  if (!v.redraw) DrawPage(v);
+}
+
 void StartFromTop(Viewer& v) {
   OpenText(v);
   ClearArea(v.f.screen);
@@ -179,6 +188,7 @@ void Run(Viewer& v) {
     if (haveKey && (v.commandRan || IsEndKey(v.f, key.code))) return;
     if (!haveKey) {
       if (!KeyAvailable(v.f)) {
+        if (ScreenSizeChanged(v.f)) RedrawForNewSize(v.f);
         if (v.text.ended()) v.f.machine.keyboard->waitIdle(1000);
         else ReadOn(v);
         continue;
@@ -225,6 +235,7 @@ void ViewFile(Filer& f) {
   ViewText text(f.machine.dos, handle, reinterpret_cast<ViewLine*>(f.machine.memory.at(store)),
                 f.machine.memory.at(buffer));
   Viewer v{f, text, header};
+  ScopedLayer screen(f, [&v] { RedrawAtNewSize(v); });
   DrawHeading(v);
   if (ok(opened)) {
     StartFromTop(v);

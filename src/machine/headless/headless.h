@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,9 @@ class ScriptedKeyboard : public Keyboard {
 
   void push(Keystroke k);  // typed ahead: waits together with the key before it
   void pushNoKeyYet();     // keyAvailable() answers false once here; waitIdle times out once
+  // A "no key yet" mark that does something when it is reached (the
+  // terminal resized while the program waits, say).
+  void pushNoKeyYet(std::function<void()> meanwhile);
   void tap(Keystroke k);   // pressed once after a pause, and let go
   void hold(Keystroke k, int repeats);  // pressed after a pause and held: the key and its repeats
   // Reading here throws std::runtime_error(what): a failure of the host
@@ -77,6 +81,7 @@ class ScriptedKeyboard : public Keyboard {
     std::optional<Keystroke> key;  // nullopt: "no key yet", or a failure
     Clock::time_point at;          // when it comes
     std::string failure = {};      // not empty: reading it throws this
+    std::function<void()> meanwhile = {};  // done when a "no key yet" mark is passed
     bool readable() const { return key || !failure.empty(); }
   };
   void schedule(std::optional<Keystroke> k, Clock::time_point at);

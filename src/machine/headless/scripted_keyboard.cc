@@ -7,11 +7,15 @@ namespace kd {
 
 void ScriptedKeyboard::schedule(std::optional<Keystroke> k, Clock::time_point at) {
   lastScheduled_ = at;
-  script_.push_back({k, at});
+  script_.push_back({k, at, {}});
 }
 
 void ScriptedKeyboard::push(Keystroke k) { schedule(k, std::max(now_, lastScheduled_)); }
 void ScriptedKeyboard::pushNoKeyYet() { schedule(std::nullopt, std::max(now_, lastScheduled_)); }
+void ScriptedKeyboard::pushNoKeyYet(std::function<void()> meanwhile) {
+  pushNoKeyYet();
+  script_.back().meanwhile = std::move(meanwhile);
+}
 void ScriptedKeyboard::tap(Keystroke k) { schedule(k, std::max(now_, lastScheduled_) + kPause); }
 
 void ScriptedKeyboard::hold(Keystroke k, int repeats) {
@@ -38,8 +42,10 @@ void ScriptedKeyboard::arrive() {
 }
 
 void ScriptedKeyboard::popFront() {
+  std::function<void()> meanwhile = std::move(script_.front().meanwhile);
   script_.pop_front();
   if (arrived_ > 0) --arrived_;
+  if (meanwhile) meanwhile();
 }
 
 bool ScriptedKeyboard::keyAvailable() {

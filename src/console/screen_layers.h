@@ -1,0 +1,40 @@
+// The screens open over the filer's windows (popups, a prompt in the
+// message area, the viewer), so that a terminal resized while one waits
+// for a key is drawn again at its new size with each of them back on top.
+#pragma once
+#include <functional>
+
+#include "model/console_state.h"
+
+namespace kd {
+
+struct Filer;
+
+// A layer for as long as the object lives. A popup's layer stands for the
+// popup box over the window; opening one also saves the new screen under
+// it when the terminal is resized, so the box's owner restores a screen of
+// the right size.
+class ScopedLayer {
+ public:
+  ScopedLayer(Filer& f, ScreenLayer::Place place, Window window = Window(1));
+  ScopedLayer(Filer& f, std::function<void()> redraw);  // a screen that draws itself
+  ~ScopedLayer();
+  ScopedLayer(const ScopedLayer&) = delete;
+  ScopedLayer& operator=(const ScopedLayer&) = delete;
+
+ private:
+  Filer& f_;
+  ScreenLayer layer_;
+};
+
+bool ScreenSizeChanged(const Filer& f);
+// Before a key wait: what the layers show now and where the console is.
+void CaptureLayers(Filer& f);
+// The filer drawn again at the new size (through the filer's own redraw),
+// then the layers from the outermost in, and the console back where the
+// waiting code left it.
+void RedrawForNewSize(Filer& f);
+// The last step of the filer's redraw: the layers back on top.
+void ReplayLayers(Filer& f);
+
+}  // namespace kd
