@@ -54,21 +54,12 @@ std::uint8_t HelpPause(HelpPage& page) {
   return key;
 }
 
-void OpenHelp(Filer& f) {
-  SaveScreen(f);
-  OpenPopup(f, OtherWindow(f));
-  SetColour(f.screen, f.settings.number(num::TitleColour));
-  WriteLine(f.screen, tr("HELP"));
-  SetColour(f.screen, f.settings.number(num::TextColour));
-  OpenPopupInside(f, OtherWindow(f));
-  ClearArea(f.screen);
-}
-
-// The popup again after a page-turning key that ran nothing.
+// The box with its title and an empty page; also after a page-turning key,
+// which took the box away to look for a command.
 void ReopenHelp(Filer& f) {
   OpenPopup(f, OtherWindow(f));
   SetColour(f.screen, f.settings.number(num::TitleColour));
-  WriteText(f.screen, tr("HELP"));
+  WriteLine(f.screen, tr("HELP"));
   SetColour(f.screen, f.settings.number(num::TextColour));
   OpenPopupInside(f, OtherWindow(f));
   ClearArea(f.screen);
@@ -133,7 +124,8 @@ bool Pause(HelpPage& page) {
 void Help(Filer& f) {
   ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
   HelpPage page{f};
-  OpenHelp(f);
+  SaveScreen(f);
+  ReopenHelp(f);
   bool shown = ListInternal(page) && Pause(page) && ListExternal(page);
   if (shown) HelpPause(page);
   if (!page.commandRan) RestoreScreen(f);

@@ -1,45 +1,22 @@
 #include "commands/menus/settings_menus.h"
 
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/line_input.h"
+#include "console/popup_menu.h"
 #include "console/screen.h"
 #include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
-#include "model/dos_memory.h"
 #include "model/filer.h"
 
 namespace kd {
 
 namespace {
-
-// --- the list of a menu, in a DOS block of its own ------------------------
-
-class MenuList {
- public:
-  explicit MenuList(Filer& f) : f_(f), block_(DosAllocOrExit(f, sizeof(ChoiceList))) {
-    list_ = new (f.machine.memory.at(block_)) ChoiceList();
-  }
-  ~MenuList() {
-    list_->~ChoiceList();
-    DosFree(f_, block_);
-  }
-  MenuList(const MenuList&) = delete;
-  MenuList& operator=(const MenuList&) = delete;
-  ChoiceList& operator*() { return *list_; }
-  ChoiceList* operator->() { return list_; }
-
- private:
-  Filer& f_;
-  FarPtr block_;
-  ChoiceList* list_;
-};
 
 // --- CHANGE SWITCHES ------------------------------------------------------
 
@@ -150,18 +127,14 @@ void Ask(Filer& f, std::string_view heading, std::string_view prompt) {
   WriteText(f.screen, tr(prompt));
 }
 
-void SetSortOption(Filer& f) {
+// The sort order and the compare options are edited in place: Esc keeps
+// what was typed before it. The explanation's first line is the heading.
+template <std::size_t N>
+void EditOption(Filer& f, const std::string_view (&lines)[N], int option) {
   ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
-  Explain(f, kSortLines);
-  Ask(f, "Set Sort Option", "Option: ");
-  LineInput(f, f.settings.options[opt::SortOrder]);
-}
-
-void SetCompareOption(Filer& f) {
-  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
-  Explain(f, kCompareLines);
-  Ask(f, "Set Compare Option", "Option: ");
-  LineInput(f, f.settings.options[opt::CompareOptions]);
+  Explain(f, lines);
+  Ask(f, lines[0], "Option: ");
+  LineInput(f, f.settings.options[option]);
 }
 
 void SetBatchHeader(Filer& f) {
@@ -194,14 +167,11 @@ void ReportInvalidNumber(Filer& f) {
 
 void ChangeSwitches(Filer& f) {
   SaveScreen(f);
-  MenuList list(f);
   std::uint8_t key = 0;
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
-    FillSwitches(f, *list);
-    OpenPopup(f, CurrentWindow(f));
     int cursor = kFirstSwitchLine;
-    std::uint8_t modifiers = 0;
-    ChooseFromList(f, *list, kFirstSwitchLine, kQuitLine, cursor, modifiers, key);
+    ChooseInPopup(f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); },
+                  kFirstSwitchLine, kQuitLine, cursor, key);
     if (key == keycode::CR || key == keycode::Space) key = SwitchKeyOfLine(cursor);
     Toggle(f, key);
   }
@@ -213,18 +183,12 @@ void ChangeOptions(Filer& f) {
   SaveScreen(f);
   std::uint8_t key = 0;
   int cursor = 3;
-  {
-    MenuList list(f);
-    FillOptions(*list);
-    OpenPopup(f, OtherWindow(f));
-    std::uint8_t modifiers = 0;
-    ChooseFromList(f, *list, 3, 6, cursor, modifiers, key);
-  }
+  ChooseInPopup(f, OtherWindow(f), FillOptions, 3, 6, cursor, key);
   if (key == keycode::CR) key = std::uint8_t('1' + cursor - 3);
   bool valid = true;
   switch (key) {
-    case '1': SetSortOption(f); break;
-    case '2': SetCompareOption(f); break;
+    case '1': EditOption(f, kSortLines, opt::SortOrder); break;
+    case '2': EditOption(f, kCompareLines, opt::CompareOptions); break;
     case '3': SetBatchHeader(f); break;
     case '4': valid = SetCopyOption(f); break;
     default: break;

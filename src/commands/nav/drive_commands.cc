@@ -1,13 +1,13 @@
 #include "commands/nav/drive_commands.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "model/paths.h"
 #include "console/keys.h"
 #include "console/line_input.h"
+#include "console/popup_menu.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "model/accessors.h"
@@ -15,14 +15,12 @@
 #include "dir/load_window.h"
 #include "model/listing_storage.h"
 #include "messages/messages.h"
-#include "model/dos_memory.h"
 
 namespace kd {
 
 namespace {
 
 constexpr std::uint16_t kProbeAttributes = 0x3F;  // every kind of entry
-constexpr std::size_t kChoiceItemWidth = 34;
 constexpr int kChoiceRowsShown = 15;
 
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
@@ -67,35 +65,23 @@ bool ProbeDrive(Filer& f, char letter) {
   return true;
 }
 
-// One item of the jump list: "K: title", blank-padded to the item width.
-std::string ChoiceItem(const DirectoryShortcut& row) {
-  std::string item(1, row.key == kUnboundKey ? ' ' : char(row.key));
-  item += ": ";
-  item += row.title.view();
-  item.resize(kChoiceItemWidth, ' ');
-  return item;
-}
-
 void FillChoiceList(Filer& f, ChoiceList& list) {
-  for (int i = 0; i < 100; ++i) list.item[i] = std::string(kChoiceItemWidth, ' ');
+  for (int i = 0; i < 100; ++i) list.item[i] = std::string(kKeyedItemWidth, ' ');
   list.item[0] = tr("JUMP DIRECTORY");
   for (int r = 1; r <= kChoiceRowsShown; ++r)
-    list.item[r] = ChoiceItem(f.tables.directoryShortcut(r));
+    {
+    const DirectoryShortcut& row = f.tables.directoryShortcut(r);
+    list.item[r] = KeyedItem(row.key, row.title.view());
+  }
 }
 
 // The jump list in a popup over the other window, in a DOS block of its
 // own. Gives the chosen row number (with the key that ended the menu).
 int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
-  FarPtr block = DosAllocOrExit(f, sizeof(ChoiceList));
-  auto* list = new (f.machine.memory.at(block)) ChoiceList();
-  FillChoiceList(f, *list);
   SaveScreen(f);
-  OpenPopup(f, OtherWindow(f));
   int cursor = 1;
-  std::uint8_t modifiers = 0;
-  ChooseFromList(f, *list, 1, kChoiceRowsShown, cursor, modifiers, key);
-  list->~ChoiceList();
-  DosFree(f, block);
+  ChooseInPopup(f, OtherWindow(f), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1,
+                kChoiceRowsShown, cursor, key);
   RestoreScreen(f);
   return cursor;
 }

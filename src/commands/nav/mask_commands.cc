@@ -1,18 +1,16 @@
 #include "commands/nav/mask_commands.h"
 
-#include <new>
-
 #include "base/text.h"
 #include "commands/marking.h"
 #include "console/keys.h"
 #include "console/line_input.h"
+#include "console/popup_menu.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
-#include "model/dos_memory.h"
 #include "model/filer.h"
 #include "model/paths.h"
 
@@ -20,7 +18,6 @@ namespace kd {
 
 namespace {
 
-constexpr std::size_t kMaskItemWidth = 34;
 constexpr int kMaskRowsShown = 15;  // row 16 of the list is never offered
 
 WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f)); }
@@ -32,29 +29,21 @@ std::string WithBackslash(std::string path) {
 
 void Reload(Filer& f, Window w) { LoadWindow(f, w, f.state().win(w).cursorFile.view()); }
 
-// One item of the mask list: "K: mask", blank-padded to the item width.
-std::string MaskItem(const MaskShortcut& row) {
-  std::string item(1, row.key == kUnboundKey ? ' ' : char(row.key));
-  item += ": ";
-  item += row.mask.view();
-  item.resize(kMaskItemWidth, ' ');
-  return item;
+void FillMaskList(Filer& f, ChoiceList& list) {
+  for (int i = 0; i < 100; ++i) list.item[i] = std::string(kKeyedItemWidth, ' ');
+  list.item[0] = tr("MASK LIST");
+  for (int r = 1; r <= kMaskRowsShown; ++r) {
+    const MaskShortcut& row = f.tables.maskShortcut(r);
+    list.item[r] = KeyedItem(row.key, row.mask.view());
+  }
 }
 
-// The list in a popup over the other window, in a DOS block of its own.
+// The list in a popup over the other window.
 int ChooseMaskRow(Filer& f, std::uint8_t& key) {
-  FarPtr block = DosAllocOrExit(f, sizeof(ChoiceList));
-  auto* list = new (f.machine.memory.at(block)) ChoiceList();
-  for (int i = 0; i < 100; ++i) list->item[i] = std::string(kMaskItemWidth, ' ');
-  list->item[0] = tr("MASK LIST");
-  for (int r = 1; r <= kMaskRowsShown; ++r) list->item[r] = MaskItem(f.tables.maskShortcut(r));
   SaveScreen(f);
-  OpenPopup(f, OtherWindow(f));
   int cursor = 1;
-  std::uint8_t modifiers = 0;
-  ChooseFromList(f, *list, 1, kMaskRowsShown, cursor, modifiers, key);
-  list->~ChoiceList();
-  DosFree(f, block);
+  ChooseInPopup(f, OtherWindow(f), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1,
+                kMaskRowsShown, cursor, key);
   return cursor;
 }
 
