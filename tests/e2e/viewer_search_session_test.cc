@@ -136,5 +136,30 @@ TEST(ViewerSearchSession, EachCommandOnce) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// A terminal resized while the viewer shows a file: the viewer is drawn at
+// the new width (line numbers from 87 columns on), and its end brings the
+// filer back at the new size.
+TEST(ViewerSearchSession, TheViewerFollowsAResizedTerminal) {
+  Tree tree;
+  PtySession s(tree.options());
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return window1Shows(sc, "NOTES"); })) << s.screen().text();
+  s.type("s");  // SKIP SEARCH to README.TXT
+  s.type("r");
+  s.type(kEnter);
+  ASSERT_TRUE(s.waitForText("exit...")) << s.screen().text();
+  s.type("v");
+  ASSERT_TRUE(s.waitForText("hello from the viewer")) << s.screen().text();
+  s.resize(30, 100);
+  EXPECT_TRUE(s.waitForText("    1:hello from the viewer")) << s.screen().text();
+  EXPECT_TRUE(s.waitForText("=====[----^----1")) << s.screen().text();
+  s.type(kEsc);
+  EXPECT_TRUE(s.waitFor([](const Screen& sc) {
+    auto at = sc.find("C:/other");
+    return sc.columns == 100 && at && at->second > 50 && !sc.contains("hello from the viewer");
+  })) << s.screen().text();
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
 }  // namespace
 }  // namespace kd::test
