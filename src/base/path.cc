@@ -33,14 +33,13 @@ std::pair<std::uint8_t, std::string_view> SplitDrive(std::uint8_t currentDrive, 
   return {currentDrive, path};
 }
 
-// A text cut to a byte count without splitting a double-byte character.
+}  // namespace
+
 std::string_view CutAtCharacter(std::string_view text, std::size_t n, bool doubleByte) {
   if (text.size() <= n) return text;
   if (doubleByte && !IsCharBoundary(text, n)) --n;
   return text.substr(0, n);
 }
-
-}  // namespace
 
 std::string ParentDirectory(std::string_view dir, bool doubleByte) {
   std::size_t last = std::string_view::npos, before = std::string_view::npos;

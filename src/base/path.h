@@ -32,6 +32,9 @@ std::string ExpandPath(std::string_view path, bool doubleByte, std::uint8_t curr
 constexpr std::size_t kMaxDosPath = 67;
 inline bool FitsPath(std::string_view full) { return full.size() <= kMaxDosPath; }
 
+// A text cut to a byte count without splitting a double-byte character.
+std::string_view CutAtCharacter(std::string_view text, std::size_t n, bool doubleByte);
+
 struct PathParts {
   PStr<67> directory;  // up to and including the last "\" (or the drive colon)
   PStr<8> name;

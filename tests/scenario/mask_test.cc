@@ -76,6 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"TwelveCharactersOfJunk", "?*[]|<>+=;,\"", true, "C:\\A\\", "?*[]|<>+"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Masks, ADoubleByteNameIsCutBetweenCharacters) {
+  options.codePage = 932;
+  type({letter('m'), key(scan::Home)});
+  type(letter('a'));
+  for (int i = 0; i < 4; ++i) type({key(0, 0x88), key(0, 0x9F)});  // four kanji: nine bytes in all
+  typeText(".TXT");
+  type(key(scan::Enter, '\r'));
+  run();
+  EXPECT_EQ(mask(kWindow1), "a\x88\x9F\x88\x9F\x88\x9F.TXT");
+}
+
 TEST_F(Masks, AppendedMaskListsOnlyThoseFiles) {
   typeMask("*.TXT", false);
   run();

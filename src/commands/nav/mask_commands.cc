@@ -68,8 +68,9 @@ MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
   std::string directory = parts.directory.str();
   std::string file(typed.substr(directory.size()));
   std::size_t dot = file.find('.');
-  std::string name = file.substr(0, std::min(dot, file.size())).substr(0, 8);
-  std::string extension = dot == std::string::npos ? "" : file.substr(dot, 4);
+  std::string_view rest = file;
+  std::string name(CutAtCharacter(rest.substr(0, std::min(dot, rest.size())), 8, f.doubleByte()));
+  std::string extension = dot == std::string::npos ? "" : std::string(CutAtCharacter(rest.substr(dot), 4, f.doubleByte()));
   if (name.empty() && extension.empty()) {
     name = "*";
     extension = ".*";
