@@ -114,8 +114,13 @@ void StartFromTop(Viewer& v) {
   v.redraw = true;
 }
 
-// The first screen comes once that many lines are read, or the whole file.
-bool FirstScreenDue(Viewer& v) { return v.text.ended() || v.text.lineCount() >= v.rows(); }
+// The first screen comes once that many lines are read, or the whole file;
+// and at the latest after the first 64 KiB, so a file of bytes that make no
+// lines (carriage returns, backspaces) is not read to its end first.
+constexpr std::int64_t kFirstScreenBytes = 16 * kViewBlock;
+bool FirstScreenDue(Viewer& v) {
+  return v.text.ended() || v.text.lineCount() >= v.rows() || v.text.bytesRead() >= kFirstScreenBytes;
+}
 
 bool IsEndKey(Filer& f, std::uint8_t key) {
   const CommandEntry& row = f.tables.command(kViewFileRow);

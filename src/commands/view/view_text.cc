@@ -17,6 +17,7 @@ void ViewText::startFromTop() {
   firstBlock_ = true;
   hostText_ = false;
   lineCount_ = 1;
+  bytesRead_ = 0;
   lines_[0].length = 0;
 }
 
@@ -27,6 +28,7 @@ bool ViewText::fillBuffer() {
   if (!ok(dos_.read(handle_, buffer_, kViewBlock, got))) got = 0;
   position_ = 0;
   filled_ = got;
+  bytesRead_ += std::int64_t(got);
   if (firstBlock_) {
     std::string_view block(reinterpret_cast<const char*>(buffer_), got);
     hostText_ = dos_.isHostText(block, got < kViewBlock);

@@ -37,6 +37,7 @@ class ViewText {
   bool endOfFile() const { return endOfFile_; }
 
   int lineCount() const { return lineCount_; }  // the line being filled
+  std::int64_t bytesRead() const { return bytesRead_; }  // of the file, since the top
   // Line n exists and is complete: ended by a line feed or a wrap, or the
   // whole file has been read.
   bool complete(int n) const { return n >= 1 && (n < lineCount_ || (n == lineCount_ && ended())); }
@@ -65,6 +66,7 @@ class ViewText {
   bool endOfFile_ = false, full_ = false;
   bool firstBlock_ = true, hostText_ = false;
   int lineCount_ = 1;
+  std::int64_t bytesRead_ = 0;
   int tabWidth_ = 8;
 };
 
