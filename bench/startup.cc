@@ -1,18 +1,20 @@
-// Start-up: from the start of the program in a pseudo-terminal to its first
-// complete frame on a directory of 1,000 and of 100,000 files, for kd
-// (through r) and, where installed, mc and vifm on the same directory; and
-// the peak resident set of each (the sum of VmHWM over the program's
-// processes at that moment). Prints figures; fails on nothing.
+// Start-up: from the start of a program in a 100 x 30 pseudo-terminal to
+// its first complete frame with both windows on one directory of 1,000,
+// 10,000 and 100,000 files, for kd (through r), the peers mc, vifm and nnn
+// where installed, and two floors built beside this program: floor reads
+// the directory, stats every entry, sorts and writes one screen in one
+// write; floor1024 stats only the first 1,024 entries, as kd lists. Min
+// and median over the rounds, each median's ratio to the floors, and the
+// peak resident set at the frame (VmHWM; for kd its own and r's apart).
+// Prints figures; fails on nothing.
 //
-// The harness's own share comes first: this program started again as a
-// child that at once writes one line with the moment it wrote it. Its
-// figure is the start of a dynamically linked C++ program in the pty, and
-// beside it the delay between a write and the harness seeing it (the
-// harness waits in poll on the pty, so that delay is the reading and the
-// terminal emulation, not a polling interval).
+// The harness's own share comes first in each size: this program started
+// again as a child that at once writes one line with the moment it wrote
+// it, and the delay between that write and the harness seeing it.
 //
-//   bench_startup [BUILD_DIR]     (default: KD_BUILD_DIR, else the parent
-//                                  of this program's folder)
+//   bench_startup [--rounds N] [--sizes 1000,10000] [BUILD_DIR]
+//     (default build folder: KD_BUILD_DIR, else the parent of this
+//      program's folder; default rounds 11, 9 and 7 by size)
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -37,13 +40,16 @@ using kd::test::PtyOptions;
 using kd::test::PtySession;
 using kd::test::Screen;
 
-constexpr const char* kFloorName = "(harness)";
+constexpr int kRows = 30, kColumns = 100;
+constexpr const char* kHarness = "(harness)";
 
 struct Contender {
   std::string name;
   std::vector<std::string> argv;
-  std::function<bool(const Screen&)> complete;  // the first complete frame
-  std::string quitKeys;
+  // The first complete frame on a directory of count files.
+  std::function<bool(const Screen&, int count)> complete;
+  std::string quitKeys;  // empty: SIGTERM
+  bool companion = false;  // kd under r: the two resident sets apart
 };
 
 std::vector<pid_t> children(pid_t pid) {
@@ -85,8 +91,9 @@ void makeFiles(const std::string& dir, int count) {
 
 struct Result {
   double ms = -1;
-  long rssKiB = 0;
-  double seenAfterWriteMs = -1;  // the trivial child only
+  long rssKiB = 0;       // the program's processes together
+  long companionKiB = 0;  // r alone, for kd
+  double seenAfterWriteMs = -1;  // the harness child only
 };
 
 // steady_clock is CLOCK_MONOTONIC, the same in every process.
@@ -111,23 +118,32 @@ std::optional<double> writtenAtMs(const Screen& s) {
   return std::stod(row.substr(row.find("free ") + 5));
 }
 
-Result measureOnce(const Contender& c, const std::string& dir, const std::string& home) {
+Result measureOnce(const Contender& c, const std::string& dir, const std::string& home, int count) {
   PtyOptions o;
   o.argv = c.argv;
   o.cwd = dir;
-  o.env = {{"HOME", home}, {"ZORVA_DRIVES", "C=" + dir}, {"MC_SKIN", "default"}};
-  o.unsetEnv = {"ZORVA_RESIDENT", "TMP"};
+  o.rows = kRows;
+  o.columns = kColumns;
+  // PWD too: nnn starts where PWD says.
+  o.env = {{"HOME", home}, {"PWD", dir}, {"ZORVA_DRIVES", "C=" + dir}, {"MC_SKIN", "default"}};
+  o.unsetEnv = {"ZORVA_RESIDENT", "TMP", "KDDEF", "ZORVA_EMS"};
   auto start = std::chrono::steady_clock::now();
   PtySession s(o);
   Result r;
-  if (s.waitFor(c.complete, 60000)) {
+  if (s.waitFor([&](const Screen& sc) { return c.complete(sc, count); }, 60000)) {
     auto seen = std::chrono::steady_clock::now();
     r.ms = std::chrono::duration<double, std::milli>(seen - start).count();
     r.rssKiB = treeHwmKiB(s.pid());
-    if (c.name == kFloorName)
+    if (c.companion) {
+      r.companionKiB = hwmKiB(s.pid());
+      r.rssKiB -= r.companionKiB;
+    }
+    if (c.name == kHarness)
       if (auto written = writtenAtMs(s.screen()))
         r.seenAfterWriteMs =
             std::chrono::duration<double, std::milli>(seen.time_since_epoch()).count() - *written;
+  } else {
+    std::fprintf(stderr, "%s: no complete frame; the screen:\n%s", c.name.c_str(), s.screen().text().c_str());
   }
   if (c.quitKeys.empty()) s.sendSignal(SIGTERM);  // r passes it on to the filer
   else s.type(c.quitKeys);
@@ -136,16 +152,53 @@ Result measureOnce(const Contender& c, const std::string& dir, const std::string
   return r;
 }
 
-// Medians: of 11 runs on the small directory, where a run is a few
-// milliseconds and the host's noise is as large; of 3 on the large one.
-Result measure(const Contender& c, const std::string& dir, const std::string& home, int count) {
+struct Figures {
+  double min = -1, median = -1;
+  Result atMedian;
+  double seenAfterWriteMs = -1;
+};
+
+// One round first that is not counted: it fills the caches (the
+// directory's inodes, a peer's first-run configuration under HOME).
+Figures measure(const Contender& c, const std::string& dir, const std::string& home, int count, int rounds) {
+  measureOnce(c, dir, home, count);
   std::vector<Result> runs;
-  for (int i = 0, n = count <= 1000 ? 11 : 3; i < n; ++i) runs.push_back(measureOnce(c, dir, home));
+  for (int i = 0; i < rounds; ++i) runs.push_back(measureOnce(c, dir, home, count));
   std::sort(runs.begin(), runs.end(), [](const Result& a, const Result& b) { return a.ms < b.ms; });
-  return runs[runs.size() / 2];
+  Figures f;
+  if (std::any_of(runs.begin(), runs.end(), [](const Result& r) { return r.ms < 0; })) return f;
+  f.min = runs.front().ms;
+  f.atMedian = runs[runs.size() / 2];
+  f.median = f.atMedian.ms;
+  return f;
 }
 
-bool shows(const Screen& s, const char* a, const char* b) { return s.contains(a) && s.contains(b); }
+// A row of the screen shows text twice: both panes drew that line.
+bool twice(const Screen& s, const std::string& text) {
+  for (int r = 0; r < s.rows; ++r) {
+    std::string row = s.row(r);
+    std::size_t at = row.find(text);
+    if (at != std::string::npos && row.find(text, at + text.size()) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string fileName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "f%06d.txt", i);
+  return name;
+}
+
+// kd: both window frames from row 6, both status lines on the frame's
+// bottom row with their figures.
+bool kdFrame(const Screen& s) {
+  int half = s.columns / 2;
+  std::string status = s.row(s.rows - 2);
+  std::size_t firstFree = status.find("free");
+  return s.at(5, 0).text == "╔" && s.at(5, half).text == "╔" && status.find("files(") != std::string::npos &&
+         firstFree != std::string::npos && status.find("files(", firstFree) != std::string::npos &&
+         status.find("free", firstFree + 4) != std::string::npos;
+}
 
 std::string selfPath() {
   char path[4096];
@@ -154,20 +207,50 @@ std::string selfPath() {
 }
 
 std::vector<Contender> contenders(const std::string& build) {
+  std::string here = fs::path(selfPath()).parent_path().string();
   std::vector<Contender> out;
-  out.push_back({kFloorName, {selfPath(), "--emit"},
-                 [](const Screen& s) { return shows(s, ".TXT", "free"); }, ""});
+  out.push_back({kHarness, {selfPath(), "--emit"},
+                 [](const Screen& s, int) { return s.contains(".TXT") && s.contains("free"); }, ""});
+  for (const char* floor : {"floor", "floor1024"})
+    if (fs::exists(here + "/" + floor))
+      out.push_back({floor, {here + "/" + floor},
+                     [](const Screen& s, int count) { return s.contains("floor " + std::to_string(count + 2)); },
+                     ""});
   if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
     out.push_back({"kd (r kd)", {build + "/r", build + "/kd"},
-                   // kd lists the first 1024 entries of the directory, so any
-                   // name will do, with the windows' bottom figures
-                   [](const Screen& s) { return shows(s, ".TXT", "free"); }, ""});
+                   [](const Screen& s, int) { return kdFrame(s); }, "", true});
   if (onPath("mc"))
-    out.push_back({"mc", {"mc", "--nosubshell", "--nomouse"},
-                   [](const Screen& s) { return shows(s, "f000000.txt", "Help"); }, "\x1b" "0"});
+    out.push_back({"mc", {"mc", "-u", "-d", "-X"},
+                   // the last line of both panels, and the key bar under them
+                   [](const Screen& s, int) { return twice(s, fileName(kRows - 11)) && s.contains("10Quit"); },
+                   "\x1b" "0"});
   if (onPath("vifm"))
     out.push_back({"vifm", {"vifm"},
-                   [](const Screen& s) { return s.contains("f000000.txt"); }, ":qa!\r"});
+                   // the last line of both panes, and the position line
+                   [](const Screen& s, int count) {
+                     return twice(s, fileName(kRows - 6)) && s.contains("1/" + std::to_string(count + 1));
+                   },
+                   ":qa!\r"});
+  if (onPath("nnn"))
+    out.push_back({"nnn", {"nnn"},
+                   [](const Screen& s, int count) {
+                     return s.contains(fileName(kRows - 5)) && s.contains("1/" + std::to_string(count));
+                   },
+                   ""});
+  return out;
+}
+
+std::string ratio(double a, double b) {
+  if (a < 0 || b <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", a / b);
+  return text;
+}
+
+std::vector<int> parseSizes(const std::string& list) {
+  std::vector<int> out;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(std::stoi(item));
   return out;
 }
 
@@ -175,29 +258,54 @@ std::vector<Contender> contenders(const std::string& build) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--emit") emitAndWait();
-  std::string build = fs::absolute(argc > 1 ? argv[1] : kd::test::buildDir()).string();
+  int rounds = 0;
+  std::vector<int> sizes = {1000, 10000, 100000};
+  std::string build;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--rounds" && i + 1 < argc) rounds = std::stoi(argv[++i]);
+    else if (a == "--sizes" && i + 1 < argc) sizes = parseSizes(argv[++i]);
+    else build = a;
+  }
+  build = fs::absolute(build.empty() ? kd::test::buildDir() : build).string();
   kd::test::TempDir root;
   std::string home = root / "home";
   fs::create_directories(home);
   std::vector<Contender> all = contenders(build);
-  if (all.size() == 1) {
-    std::puts("startup: nothing to measure (no kd built, no mc, no vifm)");
-    return 0;
-  }
-  std::printf("%-12s %10s %14s %14s\n", "program", "files", "first frame", "peak RSS");
-  for (int count : {1000, 100000}) {
+  std::printf("first complete frame in a %dx%d pty, ms; ratios of the medians; peak RSS at the frame\n",
+              kColumns, kRows);
+  std::printf("%8s %-10s %9s %9s %7s %10s %7s %10s  %s\n", "files", "program", "min", "median", "/floor",
+              "/floor1024", "/nnn", "peak RSS", "");
+  for (int count : sizes) {
     std::string dir = root / "d";
     dir += std::to_string(count);  // not "d" + ...: GCC 12 warns of a false overlap there
     makeFiles(dir, count);
+    int n = rounds > 0 ? rounds : count <= 1000 ? 11 : count <= 10000 ? 9 : 7;
+    std::map<std::string, Figures> got;
+    for (const Contender& c : all) got[c.name] = measure(c, dir, home, count, n);
+    auto median = [&](const char* name) { return got.count(name) ? got[name].median : -1.0; };
     for (const Contender& c : all) {
-      Result r = measure(c, dir, home, count);
-      if (r.ms < 0) std::printf("%-12s %10d %14s %14s\n", c.name.c_str(), count, "no frame", "-");
-      else if (c.name == kFloorName)
-        std::printf("%-12s %10d %11.1f ms %14s   (seen %.2f ms after its write)\n", c.name.c_str(),
-                    count, r.ms, "-", r.seenAfterWriteMs);
-      else std::printf("%-12s %10d %11.1f ms %10ld KiB\n", c.name.c_str(), count, r.ms, r.rssKiB);
+      const Figures& f = got[c.name];
+      if (f.median < 0) {
+        std::printf("%8d %-10s %9s\n", count, c.name.c_str(), "no frame");
+        continue;
+      }
+      std::string rss = "-", note;
+      if (c.name == kHarness) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(seen %.2f ms after its write)", f.atMedian.seenAfterWriteMs);
+        note = text;
+      } else {
+        rss = std::to_string(f.atMedian.rssKiB) + " KiB";
+        if (c.companion) note = "(r " + std::to_string(f.atMedian.companionKiB) + " KiB)";
+      }
+      std::printf("%8d %-10s %9.1f %9.1f %7s %10s %7s %10s  %s\n", count, c.name.c_str(), f.min, f.median,
+                  ratio(f.median, median("floor")).c_str(), ratio(f.median, median("floor1024")).c_str(),
+                  ratio(f.median, median("nnn")).c_str(), rss.c_str(), note.c_str());
       std::fflush(stdout);
     }
+    std::printf("%8d rounds %d\n", count, n);
+    fs::remove_all(dir);
   }
   return 0;
 }
