@@ -12,7 +12,9 @@
 // again as a child that at once writes one line with the moment it wrote
 // it, and the delay between that write and the harness seeing it.
 //
-//   bench_startup [--rounds N] [--sizes 1000,10000] [BUILD_DIR]
+//   bench_startup [--rounds N] [--sizes 1000,10000] [--only kd,nnn]
+//                 [--also OTHER_BUILD_DIR] [BUILD_DIR]
+//     (--also measures the kd and r of another build beside, as "kd@2")
 //     (default build folder: KD_BUILD_DIR, else the parent of this
 //      program's folder; default rounds 11, 9 and 7 by size)
 #include <signal.h>
@@ -206,7 +208,7 @@ std::string selfPath() {
   return n > 0 ? std::string(path, std::size_t(n)) : "bench_startup";
 }
 
-std::vector<Contender> contenders(const std::string& build) {
+std::vector<Contender> contenders(const std::string& build, const std::string& also) {
   std::string here = fs::path(selfPath()).parent_path().string();
   std::vector<Contender> out;
   out.push_back({kHarness, {selfPath(), "--emit"},
@@ -219,6 +221,9 @@ std::vector<Contender> contenders(const std::string& build) {
   if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
     out.push_back({"kd (r kd)", {build + "/r", build + "/kd"},
                    [](const Screen& s, int) { return kdFrame(s); }, "", true});
+  if (!also.empty())
+    out.push_back({"kd@2", {also + "/r", also + "/kd"}, [](const Screen& s, int) { return kdFrame(s); }, "",
+                   true});
   if (onPath("mc"))
     out.push_back({"mc", {"mc", "-u", "-d", "-X"},
                    // the last line of both panels, and the key bar under them
@@ -247,10 +252,10 @@ std::string ratio(double a, double b) {
   return text;
 }
 
-std::vector<int> parseSizes(const std::string& list) {
-  std::vector<int> out;
+std::vector<std::string> parseList(const std::string& list) {
+  std::vector<std::string> out;
   std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(std::stoi(item));
+  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
   return out;
 }
 
@@ -260,18 +265,28 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--emit") emitAndWait();
   int rounds = 0;
   std::vector<int> sizes = {1000, 10000, 100000};
-  std::string build;
+  std::vector<std::string> only;  // names, or their first word ("kd")
+  std::string build, also;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rounds" && i + 1 < argc) rounds = std::stoi(argv[++i]);
-    else if (a == "--sizes" && i + 1 < argc) sizes = parseSizes(argv[++i]);
+    else if (a == "--sizes" && i + 1 < argc) {
+      sizes.clear();
+      for (const std::string& n : parseList(argv[++i])) sizes.push_back(std::stoi(n));
+    } else if (a == "--only" && i + 1 < argc) only = parseList(argv[++i]);
+    else if (a == "--also" && i + 1 < argc) also = fs::absolute(argv[++i]).string();
     else build = a;
   }
   build = fs::absolute(build.empty() ? kd::test::buildDir() : build).string();
   kd::test::TempDir root;
   std::string home = root / "home";
   fs::create_directories(home);
-  std::vector<Contender> all = contenders(build);
+  std::vector<Contender> all = contenders(build, also);
+  if (!only.empty())
+    std::erase_if(all, [&](const Contender& c) {
+      std::string word = c.name.substr(0, c.name.find_first_of(" @"));
+      return std::find(only.begin(), only.end(), word) == only.end();
+    });
   std::printf("first complete frame in a %dx%d pty, ms; ratios of the medians; peak RSS at the frame\n",
               kColumns, kRows);
   std::printf("%8s %-10s %9s %9s %7s %10s %7s %10s  %s\n", "files", "program", "min", "median", "/floor",

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "machine/dos/cp437_chars.h"
+
 namespace kd::dos_detail {
 
 namespace {
@@ -12,7 +14,50 @@ bool allAscii(std::string_view s) {
   return true;
 }
 
-const char* iconvName(int number) { return number == 932 ? "CP932" : "CP437"; }
+// Strict UTF-8 to code page 437: overlong forms, surrogates and code
+// points the code page lacks fail, as they fail through iconv.
+bool utf8To437(std::string_view in, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < in.size();) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    if (c < 0x80) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    std::size_t n = c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > in.size()) return false;  // every character of 437 is in the BMP
+    char32_t cp = c & (n == 2 ? 0x1F : 0x0F);
+    for (std::size_t k = 1; k < n; ++k) {
+      unsigned char t = static_cast<unsigned char>(in[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    if (n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) return false;
+    std::uint8_t b = cp437HighByte(cp);
+    if (!b) return false;
+    out += char(b);
+    i += n;
+  }
+  return true;
+}
+
+void cp437ToUtf8(std::string_view in, std::string& out) {
+  out.clear();
+  for (unsigned char c : in) {
+    char32_t cp = c < 0x80 ? c : kCp437High[c - 0x80];
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+  }
+}
 
 // Lower-case letters of code page 437 that have a capital in it.
 unsigned char upper437(unsigned char c) {
@@ -31,10 +76,12 @@ unsigned char upper437(unsigned char c) {
 
 }  // namespace
 
+// Code page 437 converts through its own table: no converter module is
+// loaded at start, which lets the programs of that machine link whole.
 CodePage::CodePage(int number)
     : number_(number == 932 ? 932 : 437),
-      toCodePage_(iconv_open(iconvName(number_), "UTF-8")),
-      toUtf8_(iconv_open("UTF-8", iconvName(number_))) {}
+      toCodePage_(number_ == 932 ? iconv_open("CP932", "UTF-8") : iconv_t(-1)),
+      toUtf8_(number_ == 932 ? iconv_open("UTF-8", "CP932") : iconv_t(-1)) {}
 
 CodePage::~CodePage() {
   if (toCodePage_ != iconv_t(-1)) iconv_close(toCodePage_);
@@ -68,6 +115,7 @@ bool CodePage::fromHost(std::string_view host, std::string& out) const {
     out.assign(host);
     return true;
   }
+  if (number_ == 437) return utf8To437(host, out);
   std::string back;
   return convert(toCodePage_, host, out) && convert(toUtf8_, out, back) && back == host;
 }
@@ -75,6 +123,10 @@ bool CodePage::fromHost(std::string_view host, std::string& out) const {
 bool CodePage::toHost(std::string_view text, std::string& out) const {
   if (allAscii(text)) {
     out.assign(text);
+    return true;
+  }
+  if (number_ == 437) {
+    cp437ToUtf8(text, out);
     return true;
   }
   return convert(toUtf8_, text, out);
