@@ -28,6 +28,9 @@ struct DosOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   // False: act as on a file system without extended attributes (tests).
   bool extendedAttributes = true;
+  // Searches of directories with at least this many entries read the
+  // entries' stat and stored attributes on a second thread as well.
+  std::size_t readAheadFrom = 64;
   // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY.
   static DosOptions fromEnvironment(int codePage);
 };

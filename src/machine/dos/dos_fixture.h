@@ -62,6 +62,7 @@ class DosTest : public ::testing::Test {
     o.environment = environment;
     o.extendedAttributes = xattrs;
     o.memoryKiB = memoryKiB;
+    o.readAheadFrom = readAheadFrom;
     for (auto& [k, v] : extraDrives) o.drives[k] = v;
     dos = std::make_unique<Dos>(memory, o);
   }
@@ -109,6 +110,7 @@ class DosTest : public ::testing::Test {
   std::map<char, std::string> extraDrives;
   bool xattrs = true;
   unsigned memoryKiB = 0;
+  std::size_t readAheadFrom = DosOptions().readAheadFrom;
 
  private:
   std::string startCwd_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,12 @@
 
 namespace kd {
 
+struct FindCursor;
+
+namespace dos_detail {
+class ReadAhead;
+}
+
 // Where a search stands: the listing it walks and what it still owes.
 struct FindCursor {
   unique_fd dirFd;
@@ -28,6 +35,8 @@ struct FindCursor {
   std::string name;                 // scratch: the host name being looked at
   std::vector<FindRecord> pending;  // ".", ".." and the volume label come first
   bool labelOnly = false;
+  // Last, so it is destroyed first: its threads read through dirFd.
+  std::unique_ptr<dos_detail::ReadAhead> ahead;
 };
 
 namespace dos_detail {
@@ -124,8 +133,8 @@ struct Dos::Impl {
   std::uint8_t attributesFrom(const struct stat& st, std::string_view hostName, const char* blob, ssize_t size);
   // The stored attribute of name in the directory dirFd (host path dir).
   ssize_t readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer, std::size_t size);
-  bool noGetxattrAt = false;
-  bool noListxattrAt = false;
+  std::atomic<bool> noGetxattrAt{false};  // the search's second thread reads these too
+  std::atomic<bool> noListxattrAt{false};
   // A written file gets its archive bit back, as DOS sets it on every write.
   void markArchived(int fd);
   DosError storeAttributes(const std::string& hostPath, const struct stat& st,
@@ -137,6 +146,8 @@ struct Dos::Impl {
 
   // search.cc
   bool nextRecord(FindCursor& c, FindRecord& out);
+  // Whether entry i of the cursor's listing is one its pattern asks for.
+  bool matches(const FindCursor& c, std::size_t i) const;
   FindRecord recordFor(int dirFd, const std::string& hostDir, const std::string& hostName, unsigned char type,
                        std::string_view dosName, bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr);
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "machine/dos/dos_impl.h"
+#include "machine/dos/read_ahead.h"
 
 namespace kd {
 
@@ -72,6 +73,11 @@ FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std
   return r;
 }
 
+bool Dos::Impl::matches(const FindCursor& c, std::size_t i) const {
+  const NameSlot& s = c.listing->names[i];
+  return !s.shortName.empty() && matchFields(c.pattern, toFields(s.shortName, cp), cp);
+}
+
 bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
   if (!c.pending.empty()) {
     out = c.pending.front();
@@ -82,12 +88,15 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
   const auto& names = c.listing->names;
   while (c.index < names.size()) {
     std::size_t i = c.index++;
-    const NameSlot& s = names[i];
-    if (s.shortName.empty() || !matchFields(c.pattern, toFields(s.shortName, cp), cp)) continue;
+    if (!matches(c, i)) continue;
     bool found = false;
-    c.name.assign(s.host);
-    FindRecord r = recordFor(c.dirFd.get(), c.hostDir, c.name, c.listing->types[i], s.shortName, &found,
-                             &c.listing->storedAttrs[i]);
+    FindRecord r;
+    if (!c.ahead || !c.ahead->take(i, r, found)) {
+      const NameSlot& s = names[i];
+      c.name.assign(s.host);
+      r = recordFor(c.dirFd.get(), c.hostDir, c.name, c.listing->types[i], s.shortName, &found,
+                    &c.listing->storedAttrs[i]);
+    }
     if (found && wanted(r.attr, c.attrs)) {
       out = r;
       return true;
@@ -143,6 +152,10 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
       if (found && matchFields(c->pattern, toFields(name, d.cp), d.cp)) c->pending.push_back(r);
     }
   }
+  // Past the entries that come first, so they are ready when asked for.
+  constexpr std::size_t kSpan = 2048;  // beyond what one listing of the filer takes
+  if (!c->labelOnly && c->listing->names.size() >= d.options.readAheadFrom)
+    c->ahead = std::make_unique<ReadAhead>(d, *c, std::min(c->listing->names.size(), kSpan));
   state.cursor = c;
   return findNext(state, out);
 }

@@ -100,5 +100,85 @@ TEST_F(SearchTest, AnAbandonedSearchIsFine) {
   EXPECT_EQ(dos->findFirst("NOTHING.*", 0, s, r), DosError::NoMoreFiles);
 }
 
+// Large directories are read on two threads; what a search finds, and in
+// which order, is the same as on one.
+class ReadAheadTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    tree.dir("big");
+    for (int i = 0; i < 400; ++i) {
+      std::string name = i % 3 ? "Long file name " + std::to_string(i) + ".text" : "F" + std::to_string(i) + ".TXT";
+      if (i % 11 == 0) {
+        tree.dir("big/" + name);
+        continue;
+      }
+      tree.file("big/" + name, std::string(std::size_t(i), 'x'));
+      if (i % 5 == 0) chmod(tree.path("big/" + name).c_str(), 0444);
+      if (i % 13 == 0) {
+        ASSERT_EQ(symlink(name.c_str(), tree.path("big/link" + std::to_string(i)).c_str()), 0);
+      }
+    }
+    ASSERT_EQ(symlink("nowhere", tree.path("big/dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(tree.path("big/fifo").c_str(), 0644), 0);
+    boot();
+    for (int i = 0; i < 400; i += 6) {  // stored bits on some of the 8.3 files
+      if (i % 11 == 0) continue;
+      ASSERT_EQ(dos->setAttributes("BIG\\F" + std::to_string(i) + ".TXT", attr::Hidden | attr::System), DosError::Ok)
+          << i;
+    }
+  }
+  struct Found {
+    std::string name;
+    std::uint8_t attr;
+    std::uint32_t time;
+    std::int64_t size;
+    bool link;
+    friend bool operator==(const Found&, const Found&) = default;
+  };
+  std::vector<Found> search(const std::string& spec, std::uint16_t attrs) {
+    std::vector<Found> out;
+    FindState s;
+    FindRecord r;
+    for (DosError e = dos->findFirst(spec, attrs, s, r); ok(e); e = dos->findNext(s, r))
+      out.push_back({r.name.str(), r.attr, r.time, r.size, r.link});
+    return out;
+  }
+};
+
+TEST_F(ReadAheadTest, TwoThreadsFindWhatOneFinds) {
+  struct Case { const char* spec; std::uint16_t attrs; };
+  const Case cases[] = {{"BIG\\*.*", 0x37}, {"BIG\\*.*", 0x00}, {"BIG\\*.TXT", 0x06}, {"BIG\\L*.*", 0x10}};
+  std::vector<std::vector<Found>> alone, cold, warm;
+  readAheadFrom = SIZE_MAX;
+  boot();
+  for (const Case& c : cases) alone.push_back(search(c.spec, c.attrs));
+  readAheadFrom = 1;
+  for (const Case& c : cases) {
+    boot();  // nothing cached: each search reads every stored attribute
+    cold.push_back(search(c.spec, c.attrs));
+  }
+  for (const Case& c : cases) warm.push_back(search(c.spec, c.attrs));
+  ASSERT_GT(alone[0].size(), 400u);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_EQ(cold[k], alone[k]) << cases[k].spec << " " << cases[k].attrs;
+    EXPECT_EQ(warm[k], alone[k]) << cases[k].spec << " " << cases[k].attrs;
+  }
+  auto hidden = std::count_if(alone[0].begin(), alone[0].end(), [](const Found& f) { return f.attr & attr::Hidden; });
+  EXPECT_GT(hidden, 10);
+}
+
+TEST_F(ReadAheadTest, AnAbandonedSearchStopsItsThread) {
+  readAheadFrom = 1;
+  boot();
+  for (int round = 0; round < 20; ++round) {
+    FindState s;
+    FindRecord r;
+    ASSERT_EQ(dos->findFirst("BIG\\*.*", 0x37, s, r), DosError::Ok);
+    for (int i = 0; i < round; ++i) ASSERT_EQ(dos->findNext(s, r), DosError::Ok);
+  }  // each state goes with its thread
+  EXPECT_GT(search("BIG\\*.*", 0x37).size(), 400u);
+}
+
 }  // namespace
 }  // namespace kd::testing_dos
