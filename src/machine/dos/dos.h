@@ -29,8 +29,9 @@ struct DosOptions {
   // False: act as on a file system without extended attributes (tests).
   bool extendedAttributes = true;
   // Searches of directories with at least this many entries read the
-  // entries' stat and stored attributes on a second thread as well.
+  // entries' stat and stored attributes on more threads as well.
   std::size_t readAheadFrom = 64;
+  unsigned readAheadThreads = 1;  // more paid little in the listing benchmark
   // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY.
   static DosOptions fromEnvironment(int codePage);
 };

@@ -63,6 +63,7 @@ class DosTest : public ::testing::Test {
     o.extendedAttributes = xattrs;
     o.memoryKiB = memoryKiB;
     o.readAheadFrom = readAheadFrom;
+    o.readAheadThreads = readAheadThreads;
     for (auto& [k, v] : extraDrives) o.drives[k] = v;
     dos = std::make_unique<Dos>(memory, o);
   }
@@ -111,6 +112,7 @@ class DosTest : public ::testing::Test {
   bool xattrs = true;
   unsigned memoryKiB = 0;
   std::size_t readAheadFrom = DosOptions().readAheadFrom;
+  unsigned readAheadThreads = DosOptions().readAheadThreads;
 
  private:
   std::string startCwd_;

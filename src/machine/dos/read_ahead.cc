@@ -1,53 +1,54 @@
 #include "machine/dos/read_ahead.h"
 
-#include <algorithm>
-#include <string>
-
 #include "machine/dos/dos_impl.h"
 
 namespace kd::dos_detail {
 
-ReadAhead::ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::size_t span)
+ReadAhead::ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::size_t span, unsigned threads)
     : dos_(dos), cursor_(cursor), span_(span), slots_(std::make_unique<Slot[]>(span)) {
-  thread_ = std::thread([this] { run(); });
+  for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
 }
 
 ReadAhead::~ReadAhead() {
   stop_.store(true, std::memory_order_relaxed);
-  thread_.join();
+  for (std::thread& t : threads_) t.join();
 }
 
-// Every other entry, kept just ahead of the caller: the caller makes the
-// ones between, so neither waits long for the other.
+bool ReadAhead::make(std::size_t i, std::string& scratch) {
+  Slot& s = slots_[i];
+  std::uint8_t expected = Free;
+  if (!s.state.compare_exchange_strong(expected, Working, std::memory_order_acquire)) return false;
+  const NameSlot& n = cursor_.listing->names[i];
+  scratch.assign(n.host);
+  s.record = dos_.recordFor(cursor_.dirFd.get(), cursor_.hostDir, scratch, cursor_.listing->types[i], n.shortName,
+                            &s.found, &cursor_.listing->storedAttrs[i]);
+  s.state.store(Done, std::memory_order_release);
+  return true;
+}
+
 void ReadAhead::run() {
-  const auto& names = cursor_.listing->names;
-  std::string name;
-  for (std::size_t i = 1; i < span_ && !stop_.load(std::memory_order_relaxed); i += 2) {
-    i = std::max(i, callerAt_.load(std::memory_order_relaxed) + 1);
-    if (i >= span_) break;
-    if (!dos_.matches(cursor_, i)) {
-      --i;  // the next one, then on in steps of two
-      continue;
-    }
-    Slot& s = slots_[i];
-    std::uint8_t expected = Free;
-    if (!s.state.compare_exchange_strong(expected, Working, std::memory_order_acquire)) continue;
-    name.assign(names[i].host);
-    s.record = dos_.recordFor(cursor_.dirFd.get(), cursor_.hostDir, name, cursor_.listing->types[i], names[i].shortName,
-                              &s.found, &cursor_.listing->storedAttrs[i]);
-    s.state.store(Done, std::memory_order_release);
+  std::string scratch;
+  while (!stop_.load(std::memory_order_relaxed)) {
+    std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+    if (i >= span_) return;
+    if (dos_.matches(cursor_, i)) make(i, scratch);
   }
 }
 
+// While entry i is being made elsewhere, find next makes the next free one.
 bool ReadAhead::take(std::size_t i, FindRecord& out, bool& found) {
   if (i >= span_) return false;
-  callerAt_.store(i, std::memory_order_relaxed);
   Slot& s = slots_[i];
-  std::uint8_t state = Free;
-  if (s.state.compare_exchange_strong(state, Caller, std::memory_order_acquire)) return false;
-  while (state != Done) {  // one entry's calls: a short wait
-    std::this_thread::yield();
-    state = s.state.load(std::memory_order_acquire);
+  std::string scratch;
+  if (s.state.load(std::memory_order_acquire) != Done && !make(i, scratch)) {
+    while (s.state.load(std::memory_order_acquire) != Done) {
+      std::size_t j = next_.load(std::memory_order_relaxed);
+      if (j < span_ && next_.compare_exchange_weak(j, j + 1, std::memory_order_relaxed)) {
+        if (dos_.matches(cursor_, j)) make(j, scratch);
+      } else if (j >= span_) {
+        std::this_thread::yield();
+      }
+    }
   }
   out = s.record;
   found = s.found;

@@ -1,14 +1,17 @@
-// A second thread that reads the entries of a search ahead of find next:
-// the stat and the stored attributes cost a call each per entry, and two
-// threads make them side by side. Each entry is claimed by one thread
+// Threads that read the entries of a search ahead of find next: the stat
+// and the stored attributes cost a call each per entry, and several
+// threads make them side by side. Each thread, find next's own included,
+// takes the next entry nobody took; each entry is claimed by one thread
 // only, so its record (and the listing's attribute cache of it) is written
-// once; find next takes the records in order.
+// once. Find next hands the records out in order.
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "machine/dos/dos.h"
 
@@ -21,32 +24,33 @@ namespace kd::dos_detail {
 class ReadAhead {
  public:
   // Covers the first `span` entries of the cursor's listing.
-  ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::size_t span);
-  ~ReadAhead();  // stops the thread and waits for it
+  ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::size_t span, unsigned threads);
+  ~ReadAhead();  // stops the threads and waits for them
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The record of entry i when the second thread made it (found tells
-  // whether the entry still exists); false when the caller makes it
-  // itself, which the entry is then claimed for.
+  // The record of entry i (found tells whether the entry still exists).
+  // False when i lies beyond the span: the caller makes it itself.
   bool take(std::size_t i, FindRecord& out, bool& found);
 
  private:
-  enum State : std::uint8_t { Free, Caller, Working, Done };
+  enum State : std::uint8_t { Free, Working, Done };
   struct Slot {
     std::atomic<std::uint8_t> state{Free};
     bool found = false;
     FindRecord record;
   };
   void run();
+  // Claims entry i and makes its record; false when it was taken.
+  bool make(std::size_t i, std::string& scratch);
 
   Dos::Impl& dos_;
   FindCursor& cursor_;
   std::size_t span_;
   std::unique_ptr<Slot[]> slots_;
-  std::atomic<std::size_t> callerAt_{0};  // the entry find next looks at
+  std::atomic<std::size_t> next_{0};  // the first entry nobody took yet
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace kd::dos_detail

@@ -152,10 +152,12 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
       if (found && matchFields(c->pattern, toFields(name, d.cp), d.cp)) c->pending.push_back(r);
     }
   }
-  // Past the entries that come first, so they are ready when asked for.
+  // The threads that read ahead start before ".." and the label are
+  // handed out, so entries are ready when find next comes to them.
   constexpr std::size_t kSpan = 2048;  // beyond what one listing of the filer takes
-  if (!c->labelOnly && c->listing->names.size() >= d.options.readAheadFrom)
-    c->ahead = std::make_unique<ReadAhead>(d, *c, std::min(c->listing->names.size(), kSpan));
+  if (!c->labelOnly && c->listing->names.size() >= d.options.readAheadFrom && d.options.readAheadThreads > 0)
+    c->ahead = std::make_unique<ReadAhead>(d, *c, std::min(c->listing->names.size(), kSpan),
+                                           d.options.readAheadThreads);
   state.cursor = c;
   return findNext(state, out);
 }

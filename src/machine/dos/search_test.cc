@@ -100,7 +100,7 @@ TEST_F(SearchTest, AnAbandonedSearchIsFine) {
   EXPECT_EQ(dos->findFirst("NOTHING.*", 0, s, r), DosError::NoMoreFiles);
 }
 
-// Large directories are read on two threads; what a search finds, and in
+// Large directories are read on more threads; what a search finds, and in
 // which order, is the same as on one.
 class ReadAheadTest : public SearchTest {
  protected:
@@ -146,37 +146,42 @@ class ReadAheadTest : public SearchTest {
   }
 };
 
-TEST_F(ReadAheadTest, TwoThreadsFindWhatOneFinds) {
+TEST_F(ReadAheadTest, ThreadsFindWhatOneFinds) {
   struct Case { const char* spec; std::uint16_t attrs; };
   const Case cases[] = {{"BIG\\*.*", 0x37}, {"BIG\\*.*", 0x00}, {"BIG\\*.TXT", 0x06}, {"BIG\\L*.*", 0x10}};
-  std::vector<std::vector<Found>> alone, cold, warm;
+  std::vector<std::vector<Found>> alone;
   readAheadFrom = SIZE_MAX;
   boot();
   for (const Case& c : cases) alone.push_back(search(c.spec, c.attrs));
-  readAheadFrom = 1;
-  for (const Case& c : cases) {
-    boot();  // nothing cached: each search reads every stored attribute
-    cold.push_back(search(c.spec, c.attrs));
-  }
-  for (const Case& c : cases) warm.push_back(search(c.spec, c.attrs));
   ASSERT_GT(alone[0].size(), 400u);
-  for (std::size_t k = 0; k < std::size(cases); ++k) {
-    EXPECT_EQ(cold[k], alone[k]) << cases[k].spec << " " << cases[k].attrs;
-    EXPECT_EQ(warm[k], alone[k]) << cases[k].spec << " " << cases[k].attrs;
-  }
   auto hidden = std::count_if(alone[0].begin(), alone[0].end(), [](const Found& f) { return f.attr & attr::Hidden; });
   EXPECT_GT(hidden, 10);
+  readAheadFrom = 1;
+  for (unsigned threads : {1u, 3u}) {
+    readAheadThreads = threads;
+    std::vector<std::vector<Found>> cold, warm;
+    for (const Case& c : cases) {
+      boot();  // nothing cached: each search reads every stored attribute
+      cold.push_back(search(c.spec, c.attrs));
+    }
+    for (const Case& c : cases) warm.push_back(search(c.spec, c.attrs));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      EXPECT_EQ(cold[k], alone[k]) << threads << " " << cases[k].spec << " " << cases[k].attrs;
+      EXPECT_EQ(warm[k], alone[k]) << threads << " " << cases[k].spec << " " << cases[k].attrs;
+    }
+  }
 }
 
-TEST_F(ReadAheadTest, AnAbandonedSearchStopsItsThread) {
+TEST_F(ReadAheadTest, AnAbandonedSearchStopsItsThreads) {
   readAheadFrom = 1;
+  readAheadThreads = 3;
   boot();
   for (int round = 0; round < 20; ++round) {
     FindState s;
     FindRecord r;
     ASSERT_EQ(dos->findFirst("BIG\\*.*", 0x37, s, r), DosError::Ok);
     for (int i = 0; i < round; ++i) ASSERT_EQ(dos->findNext(s, r), DosError::Ok);
-  }  // each state goes with its thread
+  }  // each state goes with its threads
   EXPECT_GT(search("BIG\\*.*", 0x37).size(), 400u);
 }
 
