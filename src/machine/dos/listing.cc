@@ -58,6 +58,16 @@ long Listing::find(std::string_view component, const CodePage& cp) const {
   return it->second.front();
 }
 
+Listing::StoredAttr* Listing::storedAttr(std::size_t i) const {
+  auto& page = storedAttrPages[i / kAttrPage];
+  if (!page) page = std::make_unique<StoredAttr[]>(kAttrPage);
+  return &page[i % kAttrPage];
+}
+
+void Listing::makeStoredAttrs(std::size_t count) const {
+  for (std::size_t i = 0; i < count; i += kAttrPage) storedAttr(i);
+}
+
 // A plain scan: comparing views costs less than building an index that
 // only the walk through a path ever needs.
 long Listing::findHost(std::string_view host) const {
@@ -115,7 +125,7 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   }
   closedir(d);
   assignShortNames(listing->names, cp_, listing->byShort);
-  listing->storedAttrs.resize(listing->names.size());
+  listing->storedAttrPages.resize((listing->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
   ++reads_;
   return listing;
 }

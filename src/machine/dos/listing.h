@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -33,15 +34,36 @@ struct Listing {
   // The stored attribute bits last read for each name, trusted while the
   // inode's ctime (which every change of an extended attribute moves)
   // stays what it was: a repeated listing then needs only the stat.
-  struct StoredAttr {
-    std::int64_t ctime = -1;
-    std::uint8_t attrs = 0;
+  // One word, so that threads reading ahead never see half of one: the
+  // bits in the low byte of the ctime. Only a settled ctime is kept, and
+  // any later change moves it by far more than the bits given up.
+  class StoredAttr {
+   public:
+    bool get(std::int64_t ctime, std::uint8_t& attrs) const {
+      std::int64_t w = word_.load(std::memory_order_relaxed);
+      if (w == kNone || (w & ~std::int64_t(0xFF)) != (ctime & ~std::int64_t(0xFF))) return false;
+      attrs = std::uint8_t(w & 0xFF);
+      return true;
+    }
+    void set(std::int64_t ctime, std::uint8_t attrs) {  // ctime -1: keep nothing
+      word_.store(ctime < 0 ? kNone : (ctime & ~std::int64_t(0xFF)) | attrs, std::memory_order_relaxed);
+    }
+
+   private:
+    static constexpr std::int64_t kNone = -1;
+    std::atomic<std::int64_t> word_{kNone};
   };
-  mutable std::vector<StoredAttr> storedAttrs;
+  // The cache of name i. Made a page of names at a time as searches come to
+  // them (the filer takes the first 1,024 of a large directory); a search
+  // makes those of its read-ahead span before its threads start.
+  StoredAttr* storedAttr(std::size_t i) const;
+  void makeStoredAttrs(std::size_t count) const;
   std::vector<std::unique_ptr<char[]>> storage;  // the bytes the names' views show
   // Long names upper-cased -> indices; built on the first long lookup.
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>> byLong;
   mutable bool longIndexBuilt = false;
+  static constexpr std::size_t kAttrPage = 256;
+  mutable std::vector<std::unique_ptr<StoredAttr[]>> storedAttrPages;
   // The entry whose host name is exactly this; -1 when none.
   long findHost(std::string_view host) const;
 

@@ -6,6 +6,7 @@ namespace kd::dos_detail {
 
 ReadAhead::ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::size_t span, unsigned threads)
     : dos_(dos), cursor_(cursor), span_(span), slots_(std::make_unique<Slot[]>(span)) {
+  cursor_.listing->makeStoredAttrs(span);  // the threads only ever read the table of pages
   for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
 }
 
@@ -21,7 +22,7 @@ bool ReadAhead::make(std::size_t i, std::string& scratch) {
   const NameSlot& n = cursor_.listing->names[i];
   scratch.assign(n.host);
   s.record = dos_.recordFor(cursor_.dirFd.get(), cursor_.hostDir, scratch, cursor_.listing->types[i], n.shortName,
-                            &s.found, &cursor_.listing->storedAttrs[i]);
+                            &s.found, cursor_.listing->storedAttr(i));
   s.state.store(Done, std::memory_order_release);
   return true;
 }

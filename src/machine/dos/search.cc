@@ -57,14 +57,12 @@ FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std
   }
   *found = true;
   std::int64_t ctime = nanos(st.st_ctim);
-  if (cache && cache->ctime == ctime) {
-    r.attr = cache->attrs;
-  } else {
+  if (!cache || !cache->get(ctime, r.attr)) {
     char blob[256];
     ssize_t n = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)
                     ? -1 : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
     r.attr = attributesFrom(st, name, blob, n);
-    if (cache) *cache = {settled(ctime) ? ctime : -1, r.attr};
+    if (cache) cache->set(settled(ctime) ? ctime : -1, r.attr);
   }
   r.time = packDosTime(st.st_mtim.tv_sec);
   r.size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0;
@@ -95,7 +93,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
       const NameSlot& s = names[i];
       c.name.assign(s.host);
       r = recordFor(c.dirFd.get(), c.hostDir, c.name, c.listing->types[i], s.shortName, &found,
-                    &c.listing->storedAttrs[i]);
+                    c.listing->storedAttr(i));
     }
     if (found && wanted(r.attr, c.attrs)) {
       out = r;
