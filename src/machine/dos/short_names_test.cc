@@ -83,6 +83,33 @@ TEST(ShortNames, AliasesAreStableAndOrderFree) {
   EXPECT_EQ(before["second long name.txt"], after["second long name.txt"]);
 }
 
+// The aliases themselves are fixed: a name keeps its alias across versions
+// of the program, so what a user saw yesterday names the same file today.
+std::uint64_t digestOf(const std::map<std::string, std::string>& a) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (auto& [host, alias] : a)
+    for (char c : host + '\0' + alias + '\0') h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+TEST(ShortNames, AliasesStayWhatTheyWere) {
+  CodePage cp(437);
+  auto a = aliases({"Program Files", "readme.txt", "README.TXT", "Readme.Txt", ".bashrc", "a.b.c.d",
+                    "CON", "caf\xC3\xA9.txt", "bad\xFF", "x", "very long name with spaces.html"},
+                   cp);
+  std::map<std::string, std::string> expected = {
+      {".bashrc", "BAS4JN~O"}, {"CON", "CONXCD~H"}, {"Program Files", "PRONPO~4"},
+      {"README.TXT", "README.TXT"}, {"Readme.Txt", "REAUNQ~K.TXT"}, {"a.b.c.d", "ABCLCI~V.D"},
+      {"bad\xFF", "BADZI4~E"}, {"caf\xC3\xA9.txt", "CAF\x90.TXT"}, {"readme.txt", "REAN4C~N.TXT"},
+      {"very long name with spaces.html", "VERI3S~8.HTM"}, {"x", "X"}};
+  EXPECT_EQ(a, expected);
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 60000; ++i) hosts.push_back("document number " + std::to_string(i) + ".text");
+  for (int i = 0; i < 2000; ++i) hosts.push_back("F" + std::to_string(i) + (i % 2 ? ".txt" : ".TXT"));
+  for (int i = 0; i < 2000; ++i) hosts.push_back("f" + std::to_string(i) + ".TXT");
+  EXPECT_EQ(digestOf(aliases(hosts, cp)), 12084813541587326043ull);
+}
+
 // 60,000 names with the same lead and extension collide many times; the
 // result is still unique and does not depend on directory order.
 TEST(ShortNames, CollisionsResolveUniquelyWhateverTheOrder) {
