@@ -83,28 +83,54 @@ class NameStore {
  public:
   explicit NameStore(std::vector<std::unique_ptr<char[]>>& blocks) : blocks_(blocks) {}
   std::string_view keep(std::string_view s) {
-    if (s.size() > room_) {
-      std::size_t size = std::max<std::size_t>(kBlock, s.size());
-      blocks_.push_back(std::make_unique<char[]>(size));
-      at_ = blocks_.back().get();
-      room_ = size;
-    }
-    std::memcpy(at_, s.data(), s.size());
-    std::string_view kept(at_, s.size());
-    at_ += s.size();
-    room_ -= s.size();
-    return kept;
+    char* at = room(s.size());
+    std::memcpy(at, s.data(), s.size());
+    return {at, s.size()};
+  }
+  // A name read from the directory, as its length, its type and its
+  // bytes (a host name holds at most 255): the names are counted before
+  // their slots are made.
+  void keepEntry(std::string_view name, unsigned char type) {
+    char* at = room(name.size() + 2);
+    at[0] = char(name.size());
+    at[1] = char(type);
+    std::memcpy(at + 2, name.data(), name.size());
+  }
+  // Calls f(name, type) for each entry kept so far, in order.
+  template <class F>
+  void forEachEntry(F f) const {
+    std::vector<std::size_t> used = used_;  // what keep() adds meanwhile comes after
+    for (std::size_t b = 0; b < used.size(); ++b)
+      for (std::size_t at = 0; at < used[b];) {
+        const char* e = blocks_[b].get() + at;
+        std::size_t n = static_cast<unsigned char>(e[0]);
+        f(std::string_view(e + 2, n), static_cast<unsigned char>(e[1]));
+        at += n + 2;
+      }
   }
 
  private:
+  char* room(std::size_t size) {
+    if (blocks_.empty() || used_.back() + size > size_) {
+      size_ = std::max<std::size_t>(kBlock, size);
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
+      used_.push_back(0);
+    }
+    char* at = blocks_.back().get() + used_.back();
+    used_.back() += size;
+    return at;
+  }
   static constexpr std::size_t kBlock = 1 << 16;
   std::vector<std::unique_ptr<char[]>>& blocks_;
-  char* at_ = nullptr;
-  std::size_t room_ = 0;
+  std::vector<std::size_t> used_;  // of each block
+  std::size_t size_ = 0;           // of the last block
 };
 
 }  // namespace
 
+// The names are read into the store first and counted, so the slots are
+// made once at their final number: vectors grown as they fill would hold
+// the old and the new buffer at once, at the listing's peak.
 std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirStamp& stamp) {
   DIR* d = opendir(hostDir.c_str());
   if (!d) return nullptr;
@@ -112,18 +138,25 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   listing->stamp = stamp;
   listing->racy = !settled(std::max(stamp.mtime, stamp.ctime));
   NameStore store(listing->storage);
-  std::string text;
+  std::size_t count = 0;
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || name.size() > 255) continue;
+    store.keepEntry(name, e->d_type);
+    ++count;
+  }
+  closedir(d);
+  listing->names.reserve(count);
+  listing->types.reserve(count);
+  std::string text;
+  store.forEachEntry([&](std::string_view name, unsigned char type) {
     NameSlot slot;
-    slot.host = store.keep(name);
+    slot.host = name;
     slot.textOk = cp_.fromHost(name, text);
     slot.text = text == name ? slot.host : store.keep(text);
     listing->names.push_back(slot);
-    listing->types.push_back(e->d_type);
-  }
-  closedir(d);
+    listing->types.push_back(type);
+  });
   assignShortNames(listing->names, cp_, listing->byShort);
   listing->storedAttrPages.resize((listing->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
   ++reads_;

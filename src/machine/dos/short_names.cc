@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <unordered_map>
 
 namespace kd::dos_detail {
 
@@ -132,10 +134,9 @@ ShortName makeAlias(std::string_view host, std::uint32_t salt) {
 
 void ShortTable::reset(const std::vector<NameSlot>& slots) {
   slots_ = &slots;
-  std::size_t cap = 16;
-  while (cap < slots.size() + slots.size() / 2) cap <<= 1;
-  entries_.assign(cap, Entry{});
-  mask_ = cap - 1;
+  entries_.clear();
+  entries_.shrink_to_fit();
+  entries_.resize(std::max<std::size_t>(16, slots.size() + slots.size() / 2));
 }
 
 std::uint64_t ShortTable::hashOf(const ShortName& key) {
@@ -148,7 +149,7 @@ std::uint64_t ShortTable::hashOf(const ShortName& key) {
 
 ShortTable::Entry& ShortTable::insert(const ShortName& key, std::uint64_t h, bool& fresh) {
   std::uint32_t tag = std::uint32_t(h >> 32) & ~0xFFu;
-  for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+  for (std::size_t i = home(h);; i = after(i)) {
     Entry& e = entries_[i];
     if (e.state() == Empty) {
       e.tag = tag;
@@ -167,7 +168,7 @@ long ShortTable::lookup(std::string_view name) const {
   ShortName key(name);
   std::uint64_t h = hashOf(key);
   std::uint32_t tag = std::uint32_t(h >> 32) & ~0xFFu;
-  for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+  for (std::size_t i = home(h);; i = after(i)) {
     const Entry& e = entries_[i];
     if (e.state() == Empty) return -1;
     if ((e.tag & ~0xFFu) == tag && (e.state() == Kept || e.state() == Alias) &&
@@ -184,28 +185,51 @@ namespace {
 
 constexpr std::size_t kAhead = 8;  // table entries fetched ahead of their insert
 
+// The next few slots a pass will insert, with their keys' hashes, so their
+// table entries are fetched ahead; only these few are kept at a time.
+class Upcoming {
+ public:
+  bool empty() const { return count_ == 0; }
+  bool full() const { return count_ == kAhead; }
+  void push(std::uint32_t i, std::uint64_t hash, const ShortTable& table) {
+    table.prefetch(hash);
+    ring_[(first_ + count_++) % kAhead] = {i, hash};
+  }
+  std::pair<std::uint32_t, std::uint64_t> pop() {
+    auto next = ring_[first_];
+    first_ = (first_ + 1) % kAhead;
+    --count_;
+    return next;
+  }
+
+ private:
+  std::pair<std::uint32_t, std::uint64_t> ring_[kAhead];
+  std::size_t first_ = 0, count_ = 0;
+};
+
+// Whether a slot's host name may keep itself: its short name is then set.
+bool ownCandidate(NameSlot& s, const CodePage& cp) {
+  s.ownName = false;
+  if (!s.textOk || s.text.size() > 12 || !isShortName(s.text, cp)) return false;
+  s.shortName.assign(cp.upper(s.text));
+  return !isDeviceName(s.shortName);
+}
+
 // The slots whose host name is a valid 8.3 name keep it when it is unique
 // under upper case, or when it is the exact upper-case twin. A twin group
 // without such a member frees its name (the entry dies).
-void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& table,
-                  std::vector<std::uint32_t>& rest) {
-  std::vector<ShortTable::Entry*> entry(slots.size(), nullptr);
-  std::vector<std::uint32_t> candidates;
-  std::vector<std::uint64_t> hashes;
-  for (std::uint32_t i = 0; i < slots.size(); ++i) {
-    NameSlot& s = slots[i];
-    if (!s.textOk || s.text.size() > 12 || !isShortName(s.text, cp)) continue;
-    s.shortName.assign(cp.upper(s.text));
-    if (isDeviceName(s.shortName)) continue;
-    candidates.push_back(i);
-    hashes.push_back(ShortTable::hashOf(s.shortName));
-  }
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    if (k + kAhead < candidates.size()) table.prefetch(hashes[k + kAhead]);
-    std::uint32_t i = candidates[k];
+void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& table) {
+  Upcoming upcoming;
+  std::uint32_t next = 0;
+  auto fill = [&] {
+    for (; !upcoming.full() && next < slots.size(); ++next)
+      if (ownCandidate(slots[next], cp)) upcoming.push(next, ShortTable::hashOf(slots[next].shortName), table);
+  };
+  for (fill(); !upcoming.empty(); fill()) {
+    auto [i, hash] = upcoming.pop();
     NameSlot& s = slots[i];
     bool exact = s.shortName == s.text, fresh = false;
-    ShortTable::Entry& e = table.insert(s.shortName, hashes[k], fresh);
+    ShortTable::Entry& e = table.insert(s.shortName, hash, fresh);
     if (fresh) {
       e.index = i;
       e.set(ShortTable::Kept);
@@ -215,40 +239,40 @@ void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& 
     } else if (e.state() == ShortTable::Kept) {
       e.set(slots[e.index].shortName == slots[e.index].text ? ShortTable::TwinExact : ShortTable::Twin);
     }
-    entry[i] = &e;
   }
-  for (std::uint32_t i = 0; i < slots.size(); ++i) {
-    ShortTable::Entry* e = entry[i];
-    if (e && e->state() == ShortTable::TwinExact) e->set(ShortTable::Kept);
-    if (e && e->state() == ShortTable::Twin) e->set(ShortTable::Dead);
-    if (!e || e->state() != ShortTable::Kept || e->index != i) rest.push_back(i);
-  }
+  table.forEach([&](ShortTable::Entry& e) {
+    if (e.state() == ShortTable::TwinExact) e.set(ShortTable::Kept);
+    if (e.state() == ShortTable::Twin) e.set(ShortTable::Dead);
+    if (e.state() == ShortTable::Kept) slots[e.index].ownName = true;
+  });
 }
 
 }  // namespace
 
 void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& table) {
   table.reset(slots);
-  std::vector<std::uint32_t> rest;
-  keepOwnNames(slots, cp, table, rest);
+  keepOwnNames(slots, cp, table);
   // Aliases go to names by priority, the smaller host name first; a
   // collision sends the larger name on to its next salt. Each slot holds
-  // its current candidate, which is the key of the entry it owns.
-  std::vector<std::uint32_t> salt(slots.size(), 0);
-  std::vector<std::uint64_t> hashes(rest.size());
-  for (std::size_t k = 0; k < rest.size(); ++k) {
-    slots[rest[k]].shortName = makeAlias(slots[rest[k]].host, 0);
-    hashes[k] = ShortTable::hashOf(slots[rest[k]].shortName);
-  }
+  // its current candidate, which is the key of the entry it owns. First
+  // tries go in directory order, then the names sent on, last first.
+  std::unordered_map<std::uint32_t, std::uint32_t> salt;  // of the names sent on
   std::vector<std::uint32_t> queue;
-  for (std::size_t k = 0; k < rest.size() || !queue.empty(); ++k) {
+  Upcoming upcoming;
+  std::uint32_t next = 0;
+  auto fill = [&] {
+    for (; !upcoming.full() && next < slots.size(); ++next) {
+      if (slots[next].ownName) continue;
+      slots[next].shortName = makeAlias(slots[next].host, 0);
+      upcoming.push(next, ShortTable::hashOf(slots[next].shortName), table);
+    }
+  };
+  for (fill(); !upcoming.empty() || !queue.empty(); fill()) {
     std::uint32_t i;
     std::uint64_t hash;
-    if (k < rest.size()) {  // first tries, fetched ahead
-      if (k + kAhead < rest.size()) table.prefetch(hashes[k + kAhead]);
-      i = rest[k];
-      hash = hashes[k];
-    } else {  // names sent on by a collision
+    if (!upcoming.empty()) {
+      std::tie(i, hash) = upcoming.pop();
+    } else {
       i = queue.back();
       queue.pop_back();
       if (salt[i] > 4096) {  // cannot happen short of millions of names

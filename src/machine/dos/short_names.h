@@ -55,14 +55,16 @@ struct NameSlot {
   std::string_view host;   // exact host bytes
   std::string_view text;   // code-page form, when convertible (textOk)
   bool textOk = false;
+  bool ownName = false;    // the short name is the host name's own
   ShortName shortName;     // the 8.3 name or alias, upper case
 };
 
 struct NameSlot;
 
 // Short names to slot indices: open addressing in one allocation of eight
-// bytes an entry; the key of an entry is the short name of its slot, so a
-// directory of 100,000 names stays within the processor's caches.
+// bytes an entry, half as many again as there are names; the key of an
+// entry is the short name of its slot, so a directory of 100,000 names
+// stays within the processor's caches.
 class ShortTable {
  public:
   enum State : std::uint8_t { Empty, Kept, Twin, TwinExact, Dead, Alias };
@@ -77,15 +79,26 @@ class ShortTable {
   Entry& insert(const ShortName& key, bool& fresh) { return insert(key, hashOf(key), fresh); }
   Entry& insert(const ShortName& key, std::uint64_t hash, bool& fresh);
   // Fetches the entry a hash starts at into the cache ahead of its insert.
-  void prefetch(std::uint64_t hash) const { __builtin_prefetch(&entries_[hash & mask_]); }
+  void prefetch(std::uint64_t hash) const { __builtin_prefetch(&entries_[home(hash)]); }
   static std::uint64_t hashOf(const ShortName& key);
   // The slot a name stands for (kept names and aliases only); -1 when none.
   long lookup(std::string_view name) const;
+  // Calls f(entry) for every entry in use.
+  template <class F>
+  void forEach(F f) {
+    for (Entry& e : entries_)
+      if (e.state() != Empty) f(e);
+  }
 
  private:
+  // The low half of the hash spread over the table (the tag takes the
+  // high half): any size will do, not only powers of two.
+  std::size_t home(std::uint64_t hash) const {
+    return std::size_t(((hash & 0xFFFFFFFFu) * entries_.size()) >> 32);
+  }
+  std::size_t after(std::size_t i) const { return i + 1 == entries_.size() ? 0 : i + 1; }
   const std::vector<NameSlot>* slots_ = nullptr;
   std::vector<Entry> entries_;
-  std::size_t mask_ = 0;
 };
 
 // Gives every slot its short name. A valid 8.3 name unique under upper
