@@ -195,7 +195,7 @@ bool Dos::Impl::namesOf(std::uint8_t drive, const std::vector<std::string>& host
     long i = listing ? listing->findHost(name) : -1;
     if (i < 0) return false;
     const NameSlot& s = listing->names[std::size_t(i)];
-    loc.host.emplace_back(s.host);
+    loc.host.emplace_back(s.host());
     loc.shortNames.push_back(s.shortName.str());
     loc.longNames.push_back(longNameOf(s, cp));
   }
@@ -244,10 +244,10 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc) 
     long idx = listing->find(part, cp);
     if (idx < 0) return DosError::PathNotFound;
     const NameSlot& s = listing->names[std::size_t(idx)];
-    unsigned char type = listing->types[std::size_t(idx)];
-    if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + std::string(s.host))))
+    unsigned char type = s.type();
+    if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + std::string(s.host()))))
       return DosError::PathNotFound;
-    loc.host.emplace_back(s.host);
+    loc.host.emplace_back(s.host());
     loc.shortNames.push_back(s.shortName.str());
     loc.longNames.push_back(longNameOf(s, cp));
   }
@@ -408,7 +408,7 @@ DosError Dos::dosToHost(std::string_view dosPath, std::string& hostPath) const {
   if (leaf.isDirRef) return DosError::Ok;
   std::string name;
   if (const NameSlot* s = leaf.slot())
-    name = s->host;
+    name = s->host();
   else if (!impl_->cp.toHost(leaf.text, name))
     return DosError::PathNotFound;
   if (hostPath.back() != '/') hostPath += '/';

@@ -95,7 +95,7 @@ DosError Dos::create(std::string_view path, std::uint8_t attrs, std::uint16_t& h
   unique_fd fd;
   std::string host;
   if (const NameSlot* s = leaf.slot()) {
-    host = join(dir, s->host);
+    host = join(dir, s->host());
     struct stat st {};
     if (stat(host.c_str(), &st) != 0) return errnoToDos(errno);
     if (!S_ISREG(st.st_mode) || !writable(st)) return DosError::AccessDenied;
@@ -119,7 +119,7 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
-  std::string host = join(d.hostPath(leaf.dir), leaf.slot()->host);
+  std::string host = join(d.hostPath(leaf.dir), leaf.slot()->host());
   int access = mode & 3;
   if (access > open_mode::ReadWrite) return DosError::InvalidFunction;
   struct stat st {};
@@ -208,7 +208,7 @@ DosError Dos::remove(std::string_view path) {
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
   std::string dir = d.hostPath(leaf.dir);
-  std::string host = join(dir, leaf.slot()->host);
+  std::string host = join(dir, leaf.slot()->host());
   struct stat lst {}, st {};
   if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
   bool target = stat(host.c_str(), &st) == 0;
@@ -242,7 +242,7 @@ DosError Dos::removeDir(std::string_view path) {
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return leaf.dir.host.empty() ? DosError::AccessDenied : DosError::CurrentDirectory;
   std::string dir = d.hostPath(leaf.dir);
-  std::string host = join(dir, leaf.slot()->host);
+  std::string host = join(dir, leaf.slot()->host());
   struct stat st {};
   if (lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
   if (!S_ISDIR(st.st_mode) || !writable(st)) return DosError::AccessDenied;
@@ -258,9 +258,9 @@ DosError Dos::removeDir(std::string_view path) {
 // entry unless asked to; a change of case only is fine.
 DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_view newHost, bool replace) {
   std::string fromDir = hostPath(from.dir), toDir = hostPath(to.dir);
-  std::string src = join(fromDir, std::string(from.slot()->host)), dst = join(toDir, std::string(newHost));
+  std::string src = join(fromDir, std::string(from.slot()->host())), dst = join(toDir, std::string(newHost));
   if (src == dst) return DosError::Ok;
-  bool sameEntry = to.slot() && join(toDir, std::string(to.slot()->host)) == src;
+  bool sameEntry = to.slot() && join(toDir, std::string(to.slot()->host())) == src;
   if (to.slot() && !sameEntry && !replace) return DosError::AccessDenied;
   int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), replace ? 0 : RENAME_NOREPLACE);
   if (r != 0 && errno == EEXIST && sameEntry) r = ::rename(src.c_str(), dst.c_str());
@@ -329,9 +329,9 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
     std::string fields = toFields(s.shortName, d.cp);
     if (!matchFields(oldFields, fields, d.cp)) continue;
     struct stat st {};
-    std::string host = join(hostDir, s.host);
+    std::string host = join(hostDir, s.host());
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (d.attributesOf(host, st, s.host) & (attr::Hidden | attr::System)) continue;
+    if (d.attributesOf(host, st, s.host()) & (attr::Hidden | attr::System)) continue;
     std::string name = blockName(fields, newFields), newHost;
     if (name == s.shortName) { ++renamed; continue; }
     if (taken.count(name) || !plainHostName(d.cp, name, newHost) ||

@@ -48,13 +48,13 @@ long Listing::find(std::string_view component, const CodePage& cp) const {
   if (long i = byShort.lookup(shortKey); i >= 0) return i;
   if (!longIndexBuilt) {
     for (std::uint32_t i = 0; i < names.size(); ++i)
-      if (names[i].textOk) byLong[cp.upper(names[i].text)].push_back(i);
+      if (names[i].textOk()) byLong[cp.upper(names[i].text())].push_back(i);
     longIndexBuilt = true;
   }
   auto it = byLong.find(up);
   if (it == byLong.end()) return -1;
   for (std::uint32_t i : it->second)
-    if (names[i].text == component) return i;
+    if (names[i].text() == component) return i;
   return it->second.front();
 }
 
@@ -72,7 +72,7 @@ void Listing::makeStoredAttrs(std::size_t count) const {
 // only the walk through a path ever needs.
 long Listing::findHost(std::string_view host) const {
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i].host == host) return long(i);
+    if (names[i].host() == host) return long(i);
   return -1;
 }
 
@@ -147,15 +147,15 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   }
   closedir(d);
   listing->names.reserve(count);
-  listing->types.reserve(count);
   std::string text;
   store.forEachEntry([&](std::string_view name, unsigned char type) {
-    NameSlot slot;
-    slot.host = name;
-    slot.textOk = cp_.fromHost(name, text);
-    slot.text = text == name ? slot.host : store.keep(text);
-    listing->names.push_back(slot);
-    listing->types.push_back(type);
+    bool textOk = cp_.fromHost(name, text);
+    if (text == name) {
+      listing->names.emplace_back(name.data(), name.size(), textOk, false, 0, type);
+    } else {  // the slot wants the two forms side by side
+      std::string_view both = store.keep(std::string(name) + text);
+      listing->names.emplace_back(both.data(), name.size(), textOk, true, text.size(), type);
+    }
   });
   assignShortNames(listing->names, cp_, listing->byShort);
   listing->storedAttrPages.resize((listing->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);

@@ -29,7 +29,6 @@ struct Listing {
   DirStamp stamp;
   bool racy = false;                 // changed too recently to trust the stamp
   std::vector<NameSlot> names;       // host directory order
-  std::vector<unsigned char> types;  // d_type of each name
   ShortTable byShort;
   // The stored attribute bits last read for each name, trusted while the
   // inode's ctime (which every change of an extended attribute moves)

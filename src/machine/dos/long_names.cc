@@ -42,7 +42,7 @@ DosError Dos::longPathForm(std::string_view path, DosText& out) {
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   Location loc = leaf.dir;
   if (const NameSlot* s = leaf.slot()) {
-    loc.host.emplace_back(s->host);
+    loc.host.emplace_back(s->host());
     loc.longNames.push_back(longNameOf(*s, d.cp));
   }
   out = std::string(1, char('A' + loc.drive)) + ":\\";
@@ -74,14 +74,14 @@ static DosError longRenameTo(Dos::Impl& d, std::string_view from, std::string_vi
   std::string name = trimmedLongName(b.text), host;
   if (!isLongName(name, d.cp) || !d.cp.toHost(name, host)) return DosError::PathNotFound;
   if (replace && b.slot()) {
-    std::string dst = d.hostPath(b.dir) + "/" + std::string(b.slot()->host);
-    std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host);
+    std::string dst = d.hostPath(b.dir) + "/" + std::string(b.slot()->host());
+    std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host());
     struct stat sd {}, ss {};
     if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
     if (!S_ISREG(sd.st_mode) || (sd.st_dev == ss.st_dev && sd.st_ino == ss.st_ino))
       return DosError::AccessDenied;
     if (!(sd.st_mode & S_IWUSR)) return DosError::AccessDenied;
-    host = b.slot()->host;  // the replaced file keeps its host name
+    host = b.slot()->host();  // the replaced file keeps its host name
   }
   return d.renameHost(a, b, host, replace);
 }

@@ -91,8 +91,8 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     FindRecord r;
     if (!c.ahead || !c.ahead->take(i, r, found)) {
       const NameSlot& s = names[i];
-      c.name.assign(s.host);
-      r = recordFor(c.dirFd.get(), c.hostDir, c.name, c.listing->types[i], s.shortName, &found,
+      c.name.assign(s.host());
+      r = recordFor(c.dirFd.get(), c.hostDir, c.name, s.type(), s.shortName, &found,
                     c.listing->storedAttr(i));
     }
     if (found && wanted(r.attr, c.attrs)) {

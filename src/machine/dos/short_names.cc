@@ -178,7 +178,7 @@ long ShortTable::lookup(std::string_view name) const {
 }
 
 std::string longNameOf(const NameSlot& slot, const CodePage& cp) {
-  return slot.textOk && isLongName(slot.text, cp) ? std::string(slot.text) : slot.shortName.str();
+  return slot.textOk() && isLongName(slot.text(), cp) ? std::string(slot.text()) : slot.shortName.str();
 }
 
 namespace {
@@ -210,8 +210,8 @@ class Upcoming {
 // Whether a slot's host name may keep itself: its short name is then set.
 bool ownCandidate(NameSlot& s, const CodePage& cp) {
   s.ownName = false;
-  if (!s.textOk || s.text.size() > 12 || !isShortName(s.text, cp)) return false;
-  s.shortName.assign(cp.upper(s.text));
+  if (!s.textOk() || s.text().size() > 12 || !isShortName(s.text(), cp)) return false;
+  s.shortName.assign(cp.upper(s.text()));
   return !isDeviceName(s.shortName);
 }
 
@@ -228,7 +228,7 @@ void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& 
   for (fill(); !upcoming.empty(); fill()) {
     auto [i, hash] = upcoming.pop();
     NameSlot& s = slots[i];
-    bool exact = s.shortName == s.text, fresh = false;
+    bool exact = s.shortName == s.text(), fresh = false;
     ShortTable::Entry& e = table.insert(s.shortName, hash, fresh);
     if (fresh) {
       e.index = i;
@@ -237,7 +237,7 @@ void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& 
       e.index = i;
       e.set(ShortTable::TwinExact);
     } else if (e.state() == ShortTable::Kept) {
-      e.set(slots[e.index].shortName == slots[e.index].text ? ShortTable::TwinExact : ShortTable::Twin);
+      e.set(slots[e.index].shortName == slots[e.index].text() ? ShortTable::TwinExact : ShortTable::Twin);
     }
   }
   table.forEach([&](ShortTable::Entry& e) {
@@ -263,7 +263,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
   auto fill = [&] {
     for (; !upcoming.full() && next < slots.size(); ++next) {
       if (slots[next].ownName) continue;
-      slots[next].shortName = makeAlias(slots[next].host, 0);
+      slots[next].shortName = makeAlias(slots[next].host(), 0);
       upcoming.push(next, ShortTable::hashOf(slots[next].shortName), table);
     }
   };
@@ -279,7 +279,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
         slots[i].shortName = ShortName();
         continue;
       }
-      slots[i].shortName = makeAlias(slots[i].host, salt[i]);
+      slots[i].shortName = makeAlias(slots[i].host(), salt[i]);
       hash = ShortTable::hashOf(slots[i].shortName);
     }
     bool fresh = false;
@@ -290,7 +290,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
       continue;
     }
     std::uint32_t loser = i;
-    if (e.state() == ShortTable::Alias && slots[i].host < slots[e.index].host) std::swap(loser, e.index);
+    if (e.state() == ShortTable::Alias && slots[i].host() < slots[e.index].host()) std::swap(loser, e.index);
     ++salt[loser];
     queue.push_back(loser);
   }

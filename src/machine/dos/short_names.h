@@ -49,17 +49,42 @@ struct ShortName {
 // up to three cleaned extension characters.
 ShortName makeAlias(std::string_view host, std::uint32_t salt);
 
-// One host name of a directory and the DOS names it gets. The views point
-// into storage the owner of the slots keeps.
-struct NameSlot {
-  std::string_view host;   // exact host bytes
-  std::string_view text;   // code-page form, when convertible (textOk)
-  bool textOk = false;
-  bool ownName = false;    // the short name is the host name's own
-  ShortName shortName;     // the 8.3 name or alias, upper case
-};
+// One host name of a directory and the DOS names it gets, in 24 bytes: a
+// directory of 100,000 names holds as many. The host bytes, followed by
+// the code-page form where that differs, live in storage the owner of the
+// slots keeps.
+class NameSlot {
+  const char* bytes_ = nullptr;  // first, so the fields below pack into 16 bytes
 
-struct NameSlot;
+ public:
+  NameSlot() = default;
+  // bytes holds the host name (hostSize bytes) and, when textApart, its
+  // code-page form (textSize bytes) right after it; names are at most 255
+  // bytes. type is the directory entry's type (DT_DIR ...).
+  NameSlot(const char* bytes, std::size_t hostSize, bool textOk, bool textApart, std::size_t textSize,
+           unsigned char type)
+      : bytes_(bytes), hostSize_(std::uint8_t(hostSize)), textSize_(std::uint8_t(textApart ? textSize : 0)),
+        textOk_(textOk), textApart_(textApart), type_(type & 0xF) {}
+  std::string_view host() const { return {bytes_, hostSize_}; }  // exact host bytes
+  // The code-page form, when convertible (textOk).
+  std::string_view text() const { return textApart_ ? std::string_view(bytes_ + hostSize_, textSize_) : host(); }
+  bool textOk() const { return textOk_; }
+  unsigned char type() const { return type_; }
+
+  ShortName shortName;  // the 8.3 name or alias, upper case
+
+ private:
+  std::uint8_t hostSize_ = 0, textSize_ = 0;
+
+ public:
+  bool ownName : 1 = false;  // the short name is the host name's own
+
+ private:
+  bool textOk_ : 1 = false;
+  bool textApart_ : 1 = false;
+  unsigned char type_ : 4 = 0;
+};
+static_assert(sizeof(NameSlot) == 24);
 
 // Short names to slot indices: open addressing in one allocation of eight
 // bytes an entry, half as many again as there are names; the key of an

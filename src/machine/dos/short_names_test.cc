@@ -14,18 +14,17 @@ using dos_detail::NameSlot;
 
 std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts, const CodePage& cp) {
   std::vector<NameSlot> slots;
-  std::vector<std::string> texts(hosts.size());
+  std::vector<std::string> bytes(hosts.size());  // each host name, then its code-page form
   for (std::size_t i = 0; i < hosts.size(); ++i) {
-    NameSlot s;
-    s.host = hosts[i];
-    s.textOk = cp.fromHost(hosts[i], texts[i]);
-    s.text = texts[i];
-    slots.push_back(s);
+    std::string text;
+    bool textOk = cp.fromHost(hosts[i], text);
+    bytes[i] = hosts[i] + text;
+    slots.emplace_back(bytes[i].data(), hosts[i].size(), textOk, true, text.size(), 0);
   }
   dos_detail::ShortTable table;
   dos_detail::assignShortNames(slots, cp, table);
   std::map<std::string, std::string> out;
-  for (auto& s : slots) out[std::string(s.host)] = s.shortName.str();
+  for (auto& s : slots) out[std::string(s.host())] = s.shortName.str();
   return out;
 }
 
