@@ -136,7 +136,7 @@ void ShortTable::reset(const std::vector<NameSlot>& slots) {
   slots_ = &slots;
   entries_.clear();
   entries_.shrink_to_fit();
-  entries_.resize(std::max<std::size_t>(16, slots.size() + slots.size() / 2));
+  entries_.resize(std::max<std::size_t>(16, slots.size() + slots.size() / 4));
 }
 
 std::uint64_t ShortTable::hashOf(const ShortName& key) {
@@ -148,15 +148,15 @@ std::uint64_t ShortTable::hashOf(const ShortName& key) {
 }
 
 ShortTable::Entry& ShortTable::insert(const ShortName& key, std::uint64_t h, bool& fresh) {
-  std::uint32_t tag = std::uint32_t(h >> 32) & ~0xFFu;
+  std::uint16_t tag = tagOf(h);
   for (std::size_t i = home(h);; i = after(i)) {
     Entry& e = entries_[i];
     if (e.state() == Empty) {
-      e.tag = tag;
+      e.setTag(tag);
       fresh = true;
       return e;
     }
-    if ((e.tag & ~0xFFu) == tag && e.state() != Dead && (*slots_)[e.index].shortName == key) {
+    if (e.tag() == tag && e.state() != Dead && (*slots_)[e.index()].shortName == key) {
       fresh = false;
       return e;
     }
@@ -167,13 +167,12 @@ long ShortTable::lookup(std::string_view name) const {
   if (name.size() > 12 || entries_.empty()) return -1;
   ShortName key(name);
   std::uint64_t h = hashOf(key);
-  std::uint32_t tag = std::uint32_t(h >> 32) & ~0xFFu;
+  std::uint16_t tag = tagOf(h);
   for (std::size_t i = home(h);; i = after(i)) {
     const Entry& e = entries_[i];
     if (e.state() == Empty) return -1;
-    if ((e.tag & ~0xFFu) == tag && (e.state() == Kept || e.state() == Alias) &&
-        (*slots_)[e.index].shortName == key)
-      return long(e.index);
+    if (e.tag() == tag && (e.state() == Kept || e.state() == Alias) && (*slots_)[e.index()].shortName == key)
+      return long(e.index());
   }
 }
 
@@ -231,19 +230,19 @@ void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& 
     bool exact = s.shortName == s.text(), fresh = false;
     ShortTable::Entry& e = table.insert(s.shortName, hash, fresh);
     if (fresh) {
-      e.index = i;
+      e.setIndex(i);
       e.set(ShortTable::Kept);
     } else if (exact) {
-      e.index = i;
+      e.setIndex(i);
       e.set(ShortTable::TwinExact);
     } else if (e.state() == ShortTable::Kept) {
-      e.set(slots[e.index].shortName == slots[e.index].text() ? ShortTable::TwinExact : ShortTable::Twin);
+      e.set(slots[e.index()].shortName == slots[e.index()].text() ? ShortTable::TwinExact : ShortTable::Twin);
     }
   }
   table.forEach([&](ShortTable::Entry& e) {
     if (e.state() == ShortTable::TwinExact) e.set(ShortTable::Kept);
     if (e.state() == ShortTable::Twin) e.set(ShortTable::Dead);
-    if (e.state() == ShortTable::Kept) slots[e.index].ownName = true;
+    if (e.state() == ShortTable::Kept) slots[e.index()].ownName = true;
   });
 }
 
@@ -285,12 +284,15 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
     bool fresh = false;
     ShortTable::Entry& e = table.insert(slots[i].shortName, hash, fresh);
     if (fresh) {
-      e.index = i;
+      e.setIndex(i);
       e.set(ShortTable::Alias);
       continue;
     }
     std::uint32_t loser = i;
-    if (e.state() == ShortTable::Alias && slots[i].host() < slots[e.index].host()) std::swap(loser, e.index);
+    if (e.state() == ShortTable::Alias && slots[i].host() < slots[e.index()].host()) {
+      loser = e.index();
+      e.setIndex(i);
+    }
     ++salt[loser];
     queue.push_back(loser);
   }

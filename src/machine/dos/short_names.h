@@ -86,18 +86,26 @@ class NameSlot {
 };
 static_assert(sizeof(NameSlot) == 24);
 
-// Short names to slot indices: open addressing in one allocation of eight
-// bytes an entry, half as many again as there are names; the key of an
-// entry is the short name of its slot, so a directory of 100,000 names
+// Short names to slot indices: open addressing in one allocation of six
+// bytes an entry, a quarter as many again as there are names; the key of
+// an entry is the short name of its slot, so a directory of 100,000 names
 // stays within the processor's caches.
 class ShortTable {
  public:
   enum State : std::uint8_t { Empty, Kept, Twin, TwinExact, Dead, Alias };
+  static constexpr std::uint16_t kStateBits = 0x7;  // of an entry's tag
+  // Six bytes: the slot index in two halves (so the entry needs no
+  // four-byte alignment), and 13 high bits of the key's hash with the state.
   struct Entry {
-    std::uint32_t index = 0;
-    std::uint32_t tag = 0;  // high bits of the key's hash, and the state
-    State state() const { return State(tag & 0xFF); }
-    void set(State s) { tag = (tag & ~0xFFu) | s; }
+    std::uint32_t index() const { return std::uint32_t(low_) | std::uint32_t(high_) << 16; }
+    void setIndex(std::uint32_t i) { low_ = std::uint16_t(i), high_ = std::uint16_t(i >> 16); }
+    std::uint16_t tag() const { return tag_ & ~kStateBits; }
+    void setTag(std::uint16_t t) { tag_ = std::uint16_t((t & ~kStateBits) | (tag_ & kStateBits)); }
+    State state() const { return State(tag_ & kStateBits); }
+    void set(State s) { tag_ = std::uint16_t((tag_ & ~kStateBits) | s); }
+
+   private:
+    std::uint16_t low_ = 0, high_ = 0, tag_ = 0;
   };
   void reset(const std::vector<NameSlot>& slots);
   // The entry of key, made Empty-fresh when there was none.
@@ -122,6 +130,7 @@ class ShortTable {
     return std::size_t(((hash & 0xFFFFFFFFu) * entries_.size()) >> 32);
   }
   std::size_t after(std::size_t i) const { return i + 1 == entries_.size() ? 0 : i + 1; }
+  static std::uint16_t tagOf(std::uint64_t hash) { return std::uint16_t(hash >> 48) & ~kStateBits; }
   const std::vector<NameSlot>* slots_ = nullptr;
   std::vector<Entry> entries_;
 };
