@@ -14,7 +14,8 @@
 //
 //   bench_startup [--rounds N] [--sizes 1000,10000] [--only kd,nnn]
 //                 [--also OTHER_BUILD_DIR] [BUILD_DIR]
-//     (--also measures the kd and r of another build beside, as "kd@2")
+//     (--also measures the kd and r of another build beside, as "kd@2";
+//      "kd C=/" is kd with its default drives, C: on /, as a user starts it)
 //     (default build folder: KD_BUILD_DIR, else the parent of this
 //      program's folder; default rounds 11, 9 and 7 by size)
 #include <signal.h>
@@ -52,6 +53,7 @@ struct Contender {
   std::function<bool(const Screen&, int count)> complete;
   std::string quitKeys;  // empty: SIGTERM
   bool companion = false;  // kd under r: the two resident sets apart
+  bool hostRoot = false;   // kd with its default drives (C: is /), not C: on the directory
 };
 
 std::vector<pid_t> children(pid_t pid) {
@@ -129,6 +131,11 @@ Result measureOnce(const Contender& c, const std::string& dir, const std::string
   // PWD too: nnn starts where PWD says.
   o.env = {{"HOME", home}, {"PWD", dir}, {"ZORVA_DRIVES", "C=" + dir}, {"MC_SKIN", "default"}};
   o.unsetEnv = {"ZORVA_RESIDENT", "TMP", "KDDEF", "ZORVA_EMS"};
+  if (c.hostRoot) {
+    o.env.erase(std::remove_if(o.env.begin(), o.env.end(), [](auto& e) { return e.first == "ZORVA_DRIVES"; }),
+                o.env.end());
+    o.unsetEnv.push_back("ZORVA_DRIVES");
+  }
   auto start = std::chrono::steady_clock::now();
   PtySession s(o);
   Result r;
@@ -221,6 +228,11 @@ std::vector<Contender> contenders(const std::string& build, const std::string& a
   if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
     out.push_back({"kd (r kd)", {build + "/r", build + "/kd"},
                    [](const Screen& s, int) { return kdFrame(s); }, "", true});
+  // The same with C: on /, as a user starts it: the directory's parents
+  // are listed for their short names.
+  if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
+    out.push_back({"kd C=/", {build + "/r", build + "/kd"}, [](const Screen& s, int) { return kdFrame(s); }, "",
+                   true, true});
   if (!also.empty())
     out.push_back({"kd@2", {also + "/r", also + "/kd"}, [](const Screen& s, int) { return kdFrame(s); }, "",
                    true});
