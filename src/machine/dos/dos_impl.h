@@ -18,8 +18,6 @@
 
 namespace kd {
 
-struct FindCursor;
-
 namespace dos_detail {
 class ReadAhead;
 }
@@ -133,7 +131,7 @@ struct Dos::Impl {
   std::uint8_t attributesFrom(const struct stat& st, std::string_view hostName, const char* blob, ssize_t size);
   // The stored attribute of name in the directory dirFd (host path dir).
   ssize_t readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer, std::size_t size);
-  std::atomic<bool> noGetxattrAt{false};  // the search's second thread reads these too
+  std::atomic<bool> noGetxattrAt{false};  // the read-ahead threads read these too
   std::atomic<bool> noListxattrAt{false};
   // A written file gets its archive bit back, as DOS sets it on every write.
   void markArchived(int fd);
