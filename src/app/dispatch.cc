@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/exec/command_line.h"
 #include "commands/exec/enter_command.h"
 #include "commands/help/help_screens.h"
 #include "commands/menus/settings_menus.h"
@@ -37,8 +38,8 @@ void DoNothing(Filer&) {}
 const InternalCommand kTable[] = {
     {"", EnterKeyCommand},                     // 0
     {"QUIT", Quit},                            // 1
-    {"SHOW DOS PLANE", NotAvailable},       // 2
-    {"SHELL", NotAvailable},                // 3
+    {"SHOW DOS PLANE", ShowDosPlane},          // 2
+    {"SHELL", Shell},                          // 3
     {"", DoNothing},                           // 4
     {"HELP", Help},                 // 5
     {"EXCANGE WINDOW", ExchangeWindow},        // 6
@@ -148,14 +149,13 @@ bool InternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
 
 // --- the external table ----------------------------------------------------
 
-// A matching row sets its wait flag and enters the window's directory;
-// this filer runs no command line of its own.
 bool RunExternal(Filer& f, const ExternalCommand& row) {
   f.state().waitKeyFlag = row.wait;
   if (!ok(ChangeDosDirectory(f, CurrentPath(f).str() + "."))) {
     Beep(f);
     return false;
   }
+  ReloadAfterCommand(f, RunCommandLine(f, row.title.view(), row.command.view()));
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "commands/exec/command_line.h"
+#include "commands/exec/work_file.h"
 #include "commands/nav/drive_commands.h"
 #include "model/paths.h"
 #include "config/kddef_reader.h"
@@ -20,7 +22,6 @@ namespace kd {
 
 namespace {
 
-constexpr std::string_view kBatchName = "!zorva!.bat";
 constexpr std::string_view kFreshMark = "*ZORVA*";
 
 char DriveLetter(std::uint8_t drive) { return char('A' + drive); }
@@ -82,7 +83,7 @@ void ReadTmp(Filer& f) {
 }
 
 void RemoveStaleBatch(Filer& f) {
-  std::string batch = f.startup.tmp.str() + std::string(kBatchName);
+  std::string batch = BatchFilePath(f);
   std::uint8_t attrs = 0;
   if (ok(f.machine.dos.getAttributes(batch, attrs))) f.machine.dos.remove(batch);
 }
@@ -215,6 +216,7 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   ApplyDisplaySettings(f);
   SetUpFilerScreen(f);
   LoadBothWindows(f);
+  ReadWorkFile(f);
   // The parent's environment block has no counterpart on this host: the
   // machine's environment already is the parent's.
   SaveScreen(f);

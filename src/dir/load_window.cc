@@ -9,6 +9,7 @@
 #include "console/window_display.h"
 #include "model/accessors.h"
 #include "model/filer.h"
+#include "dir/mark_file.h"
 #include "dir/sort.h"
 #include "model/listing_storage.h"
 #include "messages/messages.h"
@@ -181,6 +182,8 @@ void FallBack(Filer& f, Window w, std::string_view target, bool towardsExitPath)
 }  // namespace
 
 void LoadWindow(Filer& f, Window w, std::string_view fullName) {
+  // The last set of marks stays readable for a program started later.
+  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f)) WriteMarkedList(f);
   ClearMarks(f, w);
   std::string target(FileNamePart(fullName, f.doubleByte()));
 

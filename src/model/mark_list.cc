@@ -101,11 +101,12 @@ void UnmarkEntry(Filer& f, Window w, int k) {
   RemoveNode(f, w, e.name.view());
 }
 
-PStr<12> TakeFirstMark(Filer& f) {
+PStr<12> TakeFirstMark(Filer& f, Window* window) {
   MarkList& list = f.marks;
   if (list.head.null()) return {};
   FarPtr node = list.head;
   PStr<12> name = NameOf(f, node);
+  if (window) *window = Window(WindowOf(f, node));
   list.head = NextOf(f, node);
   if (list.head.null()) list.tail = {};
   DosFree(f, node);

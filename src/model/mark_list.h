@@ -22,7 +22,8 @@ struct MarkList {
 // none is left the program ends with exit code 5.
 void MarkEntry(Filer& f, Window w, int k);
 void UnmarkEntry(Filer& f, Window w, int k);
-PStr<12> TakeFirstMark(Filer& f);  // empty when nothing is marked
+// Empty when nothing is marked; window, when given, gets the node's window.
+PStr<12> TakeFirstMark(Filer& f, Window* window = nullptr);
 void ClearMarks(Filer& f, Window w);  // all Mark bytes of w; the whole list
 
 // The list in marking order (window, name), without changing it.

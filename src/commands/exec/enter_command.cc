@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/dos_names.h"
+#include "commands/exec/command_line.h"
 #include "commands/nav/drive_commands.h"
 #include "model/paths.h"
 #include "console/keys.h"
@@ -36,9 +38,33 @@ bool EnterDeepDirectory(Filer& f, std::string_view full) {
   return true;
 }
 
-// The file branch: this filer has no command to run for a file, so the
-// key only beeps.
-void EnterFile(Filer& f, int) { Beep(f); }
+// The first association whose extension is the file's, or ".*"; none: 0.
+int AssociationFor(Filer& f, std::string_view name) {
+  std::string ext = SplitName(name).extension;
+  for (int row = 1; row <= kAssociations; ++row) {
+    std::string_view mask = f.tables.association(row).mask.view();
+    if (mask == ext || mask == ".*") return row;
+  }
+  return 0;
+}
+
+// The file branch: the associated command runs; the windows are read again
+// whether one ran or not.
+void EnterFile(Filer& f, int k) {
+  Window w = CurrentWindow(f);
+  MapListing(f);
+  CommandOutcome outcome;
+  if (int row = AssociationFor(f, Entry(f, w, k).name.view())) {
+    const Association& a = f.tables.association(row);
+    f.state().waitKeyFlag = a.wait;
+    if (a.nextEntry && k < Count(f)) {
+      MapListing(f);
+      f.state().win(w).cursorFile = CurrentPath(f).str() + Entry(f, w, k + 1).name.str();
+    }
+    outcome = RunCommandLine(f, tr("Input paramater"), a.command.view());
+  }
+  ReloadAfterCommand(f, outcome);
+}
 
 }  // namespace
 
@@ -76,6 +102,18 @@ void EnterKeyCommand(Filer& f) {
   } else if (!(attributes & attr::Volume)) {
     EnterFile(f, k);
   }
+}
+
+}  // namespace kd
+
+namespace kd {
+
+void Shell(Filer& f) { ReloadAfterCommand(f, RunCommandLine(f, tr("Command shell"), "$?")); }
+
+void ShowDosPlane(Filer& f) {
+  ShowDosScreen(f);
+  ReadKeyRaw(f);
+  ShowFilerScreen(f);
 }
 
 }  // namespace kd

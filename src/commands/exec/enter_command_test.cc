@@ -73,15 +73,17 @@ TEST_F(Enter, OnTheOwnEntryReadsTheDirectoryAgain) {
   EXPECT_EQ(beeps(), 0);
 }
 
-TEST_F(Enter, OnAFileWithNoWayToRunItBeeps) {
+// No association fits: nothing runs, the windows are read again.
+TEST_F(Enter, OnAFileWithoutAnAssociationNothingRuns) {
   startIn("c/A");
   run();
   typeMoveTo("README.TXT");
   type(key(scan::Enter, 0x0D));
-  run();
+  EXPECT_EQ(run(), exit_code::ScriptEnded);
+  EXPECT_EQ(state().runFlag, 0);
   EXPECT_EQ(path(kWindow1), "C:\\A\\");
   EXPECT_EQ(underCursor(kWindow1), "README.TXT");
-  EXPECT_EQ(beeps(), 1);
+  EXPECT_EQ(beeps(), 0);
 }
 
 // Eight levels of eight-letter names pass the 67 characters of a window

@@ -207,6 +207,28 @@ class Dos {
   DosError runInterpreter(std::string_view arguments, int& exitCode);
   void setChildHooks(ChildHooks hooks);
 
+  // The host dialect of command lines (shell_words.cc). The file or
+  // directory a DOS path names, as one word of the interpreter's shell
+  // syntax: its host path, its host name alone, that name without its last
+  // extension, or a directory's host path ending in "/". The word is DOS
+  // text; with asciiOnly it holds no byte beyond ASCII, so it passes
+  // anywhere unconverted.
+  enum class WordForm { Path, Name, Base, DirectoryWithSlash };
+  DosError shellWord(std::string_view dosPath, WordForm form, DosText& out, bool asciiOnly = false) const;
+  // The line that runs the script a DOS path names inside the shell itself.
+  DosError scriptCall(std::string_view dosPath, DosText& out, bool asciiOnly = false) const;
+  // A text file for host programs: each line in host text, ended by LF,
+  // replacing what was there; mode 0700 when executable, else 0600. A link
+  // in the last place is refused, never followed.
+  DosError writeHostLines(std::string_view dosPath, const std::vector<DosText>& lines, bool executable);
+  // As writeHostLines (mode 0600), one line a file: the host name of each
+  // DOS path, the name a host program opens.
+  DosError writeHostNames(std::string_view dosPath, const std::vector<DosText>& files);
+  // The DOS name of the entry of dosDir that a host program named: the last
+  // part of a host path (its host name, or a DOS name), upper case, at most
+  // 12 characters; the entry's 8.3 name or alias when it is there.
+  DosText listedName(std::string_view dosDir, std::string_view hostWord);
+
  struct Impl;  // public so the files of this folder can share helpers
 
  private:

@@ -142,6 +142,9 @@ struct Dos::Impl {
   DosError renameHost(const dos_detail::Leaf& from, const dos_detail::Leaf& to, std::string_view newHost,
                       bool replace);
 
+  // shell_words.cc
+  DosError writeHostText(const std::string& hostPath, const std::string& text, bool executable);
+
   // search.cc
   bool nextRecord(FindCursor& c, FindRecord& out);
   // Whether entry i of the cursor's listing is one its pattern asks for.

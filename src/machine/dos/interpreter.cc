@@ -11,6 +11,7 @@
 
 #include "base/unique_fd.h"
 #include "machine/dos/dos_impl.h"
+#include "machine/dos/shell_dialect.h"
 
 namespace kd {
 
@@ -19,41 +20,6 @@ using namespace dos_detail;
 namespace {
 
 constexpr int kReportFd = 9;  // the highest descriptor every POSIX shell can name
-
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-const std::string* variable(const Environment& env, std::string_view name) {
-  for (const auto& [k, v] : env)
-    if (k == name) return &v;
-  return nullptr;
-}
-
-bool isProgram(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// A host program named by a value: a path, or a name found along PATH.
-std::string programNamed(const std::string& value, const Environment& env) {
-  if (value.empty()) return {};
-  if (value.find('/') != std::string::npos) return isProgram(value) ? value : std::string();
-  const std::string* path = variable(env, "PATH");
-  std::string_view dirs = path ? std::string_view(*path) : "/usr/bin:/bin";
-  while (true) {
-    std::size_t colon = dirs.find(':');
-    std::string candidate = std::string(dirs.substr(0, colon)) + "/" + value;
-    if (isProgram(candidate)) return candidate;
-    if (colon == std::string_view::npos) return {};
-    dirs.remove_prefix(colon + 1);
-  }
-}
-
-std::string chooseShell(const Environment& env) {
-  for (const char* name : {"COMSPEC", "SHELL"})
-    if (const std::string* v = variable(env, name))
-      if (std::string p = programNamed(*v, env); !p.empty()) return p;
-  return "/bin/sh";
-}
 
 // Shells that take "trap ... EXIT" and ">&9": they can say where they end.
 bool reportsDirectory(const std::string& shell) {
@@ -138,7 +104,7 @@ void Dos::setChildHooks(ChildHooks hooks) { impl_->hooks = std::move(hooks); }
 DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
   Impl& d = *impl_;
   Child c;
-  c.argv.push_back(chooseShell(d.options.environment));
+  c.argv.push_back(interpreterPath(d.options.environment));
   bool follow = reportsDirectory(c.argv[0]);
   std::string_view lineText;
   if (commandLine(arguments, lineText)) {

@@ -1,0 +1,202 @@
+#include "commands/exec/command_line.h"
+
+#include <vector>
+
+#include "commands/exec/macro_expansion.h"
+#include "commands/exec/work_file.h"
+#include "commands/nav/drive_commands.h"
+#include "base/path.h"
+#include "model/paths.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "model/exit.h"
+#include "dir/load_window.h"
+#include "dir/mark_file.h"
+#include "model/dos_memory.h"
+#include "model/ems_frame.h"
+#include "model/listing_storage.h"
+#include "messages/messages.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::string_view kBatchName = "!zorva!.bat";
+constexpr std::size_t kPendingCapacity = 127;
+// "/c " and the line share DOS's 126-character command tail.
+constexpr std::size_t kDirectLineCapacity = 126 - 3;
+constexpr std::uint16_t kCursorBlock = 0x0007, kCursorHidden = 0x2000;
+
+struct Run {
+  Expansion x;
+  bool batch = false;
+  std::vector<std::string> lines;  // of the batch file, in order
+  std::string failure;             // shown once the filer screen is back
+};
+
+bool Fail(Run& run, std::string_view message) {
+  run.failure = message;
+  return false;
+}
+
+bool CantCreate(Run& run) { return Fail(run, tr("Can't create tempolary file.")); }
+
+bool AllAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+bool StopHeld(Filer& f) {
+  return ModifiersFromShiftState(f.machine.keyboard->shiftState()) == (mods::Ctrl | mods::Alt);
+}
+
+bool WriteBatch(Filer& f, const std::vector<std::string>& lines) {
+  return ok(f.machine.dos.writeHostLines(BatchFilePath(f), lines, true));
+}
+
+// The line that runs the batch file in the shell, in plain ASCII so it
+// passes the companion's field unconverted.
+bool BatchCall(Filer& f, Run& run, std::string& line) {
+  DosText call;
+  if (!ok(f.machine.dos.scriptCall(BatchFilePath(f), call, true))) return CantCreate(run);
+  line = call;
+  return true;
+}
+
+// A line the companion's field cannot carry as it is (too long, or text
+// beyond ASCII that the host must get converted) goes through the batch
+// file, which the machine writes in host text.
+bool FitForHandOver(Filer& f, Run& run, std::string& line) {
+  if (line.size() <= kPendingCapacity && AllAscii(line)) return true;
+  if (!WriteBatch(f, {line})) return CantCreate(run);
+  if (!BatchCall(f, run, line)) return false;
+  if (line.size() > kPendingCapacity) return Fail(run, tr("The command line is too long: nothing runs."));
+  return true;
+}
+
+[[noreturn]] void HandOver(Filer& f, std::string_view line) {
+  f.state().pendingCommand = line;
+  f.state().runFlag = 1;
+  throw FilerExit{exit_code::Quit};
+}
+
+// The echo of a direct run, like a DOS prompt; control characters of a
+// name never reach the terminal as they are.
+void Echo(Filer& f, std::string_view line) {
+  std::string text = ExpandPath(f, ".") + ">" + std::string(line);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  f.machine.dos.writeStdout(text + "\r\n");
+}
+
+void FollowDirectory(Filer& f) {
+  StateBlock& s = f.state();
+  if (!s.followDirFlag) return;
+  std::string full = ExpandPath(f, ".\\");
+  if (FitsPath(full)) s.win(CurrentWindow(f)).path = full;
+  s.followDirFlag = 0;
+}
+
+bool RunDirectly(Filer& f, Run& run, std::string line) {
+  if (line.size() > kDirectLineCapacity && !run.batch) {
+    if (!WriteBatch(f, {line})) return CantCreate(run);
+    if (!BatchCall(f, run, line)) return false;
+  }
+  if (!run.x.flags.noScreenSwitch && f.state().echoFlag) Echo(f, line);
+  SetCursorShape(f.screen, kCursorBlock);
+  UnmapPages(f);
+  int code = 0;
+  f.machine.dos.runInterpreter("/c " + line, code);  // a failing command is not judged
+  SetCursorShape(f.screen, kCursorHidden);
+  FollowDirectory(f);
+  return true;
+}
+
+// One pass; false when the command ends here (stopped, refused, failed).
+bool RunPass(Filer& f, Run& run) {
+  TemplateFlags& flags = run.x.flags;
+  if (StopHeld(f)) return false;
+  std::string line;
+  if (!ExpandPass(f, run.x, run.lines, line)) return Fail(run, run.x.refusal);
+  if (flags.usesMarkedFiles && MarkListEmpty(f)) flags.lastPass = true;
+  if (run.batch && flags.lastPass) {
+    if (!line.empty()) run.lines.push_back(line);
+    if (!WriteBatch(f, run.lines) || !BatchCall(f, run, line)) return CantCreate(run);
+  }
+  if (flags.lastPass && !flags.noScreenSwitch) {
+    if (!FitForHandOver(f, run, line)) return false;
+    HandOver(f, line);
+  }
+  if (run.batch && !flags.lastPass) {
+    if (!line.empty()) run.lines.push_back(line);
+    return true;
+  }
+  if (!line.empty() && !RunDirectly(f, run, line)) return false;
+  return !flags.lastPass;
+}
+
+bool UsesBatchFile(Filer& f, const Run& run) {
+  const TemplateFlags& flags = run.x.flags;
+  return flags.needsBatchFile ||
+         (f.settings.on(sw::UseTemporaryBatch) && flags.usesMarkedFiles && !MarkListEmpty(f));
+}
+
+void EndCommand(Filer& f, bool screenSwitched) {
+  while (!TakeFirstMark(f).empty()) {
+  }
+  f.state().echoFlag = f.settings.on(sw::EchoCommands);
+  f.state().waitKeyFlag = 0;
+  f.machine.dos.remove(BatchFilePath(f));
+  if (screenSwitched) ShowFilerScreen(f);
+  else RestoreScreen(f);
+}
+
+CommandOutcome Refused(std::string_view message) { return CommandOutcome{std::string(message)}; }
+
+}  // namespace
+
+std::string BatchFilePath(Filer& f) { return f.startup.tmp.str() + std::string(kBatchName); }
+
+CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view templ) {
+  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f)) WriteMarkedList(f);
+  if (!ok(ChangeDosDirectory(f, CurrentPath(f).str() + "."))) return {};
+  Run run;
+  Preparation p = PrepareTemplate(f, title, templ, run.x);
+  if (p == Preparation::Abandoned) return {};
+  if (p == Preparation::Refused) return Refused(run.x.refusal);
+  run.batch = UsesBatchFile(f, run);
+  if (run.batch) {
+    run.x.flags.needsBatchFile = true;
+    if (!WriteBatch(f, {})) return Refused(tr("Can't create tempolary file."));
+    run.x.text = f.settings.option(opt::BatchHeader).str() + ";]" + run.x.text;
+  }
+  bool switched = !run.x.flags.noScreenSwitch;
+  if (switched) {
+    ShowDosScreen(f);
+  } else {
+    SaveScreen(f);
+    OpenScreenFrom(f, 1);
+  }
+  while (RunPass(f, run)) {
+  }
+  EndCommand(f, switched);
+  return Refused(run.failure);
+}
+
+void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome) {
+  DrawTitle(f);
+  LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
+  LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+  ReadWorkFile(f);
+  if (outcome.message.empty()) return;
+  ClearMessageArea(f);
+  WriteLine(f.screen, outcome.message);
+  Beep(f);
+  f.infoAreaFree = false;
+}
+
+}  // namespace kd

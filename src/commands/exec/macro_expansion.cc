@@ -1,0 +1,331 @@
+#include "commands/exec/macro_expansion.h"
+
+#include <optional>
+
+#include "base/dos_names.h"
+#include "base/text.h"
+#include "commands/exec/work_file.h"
+#include "base/path.h"
+#include "model/paths.h"
+#include "commands/tree/directory_tree.h"
+#include "console/line_input.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "dir/mark_file.h"
+#include "model/dos_memory.h"
+#include "model/ems_frame.h"
+#include "model/listing_storage.h"
+#include "messages/messages.h"
+
+namespace kd {
+
+namespace {
+
+constexpr char kAltSeparator = 0x14;
+constexpr std::size_t kEnvNameLimit = 31;
+
+bool IsSeparator(char c) { return c == ';' || c == kAltSeparator; }
+bool IsValueMacro(char c) { return std::string_view("CcXxDdPpOo").find(c) != std::string_view::npos; }
+
+using WordForm = Dos::WordForm;
+
+// --- the values ------------------------------------------------------------
+
+std::optional<std::string> Word(Filer& f, std::string_view dosPath, WordForm form) {
+  DosText word;
+  if (!ok(f.machine.dos.shellWord(dosPath, form, word))) return std::nullopt;
+  return word;
+}
+
+// A name of window w as a word; ".." and the directory's own entry are the
+// shell's own names for those directories.
+std::optional<std::string> NameWord(Filer& f, Window w, std::string_view name, bool base) {
+  if (name == "..") return std::string("..");
+  if (name == "*.*") return std::string(".");
+  return Word(f, f.state().win(w).path.str() + std::string(name), base ? WordForm::Base : WordForm::Name);
+}
+
+std::optional<std::string> CursorWord(Filer& f, bool base) {
+  int k = CurrentEntryIndex(f);
+  if (k < 1 || k > Count(f)) return std::string("''");
+  MapListing(f);
+  return NameWord(f, CurrentWindow(f), Entry(f, CurrentWindow(f), k).name.view(), base);
+}
+
+std::optional<std::string> DirectoryWord(Filer& f, std::string_view path, bool slash) {
+  return Word(f, std::string(path) + ".", slash ? WordForm::DirectoryWithSlash : WordForm::Path);
+}
+
+std::optional<std::string> ValueOf(Filer& f, char letter) {
+  switch (letter) {
+    case 'C': case 'c': return CursorWord(f, false);
+    case 'X': case 'x': return CursorWord(f, true);
+    case 'D': case 'd': return Word(f, CurrentPath(f).str().substr(0, 2) + "\\", WordForm::Path);
+    case 'P': return DirectoryWord(f, CurrentPath(f).view(), false);
+    case 'p': return DirectoryWord(f, CurrentPath(f).view(), true);
+    case 'O': return DirectoryWord(f, OtherPath(f).view(), false);
+    case 'o': return DirectoryWord(f, OtherPath(f).view(), true);
+  }
+  return std::nullopt;
+}
+
+std::string Environment(Filer& f, std::string_view name) {
+  std::string upper(name.substr(0, kEnvNameLimit));
+  UpperCaseInPlace(upper, f.doubleByte());
+  return f.machine.dos.getEnv(upper);
+}
+
+// What the pass step reads as itself: every "$", "%" and separator doubled.
+std::string Protected(std::string_view value) {
+  std::string out;
+  for (char c : value) {
+    if (c == '$' || c == '%' || IsSeparator(c)) out.push_back(c);
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool Refuse(Expansion& x, std::string_view why) {
+  x.refusal = why;
+  return false;
+}
+
+bool NameNotFound(Expansion& x) { return Refuse(x, tr("A name of the command line can not be found: nothing runs.")); }
+bool TooLong(Expansion& x) { return Refuse(x, tr("The command line is too long: nothing runs.")); }
+
+// --- pre-expansion ---------------------------------------------------------
+
+bool PreExpand(Filer& f, Expansion& x) {
+  const std::string& c = x.text;
+  std::string out;
+  for (std::size_t i = 0; i < c.size();) {
+    if (c[i] == '$' && i + 1 < c.size()) {
+      if (IsValueMacro(c[i + 1])) {
+        std::optional<std::string> v = ValueOf(f, c[i + 1]);
+        if (!v) return NameNotFound(x);
+        out += Protected(*v);
+      } else {
+        out += c.substr(i, 2);
+      }
+      i += 2;
+    } else if (c[i] == '%' && i + 1 < c.size() && c[i + 1] == '%') {
+      out += "%%";
+      i += 2;
+    } else if (std::size_t close = c[i] == '%' ? c.find('%', i + 1) : std::string::npos;
+               close != std::string::npos) {
+      out += Protected(Environment(f, std::string_view(c).substr(i + 1, close - i - 1)));
+      i = close + 1;
+    } else {
+      out.push_back(c[i++]);
+    }
+  }
+  if (out.size() > kTemplateCapacity) return TooLong(x);
+  x.text = out;
+  return true;
+}
+
+// --- the scan --------------------------------------------------------------
+
+// The "$?" input: a DOS-like prompt, the line edited where "$?" stood.
+bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t at) {
+  ClearMessageArea(f);
+  if (!title.empty()) WriteLine(f.screen, std::string(title) + " --- ");
+  WriteText(f.screen, DisplayForm(f, ExpandPath(f, CurrentPath(f).str() + ".")) + ">");
+  x.text.erase(at, 2);
+  LineInput(f, x.text, kTemplateCapacity, int(at) + 1, true);
+  if (!f.abortFlag) return true;
+  f.state().waitKeyFlag = 0;
+  f.state().followDirFlag = 0;
+  return false;
+}
+
+void WriteMarkFileFor(Filer& f, char letter) {
+  if (letter == 'F') {
+    if (MarkListEmpty(f) && CurrentEntryIndex(f) >= 1 && CurrentEntryIndex(f) <= Count(f))
+      MarkEntry(f, CurrentWindow(f), CurrentEntryIndex(f));
+    WriteMarkedList(f);
+  } else {
+    WriteWindowList(f, CurrentWindow(f));
+  }
+}
+
+// A macro pair is stepped over whole, so "$$R" is a "$" and an R, and a
+// name that holds "$?" (doubled by the pre-expansion) never asks.
+Preparation Scan(Filer& f, std::string_view title, Expansion& x) {
+  bool preExpand = f.settings.on(sw::ShowMacroExpansion);
+  for (bool again = true; again;) {
+    again = false;
+    if (preExpand && !PreExpand(f, x)) return Preparation::Refused;
+    std::string& c = x.text;
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+      if (IsSeparator(c[i]) && c[i + 1] != c[i]) x.flags.needsBatchFile = true;
+      if (c[i] != '$') continue;
+      char m = c[i + 1];
+      if (m == 'T' || m == 't' || m == 'M' || m == 'm') {
+        x.flags.usesMarkedFiles = true;
+        x.flags.lastPass = false;
+      } else if (m == '*') {
+        x.flags.noScreenSwitch = true;
+      } else if (m == 'F' || m == 'A' || m == 'a') {
+        WriteMarkFileFor(f, m);
+      } else if (m == '?') {
+        if (!AskCommandLine(f, title, x, i)) return Preparation::Abandoned;
+        x.flags.lastPass = true;
+        again = true;
+        break;
+      }
+      ++i;
+    }
+  }
+  const std::string& c = x.text;
+  std::size_t n = c.size();
+  if (n >= 1 && IsSeparator(c[n - 1]) && (n == 1 || c[n - 2] != c[n - 1])) x.flags.needsBatchFile = true;
+  return Preparation::Ready;
+}
+
+// "$R": the directory chosen goes in as a word and is not scanned again.
+Preparation ChooseDirectories(Filer& f, Expansion& x) {
+  std::string& c = x.text;
+  for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+    if (c[i] != '$') continue;
+    if (c[i + 1] != 'R' && c[i + 1] != 'r') {
+      ++i;
+      continue;
+    }
+    std::string chosen = DirectoryTree(f, tr(" Choice Directory "), CurrentPath(f).view());
+    if (chosen.empty()) return Preparation::Abandoned;
+    std::optional<std::string> word = Word(f, chosen, WordForm::DirectoryWithSlash);
+    if (!word) {
+      NameNotFound(x);
+      return Preparation::Refused;
+    }
+    c.replace(i, 2, *word);
+    if (c.size() > kTemplateCapacity) {
+      TooLong(x);
+      return Preparation::Refused;
+    }
+    i += word->size() - 1;
+  }
+  return Preparation::Ready;
+}
+
+// --- the pass --------------------------------------------------------------
+
+struct Pass {
+  Filer& f;
+  Expansion& x;
+  std::vector<std::string>& sink;
+  PStr<12> mark;  // the marked name of this pass
+  Window markWindow = kWindow1;
+  std::string line;
+
+  void give() {
+    if (!line.empty()) sink.push_back(line);
+    line.clear();
+  }
+  bool append(const std::optional<std::string>& value) {
+    if (!value) return NameNotFound(x);
+    line += *value;
+    return true;
+  }
+  bool marked(bool base, bool group);
+  bool macro(char m);
+};
+
+bool Pass::marked(bool base, bool group) {
+  if (mark.empty()) {
+    x.flags.lastPass = true;
+    return append(CursorWord(f, base));
+  }
+  if (!append(NameWord(f, markWindow, mark.view(), base))) return false;
+  int more = group ? int(f.settings.number(num::MarkedPerLine)) - 1 : 0;
+  for (int k = 0; k < more; ++k) {
+    Window w = kWindow1;
+    PStr<12> next = TakeFirstMark(f, &w);
+    if (next.empty()) break;
+    line += ' ';
+    if (!append(NameWord(f, w, next.view(), base))) return false;
+  }
+  if (MarkListEmpty(f)) x.flags.lastPass = true;
+  return true;
+}
+
+bool Pass::macro(char m) {
+  StateBlock& s = f.state();
+  if (IsValueMacro(m)) return append(ValueOf(f, m));
+  switch (m) {
+    case '!': s.waitKeyFlag = 1; return true;
+    case 'e': case 'E': s.echoFlag = 0; return true;
+    case 'h': case 'H': s.followDirFlag = 1; return true;
+    case 'F': case 'f': case 'A': case 'a': return append(Word(f, MarkFilePath(f), WordForm::Path));
+    case '@': return append(Word(f, WorkFilePath(f), WordForm::Path));
+    case 'W': case 'w': line += char('0' + CurrentWindow(f).number()); return true;
+    case 'M': return marked(false, false);
+    case 'm': return marked(true, false);
+    case 'T': return marked(false, true);
+    case 't': return marked(true, true);
+    case '$': line += '$'; return true;
+  }
+  return true;  // any other pair adds nothing
+}
+
+std::string WithoutTrailingBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+Preparation PrepareTemplate(Filer& f, std::string_view title, std::string_view templ, Expansion& x) {
+  x = Expansion{};
+  if (templ.size() > kTemplateCapacity) {
+    TooLong(x);
+    return Preparation::Refused;
+  }
+  x.text = templ;
+  Preparation p = Scan(f, title, x);
+  return p == Preparation::Ready ? ChooseDirectories(f, x) : p;
+}
+
+bool ExpandPass(Filer& f, Expansion& x, std::vector<std::string>& sink, std::string& line) {
+  Pass p{f, x, sink, {}, kWindow1, {}};
+  p.mark = TakeFirstMark(f, &p.markWindow);
+  std::string& c = x.text;
+  for (std::size_t i = 0; i < c.size();) {
+    char ch = c[i];
+    char next = i + 1 < c.size() ? c[i + 1] : '\0';
+    if (ch == '$') {
+      if (i + 1 < c.size() && !p.macro(next)) return false;
+      i += 2;
+    } else if (ch == '%' && next == '%') {
+      p.line += '%';
+      i += 2;
+    } else if (std::size_t close = ch == '%' ? c.find('%', i + 1) : std::string::npos; close != std::string::npos) {
+      p.line += Environment(f, std::string_view(c).substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else if (IsSeparator(ch) && next == ']') {
+      p.give();
+      c.erase(0, i + 2);  // the header is written once
+      i = 0;
+    } else if (IsSeparator(ch) && next == '[') {
+      p.give();
+      i = x.flags.lastPass ? i + 2 : c.size();  // the trailer comes with the last pass
+    } else if (IsSeparator(ch) && IsSeparator(next)) {
+      p.line += ';';
+      i += 2;
+    } else if (IsSeparator(ch)) {
+      p.give();
+      ++i;
+    } else {
+      p.line += ch;
+      ++i;
+    }
+    if (p.line.size() > kTemplateCapacity) return TooLong(x);
+  }
+  line = WithoutTrailingBlanks(p.line);
+  return true;
+}
+
+}  // namespace kd

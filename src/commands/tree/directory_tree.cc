@@ -1,0 +1,119 @@
+#include "commands/tree/directory_tree.h"
+
+#include <new>
+#include <optional>
+
+#include "commands/nav/drive_commands.h"
+#include "console/keys.h"
+#include "console/line_input.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "model/dos_memory.h"
+#include "model/ems_frame.h"
+#include "model/listing_storage.h"
+#include "messages/messages.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::size_t kTreeLineWidth = 34;
+
+std::string TreeLine(std::string_view text) {
+  std::string line(text.substr(0, kTreeLineWidth));
+  line.resize(kTreeLineWidth, ' ');
+  return line;
+}
+
+struct Scan {
+  Filer& f;
+  ChoiceList& items;
+  TreePaths& paths;
+  std::string preselect;
+  int n = 1;
+  int selected = 1;
+  bool full = false;  // the node buffers are used up
+};
+
+// The next directory of the search (not "." or "..", not a link), or none.
+std::optional<FindRecord> NextDirectory(Filer& f, FindState& search, DosError e, FindRecord& r) {
+  for (; ok(e); e = f.machine.dos.findNext(search, r)) {
+    if (!(r.attr & attr::Directory) || r.link) continue;
+    if (r.name == "." || r.name == "..") continue;
+    return r;
+  }
+  return std::nullopt;
+}
+
+// Depth first, in the order the directory gives its entries; the look-ahead
+// to the next sibling decides whether the children's lines carry a bar.
+void ScanLevel(Scan& s, const std::string& prefix, const std::string& dir) {
+  FindState search;
+  FindRecord r;
+  std::optional<FindRecord> here =
+      NextDirectory(s.f, search, s.f.machine.dos.findFirst(dir + "*.*", attr::Directory, search, r), r);
+  while (here) {
+    std::string child = dir + here->name.str() + "\\";
+    std::optional<FindRecord> next = NextDirectory(s.f, search, s.f.machine.dos.findNext(search, r), r);
+    // A path DOS could not hold is left out rather than kept cut.
+    if (child.size() <= 67) {
+      if (s.n == kMaxTreeNodes) {
+        s.full = true;
+        return;
+      }
+      ++s.n;
+      s.items.item[std::size_t(s.n)] = TreeLine(prefix + "+- " + here->name.str());
+      s.paths.path[std::size_t(s.n)] = child;
+      if (child == s.preselect) s.selected = s.n;
+      ScanLevel(s, prefix + (next ? "|  " : "   "), child);
+      if (s.full) return;
+    }
+    here = next;
+  }
+}
+
+std::string ChooseNode(Filer& f, Scan& s) {
+  SaveScreen(f);
+  OpenPopup(f, OtherWindow(f));
+  int cursor = s.selected;
+  std::uint8_t modifiers = 0, key = 0;
+  ChooseFromList(f, s.items, 1, s.n, cursor, modifiers, key);
+  RestoreScreen(f);
+  bool chosen = cursor >= 1 && (key == keycode::CR || key == keycode::Space);
+  return chosen ? s.paths.path[std::size_t(cursor)].str() : std::string();
+}
+
+}  // namespace
+
+std::string DirectoryTree(Filer& f, std::string_view title, std::string_view preselect) {
+  ClearMessageArea(f);
+  WriteLine(f.screen, tr("Directorytree ---"));
+  std::optional<char> answer = AskDrive(f, preselect.empty() ? 'C' : preselect[0]);
+  if (!answer) return {};
+  char letter = *answer >= 'a' && *answer <= 'z' ? char(*answer - 32) : *answer;
+  WriteLine(f.screen, std::string(1, letter) + ":");
+  WriteText(f.screen, tr("Now scanning directories."));
+  FarPtr itemBlock = DosAllocOrExit(f, sizeof(ChoiceList));
+  FarPtr pathBlock = DosAllocOrExit(f, sizeof(TreePaths));
+  auto* items = new (f.machine.memory.at(itemBlock)) ChoiceList();
+  auto* paths = new (f.machine.memory.at(pathBlock)) TreePaths();
+  items->item[0] = title;
+  items->item[1] = TreeLine(tr("[root]"));
+  paths->path[1] = std::string(1, letter) + ":\\";
+  Scan s{f, *items, *paths, std::string(preselect)};
+  ScanLevel(s, "", paths->path[1].str());
+  if (s.full) {
+    WriteLine(f.screen);
+    WriteText(f.screen, tr("The tree shows the first 800 directories only."));
+  }
+  std::string result = ChooseNode(f, s);
+  items->~ChoiceList();
+  paths->~TreePaths();
+  DosFree(f, pathBlock);
+  DosFree(f, itemBlock);
+  return result;
+}
+
+}  // namespace kd

@@ -1,0 +1,19 @@
+// The mark file list, TMP + "markfile.lst": for host programs that cannot
+// see the marks, the host name of each marked entry (in marking order, both
+// windows) or of each entry of one window, one a line, LF-ended. Each
+// writing replaces the file; failures are not reported.
+#pragma once
+#include <string>
+
+#include "model/window.h"
+
+namespace kd {
+
+struct Filer;
+
+std::string MarkFilePath(Filer& f);
+void WriteMarkedList(Filer& f);
+// Every entry of window w but ".." and the directory's own entry.
+void WriteWindowList(Filer& f, Window w);
+
+}  // namespace kd
