@@ -2,7 +2,7 @@
 // as one line, or written into the batch file pass by pass.
 #include "commands/exec/macro_expansion.h"
 
-#include "commands/exec/exec_scenario.h"
+#include "commands/exec/exec_fixture.h"
 
 namespace kd::exec_test {
 namespace {
