@@ -1,0 +1,132 @@
+// Names that would run something if a shell read them bare, in every macro
+// position and every route: the command sees the name, nothing else runs.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "commands/exec/exec_fixture.h"
+
+namespace kd::exec_test {
+namespace {
+
+const char* const kHostile[] = {
+    "; touch PWNED", "$(touch PWNED)", "`touch PWNED`", "a'b\"c", "-rf", "new\nline", "x|touch PWNED&",
+};
+
+class HostileNames : public ExecScenario {
+ protected:
+  void inHostileDirectory(const std::string& name) {
+    forgetState();
+    makeDir("c/H/" + name);
+    makeFile("c/H/" + name + "/" + name, "x");
+    startIn("c/H/" + name);
+  }
+  // What every name macro gives, joined by "|"; the file is marked first.
+  std::string expected(const std::string& name) {
+    std::string dir = host("c/H/" + name);
+    return name + "|" + name + "|" + dir + "|" + dir + "/|" + name + "|" + name + "|" + name + "|" + name + "|" +
+           dir + "|" + dir + "/|";
+  }
+  void markTheFile() {
+    startAtCursor();
+    mark({entryName(kWindow1, 2).c_str()});
+  }
+  bool pwned() {
+    for (auto& e : std::filesystem::recursive_directory_iterator(host("")))
+      if (e.path().filename().string().find("PWNED") != std::string::npos && !e.is_directory() &&
+          e.path().parent_path().filename().string().find("PWNED") == std::string::npos)
+        return true;
+    return false;
+  }
+  // The companion's part: the handed-over line through the shell.
+  void runHandedOver(const std::string& dir) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execl("/bin/sh", "sh", "-c", handedOver().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  // Two lines, since ten of these paths would pass the length of a line;
+  // the pre-expansion is off, as it would put all ten into one template.
+  static constexpr const char* kNoPreExpansion = "814 -\r\n";
+  static constexpr const char* kAllMacros =
+      "printf '%%s|' $C $X $P $p $M > $D/out.txt#;printf '%%s|' $m $T $t $O $o >> $D/out.txt";
+};
+
+TEST_F(HostileNames, EveryMacroInsideTheFiler) {
+  for (const char* name : kHostile) {
+    SCOPED_TRACE(name);
+    inHostileDirectory(name);
+    configure(std::string(kAllMacros) + "$*", kNoPreExpansion);
+    run();
+    markTheFile();
+    EXPECT_EQ(runCommand(), exit_code::ScriptEnded);
+    EXPECT_EQ(hostFile("c/out.txt"), expected(name));
+  }
+  EXPECT_FALSE(pwned());
+}
+
+TEST_F(HostileNames, EveryMacroHandedOver) {
+  for (const char* name : kHostile) {
+    SCOPED_TRACE(name);
+    inHostileDirectory(name);
+    configure(kAllMacros, kNoPreExpansion);
+    run();
+    markTheFile();
+    EXPECT_EQ(runCommand(), exit_code::Quit);
+    runHandedOver(host("c/H/" + std::string(name)));
+    EXPECT_EQ(hostFile("c/out.txt"), expected(name));
+  }
+  EXPECT_FALSE(pwned());
+}
+
+TEST_F(HostileNames, PreExpandedTheyStayWhole) {
+  for (const char* name : kHostile) {
+    SCOPED_TRACE(name);
+    inHostileDirectory(name);
+    configure("printf '%%s|' $C $p $M > $D/out.txt$*");
+    run();
+    markTheFile();
+    runCommand();
+    EXPECT_EQ(hostFile("c/out.txt"), std::string(name) + "|" + host("c/H/" + std::string(name)) + "/|" + name + "|");
+  }
+  EXPECT_FALSE(pwned());
+}
+
+TEST_F(HostileNames, TheEditedLineToo) {
+  for (const char* name : {"$(touch PWNED)", "; touch PWNED"}) {
+    SCOPED_TRACE(name);
+    inHostileDirectory(name);
+    configure("$?$*");
+    run();
+    type(letter('y'));
+    typeLine("printf %s $C > $D/out.txt");
+    run();
+    EXPECT_EQ(hostFile("c/out.txt"), name);
+  }
+  EXPECT_FALSE(pwned());
+}
+
+TEST_F(HostileNames, TheWorkFileAndTheMarkFileKeepThem) {
+  for (const char* name : {"; touch PWNED", "$(touch PWNED)", "a'b\"c", "-rf", "tab\there"}) {
+    SCOPED_TRACE(name);
+    inHostileDirectory(name);
+    makeFile("c/H/" + std::string(name) + "/other");
+    configure("printf '%%s\\n' $C > $@ #; cat $F > $D/list.txt$*");
+    run();
+    startAtCursor();
+    moveTo(entryName(kWindow1, indexOf(kWindow1, "OTHER") == 2 ? 3 : 2));
+    runCommand();
+    EXPECT_EQ(hostFile("c/list.txt"), std::string(name) + "\n");
+    ASSERT_EQ(markedInListing(kWindow1).size(), 1u);
+    EXPECT_NE(markedInListing(kWindow1)[0], "OTHER");
+  }
+  EXPECT_FALSE(pwned());
+}
+
+}  // namespace
+}  // namespace kd::exec_test
