@@ -101,8 +101,7 @@ TEST_F(CommandLine, ALineTooLongForTheCommandTailRunsWholeThroughTheBatchFile) {
 TEST_F(CommandLine, NamesBeyondAsciiReachTheShellInHostText) {
   makeFile("c/W/caf\xc3\xa9.txt");
   configure("cat $C");
-  start();
-  moveTo("CAF\x90.TXT");  // upper case, as DOS lists it
+  start("CAF\x90.TXT");  // upper case, as DOS lists it
   runCommand();
   EXPECT_EQ(handedOver(), batchCall());
   EXPECT_EQ(batchLines(), std::vector<std::string>{"cat 'caf\xc3\xa9.txt'"});
@@ -112,12 +111,7 @@ TEST_F(CommandLine, AnExpansionTooLongIsRefusedAndNothingRuns) {
   std::string longName(120, 'n');
   makeFile("c/W/" + longName);
   configure("touch ran#;echo $C $C $C");
-  start();
-  startAtCursor();
-  DosText alias;
-  for (int k = 1; k <= listing(kWindow1).count; ++k)
-    if (entryName(kWindow1, k).find('~') != std::string::npos) alias = entryName(kWindow1, k);
-  moveTo(alias);
+  start("~");
   EXPECT_EQ(runCommand(), exit_code::ScriptEnded);
   EXPECT_FALSE(handedOverAtAll());
   EXPECT_FALSE(exists("c/W/ran"));

@@ -33,11 +33,14 @@ class ExecScenario : public nav_test::NavScenario {
     if (!templ.empty()) def += "101 Y " + templ + "\r\n";
     writeKdDef(def);
   }
-  // The first run puts window 2 on D:\B\ and window 1's cursor on FOO.TXT.
-  void start() {
+  // The first run puts window 2 on D:\B\; the keys typed next move window
+  // 1's cursor onto FOO.TXT, or the first alias when name is "~".
+  void start(std::string name = "FOO.TXT") {
     run({"C:\\W", "D:\\B"});
     startAtCursor();
-    moveTo("FOO.TXT");
+    for (int k = 1; name == "~" && k <= listing(kWindow1).count; ++k)
+      if (entryName(kWindow1, k).find('~') != std::string::npos) name = entryName(kWindow1, k);
+    moveTo(name);
   }
   // Keys from where the cursor is expected to be to the entry named name.
   void moveTo(std::string_view name) {
