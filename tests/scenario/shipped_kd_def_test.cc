@@ -44,8 +44,18 @@ TEST(ShippedKdDefTest, ParsesAndBindsEveryInternalCommand) {
     claim(e.first, "row " + std::to_string(r));
     claim(e.second, "row " + std::to_string(r) + " (second)");
   }
-  for (int r = 1; r <= kExternalCommands; ++r)
-    claim(p.tables.externalCommand(r).binding, "external " + std::to_string(r));
+  // External rows may share a key when their file masks differ; the first
+  // row of a key with no mask takes it from every later row.
+  std::map<std::pair<int, int>, std::set<std::string>> masks;
+  for (int r = 1; r <= kExternalCommands; ++r) {
+    const ExternalCommand& e = p.tables.externalCommand(r);
+    if (!e.binding.bound()) continue;
+    auto& seen = masks[{e.binding.mods, e.binding.key}];
+    std::string who = "external " + std::to_string(r);
+    if (seen.empty()) claim(e.binding, who);
+    EXPECT_FALSE(seen.count("") || seen.count(e.mask.str())) << who << " is never reached";
+    seen.insert(e.mask.str());
+  }
   EXPECT_EQ(p.tables.command(0).first, (KeyBinding{0, 0x0D}));
 }
 
@@ -131,6 +141,37 @@ TEST_F(ShippedKdDefScenario, NamesKeepTheirCase) {
   EXPECT_TRUE(screenHas("FILE    .TXT"));
   EXPECT_TRUE(screenHas("C:/Dir/*.*"));
   EXPECT_FALSE(screenHas("file    .txt"));
+}
+
+// The external commands a Linux user reaches for, as the companion gets them.
+TEST_F(ShippedKdDefScenario, ExternalCommandsAndAssociations) {
+  makeDir("c/w");
+  makeFile("c/w/a.txt", "a");
+  makeFile("c/w/b.txt", "b");
+  makeFile("c/w/x.tgz");
+  startIn("c/w");
+  struct Case {
+    std::vector<Keystroke> keys;
+    std::string line;
+  };
+  std::string w = host("c/w");
+  std::vector<Case> cases = {
+      {{letter('e')}, "${EDITOR:-vi} 'a.txt'"},
+      {{key(scan::Enter, '\r')}, "${EDITOR:-vi} 'a.txt'"},
+      {{key(scan::Space, ' '), key(scan::Space, ' '), letter('z')}, "diff -u 'a.txt' 'b.txt' | less"},
+      {{letter('z', shift::LeftShift)}, "diff -u 'a.txt' '" + w + "/' | less"},
+      {{letter('y'), letter('b'), key(scan::Enter, '\r')},
+       "find . -maxdepth 1 -iname '*b*' > '" + host("tmp") + "/!zorva!.$$$'"},
+      {{key(scan::Down), key(scan::Down), key(scan::Enter, '\r')}, "tar tzvf 'x.tgz' | less"},
+      {{key(scan::Down), key(scan::Down), letter('x', shift::LeftShift)}, "tar xzf 'x.tgz' -C '" + w + "'"},
+  };
+  for (const Case& c : cases) {
+    forgetState();
+    for (Keystroke k : c.keys) type(k);
+    EXPECT_EQ(run(), 0) << c.line;
+    EXPECT_EQ(state().runFlag, 1) << c.line;
+    EXPECT_EQ(state().pendingCommand.str(), c.line);
+  }
 }
 
 }  // namespace
