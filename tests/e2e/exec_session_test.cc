@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/window_list.h"
 #include "harness/pty_session.h"
 
 namespace kd::test {
@@ -16,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kDown = "\x1b[B", kUp = "\x1b[A", kEnter = "\r";
-constexpr int kFirstListRow = 6, kLastListRow = 22;
 
 constexpr const char* kKdDef =
     "000 [CR]\n"
@@ -34,30 +33,6 @@ std::string slurp(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-int cursorBarRow(const Screen& s) {
-  for (int r = kFirstListRow; r <= kLastListRow; ++r)
-    if (s.at(r, 2).bg != kDefaultColor && s.at(r, 2).bg != 0) return r;
-  return -1;
-}
-
-int rowOf(const Screen& s, std::string_view name) {
-  for (int r = kFirstListRow; r <= kLastListRow; ++r)
-    if (s.row(r).substr(0, 40).find(name) != std::string::npos) return r;
-  return -1;
-}
-
-bool moveCursorTo(PtySession& s, std::string_view name) {
-  for (int step = 0; step < 40; ++step) {
-    Screen now = s.screen();
-    int bar = cursorBarRow(now), target = rowOf(now, name);
-    if (bar < 0 || target < 0) return false;
-    if (bar == target) return true;
-    s.type(target > bar ? kDown : kUp);
-    if (!s.waitFor([bar](const Screen& sc) { return cursorBarRow(sc) != bar; })) return false;
-  }
-  return false;
 }
 
 // Both path lines as the session started, the cursor on name, and the

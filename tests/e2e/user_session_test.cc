@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "e2e/window_list.h"
 #include "harness/pty_session.h"
 
 namespace kd::test {
@@ -16,13 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Keys as an xterm sends them.
-constexpr std::string_view kUp = "\x1b[A", kDown = "\x1b[B", kPageDown = "\x1b[6~", kPageUp = "\x1b[5~",
-                           kEnter = "\r", kBackspace = "\x7f";
-
-// Rows of the list area of a 25-row screen, 0-based, and the column of the
-// mark character in each window.
-constexpr int kFirstListRow = 6, kLastListRow = 22;
+// The column of the mark character in each window.
 constexpr int kMarkColumn[2] = {1, 41};
 
 int marksIn(const Screen& s, int window) {
@@ -30,34 +25,6 @@ int marksIn(const Screen& s, int window) {
   for (int r = kFirstListRow; r <= kLastListRow; ++r)
     if (s.at(r, kMarkColumn[window - 1]).text == "*") ++n;
   return n;
-}
-
-// The list row of window 1 under the cursor bar (-1: none shown).
-int cursorBarRow(const Screen& s) {
-  for (int r = kFirstListRow; r <= kLastListRow; ++r)
-    if (s.at(r, 2).bg != kDefaultColor && s.at(r, 2).bg != 0) return r;
-  return -1;
-}
-
-// The list row of window 1 that shows name (-1: not on the screen).
-int rowOf(const Screen& s, std::string_view name) {
-  for (int r = kFirstListRow; r <= kLastListRow; ++r)
-    if (s.row(r).substr(0, 40).find(name) != std::string::npos) return r;
-  return -1;
-}
-
-// Moves window 1's cursor bar onto the entry name shown on the screen, one
-// key at a time, each time waiting for the bar to move.
-bool moveCursorTo(PtySession& s, std::string_view name) {
-  for (int step = 0; step < 40; ++step) {
-    Screen now = s.screen();
-    int bar = cursorBarRow(now), target = rowOf(now, name);
-    if (bar < 0 || target < 0) return false;
-    if (bar == target) return true;
-    s.type(target > bar ? kDown : kUp);
-    if (!s.waitFor([bar](const Screen& sc) { return cursorBarRow(sc) != bar; })) return false;
-  }
-  return false;
 }
 
 // The path line of a window (row 5) starts with the path.

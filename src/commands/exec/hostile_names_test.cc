@@ -57,29 +57,19 @@ class HostileNames : public ExecScenario {
       "printf '%%s|' $C $X $P $p $M > $D/out.txt#;printf '%%s|' $m $T $t $O $o >> $D/out.txt";
 };
 
-TEST_F(HostileNames, EveryMacroInsideTheFiler) {
-  for (const char* name : kHostile) {
-    SCOPED_TRACE(name);
-    inHostileDirectory(name);
-    configure(std::string(kAllMacros) + "$*", kNoPreExpansion);
-    run();
-    markTheFile();
-    EXPECT_EQ(runCommand(), exit_code::ScriptEnded);
-    EXPECT_EQ(hostFile("c/out.txt"), expected(name));
-  }
-  EXPECT_FALSE(pwned());
-}
-
-TEST_F(HostileNames, EveryMacroHandedOver) {
-  for (const char* name : kHostile) {
-    SCOPED_TRACE(name);
-    inHostileDirectory(name);
-    configure(kAllMacros, kNoPreExpansion);
-    run();
-    markTheFile();
-    EXPECT_EQ(runCommand(), exit_code::Quit);
-    runHandedOver(host("c/H/" + std::string(name)));
-    EXPECT_EQ(hostFile("c/out.txt"), expected(name));
+// Run inside the filer ("$*"), or handed over and run as the companion would.
+TEST_F(HostileNames, EveryMacroInEitherRoute) {
+  for (bool inFiler : {true, false}) {
+    for (const char* name : kHostile) {
+      SCOPED_TRACE(::testing::Message() << name << (inFiler ? " in the filer" : " handed over"));
+      inHostileDirectory(name);
+      configure(std::string(kAllMacros) + (inFiler ? "$*" : ""), kNoPreExpansion);
+      run();
+      markTheFile();
+      EXPECT_EQ(runCommand(), inFiler ? exit_code::ScriptEnded : exit_code::Quit);
+      if (!inFiler) runHandedOver(host("c/H/" + std::string(name)));
+      EXPECT_EQ(hostFile("c/out.txt"), expected(name));
+    }
   }
   EXPECT_FALSE(pwned());
 }
