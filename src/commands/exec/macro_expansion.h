@@ -5,9 +5,13 @@
 //
 // The lines are for the host's shell: every name and path a macro gives is
 // the host name or host path, quoted as one shell word whatever it holds,
-// so a template writer writes macros unquoted. Environment values go in as
-// they are. A "$" at the very end adds nothing; a "%" without a closing "%"
-// stays as written, with the text after it.
+// so a template writer writes macros unquoted; the shell needs no "%"
+// doubled inside such a word, nor in a script. "$C" on ".." gives .., on the
+// directory's own entry "." (the directory itself). Environment values go
+// in as they are. A "$" at the very end adds nothing; a "%" without a
+// closing "%" stays as written, with the text after it. What the
+// pre-expansion puts in has its "$", "%" and separators doubled, so the
+// pass reads it as itself: a name holding ";" or "$?" is only a name.
 #pragma once
 #include <string>
 #include <string_view>
