@@ -101,6 +101,20 @@ TEST_F(HostileNames, TheEditedLineToo) {
   EXPECT_FALSE(pwned());
 }
 
+// The directory chosen from the tree is the window's own, preselected.
+TEST_F(HostileNames, TheTreeChoiceToo) {
+  for (const char* name : {"$(touch PWNED)", "a'b\"c", "new\nline"}) {
+    SCOPED_TRACE(name);
+    inHostileDirectory(name);
+    configure("printf %%s $R > $D/out.txt$*");
+    run();
+    type({letter('y'), key(scan::Enter, '\r'), key(scan::Enter, '\r')});
+    run();
+    EXPECT_EQ(hostFile("c/out.txt"), host("c/H/" + std::string(name)) + "/");
+  }
+  EXPECT_FALSE(pwned());
+}
+
 TEST_F(HostileNames, TheWorkFileAndTheMarkFileKeepThem) {
   for (const char* name : {"; touch PWNED", "$(touch PWNED)", "a'b\"c", "-rf", "tab\there"}) {
     SCOPED_TRACE(name);

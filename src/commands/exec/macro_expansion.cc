@@ -185,7 +185,8 @@ Preparation Scan(Filer& f, std::string_view title, Expansion& x) {
   return Preparation::Ready;
 }
 
-// "$R": the directory chosen goes in as a word and is not scanned again.
+// "$R": the directory chosen goes in as a word, doubled like a pre-expanded
+// value so the pass gives it back as it is, and is not scanned again.
 Preparation ChooseDirectories(Filer& f, Expansion& x) {
   std::string& c = x.text;
   for (std::size_t i = 0; i + 1 < c.size(); ++i) {
@@ -201,12 +202,13 @@ Preparation ChooseDirectories(Filer& f, Expansion& x) {
       NameNotFound(x);
       return Preparation::Refused;
     }
-    c.replace(i, 2, *word);
+    std::string value = Protected(*word);
+    c.replace(i, 2, value);
     if (c.size() > kTemplateCapacity) {
       TooLong(x);
       return Preparation::Refused;
     }
-    i += word->size() - 1;
+    i += value.size() - 1;
   }
   return Preparation::Ready;
 }
