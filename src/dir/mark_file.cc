@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "model/accessors.h"
-#include "model/filer.h"
 #include "model/dos_memory.h"
 #include "model/ems_frame.h"
+#include "model/filer.h"
 #include "model/listing_storage.h"
 
 namespace kd {

@@ -2,23 +2,23 @@
 
 #include <vector>
 
+#include "base/path.h"
 #include "commands/exec/macro_expansion.h"
 #include "commands/exec/work_file.h"
 #include "commands/nav/drive_commands.h"
-#include "base/path.h"
-#include "model/paths.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "model/accessors.h"
-#include "model/filer.h"
-#include "model/exit.h"
 #include "dir/load_window.h"
 #include "dir/mark_file.h"
+#include "messages/messages.h"
+#include "model/accessors.h"
 #include "model/dos_memory.h"
 #include "model/ems_frame.h"
+#include "model/exit.h"
+#include "model/filer.h"
 #include "model/listing_storage.h"
-#include "messages/messages.h"
+#include "model/paths.h"
 
 namespace kd {
 
@@ -72,6 +72,7 @@ bool BatchCall(Filer& f, Run& run, std::string& line) {
 // file, which the machine writes in host text.
 bool FitForHandOver(Filer& f, Run& run, std::string& line) {
   if (line.size() <= kPendingCapacity && AllAscii(line)) return true;
+  if (run.batch) return Fail(run, tr("The command line is too long: nothing runs."));  // its own call
   if (!WriteBatch(f, {line})) return CantCreate(run);
   if (!BatchCall(f, run, line)) return false;
   if (line.size() > kPendingCapacity) return Fail(run, tr("The command line is too long: nothing runs."));

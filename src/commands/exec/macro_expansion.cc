@@ -3,21 +3,21 @@
 #include <optional>
 
 #include "base/dos_names.h"
+#include "base/path.h"
 #include "base/text.h"
 #include "commands/exec/work_file.h"
-#include "base/path.h"
-#include "model/paths.h"
 #include "commands/tree/directory_tree.h"
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "model/accessors.h"
-#include "model/filer.h"
 #include "dir/mark_file.h"
+#include "messages/messages.h"
+#include "model/accessors.h"
 #include "model/dos_memory.h"
 #include "model/ems_frame.h"
+#include "model/filer.h"
 #include "model/listing_storage.h"
-#include "messages/messages.h"
+#include "model/paths.h"
 
 namespace kd {
 

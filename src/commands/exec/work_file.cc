@@ -5,9 +5,9 @@
 
 #include "console/window_display.h"
 #include "model/accessors.h"
-#include "model/filer.h"
 #include "model/dos_memory.h"
 #include "model/ems_frame.h"
+#include "model/filer.h"
 #include "model/listing_storage.h"
 
 namespace kd {

@@ -8,12 +8,12 @@
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/window_display.h"
+#include "messages/messages.h"
 #include "model/accessors.h"
-#include "model/filer.h"
 #include "model/dos_memory.h"
 #include "model/ems_frame.h"
+#include "model/filer.h"
 #include "model/listing_storage.h"
-#include "messages/messages.h"
 
 namespace kd {
 
