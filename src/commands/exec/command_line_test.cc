@@ -131,6 +131,20 @@ TEST_F(CommandLine, ABatchFileThatCannotBeMadeRunsNothing) {
   EXPECT_EQ(beeps(), 1);
 }
 
+// The batch file's own call must fit the companion's field: a TMP so deep
+// that it does not refuses the command rather than cut the call.
+TEST_F(CommandLine, ABatchFileTooDeepToCallIsRefused) {
+  std::string deep = "tmp/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+  makeDir(deep);
+  configure("touch ran#;echo b");
+  setEnv("TMP", host(deep));
+  start();
+  EXPECT_EQ(runCommand(), exit_code::ScriptEnded);
+  EXPECT_FALSE(handedOverAtAll());
+  EXPECT_FALSE(exists("c/W/ran"));
+  EXPECT_NE(messageArea().find("The command line is too long: nothing runs."), std::string::npos);
+}
+
 TEST_F(CommandLine, WithoutTmpTheBatchFileLiesInTheWindowsDirectory) {
   configure("echo a#;echo b");
   setEnv("TMP", "");
