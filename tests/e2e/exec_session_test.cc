@@ -1,7 +1,8 @@
 // External commands through the real r and kd in a pseudo-terminal: Enter
 // runs an association, a command runs on three marked files in passes (two
-// directly, the last handed over), SHELL runs a typed line; each time the
-// filer comes back with its windows as they were.
+// directly, echoed on the commands' screen, the last handed over), SHELL
+// runs a typed line; each time the filer comes back with its windows as
+// they were.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 constexpr const char* kKdDef =
     "000 [CR]\n"
     "001 Q\n"
+    "002 V\n"
     "003 X\n"
     "016 [SPC]\n"
     "101 Y echo $M >> log.txt\n"
@@ -109,6 +111,13 @@ TEST(ExecSession, AnAssociationMarkedFilesInPassesAndAShellLine) {
   s.type("y");
   shown([&](const Screen&) { return slurp(run.root / "c/work/log.txt") == expected; }, "one pass a file");
   shown([&](const Screen& sc) { return backAsItWas(sc, fourth, listed("LOG")); }, "back after the passes");
+
+  // SHOW DOS PLANE: the passes run directly left their echo on the screen.
+  std::string echoed = "C:\\WORK>echo '" + hostNameOn(before, kFirstListRow + 1) + "' >> log.txt";
+  s.type("v");
+  shown([&](const Screen& sc) { return !sc.altScreen && sc.contains(echoed); }, "the commands' screen");
+  s.type("v");
+  shown([&](const Screen& sc) { return backAsItWas(sc, fourth, listed("LOG")); }, "back from the DOS screen");
 
   s.type("x");  // SHELL
   shown([](const Screen& sc) { return sc.contains("Command shell --- "); }, "the shell prompt");
