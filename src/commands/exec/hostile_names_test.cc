@@ -23,10 +23,12 @@ class HostileNames : public ExecScenario {
     startIn("c/H/" + name);
   }
   // What every name macro gives, joined by "|"; the file is marked first.
+  // A name that starts with "-" comes as "./-name", so no program takes it
+  // for options.
+  static std::string asName(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
   std::string expected(const std::string& name) {
-    std::string dir = host("c/H/" + name);
-    return name + "|" + name + "|" + dir + "|" + dir + "/|" + name + "|" + name + "|" + name + "|" + name + "|" +
-           dir + "|" + dir + "/|";
+    std::string dir = host("c/H/" + name), n = asName(name);
+    return n + "|" + n + "|" + dir + "|" + dir + "/|" + n + "|" + n + "|" + n + "|" + n + "|" + dir + "|" + dir + "/|";
   }
   void markTheFile() {
     startAtCursor();
@@ -82,7 +84,7 @@ TEST_F(HostileNames, PreExpandedTheyStayWhole) {
     run();
     markTheFile();
     runCommand();
-    EXPECT_EQ(hostFile("c/out.txt"), std::string(name) + "|" + host("c/H/" + std::string(name)) + "/|" + name + "|");
+    EXPECT_EQ(hostFile("c/out.txt"), asName(name) + "|" + host("c/H/" + std::string(name)) + "/|" + asName(name) + "|");
   }
   EXPECT_FALSE(pwned());
 }
@@ -99,6 +101,19 @@ TEST_F(HostileNames, TheEditedLineToo) {
     EXPECT_EQ(hostFile("c/out.txt"), name);
   }
   EXPECT_FALSE(pwned());
+}
+
+// A program gets a name that starts with "-" as a file, not as options.
+TEST_F(HostileNames, ANameThatLooksLikeOptionsIsAFile) {
+  inHostileDirectory("-rf");
+  makeFile("c/H/-rf/keep");
+  configure("rm $C$*");
+  run();
+  startAtCursor();
+  moveTo("-RF");
+  runCommand();
+  EXPECT_FALSE(exists("c/H/-rf/-rf"));
+  EXPECT_TRUE(exists("c/H/-rf/keep"));
 }
 
 // The directory chosen from the tree is the window's own, preselected.

@@ -210,7 +210,8 @@ class Dos {
   // The host dialect of command lines (shell_words.cc). The file or
   // directory a DOS path names, as one word of the interpreter's shell
   // syntax: its host path, its host name alone, that name without its last
-  // extension, or a directory's host path ending in "/". The word is DOS
+  // extension (a name that starts with "-" as "./-name", so no program
+  // takes it for options), or a directory's host path ending in "/". The word is DOS
   // text; with asciiOnly it holds no byte beyond ASCII, so it passes
   // anywhere unconverted.
   enum class WordForm { Path, Name, Base, DirectoryWithSlash };

@@ -47,6 +47,8 @@ DosError Dos::shellWord(std::string_view dosPath, WordForm form, DosText& out, b
   if (DosError e = dosToHost(dosPath, host); !ok(e)) return e;
   if (form == WordForm::Name || form == WordForm::Base) host = host.substr(host.rfind('/') + 1);
   if (form == WordForm::Base) host = withoutExtension(host);
+  // A program would read a name such as "-rf" as its options.
+  if ((form == WordForm::Name || form == WordForm::Base) && !host.empty() && host[0] == '-') host = "./" + host;
   if (form == WordForm::DirectoryWithSlash) host = withSlash(host);
   out = quoteWord(familyOf(impl_->options), host, impl_->cp, asciiOnly);
   return DosError::Ok;

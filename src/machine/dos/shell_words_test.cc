@@ -54,7 +54,7 @@ TEST_F(ShellWords, EveryHostileNameReachesTheShellAsOneWord) {
         if (ascii) {
           for (unsigned char c : word) EXPECT_LT(c, 0x80);
         }
-        EXPECT_EQ(echoed(word), name);
+        EXPECT_EQ(echoed(word), name[0] == '-' ? std::string("./") + name : std::string(name));
         ASSERT_EQ(dos->shellWord(dosPathOf(std::string("d/") + name), Dos::WordForm::Path, word, ascii),
                   DosError::Ok);
         EXPECT_EQ(echoed(word), tree.path(std::string("d/") + name));
