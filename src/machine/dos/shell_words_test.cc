@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -63,6 +64,36 @@ TEST_F(ShellWords, EveryHostileNameReachesTheShellAsOneWord) {
   }
   EXPECT_FALSE(tree.exists("PWNED"));
   EXPECT_FALSE(tree.exists("d/PWNED"));
+}
+
+// Random bytes, quoted for a Bourne shell and read back by dash and bash.
+TEST_F(ShellWords, RandomBytesComeBackWhole) {
+  dos_detail::CodePage cp(437);
+  std::srand(9);
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) {
+    std::string n(std::size_t(1 + std::rand() % 16), ' ');
+    for (char& c : n) c = char(1 + std::rand() % 255);
+    names.push_back(n);
+  }
+  for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+    if (access(shell, X_OK) != 0) continue;
+    for (bool ascii : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << shell << " " << ascii);
+      std::string script = "printf '%s\\0'";
+      for (const std::string& n : names) {
+        std::string host;
+        ASSERT_TRUE(cp.toHost(dos_detail::quoteWord(ShellFamily::Bourne, n, cp, ascii), host));
+        script += " " + host;
+      }
+      script += " > '" + tree.path("out") + "'\n";
+      tree.file("script", script);
+      ASSERT_EQ(std::system((std::string(shell) + " '" + tree.path("script") + "'").c_str()), 0);
+      std::string out = hostFile(tree.path("out")), all;
+      for (const std::string& n : names) all += n + '\0';
+      EXPECT_EQ(out, all);
+    }
+  }
 }
 
 TEST_F(ShellWords, ReadableCharactersStayReadable) {
