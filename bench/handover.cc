@@ -5,8 +5,6 @@
 //
 //   bench_handover [BUILD_DIR]   (default: KD_BUILD_DIR, else the parent
 //                                 of this program's folder)
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "harness/pty_session.h"
@@ -46,7 +45,9 @@ std::size_t count(const std::string& text, std::string_view what) {
   return n;
 }
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double msSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -94,8 +95,8 @@ std::vector<double> roundTrips(const Setup& setup) {
     std::size_t starts = count(s.output(), kEnterAltScreen);
     auto start = Clock::now();
     s.type("y");
-    bool back = s.waitFor([&](const Screen& sc) { return count(s.output(), kEnterAltScreen) > starts && complete(sc); },
-                          30000);
+    bool back = s.waitFor(
+        [&](const Screen& sc) { return count(s.output(), kEnterAltScreen) > starts && complete(sc); }, 30000);
     if (back) out.push_back(msSince(start));
   }
   s.type("q");

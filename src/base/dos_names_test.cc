@@ -6,7 +6,11 @@ namespace kd {
 namespace {
 
 TEST(SplitName, BaseAndExtension) {
-  struct Case { const char* name; const char* base; const char* ext; };
+  struct Case {
+    const char* name;
+    const char* base;
+    const char* ext;
+  };
   for (Case c : {Case{"README", "README", ""}, Case{"FOO.TXT", "FOO", ".TXT"}, Case{"..", "", ".."},
                  Case{"*.*", "*", ".*"}, Case{"LONGERNAME.HTML", "LONGERNA", ".HTM"}}) {
     SplitNameResult r = SplitName(c.name);
@@ -16,7 +20,11 @@ TEST(SplitName, BaseAndExtension) {
 }
 
 TEST(WildMatch, FieldsAsFarAsThePatternGoes) {
-  struct Case { const char* name; const char* pattern; bool matches; };
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
   for (Case c : {Case{"C:\\A\\README", "*.*", true}, Case{"C:\\A\\README", "*.TXT", false},
                  Case{"FOO.TXT", "F", true}, Case{"FOO.TXT", "*.TXT", true}, Case{"FOO.TXT", "*", true},
                  Case{"ABC.C", "AB*.*", true}, Case{"XBC.C", "AB*.*", false}, Case{"FOO.C", "F?O*.C", true},

@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 constexpr const char* kKdDef =
     "000 [CR]\n"
     "001 Q\n"
@@ -73,7 +72,8 @@ struct ExecSession {
   ExecSession() {
     fs::create_directories(root / "c/work");
     fs::create_directories(root / "home");
-    for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"}) std::ofstream(root / ("c/work/" + std::string(n))) << n;
+    for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"})
+      std::ofstream(root / ("c/work/" + std::string(n))) << n;
     std::ofstream(kddef / "KD.DEF") << kKdDef;
   }
   PtyOptions options() {
@@ -98,7 +98,8 @@ TEST(ExecSession, AnAssociationMarkedFilesInPassesAndAShellLine) {
   ASSERT_TRUE(moveCursorTo(s, listed("B"))) << s.screen().text();
 
   s.type(kEnter);  // the association of .TXT
-  shown([&](const Screen&) { return slurp(run.root / "c/work/shown.txt") == "b.txt"; }, "the association ran");
+  shown([&](const Screen&) { return slurp(run.root / "c/work/shown.txt") == "b.txt"; },
+        "the association ran");
   shown([](const Screen& sc) { return backAsItWas(sc, listed("B"), listed("SHOWN")); }, "back after Enter");
 
   // The first three files, in listing order, and the one after them.

@@ -147,13 +147,14 @@ bool UsesBatchFile(Filer& f, const Run& run) {
 }
 
 void EndCommand(Filer& f, bool screenSwitched) {
-  while (!TakeFirstMark(f).empty()) {
-  }
+  while (!TakeFirstMark(f).empty()) {}
   f.state().echoFlag = f.settings.on(sw::EchoCommands);
   f.state().waitKeyFlag = 0;
   f.machine.dos.remove(BatchFilePath(f));
-  if (screenSwitched) ShowFilerScreen(f);
-  else RestoreScreen(f);
+  if (screenSwitched)
+    ShowFilerScreen(f);
+  else
+    RestoreScreen(f);
 }
 
 CommandOutcome Refused(std::string_view message) { return CommandOutcome{std::string(message)}; }
@@ -182,8 +183,7 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
     SaveScreen(f);
     OpenScreenFrom(f, 1);
   }
-  while (RunPass(f, run)) {
-  }
+  while (RunPass(f, run)) {}
   EndCommand(f, switched);
   return Refused(run.failure);
 }

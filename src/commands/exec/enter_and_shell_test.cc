@@ -1,7 +1,6 @@
 // Enter on a file runs its association; SHELL runs a typed line; SHOW DOS
 // PLANE shows the commands' screen until a key.
 #include "commands/exec/enter_command.h"
-
 #include "commands/exec/exec_fixture.h"
 
 namespace kd::exec_test {

@@ -12,8 +12,7 @@
 
 namespace kd::exec_test {
 
-inline constexpr std::string_view kExecKdDef =
-    "813 -\r\n";  // no beep when the filer comes back
+inline constexpr std::string_view kExecKdDef = "813 -\r\n";  // no beep when the filer comes back
 
 class ExecScenario : public nav_test::NavScenario {
  protected:
@@ -77,8 +76,10 @@ class ExecScenario : public nav_test::NavScenario {
     std::vector<std::string> out;
     std::string text = hostFile(rel), line;
     for (char c : text) {
-      if (c == '\n') out.push_back(line), line.clear();
-      else line.push_back(c);
+      if (c == '\n')
+        out.push_back(line), line.clear();
+      else
+        line.push_back(c);
     }
     if (!line.empty()) out.push_back(line);
     return out;

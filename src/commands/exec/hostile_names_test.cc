@@ -1,9 +1,8 @@
 // Names that would run something if a shell read them bare, in every macro
 // position and every route: the command sees the name, nothing else runs.
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <filesystem>
 
 #include "commands/exec/exec_fixture.h"
 
@@ -28,7 +27,8 @@ class HostileNames : public ExecScenario {
   static std::string asName(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
   std::string expected(const std::string& name) {
     std::string dir = host("c/H/" + name), n = asName(name);
-    return n + "|" + n + "|" + dir + "|" + dir + "/|" + n + "|" + n + "|" + n + "|" + n + "|" + dir + "|" + dir + "/|";
+    return n + "|" + n + "|" + dir + "|" + dir + "/|" + n + "|" + n + "|" + n + "|" + n + "|" + dir + "|" +
+           dir + "/|";
   }
   void markTheFile() {
     startAtCursor();
@@ -84,7 +84,8 @@ TEST_F(HostileNames, PreExpandedTheyStayWhole) {
     run();
     markTheFile();
     runCommand();
-    EXPECT_EQ(hostFile("c/out.txt"), asName(name) + "|" + host("c/H/" + std::string(name)) + "/|" + asName(name) + "|");
+    EXPECT_EQ(hostFile("c/out.txt"),
+              asName(name) + "|" + host("c/H/" + std::string(name)) + "/|" + asName(name) + "|");
   }
   EXPECT_FALSE(pwned());
 }

@@ -60,9 +60,12 @@ std::optional<std::string> DirectoryWord(Filer& f, std::string_view path, bool s
 
 std::optional<std::string> ValueOf(Filer& f, char letter) {
   switch (letter) {
-    case 'C': case 'c': return CursorWord(f, false);
-    case 'X': case 'x': return CursorWord(f, true);
-    case 'D': case 'd': return Word(f, CurrentPath(f).str().substr(0, 2) + "\\", WordForm::Path);
+    case 'C':
+    case 'c': return CursorWord(f, false);
+    case 'X':
+    case 'x': return CursorWord(f, true);
+    case 'D':
+    case 'd': return Word(f, CurrentPath(f).str().substr(0, 2) + "\\", WordForm::Path);
     case 'P': return DirectoryWord(f, CurrentPath(f).view(), false);
     case 'p': return DirectoryWord(f, CurrentPath(f).view(), true);
     case 'O': return DirectoryWord(f, OtherPath(f).view(), false);
@@ -92,7 +95,9 @@ bool Refuse(Expansion& x, std::string_view why) {
   return false;
 }
 
-bool NameNotFound(Expansion& x) { return Refuse(x, tr("A name of the command line can not be found: nothing runs.")); }
+bool NameNotFound(Expansion& x) {
+  return Refuse(x, tr("A name of the command line can not be found: nothing runs."));
+}
 bool TooLong(Expansion& x) { return Refuse(x, tr("The command line is too long: nothing runs.")); }
 
 // --- pre-expansion ---------------------------------------------------------
@@ -259,11 +264,17 @@ bool Pass::macro(char m) {
   if (IsValueMacro(m)) return append(ValueOf(f, m));
   switch (m) {
     case '!': s.waitKeyFlag = 1; return true;
-    case 'e': case 'E': s.echoFlag = 0; return true;
-    case 'h': case 'H': s.followDirFlag = 1; return true;
-    case 'F': case 'f': case 'A': case 'a': return append(Word(f, MarkFilePath(f), WordForm::Path));
+    case 'e':
+    case 'E': s.echoFlag = 0; return true;
+    case 'h':
+    case 'H': s.followDirFlag = 1; return true;
+    case 'F':
+    case 'f':
+    case 'A':
+    case 'a': return append(Word(f, MarkFilePath(f), WordForm::Path));
     case '@': return append(Word(f, WorkFilePath(f), WordForm::Path));
-    case 'W': case 'w': line += char('0' + CurrentWindow(f).number()); return true;
+    case 'W':
+    case 'w': line += char('0' + CurrentWindow(f).number()); return true;
     case 'M': return marked(false, false);
     case 'm': return marked(true, false);
     case 'T': return marked(false, true);
@@ -304,7 +315,8 @@ bool ExpandPass(Filer& f, Expansion& x, std::vector<std::string>& sink, std::str
     } else if (ch == '%' && next == '%') {
       p.line += '%';
       i += 2;
-    } else if (std::size_t close = ch == '%' ? c.find('%', i + 1) : std::string::npos; close != std::string::npos) {
+    } else if (std::size_t close = ch == '%' ? c.find('%', i + 1) : std::string::npos;
+               close != std::string::npos) {
       p.line += Environment(f, std::string_view(c).substr(i + 1, close - i - 1));
       i = close + 1;
     } else if (IsSeparator(ch) && next == ']') {

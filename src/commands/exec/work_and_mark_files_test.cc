@@ -1,9 +1,8 @@
 // The files external programs share with the filer: the work file whose
 // names get marked, and the mark file list with the marks or a window.
+#include "commands/exec/exec_fixture.h"
 #include "commands/exec/work_file.h"
 #include "dir/mark_file.h"
-
-#include "commands/exec/exec_fixture.h"
 
 namespace kd::exec_test {
 namespace {

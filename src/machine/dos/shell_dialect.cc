@@ -64,7 +64,8 @@ class Word {
       return;
     }
     std::string octal;
-    for (unsigned char b : bytes) octal += std::string("\\") + char('0' + (b >> 6)) + char('0' + ((b >> 3) & 7)) + char('0' + (b & 7));
+    for (unsigned char b : bytes)
+      octal += std::string("\\") + char('0' + (b >> 6)) + char('0' + ((b >> 3) & 7)) + char('0' + (b & 7));
     // printf's format holds only the escapes: no "%", nothing to expand.
     out_ += family_ == ShellFamily::Csh ? "\"`printf '" + octal + "'`\"" : "\"$(printf '" + octal + "')\"";
   }
@@ -139,8 +140,10 @@ std::string quoteWord(ShellFamily family, std::string_view host, const CodePage&
     std::string dos;
     if (ascii || (!asciiOnly && cp.fromHost(one, dos) && !dos.empty())) {
       if (!pending.empty()) word.escaped(pending), pending.clear();
-      if (ascii) word.plain(one);
-      else word.plainCharacter(dos);
+      if (ascii)
+        word.plain(one);
+      else
+        word.plainCharacter(dos);
     } else {
       pending.append(one);
     }

@@ -1,11 +1,10 @@
 // Command lines in the host dialect: names and paths as quoted words of the
 // interpreter's shell, scripts and lists written for host programs, and the
 // names host programs write back.
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/shell_dialect.h"
@@ -48,7 +47,8 @@ DosError Dos::shellWord(std::string_view dosPath, WordForm form, DosText& out, b
   if (form == WordForm::Name || form == WordForm::Base) host = host.substr(host.rfind('/') + 1);
   if (form == WordForm::Base) host = withoutExtension(host);
   // A program would read a name such as "-rf" as its options.
-  if ((form == WordForm::Name || form == WordForm::Base) && !host.empty() && host[0] == '-') host = "./" + host;
+  if ((form == WordForm::Name || form == WordForm::Base) && !host.empty() && host[0] == '-')
+    host = "./" + host;
   if (form == WordForm::DirectoryWithSlash) host = withSlash(host);
   out = quoteWord(familyOf(impl_->options), host, impl_->cp, asciiOnly);
   return DosError::Ok;

@@ -17,9 +17,9 @@ std::string hostFile(const std::string& path) {
 
 // Names that would run something, split or vanish if a shell read them bare.
 const char* const kHostileNames[] = {
-    "; touch PWNED",  "$(touch PWNED)", "`touch PWNED`", "a'b\"c", "-rf",
-    "new\nline",      "sp ace & | > <", "back\\slash",  "tab\there", "'",
-    "caf\xc3\xa9",    "\xe2\x82\xac uro",  "raw\xff byte", "trail\n",
+    "; touch PWNED", "$(touch PWNED)",   "`touch PWNED`", "a'b\"c",    "-rf",
+    "new\nline",     "sp ace & | > <",   "back\\slash",   "tab\there", "'",
+    "caf\xc3\xa9",   "\xe2\x82\xac uro", "raw\xff byte",  "trail\n",
 };
 
 class ShellWords : public DosTest {
@@ -31,7 +31,8 @@ class ShellWords : public DosTest {
   // What a shell makes of the word: printf writes it back byte for byte.
   std::string echoed(const std::string& word) {
     int code = -1;
-    EXPECT_EQ(dos->runInterpreter("/c printf '%s' " + word + " > " + tree.path("echoed"), code), DosError::Ok);
+    EXPECT_EQ(dos->runInterpreter("/c printf '%s' " + word + " > " + tree.path("echoed"), code),
+              DosError::Ok);
     return hostFile(tree.path("echoed"));
   }
   std::string dosPathOf(const std::string& rel) {
@@ -110,7 +111,8 @@ TEST_F(ShellWords, DirectoriesAndRoots) {
   DosText word;
   ASSERT_EQ(dos->shellWord("C:\\", Dos::WordForm::Path, word), DosError::Ok);
   EXPECT_EQ(echoed(word), tree.root());
-  ASSERT_EQ(dos->shellWord(dosPathOf("my dir") + "\\.", Dos::WordForm::DirectoryWithSlash, word), DosError::Ok);
+  ASSERT_EQ(dos->shellWord(dosPathOf("my dir") + "\\.", Dos::WordForm::DirectoryWithSlash, word),
+            DosError::Ok);
   EXPECT_EQ(echoed(word), tree.path("my dir") + "/");
 }
 
@@ -166,8 +168,9 @@ TEST_F(ShellWords, BaseNamesAndHostNameLists) {
   EXPECT_EQ(echoed(word), "report.final");
   ASSERT_EQ(dos->shellWord(dosPathOf(".profile"), Dos::WordForm::Base, word), DosError::Ok);
   EXPECT_EQ(echoed(word), ".profile");
-  ASSERT_EQ(dos->writeHostNames("C:\\LIST.TXT", {dosPathOf("caf\xc3\xa9 au lait.txt"), dosPathOf(".profile")}),
-            DosError::Ok);
+  ASSERT_EQ(
+      dos->writeHostNames("C:\\LIST.TXT", {dosPathOf("caf\xc3\xa9 au lait.txt"), dosPathOf(".profile")}),
+      DosError::Ok);
   EXPECT_EQ(hostFile(tree.path("LIST.TXT")), "caf\xc3\xa9 au lait.txt\n.profile\n");
 }
 
