@@ -128,6 +128,16 @@ TEST(ExecSession, AnAssociationMarkedFilesInPassesAndAShellLine) {
         "the typed line ran");
   shown([&](const Screen& sc) { return backAsItWas(sc, fourth, listed("TYPED")); }, "back after SHELL");
 
+  // "$h": the window follows the directory the handed-over line left.
+  s.type("x");
+  shown([](const Screen& sc) { return sc.contains("Command shell --- "); }, "the shell prompt again");
+  s.type("mkdir -p deeper && cd deeper$h\r");
+  shown(
+      [](const Screen& sc) {
+        return sc.altScreen && sc.row(5).find("C:\\work\\deeper\\*.*") != std::string::npos;
+      },
+      "window 1 in the directory the command left");
+
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);
 }
