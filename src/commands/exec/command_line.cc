@@ -159,6 +159,14 @@ void EndCommand(Filer& f, bool screenSwitched) {
 
 CommandOutcome Refused(std::string_view message) { return CommandOutcome{std::string(message)}; }
 
+// Nothing ran: the wait and the directory-follow asked for are dropped, or
+// the next command that hands over would honour them.
+CommandOutcome NothingRan(Filer& f, std::string_view message) {
+  f.state().waitKeyFlag = 0;
+  f.state().followDirFlag = 0;
+  return Refused(message);
+}
+
 }  // namespace
 
 std::string BatchFilePath(Filer& f) { return f.startup.tmp.str() + std::string(kBatchName); }
@@ -169,11 +177,11 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
   Run run;
   Preparation p = PrepareTemplate(f, title, templ, run.x);
   if (p == Preparation::Abandoned) return {};
-  if (p == Preparation::Refused) return Refused(run.x.refusal);
+  if (p == Preparation::Refused) return NothingRan(f, run.x.refusal);
   run.batch = UsesBatchFile(f, run);
   if (run.batch) {
     run.x.flags.needsBatchFile = true;
-    if (!WriteBatch(f, {})) return Refused(tr("Can't create tempolary file."));
+    if (!WriteBatch(f, {})) return NothingRan(f, tr("Can't create tempolary file."));
     run.x.text = f.settings.option(opt::BatchHeader).str() + ";]" + run.x.text;
   }
   bool switched = !run.x.flags.noScreenSwitch;

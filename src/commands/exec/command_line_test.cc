@@ -122,13 +122,14 @@ TEST_F(CommandLine, AnExpansionTooLongIsRefusedAndNothingRuns) {
 
 TEST_F(CommandLine, ABatchFileThatCannotBeMadeRunsNothing) {
   makeDir("tmp/!zorva!.bat");  // a directory where the file would go
-  configure("touch ran#;echo b");
+  configure("", "101! Y touch ran#;echo b\r\n");  // a row that waits
   start();
   EXPECT_EQ(runCommand(), exit_code::ScriptEnded);
   EXPECT_FALSE(handedOverAtAll());
   EXPECT_FALSE(exists("c/W/ran"));
   EXPECT_NE(messageArea().find("Can't create tempolary file."), std::string::npos);
   EXPECT_EQ(beeps(), 1);
+  EXPECT_EQ(state().waitKeyFlag, 0);  // no later command pauses for this one
 }
 
 // The batch file's own call must fit the companion's field: a TMP so deep
