@@ -27,7 +27,7 @@ void RemoveHistoryEntry(StateBlock& s, int& count, int i) {
   --count;
 }
 
-constexpr std::string_view kMacroHelp[] = {
+constexpr Message kMacroHelp[] = {
     "MACRO CHARACTERS ---",
     " $C .. Current file or directory",
     " $X .. Removed extension from $C",

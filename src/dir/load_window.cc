@@ -48,9 +48,9 @@ bool MendPath(PStr<67>& path) {
 }
 
 // A report of the load stays until the next key, which clears it.
-void Report(Filer& f, std::string_view english) {
+void Report(Filer& f, Message text) {
   ClearMessageArea(f);
-  WriteText(f.screen, tr(english));
+  WriteText(f.screen, tr(text));
   f.infoAreaFree = false;
 }
 
