@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/dos/alias_lead.h"
+
 namespace kd::dos_detail {
 
 namespace {
@@ -49,15 +51,15 @@ std::uint64_t hashName(std::string_view host, std::uint32_t salt) {
   return h;
 }
 
-char cleanChar(unsigned char c) {
+constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+}  // namespace
+
+char cleanAliasChar(unsigned char c) {
   if (c >= 'a' && c <= 'z') return char(c - 32);
   if (c == '~' || !isAsciiNameChar(c)) return 0;
   return char(c);
 }
-
-constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-}  // namespace
 
 bool isShortName(std::string_view text, const CodePage& cp) {
   std::size_t dot = text.find('.');
@@ -97,7 +99,7 @@ bool hasWildcards(std::string_view text) {
   return text.find_first_of("*?") != std::string_view::npos;
 }
 
-ShortName makeAlias(std::string_view host, std::uint32_t salt) {
+ShortName makeAlias(std::string_view host, std::uint32_t salt, const CodePage& cp) {
   // Three lead characters leave 36^4 aliases per lead and extension; after
   // many salts one lead character widens that to 36^6.
   const std::size_t lead = salt < 32 ? 3 : 1;
@@ -108,9 +110,13 @@ ShortName makeAlias(std::string_view host, std::uint32_t salt) {
 
   ShortName out;
   std::size_t n = 0;
-  for (unsigned char c : base) {
-    if (n == lead) break;
-    if (char k = cleanChar(c)) out.c[n++] = k;
+  if (cp.doubleByte()) {
+    n = putDoubleByteLead(base, lead, lead + 1, cp, out.c);
+  } else {
+    for (unsigned char c : base) {
+      if (n == lead) break;
+      if (char k = cleanAliasChar(c)) out.c[n++] = k;
+    }
   }
   while (n < lead) out.c[n++] = '_';
   std::uint64_t h = hashName(host, salt);
@@ -118,12 +124,19 @@ ShortName makeAlias(std::string_view host, std::uint32_t salt) {
   out.c[6] = '~';
   out.c[7] = kDigits[h % 36];
   n = 8;
-  std::size_t extChars = 0;
-  for (unsigned char c : ext) {
-    if (extChars == 3) break;
-    if (char k = cleanChar(c)) {
-      if (extChars++ == 0) out.c[n++] = '.';
-      out.c[n++] = k;
+  if (cp.doubleByte()) {
+    char field[3];
+    std::size_t extChars = putDoubleByteLead(ext, 3, 3, cp, field);
+    if (extChars > 0) out.c[n++] = '.';
+    for (std::size_t i = 0; i < extChars; ++i) out.c[n++] = field[i];
+  } else {
+    std::size_t extChars = 0;
+    for (unsigned char c : ext) {
+      if (extChars == 3) break;
+      if (char k = cleanAliasChar(c)) {
+        if (extChars++ == 0) out.c[n++] = '.';
+        out.c[n++] = k;
+      }
     }
   }
   out.n = std::uint8_t(n);
@@ -237,7 +250,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
   std::vector<std::uint32_t> salt(slots.size(), 0);
   std::vector<std::uint64_t> hashes(rest.size());
   for (std::size_t k = 0; k < rest.size(); ++k) {
-    slots[rest[k]].shortName = makeAlias(slots[rest[k]].host, 0);
+    slots[rest[k]].shortName = makeAlias(slots[rest[k]].host, 0, cp);
     hashes[k] = ShortTable::hashOf(slots[rest[k]].shortName);
   }
   std::vector<std::uint32_t> queue;
@@ -255,7 +268,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
         slots[i].shortName = ShortName();
         continue;
       }
-      slots[i].shortName = makeAlias(slots[i].host, salt[i]);
+      slots[i].shortName = makeAlias(slots[i].host, salt[i], cp);
       hash = ShortTable::hashOf(slots[i].shortName);
     }
     bool fresh = false;

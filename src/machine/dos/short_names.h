@@ -46,8 +46,11 @@ struct ShortName {
 
 // The alias of one host name: a few cleaned lead characters, base-36 hash
 // digits of the exact host bytes (and the salt), "~" at the seventh place,
-// up to three cleaned extension characters.
-ShortName makeAlias(std::string_view host, std::uint32_t salt);
+// up to three cleaned extension characters. On the double-byte machine
+// the lead and extension characters are the name's own Shift-JIS ones.
+ShortName makeAlias(std::string_view host, std::uint32_t salt, const CodePage& cp);
+// An ASCII character as an alias keeps it (upper case), or 0 for one it drops.
+char cleanAliasChar(unsigned char c);
 
 // One host name of a directory and the DOS names it gets. The views point
 // into storage the owner of the slots keeps.
