@@ -11,6 +11,8 @@
 #include "console/window_display.h"
 #include "model/accessors.h"
 #include "messages/messages.h"
+#include "console/console_fixture.h"
+#include "console/keys.h"
 
 namespace kd {
 namespace {
@@ -111,6 +113,21 @@ TEST(JapaneseMessages, CommandNames) {
   for (int row = 1; row < 38; ++row) EXPECT_TRUE(WellFormedShiftJis(trCommandName(row, "x"))) << row;
   // A heading that equals a command name stays English.
   EXPECT_EQ(Translation("HELP"), "");
+}
+
+// Every key wait of kdj starts by switching the kanji input method off
+// (bit 7 of the DOS/V shift status) and leaves the other bits alone.
+using JapaneseWaitKey = console_test::ConsoleTest;
+TEST_F(JapaneseWaitKey, EveryKeyWaitSwitchesTheInputMethodOff) {
+  start(80, 25, 932);
+  machine().keyboard->setDosvShiftStatus(0x83);
+  type(letter('a'));
+  EXPECT_EQ(WaitKey(f()), 'a');
+  EXPECT_EQ(machine().keyboard->dosvShiftStatus(), 0x03);
+  machine().keyboard->setDosvShiftStatus(0x80);  // switched on again while a command ran
+  type(letter('b'));
+  EXPECT_EQ(WaitKey(f()), 'b');
+  EXPECT_EQ(machine().keyboard->dosvShiftStatus(), 0x00);
 }
 
 }  // namespace
