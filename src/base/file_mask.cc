@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/double_byte.h"
+
 namespace kd {
 
 namespace {
@@ -22,9 +24,9 @@ std::string PatternField(std::string_view part, std::size_t width) {
   return out.substr(0, width);
 }
 
-std::string PaddedName(std::string_view fullName) {
-  std::size_t cut = fullName.find_last_of("\\:");
-  std::string_view file = cut == std::string_view::npos ? fullName : fullName.substr(cut + 1);
+std::string PaddedName(std::string_view fullName, bool doubleByte) {
+  std::string_view file = fullName.substr(AfterLastBackslash(fullName, doubleByte));
+  if (std::size_t colon = file.find(':'); colon != std::string_view::npos) file = file.substr(colon + 1);
   std::size_t dot = file.find('.');
   std::string base(file.substr(0, std::min<std::size_t>(dot, file.size())).substr(0, 8));
   std::string ext(dot == std::string_view::npos ? "" : file.substr(dot).substr(0, 4));
@@ -36,13 +38,13 @@ std::string PaddedName(std::string_view fullName) {
 
 }  // namespace
 
-bool MatchesFileMask(std::string_view cursorFile, std::string_view mask) {
+bool MatchesFileMask(std::string_view cursorFile, std::string_view mask, bool doubleByte) {
   std::string pattern = "*" + std::string(mask);
   std::size_t dot = pattern.find('.');
   std::string base = PatternField(pattern.substr(0, std::min(dot, pattern.size())), 8);
   std::string ext = dot == std::string::npos ? "" : PatternField(pattern.substr(dot), 4);
   std::string p = base + ext;  // not padded: only its own length counts
-  std::string n = PaddedName(cursorFile);
+  std::string n = PaddedName(cursorFile, doubleByte);
   for (std::size_t j = 0; j < p.size() && j < n.size(); ++j)
     if (p[j] != '?' && p[j] != n[j]) return false;
   return true;

@@ -311,7 +311,7 @@ class RecordReader {
     } else {
       path = expand(asDosPath(word));
     }
-    if (path.empty() || path.back() != '\\') path.push_back('\\');
+    if (!EndsInBackslash(path, hooks_.doubleByte)) path.push_back('\\');
     storePath(tables_.startDirectory(Window(row)).path, path);
   }
 
