@@ -70,8 +70,7 @@ inline constexpr std::string_view kTranslated[] = {
     " 4 .. rename source file & copy",
 };
 
-// Texts both builds show alike: headings, prompts, the title line, the
-// macro help.
+// Texts both builds show alike: headings, prompts, the title line.
 inline constexpr std::string_view kShared[] = {
     "Hit anykey to continue....",
     " on a POSIX terminal ",
@@ -79,21 +78,6 @@ inline constexpr std::string_view kShared[] = {
     "Enter drive name : ",
     "Succeed in changing drive...",
     "JUMP DIRECTORY",
-    "MACRO CHARACTERS ---",
-    " $C .. Current file or directory",
-    " $X .. Removed extension from $C",
-    " $D .. Current-drive name",
-    " $P .. Current-Window's path",
-    " $p .. Added \"\\\" in $P ",
-    " $O .. Otherside-Window's path",
-    " $o .. Added \"\\\" in $O ",
-    " $M .. Marked file",
-    " $m .. Removed extension from $M",
-    " $T .. Marked files",
-    " $t .. Removed extension from $T",
-    " $! .. Wait key after execution",
-    " %EnvName% .. ",
-    "          Environment variable",
 };
 // clang-format on
 
