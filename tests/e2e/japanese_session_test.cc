@@ -147,5 +147,16 @@ TEST(JapaneseSession, NamesShowInTheirCellsAndTheFilerWalksThem) {
   EXPECT_EQ(s.waitExit(), 0) << s.screen().text();
 }
 
+// A relative argument with a Japanese name opens window 1 there.
+TEST(JapaneseSession, AJapaneseArgumentOpensItsDirectory) {
+  JapaneseTree tree;
+  PtyOptions o = tree.options();
+  o.argv = {bin("r"), bin("kdj"), "表"};
+  PtySession s(o);
+  EXPECT_TRUE(s.waitFor([](const Screen& sc) { return inList(sc, "中身").has_value(); })) << s.screen().text();
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0) << s.screen().text();
+}
+
 }  // namespace
 }  // namespace kd::test
