@@ -56,6 +56,7 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
       {S({kSo, ".txt"}), S({here, "\\", kSo, ".TXT"})},
       {S({"c:\\", kTable, "a\\b"}), S({"C:\\", kTable, "A\\B"})},
       {"C:\\\x82" "a", "C:\\\x82" "a"},  // a second byte that looks like "a" keeps its case
+      {"C:\\a\x95", "C:\\A\x95"},            // a lone lead byte at the end stays as it is
   };
   for (const Expand& e : expands) EXPECT_EQ(ExpandPath(filer(), e.in), e.out) << e.in;
 
@@ -68,6 +69,7 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
       {S({"C:\\", kTable}), "C:\\", std::string(kTable), ""},
       {S({".", kTable}), "", S({".", kTable}), ""},  // a leading dot starts no extension
       {S({"ABCDEFG", kTable, ".TXT"}), "", "ABCDEFG", ".TXT"},  // the cut keeps the pair whole
+      {"C:\\A.\x95", "C:\\", "A", ".\x95"},  // a lone lead byte at the end
   };
   for (const Split& s : splits) {
     PathParts parts = SplitPath(filer(), s.in);
@@ -84,6 +86,7 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
       {S({"\\", kTable, "\\"}), "\\"},
       {S({"\\A\\", kTable, "\\"}), "\\A\\"},
       {S({"\\", kTable, "\\", kSo, "\\"}), S({"\\", kTable, "\\"})},
+      {"\\A\\\x95", "\\"},  // a lone lead byte swallows nothing after the text
   };
   for (const Parent& p : parents) EXPECT_EQ(ParentDirectory(p.in, filer().doubleByte()), p.out) << p.in;
   EXPECT_EQ(DriveCurrentDir(machine().dos, 2), S({"\\", kTable, "\\", kSum}));
