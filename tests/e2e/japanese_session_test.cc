@@ -138,10 +138,12 @@ TEST(JapaneseSession, NamesShowInTheirCellsAndTheFilerWalksThem) {
   shown([](const Screen& now) { return inList(now, "親ﾃﾞｨﾚｸﾄﾘ").has_value(); }, "the parent entry");
   s.type(kBackspace);
   shown([](const Screen& now) { return inList(now, "日本").has_value(); }, "back in WORK");
-  shown([](const Screen& now) {
-    auto at = inList(now, "表");
-    return at && cursorBarRow(now) == at->first;
-  }, "the cursor on the directory left");
+  shown(
+      [](const Screen& now) {
+        auto at = inList(now, "表");
+        return at && cursorBarRow(now) == at->first;
+      },
+      "the cursor on the directory left");
 
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0) << s.screen().text();
@@ -153,7 +155,8 @@ TEST(JapaneseSession, AJapaneseArgumentOpensItsDirectory) {
   PtyOptions o = tree.options();
   o.argv = {bin("r"), bin("kdj"), "表"};
   PtySession s(o);
-  EXPECT_TRUE(s.waitFor([](const Screen& sc) { return inList(sc, "中身").has_value(); })) << s.screen().text();
+  EXPECT_TRUE(s.waitFor([](const Screen& sc) { return inList(sc, "中身").has_value(); }))
+      << s.screen().text();
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0) << s.screen().text();
 }

@@ -10,7 +10,7 @@ namespace kd::nav_test {
 namespace {
 
 // Host (UTF-8) and DOS (Shift-JIS) forms of the names of the tree.
-constexpr std::string_view kTableHost = "\xe8\xa1\xa8";              // 表
+constexpr std::string_view kTableHost = "\xe8\xa1\xa8";  // 表
 constexpr std::string_view kTable = "\x95\x5C";
 constexpr std::string_view kSumHost = "\xe8\xa8\x88\xe7\xae\x97";  // 計算
 constexpr std::string_view kSum = "\x8C\x76\x8E\x5A";
@@ -44,6 +44,7 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
   struct Expand {
     std::string in, out;
   };
+  // clang-format off
   const Expand expands[] = {
       {"..\\X", S({"C:\\", kTable, "\\X"})},
       {".", here},
@@ -58,11 +59,13 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
       {"C:\\\x82" "a", "C:\\\x82" "a"},  // a second byte that looks like "a" keeps its case
       {"C:\\a\x95", "C:\\A\x95"},            // a lone lead byte at the end stays as it is
   };
+  // clang-format on
   for (const Expand& e : expands) EXPECT_EQ(ExpandPath(filer(), e.in), e.out) << e.in;
 
   struct Split {
     std::string in, directory, name, extension;
   };
+  // clang-format off
   const Split splits[] = {
       {S({"C:\\", kTable, "\\", kSo, ".TXT"}), S({"C:\\", kTable, "\\"}), std::string(kSo), ".TXT"},
       {here, S({"C:\\", kTable, "\\"}), std::string(kSum), ""},
@@ -71,6 +74,7 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
       {S({"ABCDEFG", kTable, ".TXT"}), "", "ABCDEFG", ".TXT"},  // the cut keeps the pair whole
       {"C:\\A.\x95", "C:\\", "A", ".\x95"},  // a lone lead byte at the end
   };
+  // clang-format on
   for (const Split& s : splits) {
     PathParts parts = SplitPath(filer(), s.in);
     EXPECT_EQ(parts.directory.str(), s.directory) << s.in;
@@ -81,6 +85,7 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
   struct Parent {
     std::string in, out;
   };
+  // clang-format off
   const Parent parents[] = {
       {S({"\\", kTable, "\\", kSum, "\\"}), S({"\\", kTable, "\\"})},
       {S({"\\", kTable, "\\"}), "\\"},
@@ -88,6 +93,7 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
       {S({"\\", kTable, "\\", kSo, "\\"}), S({"\\", kTable, "\\"})},
       {"\\A\\\x95", "\\"},  // a lone lead byte swallows nothing after the text
   };
+  // clang-format on
   for (const Parent& p : parents) EXPECT_EQ(ParentDirectory(p.in, filer().doubleByte()), p.out) << p.in;
   EXPECT_EQ(DriveCurrentDir(machine().dos, 2), S({"\\", kTable, "\\", kSum}));
 }
@@ -107,6 +113,7 @@ TEST_F(DoubleBytePaths, UpperCasingLeavesSecondBytesAlone) {
   struct Upper {
     std::string in, out;
   };
+  // clang-format off
   const Upper cases[] = {
       {"\xB6\xC5" "abc", "\xB6\xC5" "ABC"},  // half-width katakana are single bytes
       {S({kTable, "a"}), S({kTable, "A"})},
@@ -114,6 +121,7 @@ TEST_F(DoubleBytePaths, UpperCasingLeavesSecondBytesAlone) {
       {"\x82" "ab", "\x82" "aB"},
       {"ab\x82", "AB\x82"},  // a lone lead byte at the end
   };
+  // clang-format on
   for (const Upper& c : cases) {
     std::string s = c.in;
     UpperCaseInPlace(s, true);

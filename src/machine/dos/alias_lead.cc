@@ -14,8 +14,8 @@ bool isHalfWidthKatakana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
 
 }  // namespace
 
-std::size_t putDoubleByteLead(std::string_view part, std::size_t want, std::size_t room,
-                              const CodePage& cp, char* out) {
+std::size_t putDoubleByteLead(std::string_view part, std::size_t want, std::size_t room, const CodePage& cp,
+                              char* out) {
   std::size_t n = 0;
   std::string dos;
   for (std::size_t i = 0; i < part.size() && n < want;) {

@@ -15,7 +15,7 @@ namespace kd::dos_detail {
 // skipped. Characters are taken while fewer than `want` bytes are written;
 // a double-byte one only when it fits in `room` bytes whole. Returns the
 // bytes written.
-std::size_t putDoubleByteLead(std::string_view part, std::size_t want, std::size_t room,
-                              const CodePage& cp, char* out);
+std::size_t putDoubleByteLead(std::string_view part, std::size_t want, std::size_t room, const CodePage& cp,
+                              char* out);
 
 }  // namespace kd::dos_detail
