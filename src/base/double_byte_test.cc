@@ -31,8 +31,12 @@ TEST(EndsInBackslashTest, ASecondByteOf5ChIsNoSeparator) {
     bool doubleByte, ends;
   };
   const Case cases[] = {
-      {"C:\\", true, true},          {"C:\\\x95\x5C", true, false}, {"C:\\\x95\x5C", false, true},
-      {"C:\\\x95\x5C\\", true, true}, {"", true, false},               {"\x95", true, false},
+      {"C:\\", true, true},
+      {"C:\\\x95\x5C", true, false},
+      {"C:\\\x95\x5C", false, true},
+      {"C:\\\x95\x5C\\", true, true},
+      {"", true, false},
+      {"\x95", true, false},
   };
   for (const Case& c : cases) EXPECT_EQ(EndsInBackslash(c.text, c.doubleByte), c.ends) << c.text;
 }

@@ -271,7 +271,7 @@ TEST_F(LineInputTest, CtrlVOverDoubleByteCharacters) {
     std::vector<Keystroke> keys;
     std::string result;
   } cases[] = {
-      {2, false, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B)}, "a\x1b" "b"},
+      {2, false, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B)}, "a\033b"},
       {2, true, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B)}, "a\x1b" + kanji + "b"},
       {2, true, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B), key(scan::Right), letter('X')},
        "a\x1b" + kanji + "Xb"},

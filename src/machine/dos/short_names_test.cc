@@ -101,16 +101,16 @@ TEST(ShortNames, CollisionsResolveUniquelyWhateverTheOrder) {
 // that share them still differ, whatever the order.
 TEST(ShortNames, JapaneseLongNamesKeepTheirLeadingCharacters) {
   CodePage sj(932);
-  const std::string meeting = "\xe4\xbc\x9a\xe8\xad\xb0";                   // 会議
-  const std::string table = "\xe8\xa1\xa8";                                     // 表, 95h 5Ch
-  const std::string kana = "\xef\xbd\xb6\xef\xbe\x85";                       // ｶﾅ
+  const std::string meeting = "\xe4\xbc\x9a\xe8\xad\xb0";  // 会議
+  const std::string table = "\xe8\xa1\xa8";                // 表, 95h 5Ch
+  const std::string kana = "\xef\xbd\xb6\xef\xbe\x85";     // ｶﾅ
   struct Case {
     std::string host, lead, ext;
   };
   const Case cases[] = {
       {meeting + "\xe8\xb3\x87\xe6\x96\x99 2024.txt", "\x89\xEF\x8B\x63", ".TXT"},  // 会議資料
-      {table + "\xe8\xa8\x88\xe7\xae\x97.xlsx", "\x95\x5C\x8C\x76", ".XLS"},      // 表計算
-      {"a" + meeting + "\xe8\xb3\x87\xe6\x96\x99.md", "A\x89\xEF", ".MD"},  // no pair past the lead
+      {table + "\xe8\xa8\x88\xe7\xae\x97.xlsx", "\x95\x5C\x8C\x76", ".XLS"},        // 表計算
+      {"a" + meeting + "\xe8\xb3\x87\xe6\x96\x99.md", "A\x89\xEF", ".MD"},          // no pair past the lead
       {kana + "long name", "\xB6\xC5L", ""},
       {"x\xf0\x9f\x98\x80" + meeting + "!.txt", "X\x89\xEF", ".TXT"},  // an emoji is skipped
       {"doc." + meeting, "DOC", ".\x89\xEF"},

@@ -105,9 +105,8 @@ TEST(Renderer, InvalidShiftJisBecomesReplacementCharacters) {
 
 TEST(Renderer, UnmappedPairKeepsTheColumnsInStep) {
   Frame f = blankFrame(1, 4, true);
-  put(f, 0, 0, "\x85\x40" "ab");  // a pair code page 932 leaves empty: a replacement a cell
-  EXPECT_EQ(renderFrame(nullptr, f, kControls),
-            std::string(kFullStart) + kPen07 + "\ufffd\ufffd" "ab\x1b[?25l");
+  put(f, 0, 0, "\x85@ab");  // 8540h: a pair code page 932 leaves empty; a replacement a cell
+  EXPECT_EQ(renderFrame(nullptr, f, kControls), std::string(kFullStart) + kPen07 + "\ufffd\ufffdab\x1b[?25l");
 }
 
 // "±" (817Dh) is a pair whose character a terminal draws in one column:
@@ -135,7 +134,7 @@ TEST(Renderer, RowsWithNarrowPairsAreDrawnWholeAndTheCursorFollows) {
   Frame a = blankFrame(1, 8, true);
   put(a, 0, 0, "ab  ");
   Frame b = a;
-  put(b, 0, 0, "\x81\x7D" "ab");  // ±ab
+  put(b, 0, 0, "\x81}ab");  // ±ab
   b.cursorShape = 0x0607;
   b.cursorCol = 4;  // on "b"
   std::string out = renderFrame(&a, b, kControls);
