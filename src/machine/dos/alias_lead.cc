@@ -14,8 +14,8 @@ bool isHalfWidthKatakana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
 
 }  // namespace
 
-std::size_t putDoubleByteLead(std::string_view part, std::size_t want, std::size_t room, const CodePage& cp,
-                              char* out) {
+std::size_t putDoubleByteLead(std::string_view part, bool dosText, std::size_t want, std::size_t room,
+                              const CodePage& cp, char* out) {
   std::size_t n = 0;
   std::string dos;
   for (std::size_t i = 0; i < part.size() && n < want;) {
@@ -25,8 +25,12 @@ std::size_t putDoubleByteLead(std::string_view part, std::size_t want, std::size
       ++i;
       continue;
     }
-    std::size_t len = std::min(utf8Length(c), part.size() - i);
-    bool converts = cp.fromHost(part.substr(i, len), dos);
+    std::size_t len = dosText ? cp.charLength(part, i) : std::min(utf8Length(c), part.size() - i);
+    bool converts = true;
+    if (dosText)
+      dos.assign(part.substr(i, len));
+    else
+      converts = cp.fromHost(part.substr(i, len), dos);
     i += len;
     if (!converts) continue;  // no such character in the code page
     if (dos.size() == 1 && isHalfWidthKatakana(static_cast<unsigned char>(dos[0]))) {

@@ -10,12 +10,13 @@
 namespace kd::dos_detail {
 
 // Writes into out the code-page form of the leading characters of part (a
-// host name's base or extension, UTF-8) that a DOS name may hold: cleaned
+// name's base or extension: host UTF-8, or when dosText the code page's
+// own text) that a DOS name may hold: cleaned
 // ASCII, half-width katakana and double-byte characters; others are
 // skipped. Characters are taken while fewer than `want` bytes are written;
 // a double-byte one only when it fits in `room` bytes whole. Returns the
 // bytes written.
-std::size_t putDoubleByteLead(std::string_view part, std::size_t want, std::size_t room, const CodePage& cp,
-                              char* out);
+std::size_t putDoubleByteLead(std::string_view part, bool dosText, std::size_t want, std::size_t room,
+                              const CodePage& cp, char* out);
 
 }  // namespace kd::dos_detail

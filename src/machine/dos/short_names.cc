@@ -99,11 +99,15 @@ bool hasWildcards(std::string_view text) {
   return text.find_first_of("*?") != std::string_view::npos;
 }
 
-ShortName makeAlias(std::string_view host, std::uint32_t salt, const CodePage& cp) {
+ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp) {
   // Three lead characters leave 36^4 aliases per lead and extension; after
   // many salts one lead character widens that to 36^6.
   const std::size_t lead = salt < 32 ? 3 : 1;
-  std::string_view name = host.substr(std::min(host.find_first_not_of('.'), host.size()));
+  const std::string_view host = slot.host;
+  // The double-byte lead comes from the code page's text when there is one.
+  const bool dosText = cp.doubleByte() && slot.textOk;
+  const std::string_view source = dosText ? slot.text : host;
+  std::string_view name = source.substr(std::min(source.find_first_not_of('.'), source.size()));
   std::size_t dot = name.rfind('.');
   std::string_view base = name.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
@@ -111,7 +115,10 @@ ShortName makeAlias(std::string_view host, std::uint32_t salt, const CodePage& c
   ShortName out;
   std::size_t n = 0;
   if (cp.doubleByte()) {
-    n = putDoubleByteLead(base, lead, lead + 1, cp, out.c);
+    // Two double-byte characters may take a fourth byte from the hash;
+    // names that keep colliding give it back first.
+    const std::size_t room = salt < 4 ? lead + 1 : salt < 32 ? lead : 2;
+    n = putDoubleByteLead(base, dosText, lead, room, cp, out.c);
   } else {
     for (unsigned char c : base) {
       if (n == lead) break;
@@ -126,7 +133,7 @@ ShortName makeAlias(std::string_view host, std::uint32_t salt, const CodePage& c
   n = 8;
   if (cp.doubleByte()) {
     char field[3];
-    std::size_t extChars = putDoubleByteLead(ext, 3, 3, cp, field);
+    std::size_t extChars = putDoubleByteLead(ext, dosText, 3, 3, cp, field);
     if (extChars > 0) out.c[n++] = '.';
     for (std::size_t i = 0; i < extChars; ++i) out.c[n++] = field[i];
   } else {
@@ -250,7 +257,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
   std::vector<std::uint32_t> salt(slots.size(), 0);
   std::vector<std::uint64_t> hashes(rest.size());
   for (std::size_t k = 0; k < rest.size(); ++k) {
-    slots[rest[k]].shortName = makeAlias(slots[rest[k]].host, 0, cp);
+    slots[rest[k]].shortName = makeAlias(slots[rest[k]], 0, cp);
     hashes[k] = ShortTable::hashOf(slots[rest[k]].shortName);
   }
   std::vector<std::uint32_t> queue;
@@ -268,7 +275,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
         slots[i].shortName = ShortName();
         continue;
       }
-      slots[i].shortName = makeAlias(slots[i].host, salt[i], cp);
+      slots[i].shortName = makeAlias(slots[i], salt[i], cp);
       hash = ShortTable::hashOf(slots[i].shortName);
     }
     bool fresh = false;

@@ -44,14 +44,6 @@ struct ShortName {
   friend bool operator==(const ShortName& a, std::string_view b) { return a.view() == b; }
 };
 
-// The alias of one host name: a few cleaned lead characters, base-36 hash
-// digits of the exact host bytes (and the salt), "~" at the seventh place,
-// up to three cleaned extension characters. On the double-byte machine
-// the lead and extension characters are the name's own Shift-JIS ones.
-ShortName makeAlias(std::string_view host, std::uint32_t salt, const CodePage& cp);
-// An ASCII character as an alias keeps it (upper case), or 0 for one it drops.
-char cleanAliasChar(unsigned char c);
-
 // One host name of a directory and the DOS names it gets. The views point
 // into storage the owner of the slots keeps.
 struct NameSlot {
@@ -62,6 +54,14 @@ struct NameSlot {
 };
 
 struct NameSlot;
+
+// The alias of one host name: a few cleaned lead characters, base-36 hash
+// digits of the exact host bytes (and the salt), "~" at the seventh place,
+// up to three cleaned extension characters. On the double-byte machine
+// the lead and extension characters are the name's own Shift-JIS ones.
+ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp);
+// An ASCII character as an alias keeps it (upper case), or 0 for one it drops.
+char cleanAliasChar(unsigned char c);
 
 // Short names to slot indices: open addressing in one allocation of eight
 // bytes an entry; the key of an entry is the short name of its slot, so a
