@@ -3,6 +3,7 @@
 // tr() as a Message, which only a key of the catalogue makes: a text
 // missing from catalogue_keys.h does not compile.
 #pragma once
+#include <span>
 #include <string_view>
 
 #include "messages/catalogue_keys.h"
@@ -33,5 +34,12 @@ std::string_view Translation(std::string_view english);
 // a heading that stays English ("HELP").
 std::string_view trCommandName(int row, std::string_view english);
 bool japaneseBuild();
+
+// The explanation of the sort dialog, line by line, its heading first.
+// kdj's has lines of its own: no blank line under the heading, one line
+// for the three on upper and lower case, two for the "n" line.
+std::span<const std::string_view> SortOptionLines();
+// Item 12 of the switches menu, the line that leaves it: empty in kd.
+std::string_view SwitchesQuitLine();
 
 }  // namespace kd
