@@ -47,7 +47,8 @@ TEST_F(JapaneseMenus, TheOptionsMenuAndTheSortDialogInJapanese) {
   EXPECT_TRUE(screenHas(" 4 .. \x93\xAF\x96\xBC"));  // 同名...
   type({letter('y'), letter('1')});
   run();  // the script ends at the sort order's prompt
-  EXPECT_TRUE(screenHas(" \x83\x5C\x81\x5B\x83\x67\x8F\xF0\x8C\x8F\x88\xEA\x97\x97")) << screenText();  // ソート条件一覧
+  EXPECT_TRUE(screenHas(" \x83\x5C\x81\x5B\x83\x67\x8F\xF0\x8C\x8F\x88\xEA\x97\x97"))
+      << screenText();                                         // ソート条件一覧
   EXPECT_TRUE(screenHas("        \x83\x5C\x81\x5B\x83\x67"));  // the "n" line's second line: ソート
   EXPECT_FALSE(screenHas("Upcase is higher order"));
   EXPECT_TRUE(screenHas("Set Sort Option ----"));
