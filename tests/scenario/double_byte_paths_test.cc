@@ -3,6 +3,7 @@
 #include "base/double_byte.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "commands/nav/mask_commands.h"
 #include "model/paths.h"
 #include "scenario/nav_scenario.h"
 
@@ -107,6 +108,7 @@ TEST_F(DoubleBytePaths, ACurrentDirectoryEndingIn5ChTakesItsSeparator) {
   EXPECT_EQ(ExpandPath(filer(), "x"), S({"C:\\", kTable, "\\X"}));
   EXPECT_EQ(ExpandPath(filer(), "C:.\\"), S({"C:\\", kTable, "\\"}));
   EXPECT_EQ(ExpandPath(filer(), "."), S({"C:\\", kTable}));
+  EXPECT_EQ(ParseMaskInput(filer(), "C:*.TXT").path, S({"C:\\", kTable, "\\"}));  // SET PATH MASK
 }
 
 TEST_F(DoubleBytePaths, UpperCasingLeavesSecondBytesAlone) {
