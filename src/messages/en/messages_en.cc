@@ -3,7 +3,7 @@
 namespace kd {
 
 std::string_view tr(Message m) { return m.english(); }
-std::string_view Translation(std::string_view) { return {}; }
+std::string_view Translation(std::string_view) { return ""; }
 std::string_view trCommandName(int, std::string_view english) { return english; }
 bool japaneseBuild() { return false; }
 
@@ -29,6 +29,6 @@ constexpr std::string_view kSortOptionLines[] = {
 }  // namespace
 
 std::span<const std::string_view> SortOptionLines() { return kSortOptionLines; }
-std::string_view SwitchesQuitLine() { return {}; }
+std::string_view SwitchesQuitLine() { return ""; }
 
 }  // namespace kd

@@ -116,7 +116,7 @@ static_assert(std::all_of(std::begin(kMessages), std::end(kMessages),
 std::string_view Translation(std::string_view english) {
   for (const auto& [en, ja] : kMessages)
     if (en == english) return ja;
-  return {};
+  return "";
 }
 
 std::string_view tr(Message m) {
