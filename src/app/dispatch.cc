@@ -163,7 +163,7 @@ bool ExternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
   for (int r = 1; r <= kExternalCommands; ++r) {
     const ExternalCommand& row = f.tables.externalCommand(r);
     if (!BindingMatches(row.binding, mods, key)) continue;
-    if (!MatchesFileMask(CurrentFile(f).view(), row.mask.view())) continue;
+    if (!MatchesFileMask(CurrentFile(f).view(), row.mask.view(), f.doubleByte())) continue;
     return RunExternal(f, row);
   }
   return false;

@@ -1,5 +1,7 @@
 // kd and kdj: the filer on the real terminal. kdj is the same program built
 // with the Japanese messages, on the DOS/V machine (code page 932).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,7 +36,7 @@ void PrintHelp() {
       "  ZORVA_DRIVES    drive map, e.g. C=/,H=/home/ann; default C: is /, H: is $HOME\n"
       "  ZORVA_EMS       expanded-memory pages (16 KiB each); 0: none\n"
       "  ZORVA_MEMORY    conventional memory in KiB\n"
-      "  ZORVA_KEYBOARD  us (default) or jp key layout\n"
+      "  ZORVA_KEYBOARD  us or jp key layout; default us for kd, jp for kdj\n"
       "  ZORVA_RESIDENT  set by r: the state file the filer shares with it\n"
       "  KDDEF           where KD.DEF is; default beside the program\n"
       "  TMP             work files; r makes a private one when unset\n",
@@ -49,7 +51,10 @@ kd::DosText DosArgument(kd::Machine& machine, const std::string& arg) {
   bool dosForm = arg.size() >= 2 && arg[1] == ':';
   if (arg.empty() || arg[0] == '@' || dosForm) return arg;
   kd::DosText dos;
-  if (arg[0] == '/') return kd::ok(machine.dos.hostToDos(arg, dos)) ? dos : kd::DosText("@");
+  // A host name beyond ASCII must become the code page's text, which only
+  // the machine knows: such a path goes through it whole.
+  bool ascii = std::all_of(arg.begin(), arg.end(), [](char c) { return std::uint8_t(c) < 0x80; });
+  if (arg[0] == '/' || !ascii) return kd::ok(machine.dos.hostToDos(arg, dos)) ? dos : kd::DosText("@");
   dos = arg;
   for (char& c : dos)
     if (c == '/') c = '\\';

@@ -7,6 +7,7 @@
 #include "app/main_loop.h"
 #include "app/resize.h"
 #include "app/startup.h"
+#include "base/double_byte.h"
 #include "commands/nav/drive_commands.h"
 #include "console/screen.h"
 #include "messages/messages.h"
@@ -18,7 +19,7 @@ namespace {
 
 // A directory is entered without its trailing backslash; a root keeps it.
 DosError EnterDirectory(Filer& f, std::string path) {
-  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  if (path.size() > 3 && EndsInBackslash(path, f.doubleByte())) path.pop_back();
   return ChangeDosDirectory(f, path);
 }
 

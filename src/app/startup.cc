@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/double_byte.h"
 #include "commands/exec/command_line.h"
 #include "commands/exec/work_file.h"
 #include "commands/nav/drive_commands.h"
@@ -31,7 +32,7 @@ std::string CurrentDirectoryPath(Filer& f) {
   std::string dir;
   f.machine.dos.currentDirectory(0, dir);
   std::string full = std::string(1, DriveLetter(f.machine.dos.currentDrive())) + ":\\" + dir;
-  if (full.back() != '\\') full += '\\';
+  if (!EndsInBackslash(full, f.doubleByte())) full += '\\';
   return full;
 }
 
@@ -79,7 +80,7 @@ void ReadTmp(Filer& f) {
   if (!value.empty() && !looksDos && !ok(f.machine.dos.hostToDos(value, dosPath))) dosPath.clear();
   PStr<67>& tmp = f.startup.tmp;
   tmp = dosPath;
-  if (!tmp.empty() && tmp.back() != '\\') tmp.push_back('\\');
+  if (!tmp.empty() && !EndsInBackslash(tmp.view(), f.doubleByte())) tmp.push_back('\\');
 }
 
 void RemoveStaleBatch(Filer& f) {
@@ -124,7 +125,7 @@ void ApplyArguments(Filer& f) {
   for (Window w : {kWindow1, kWindow2}) {
     std::string arg = f.startup.args[w.index()].str();
     if (arg.empty() || arg[0] == '@') continue;
-    if (arg.back() != '\\') arg += '\\';
+    if (!EndsInBackslash(arg, f.doubleByte())) arg += '\\';
     std::string full = ExpandPath(f, arg);
     if (FitsPath(full)) s.win(w).path = full;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/double_byte.h"
+
 namespace kd {
 
 namespace {
@@ -21,9 +23,9 @@ std::string PatternField(std::string_view part, std::size_t width) {
 
 // The name part as 8 + 4 blank-padded characters, the extension field
 // always starting with a dot.
-std::string PaddedName(std::string_view spec) {
-  std::size_t cut = spec.find_last_of("\\:");
-  std::string_view file = cut == std::string_view::npos ? spec : spec.substr(cut + 1);
+std::string PaddedName(std::string_view fullName, bool doubleByte) {
+  std::string_view file = fullName.substr(AfterLastBackslash(fullName, doubleByte));
+  if (std::size_t colon = file.find(':'); colon != std::string_view::npos) file = file.substr(colon + 1);
   std::size_t dot = file.find('.');
   std::string base(file.substr(0, std::min(dot, file.size())).substr(0, 8));
   std::string ext(dot == std::string_view::npos ? "" : file.substr(dot).substr(0, 4));
@@ -43,10 +45,10 @@ SplitNameResult SplitName(std::string_view name) {
   return r;
 }
 
-bool WildMatch(std::string_view name, std::string_view pattern) {
+bool WildMatch(std::string_view name, std::string_view pattern, bool doubleByte) {
   SplitNameResult parts = SplitName(pattern);
   std::string p = PatternField(parts.base, 8) + PatternField(parts.extension, 4);
-  std::string n = PaddedName(name);
+  std::string n = PaddedName(name, doubleByte);
   for (std::size_t j = 0; j < p.size() && j < n.size(); ++j)
     if (p[j] != '?' && p[j] != n[j]) return false;
   return true;

@@ -19,7 +19,8 @@ SplitNameResult SplitName(std::string_view name);
 // name: a full path or a bare name (its part after the last "\" or ":"
 // counts); pattern: up to 12 characters, "*" filling the rest of its field
 // with "?". A pattern without a dot compares only its own length, so "AB"
-// matches every name that begins with AB.
-bool WildMatch(std::string_view name, std::string_view pattern);
+// matches every name that begins with AB. With double-byte text a second
+// byte of 5Ch ends no directory.
+bool WildMatch(std::string_view name, std::string_view pattern, bool doubleByte = false);
 
 }  // namespace kd

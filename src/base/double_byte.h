@@ -27,6 +27,13 @@ inline bool IsCharBoundary(std::string_view text, std::size_t n) {
   return leads % 2 == 0;
 }
 
+// The text ends in a backslash of its own, not in a double-byte character
+// whose second byte is 5Ch.
+inline bool EndsInBackslash(std::string_view text, bool doubleByte) {
+  if (text.empty() || text.back() != '\\') return false;
+  return !doubleByte || IsCharBoundary(text, text.size() - 1);
+}
+
 // The place after the last backslash that is a character of its own.
 inline std::size_t AfterLastBackslash(std::string_view path, bool doubleByte) {
   std::size_t cut = 0;

@@ -25,5 +25,21 @@ TEST(CharBoundaryTest, CountsLeadBytesBackwards) {
   EXPECT_TRUE(IsCharBoundary(text, 5));
 }
 
+TEST(EndsInBackslashTest, ASecondByteOf5ChIsNoSeparator) {
+  struct Case {
+    std::string_view text;
+    bool doubleByte, ends;
+  };
+  const Case cases[] = {
+      {"C:\\", true, true},
+      {"C:\\\x95\x5C", true, false},
+      {"C:\\\x95\x5C", false, true},
+      {"C:\\\x95\x5C\\", true, true},
+      {"", true, false},
+      {"\x95", true, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EndsInBackslash(c.text, c.doubleByte), c.ends) << c.text;
+}
+
 }  // namespace
 }  // namespace kd

@@ -6,8 +6,8 @@
 
 namespace kd {
 
-bool MatchesFileMask(std::string_view cursorFile, std::string_view mask) {
-  return WildMatch(cursorFile, "*" + std::string(mask));
+bool MatchesFileMask(std::string_view cursorFile, std::string_view mask, bool doubleByte) {
+  return WildMatch(cursorFile, "*" + std::string(mask), doubleByte);
 }
 
 }  // namespace kd

@@ -9,13 +9,14 @@ struct MaskCase {
   const char* file;
   const char* mask;
   bool matches;
+  bool doubleByte = false;
 };
 
 class FileMasks : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(FileMasks, MatchStarPlusMask) {
   const MaskCase& c = GetParam();
-  EXPECT_EQ(MatchesFileMask(c.file, c.mask), c.matches) << c.file << " " << c.mask;
+  EXPECT_EQ(MatchesFileMask(c.file, c.mask, c.doubleByte), c.matches) << c.file << " " << c.mask;
 }
 
 INSTANTIATE_TEST_SUITE_P(ExternalRows, FileMasks,
@@ -28,7 +29,11 @@ INSTANTIATE_TEST_SUITE_P(ExternalRows, FileMasks,
                                            MaskCase{"C:\\A\\*.*", ".*", true},
                                            MaskCase{"C:\\A\\..", ".*", true},
                                            MaskCase{"FOO.C", ".C", true},
-                                           MaskCase{"FOO.CC", ".C", true}));
+                                           MaskCase{"FOO.CC", ".C", true},
+                                           // 表 (95h 5Ch) as the extension: its 5Ch ends
+                                           // no directory on the double-byte machine
+                                           MaskCase{"C:\\A\\X.\x95\x5C", ".\x95\x5C", true, true},
+                                           MaskCase{"C:\\A\\X.\x95\x5C", ".\x95\x5C", false, false}));
 
 }  // namespace
 }  // namespace kd

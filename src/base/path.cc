@@ -55,7 +55,7 @@ std::string ExpandPath(std::string_view path, bool doubleByte, std::uint8_t curr
                        const CurrentDirOf& currentDir) {
   auto [drive, rest] = SplitDrive(currentDrive, path);
   std::string dir = (!rest.empty() && rest[0] == '\\') ? "\\" : currentDir(drive);
-  if (dir.empty() || dir.back() != '\\') dir.push_back('\\');
+  if (!EndsInBackslash(dir, doubleByte)) dir.push_back('\\');
   // Every component, "." and ".." at the start included, is applied in
   // one walk; a name that merely begins with a dot stays a name.
   std::string component;

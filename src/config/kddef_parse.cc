@@ -5,6 +5,7 @@
 
 #include "model/key_codes.h"
 #include "base/double_byte.h"
+#include "base/text.h"
 
 namespace kd {
 
@@ -17,14 +18,6 @@ struct WrongRecord {};
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-void UpperCase(std::string& text, bool doubleByte) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (doubleByte && IsLeadByte(std::uint8_t(text[i]))) ++i;  // the second byte stays
-    else text[i] = UpperAscii(text[i]);
-  }
-}
 
 // One line of the file. Reading past its end keeps giving the line end, so
 // no record ever reaches into the next line.
@@ -40,7 +33,7 @@ class LineCursor {
 
 std::uint8_t KeyCodeOfName(std::string name) {
   if (name.size() > 8) name.resize(8);
-  UpperCase(name, false);
+  UpperCaseInPlace(name, false);
   for (const KeyName& entry : KeyNameTable)
     if (entry.name == name) return entry.code;
   return kUnboundKey;
@@ -49,7 +42,7 @@ std::uint8_t KeyCodeOfName(std::string name) {
 // The digit after "#" in record 9: hexadecimal in either case; other
 // characters give what the arithmetic gives.
 int HexValue(char d) {
-  int u = std::uint8_t(UpperAscii(d));
+  int u = std::uint8_t(UpperByte(d));
   return u < 'A' ? u - 0x30 : u - 0x37;
 }
 
@@ -129,7 +122,7 @@ class RecordReader {
     } else if (c_ == kLineEnd) {
       b = KeyBinding{};  // a prefix and no key
     } else {
-      b.key = std::uint8_t(UpperAscii(char(c_)));
+      b.key = std::uint8_t(UpperByte(char(c_)));
     }
     return b;
   }
@@ -137,7 +130,7 @@ class RecordReader {
   std::string readWord(bool upper = true) {
     std::string word;
     for (; !IsBlank(c_) && c_ != kLineEnd; advance()) word.push_back(char(c_));
-    if (upper) UpperCase(word, hooks_.doubleByte);
+    if (upper) UpperCaseInPlace(word, hooks_.doubleByte);
     return word;
   }
 
@@ -176,7 +169,7 @@ class RecordReader {
   DosText asDosPath(std::string_view value) const {
     if (!value.empty() && value[0] == '/' && hooks_.hostToDos) return hooks_.hostToDos(value);
     std::string upper(value);
-    UpperCase(upper, hooks_.doubleByte);
+    UpperCaseInPlace(upper, hooks_.doubleByte);
     return upper;
   }
 
@@ -305,13 +298,13 @@ class RecordReader {
     DosText path;
     if (!word.empty() && word[0] == '%') {
       std::string name = word.substr(1, word.find('%', 1) - 1);
-      UpperCase(name, hooks_.doubleByte);
+      UpperCaseInPlace(name, hooks_.doubleByte);
       DosText value = hooks_.getEnv ? hooks_.getEnv(name) : DosText();
       path = expand(asDosPath(value));
     } else {
       path = expand(asDosPath(word));
     }
-    if (path.empty() || path.back() != '\\') path.push_back('\\');
+    if (!EndsInBackslash(path, hooks_.doubleByte)) path.push_back('\\');
     storePath(tables_.startDirectory(Window(row)).path, path);
   }
 
@@ -324,7 +317,7 @@ class RecordReader {
 
   void aSwitch(int row) {
     skipBlanks();
-    char v = UpperAscii(char(c_));
+    char v = UpperByte(char(c_));
     settings_.switches[row] = (c_ != kLineEnd && (v == '+' || v == 'T' || v == 'Y')) ? 1 : 0;
   }
 

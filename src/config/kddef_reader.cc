@@ -88,7 +88,7 @@ DosText ConfigurationPath(Filer& f) {
     directory = SplitAtLastBackslash(dos.programDirectory(), f.doubleByte()).first;
   }
   if (directory.empty()) directory = f.state().exitPath.str();
-  if (directory.empty() || directory.back() != '\\') directory.push_back('\\');
+  if (!EndsInBackslash(directory, f.doubleByte())) directory.push_back('\\');
   return directory + name;
 }
 

@@ -4,6 +4,7 @@
 
 #include "console/clock.h"
 #include "console/screen_layers.h"
+#include "messages/messages.h"
 #include "model/filer.h"
 
 namespace kd {
@@ -76,6 +77,8 @@ void WaitForAKey(Filer& f) {
 
 std::uint8_t WaitKey(Filer& f) {
   Keyboard& kb = *f.machine.keyboard;
+  // kdj keeps the Japanese input method off while it waits for keys.
+  if (japaneseBuild()) kb.setDosvShiftStatus(kb.dosvShiftStatus() & 0x7F);
   WaitForAKey(f);
   Keystroke k = kb.readKey();
   // The keystroke carries the shift state held with it: on a terminal that

@@ -71,6 +71,15 @@ TEST_F(WaitKeyTest, ShiftCtrlAndAltOfOneKeyShareItsCode) {
   }
 }
 
+// kd leaves the DOS/V input method as it finds it; kdj switches it off
+// (tests/japanese).
+TEST_F(WaitKeyTest, TheEnglishBuildLeavesTheInputMethodAlone) {
+  machine().keyboard->setDosvShiftStatus(0x81);
+  type(letter('a'));
+  EXPECT_EQ(WaitKey(f()), 'a');
+  EXPECT_EQ(machine().keyboard->dosvShiftStatus(), 0x81);
+}
+
 TEST_F(WaitKeyTest, KeypadAndFunctionKeys) {
   type(key(0x47, '7'));  // keypad 7 with NumLock on still says Home
   type(key(0x4C, '5'));

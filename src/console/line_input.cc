@@ -11,7 +11,6 @@
 #include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "model/filer.h"
-#include "messages/messages.h"
 
 namespace kd {
 
@@ -27,6 +26,7 @@ void RemoveHistoryEntry(StateBlock& s, int& count, int i) {
   --count;
 }
 
+// The macro help reads the same in both builds.
 constexpr std::string_view kMacroHelp[] = {
     "MACRO CHARACTERS ---",
     " $C .. Current file or directory",
@@ -218,7 +218,7 @@ class Editor {
       OpenPopupInside(f_, other);
       ClearArea(f_.screen);
       for (std::size_t i = 0; i < std::size(kMacroHelp); ++i) {
-        WriteText(f_.screen, tr(kMacroHelp[i]));
+        WriteText(f_.screen, kMacroHelp[i]);
         if (i + 1 < std::size(kMacroHelp)) WriteLine(f_.screen);
       }
     }

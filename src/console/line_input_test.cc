@@ -258,6 +258,35 @@ TEST_F(LineInputTest, DoubleByteCharactersMoveAndGoWhole) {
   EXPECT_EQ(edit("a" + kanji + "b", 1), "ab");
 }
 
+// Ctrl+V puts its byte in as a typed character does: over a double-byte
+// character in overwrite mode it takes both bytes' place, in insert mode
+// it goes before it; moving past the character afterwards still steps
+// over it whole.
+TEST_F(LineInputTest, CtrlVOverDoubleByteCharacters) {
+  start(80, 25, 932);
+  const std::string kanji = "\x95\x5c";  // 表, a second byte of 5Ch
+  struct Case {
+    int position;
+    bool insert;
+    std::vector<Keystroke> keys;
+    std::string result;
+  } cases[] = {
+      {2, false, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B)}, "a\033b"},
+      {2, true, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B)}, "a\x1b" + kanji + "b"},
+      {2, true, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B), key(scan::Right), letter('X')},
+       "a\x1b" + kanji + "Xb"},
+      {-1, true, {key(scan::Left), key(scan::Left), letter('v', shift::Ctrl), letter('t', shift::Ctrl)},
+       "a\x14" + kanji + "b"},
+      {-1, true, {key(scan::Backspace, 8), key(scan::Backspace, 8), letter('v', shift::Ctrl), key(scan::Del)},
+       "a\x07"},
+  };
+  for (auto& c : cases) {
+    for (auto k : c.keys) type(k);
+    enter();
+    EXPECT_EQ(edit("a" + kanji + "b", c.position, c.insert), c.result) << c.position;
+  }
+}
+
 TEST_F(LineInputTest, LeftOverADoubleByteCharacterMovesTwoColumns) {
   start(80, 25, 932);
   std::string s = "a\x88\x9f" "b";

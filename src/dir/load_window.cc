@@ -38,20 +38,20 @@ bool SameText(std::string_view a, std::string_view b) {
 // A window path is a drive letter, a colon and a backslash, and ends in a
 // backslash. A block left by an older or broken run may hold anything: a
 // missing final backslash is put back, anything else has no drive.
-bool MendPath(PStr<67>& path) {
+bool MendPath(PStr<67>& path, bool doubleByte) {
   std::string_view p = path.view();
   char letter = char(p.empty() ? 0 : p[0] & ~0x20);
   if (p.size() < 3 || letter < 'A' || letter > 'Z' || p[1] != ':' || p[2] != '\\') return false;
-  if (p.back() == '\\') return true;
+  if (EndsInBackslash(p, doubleByte)) return true;
   if (p.size() == path.capacity()) return false;
   path.push_back('\\');
   return true;
 }
 
 // A report of the load stays until the next key, which clears it.
-void Report(Filer& f, std::string_view english) {
+void Report(Filer& f, Message text) {
   ClearMessageArea(f);
-  WriteText(f.screen, tr(english));
+  WriteText(f.screen, tr(text));
   f.infoAreaFree = false;
 }
 
@@ -187,7 +187,7 @@ void LoadWindow(Filer& f, Window w, std::string_view fullName) {
   ClearMarks(f, w);
   std::string target(FileNamePart(fullName, f.doubleByte()));
 
-  if (!MendPath(f.state().win(w).path)) {
+  if (!MendPath(f.state().win(w).path, f.doubleByte())) {
     Report(f, "Drive name is wrong.");
     return FallBack(f, w, target, false);
   }

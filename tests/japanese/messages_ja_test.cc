@@ -2,12 +2,17 @@
 // text where there is none, and the command names of the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/double_byte.h"
 #include "model/settings.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "model/accessors.h"
 #include "messages/messages.h"
+#include "console/console_fixture.h"
+#include "console/keys.h"
 
 namespace kd {
 namespace {
@@ -30,8 +35,8 @@ TEST(JapaneseMessages, SentencesHaveTheirShiftJisText) {
   EXPECT_EQ(tr("Last chance to stop. Execute? ([y]/n)? ").substr(0, 2), "\x82\xE6");
   EXPECT_EQ(tr("   * Command executing *").substr(0, 5), "   * ");
   for (auto english : {"KD.DEF is wrong.", "KD.DEF is not found", "Execute R.COM", "More memory required"}) {
-    EXPECT_NE(tr(english), english);
-    EXPECT_TRUE(WellFormedShiftJis(tr(english))) << english;
+    EXPECT_NE(Translation(english), english);
+    EXPECT_TRUE(WellFormedShiftJis(Translation(english))) << english;
   }
 }
 
@@ -39,9 +44,9 @@ TEST(JapaneseMessages, NavigationReportsHaveTheirShiftJisText) {
   for (auto english : {" is a new drive for a directory too deep for DOS.",
                        "Path is too deep: no drive letter is free.", "Can not enter the directory.",
                        "The directory cannot be read."}) {
-    EXPECT_NE(tr(english), english);
-    EXPECT_TRUE(WellFormedShiftJis(tr(english))) << english;
-    EXPECT_LE(tr(english).size(), 76u) << english;  // one line of the message area, after "X:"
+    EXPECT_NE(Translation(english), english);
+    EXPECT_TRUE(WellFormedShiftJis(Translation(english))) << english;
+    EXPECT_LE(Translation(english).size(), 76u) << english;  // one line of the message area, after "X:"
   }
 }
 
@@ -67,7 +72,36 @@ TEST(JapaneseSettings, BuiltInFrameIsTheDosVLineDrawing) {
 
 TEST(JapaneseMessages, TextsWithoutATranslationStayEnglish) {
   EXPECT_EQ(tr("Hit anykey to continue...."), "Hit anykey to continue....");
-  EXPECT_EQ(tr("no such message"), "no such message");
+  EXPECT_EQ(Translation("no such message"), "");
+}
+
+// The walk over every key of the catalogue: each text kdj shows in
+// Japanese has a translation of its own, well-formed Shift-JIS with at
+// least one double-byte or katakana character, that keeps the English
+// text's leading and trailing blanks (a prompt runs on after it); each
+// shared text has none.
+TEST(JapaneseMessages, EveryKeyOfTheCatalogueHasItsKdjText) {
+  auto edgeBlanks = [](std::string_view s) {
+    std::size_t lead = s.find_first_not_of(' '), trail = s.size() - 1 - s.find_last_not_of(' ');
+    return std::pair(lead > 0, trail > 0);
+  };
+  for (std::string_view english : catalogue::kTranslated) {
+    std::string_view ja = Translation(english);
+    ASSERT_FALSE(ja.empty()) << english;
+    EXPECT_NE(ja, english);
+    EXPECT_TRUE(WellFormedShiftJis(ja)) << english;
+    EXPECT_TRUE(std::any_of(ja.begin(), ja.end(), [](char c) { return std::uint8_t(c) >= 0x80; })) << english;
+    EXPECT_EQ(edgeBlanks(ja).first, edgeBlanks(english).first) << english;
+  }
+  for (std::string_view english : catalogue::kShared) EXPECT_EQ(Translation(english), "") << english;
+}
+
+// A heading or prompt is listed once, as either kind.
+TEST(JapaneseMessages, NoKeyIsListedTwice) {
+  std::vector<std::string_view> all(std::begin(catalogue::kTranslated), std::end(catalogue::kTranslated));
+  all.insert(all.end(), std::begin(catalogue::kShared), std::end(catalogue::kShared));
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 TEST(JapaneseMessages, CommandNames) {
@@ -78,7 +112,22 @@ TEST(JapaneseMessages, CommandNames) {
   EXPECT_EQ(trCommandName(38, "OUTSIDE"), "OUTSIDE");
   for (int row = 1; row < 38; ++row) EXPECT_TRUE(WellFormedShiftJis(trCommandName(row, "x"))) << row;
   // A heading that equals a command name stays English.
-  EXPECT_EQ(tr("HELP"), "HELP");
+  EXPECT_EQ(Translation("HELP"), "");
+}
+
+// Every key wait of kdj starts by switching the kanji input method off
+// (bit 7 of the DOS/V shift status) and leaves the other bits alone.
+using JapaneseWaitKey = console_test::ConsoleTest;
+TEST_F(JapaneseWaitKey, EveryKeyWaitSwitchesTheInputMethodOff) {
+  start(80, 25, 932);
+  machine().keyboard->setDosvShiftStatus(0x83);
+  type(letter('a'));
+  EXPECT_EQ(WaitKey(f()), 'a');
+  EXPECT_EQ(machine().keyboard->dosvShiftStatus(), 0x03);
+  machine().keyboard->setDosvShiftStatus(0x80);  // switched on again while a command ran
+  type(letter('b'));
+  EXPECT_EQ(WaitKey(f()), 'b');
+  EXPECT_EQ(machine().keyboard->dosvShiftStatus(), 0x00);
 }
 
 }  // namespace

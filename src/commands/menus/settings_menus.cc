@@ -1,7 +1,9 @@
 #include "commands/menus/settings_menus.h"
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/keys.h"
@@ -21,7 +23,7 @@ namespace {
 // --- CHANGE SWITCHES ------------------------------------------------------
 
 struct SwitchLine {
-  const char* label;
+  Message label;
   int number;
   const char* off = "OFF";
   const char* on = "ON ";
@@ -52,6 +54,7 @@ void FillSwitches(Filer& f, ChoiceList& list) {
     text += f.settings.on(line.number) ? line.on : line.off;
     list.item[kFirstSwitchLine + i] = text;
   }
+  list.item[kQuitLine] = SwitchesQuitLine();
   list.item[14] = tr("Hit Keys ... ");
 }
 
@@ -82,55 +85,42 @@ void FillOptions(ChoiceList& list) {
   list.item[8] = tr(" Hit Keys ... ");
 }
 
-constexpr std::string_view kSortLines[] = {
-    "Set Sort Option",
-    " Sort Options ----",
-    "",
-    " y,Y .. System File to Top",
-    " h,H .. Hidden File to Top",
-    " r,R .. Readonly File to Top",
-    " v,V .. Volume Label to Top",
-    " d,D .. Directories to Top",
-    " the following: ",
-    "        Upcase is higher order,",
-    "        Downcase is lower order",
-    " f,F .. sort by filename",
-    " n,N .. filename except extentions",
-    " e,E .. by extentions",
-    " s,S .. sort by file size",
-    " t,T .. sort by time stump",
-};
-constexpr std::string_view kCompareLines[] = {
+constexpr Message kCompareLines[] = {
     "Set Compare Option", " Choice file compare options", "", " f .. FILE ONLY ",
     " a .. ALL       ",   " e .. EXIST     ",              " u .. UNEXIST   ", " n .. NEW       ",
     " o .. OLD       ",   " l .. LARGE     ",              " s .. SMALL     ",
 };
-constexpr std::string_view kCopyLines[] = {
+constexpr Message kCopyLines[] = {
     "Set Copy Option", " If same file exists ...", "", " 0 .. overwrite ", " 1 .. copy new files ",
     " 2 .. inquire ",  " 3 .. don't copy",         " 4 .. rename source file & copy",
 };
 
-// The explanation in the popup over the other window, from its title row.
 template <std::size_t N>
-void Explain(Filer& f, const std::string_view (&lines)[N]) {
+std::vector<std::string_view> Translated(const Message (&lines)[N]) {
+  std::vector<std::string_view> out;
+  for (const Message& line : lines) out.push_back(tr(line));
+  return out;
+}
+
+// The explanation in the popup over the other window, from its title row.
+void Explain(Filer& f, std::span<const std::string_view> lines) {
   OpenPopup(f, OtherWindow(f));
-  for (std::size_t i = 0; i < N; ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) WriteLine(f.screen);
-    WriteText(f.screen, tr(lines[i]));
+    WriteText(f.screen, lines[i]);
   }
 }
 
-void Ask(Filer& f, std::string_view heading, std::string_view prompt) {
+void Ask(Filer& f, std::string_view heading, Message prompt) {
   ClearMessageArea(f);
-  WriteText(f.screen, tr(heading));
+  WriteText(f.screen, heading);
   WriteLine(f.screen, " ----");
   WriteText(f.screen, tr(prompt));
 }
 
 // The sort order and the compare options are edited in place: Esc keeps
 // what was typed before it. The explanation's first line is the heading.
-template <std::size_t N>
-void EditOption(Filer& f, const std::string_view (&lines)[N], int option) {
+void EditOption(Filer& f, std::span<const std::string_view> lines, int option) {
   ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
   Explain(f, lines);
   Ask(f, lines[0], "Option: ");
@@ -138,15 +128,15 @@ void EditOption(Filer& f, const std::string_view (&lines)[N], int option) {
 }
 
 void SetBatchHeader(Filer& f) {
-  Ask(f, "Set Batch Headder", "Command: ");
+  Ask(f, tr("Set Batch Headder"), "Command: ");
   LineInput(f, f.settings.options[opt::BatchHeader]);
 }
 
 // False when the digit typed is no copy option.
 bool SetCopyOption(Filer& f) {
   ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
-  Explain(f, kCopyLines);
-  Ask(f, "Set Copy Option", "Option: ");
+  Explain(f, Translated(kCopyLines));
+  Ask(f, tr("Set Copy Option"), "Option: ");
   std::string text(1, char('0' + f.settings.numbers[num::CopyOption] % 10));
   LineInput(f, text, 1, 1, false);
   int v = text.empty() ? -1 : static_cast<unsigned char>(text[0]) - '0';
@@ -187,8 +177,8 @@ void ChangeOptions(Filer& f) {
   if (key == keycode::CR) key = std::uint8_t('1' + cursor - 3);
   bool valid = true;
   switch (key) {
-    case '1': EditOption(f, kSortLines, opt::SortOrder); break;
-    case '2': EditOption(f, kCompareLines, opt::CompareOptions); break;
+    case '1': EditOption(f, SortOptionLines(), opt::SortOrder); break;
+    case '2': EditOption(f, Translated(kCompareLines), opt::CompareOptions); break;
     case '3': SetBatchHeader(f); break;
     case '4': valid = SetCopyOption(f); break;
     default: break;

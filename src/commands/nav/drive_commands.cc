@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/double_byte.h"
 #include "model/paths.h"
 #include "console/keys.h"
 #include "console/line_input.h"
@@ -88,9 +89,9 @@ int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
 
 // The directory itself: path + ".", with the backslash put in first when
 // the path lacks it, so that "C:\A\B" is not read as the name "B.".
-std::string DirectoryItself(std::string_view path) {
+std::string DirectoryItself(std::string_view path, bool doubleByte) {
   std::string s(path);
-  if (!s.empty() && s.back() != '\\' && s.back() != ':') s.push_back('\\');
+  if (!s.empty() && !EndsInBackslash(s, doubleByte) && s.back() != ':') s.push_back('\\');
   return s + ".";
 }
 
@@ -189,7 +190,7 @@ void ChoiceDir(Filer& f) {
     Beep(f);
     return;
   }
-  if (!ok(ChangeDosDirectory(f, DirectoryItself(f.tables.directoryShortcut(row).path)))) {
+  if (!ok(ChangeDosDirectory(f, DirectoryItself(f.tables.directoryShortcut(row).path, f.doubleByte())))) {
     Beep(f);
     return;
   }

@@ -1,5 +1,6 @@
 #include "commands/nav/mask_commands.h"
 
+#include "base/double_byte.h"
 #include "base/text.h"
 #include "commands/marking.h"
 #include "console/keys.h"
@@ -22,8 +23,8 @@ constexpr int kMaskRowsShown = 15;  // row 16 of the list is never offered
 
 WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f)); }
 
-std::string WithBackslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path.push_back('\\');
+std::string WithBackslash(std::string path, bool doubleByte) {
+  if (!EndsInBackslash(path, doubleByte)) path.push_back('\\');
   return path;
 }
 
@@ -77,9 +78,9 @@ MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
   }
   MaskRequest request{"", name + extension};
   if (typed.size() >= 2 && typed[1] == ':') {
-    request.path = WithBackslash(ExpandPath(f, directory));
+    request.path = WithBackslash(ExpandPath(f, directory), f.doubleByte());
   } else if (!directory.empty()) {
-    request.path = WithBackslash(ExpandPath(f, CurrentPath(f).str().substr(0, 2) + directory));
+    request.path = WithBackslash(ExpandPath(f, CurrentPath(f).str().substr(0, 2) + directory), f.doubleByte());
   }
   return request;
 }

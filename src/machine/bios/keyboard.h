@@ -21,6 +21,15 @@ class Keyboard {
   virtual bool waitIdle(int timeoutMs) = 0;
   virtual void beep(int hz, int ms) = 0;
   virtual void flush() = 0;  // INT 21h 0C00h
+
+  // The DOS/V shift status (INT 16h 1301h read, 1300h write); bit 7 is
+  // the kanji input method. A terminal has no input method to switch, so
+  // the machine keeps the byte and nothing more.
+  std::uint8_t dosvShiftStatus() const { return dosvShiftStatus_; }
+  void setDosvShiftStatus(std::uint8_t status) { dosvShiftStatus_ = status; }
+
+ private:
+  std::uint8_t dosvShiftStatus_ = 0;
 };
 
 }  // namespace kd

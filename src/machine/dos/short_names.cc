@@ -5,6 +5,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "machine/dos/alias_lead.h"
+
 namespace kd::dos_detail {
 
 namespace {
@@ -51,15 +53,15 @@ std::uint64_t hashName(std::string_view host, std::uint32_t salt) {
   return h;
 }
 
-char cleanChar(unsigned char c) {
+constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+}  // namespace
+
+char cleanAliasChar(unsigned char c) {
   if (c >= 'a' && c <= 'z') return char(c - 32);
   if (c == '~' || !isAsciiNameChar(c)) return 0;
   return char(c);
 }
-
-constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-}  // namespace
 
 bool isShortName(std::string_view text, const CodePage& cp) {
   std::size_t dot = text.find('.');
@@ -99,20 +101,31 @@ bool hasWildcards(std::string_view text) {
   return text.find_first_of("*?") != std::string_view::npos;
 }
 
-ShortName makeAlias(std::string_view host, std::uint32_t salt) {
+ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp) {
   // Three lead characters leave 36^4 aliases per lead and extension; after
   // many salts one lead character widens that to 36^6.
   const std::size_t lead = salt < 32 ? 3 : 1;
-  std::string_view name = host.substr(std::min(host.find_first_not_of('.'), host.size()));
+  const std::string_view host = slot.host();
+  // The double-byte lead comes from the code page's text when there is one.
+  const bool dosText = cp.doubleByte() && slot.textOk();
+  const std::string_view source = dosText ? slot.text() : host;
+  std::string_view name = source.substr(std::min(source.find_first_not_of('.'), source.size()));
   std::size_t dot = name.rfind('.');
   std::string_view base = name.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 
   ShortName out;
   std::size_t n = 0;
-  for (unsigned char c : base) {
-    if (n == lead) break;
-    if (char k = cleanChar(c)) out.c[n++] = k;
+  if (cp.doubleByte()) {
+    // Two double-byte characters may take a fourth byte from the hash;
+    // names that keep colliding give it back first.
+    const std::size_t room = salt < 4 ? lead + 1 : salt < 32 ? lead : 2;
+    n = putDoubleByteLead(base, dosText, lead, room, cp, out.c);
+  } else {
+    for (unsigned char c : base) {
+      if (n == lead) break;
+      if (char k = cleanAliasChar(c)) out.c[n++] = k;
+    }
   }
   while (n < lead) out.c[n++] = '_';
   std::uint64_t h = hashName(host, salt);
@@ -120,12 +133,19 @@ ShortName makeAlias(std::string_view host, std::uint32_t salt) {
   out.c[6] = '~';
   out.c[7] = kDigits[h % 36];
   n = 8;
-  std::size_t extChars = 0;
-  for (unsigned char c : ext) {
-    if (extChars == 3) break;
-    if (char k = cleanChar(c)) {
-      if (extChars++ == 0) out.c[n++] = '.';
-      out.c[n++] = k;
+  if (cp.doubleByte()) {
+    char field[3];
+    std::size_t extChars = putDoubleByteLead(ext, dosText, 3, 3, cp, field);
+    if (extChars > 0) out.c[n++] = '.';
+    for (std::size_t i = 0; i < extChars; ++i) out.c[n++] = field[i];
+  } else {
+    std::size_t extChars = 0;
+    for (unsigned char c : ext) {
+      if (extChars == 3) break;
+      if (char k = cleanAliasChar(c)) {
+        if (extChars++ == 0) out.c[n++] = '.';
+        out.c[n++] = k;
+      }
     }
   }
   out.n = std::uint8_t(n);
@@ -262,7 +282,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
   auto fill = [&] {
     for (; !upcoming.full() && next < slots.size(); ++next) {
       if (slots[next].ownName) continue;
-      slots[next].shortName = makeAlias(slots[next].host(), 0);
+      slots[next].shortName = makeAlias(slots[next], 0, cp);
       upcoming.push(next, ShortTable::hashOf(slots[next].shortName), table);
     }
   };
@@ -278,7 +298,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
         slots[i].shortName = ShortName();
         continue;
       }
-      slots[i].shortName = makeAlias(slots[i].host(), salt[i]);
+      slots[i].shortName = makeAlias(slots[i], salt[i], cp);
       hash = ShortTable::hashOf(slots[i].shortName);
     }
     bool fresh = false;

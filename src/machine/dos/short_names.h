@@ -44,11 +44,6 @@ struct ShortName {
   friend bool operator==(const ShortName& a, std::string_view b) { return a.view() == b; }
 };
 
-// The alias of one host name: a few cleaned lead characters, base-36 hash
-// digits of the exact host bytes (and the salt), "~" at the seventh place,
-// up to three cleaned extension characters.
-ShortName makeAlias(std::string_view host, std::uint32_t salt);
-
 // One host name of a directory and the DOS names it gets, in 24 bytes: a
 // directory of 100,000 names holds as many. The host bytes, followed by
 // the code-page form where that differs, live in storage the owner of the
@@ -85,6 +80,14 @@ class NameSlot {
   unsigned char type_ : 4 = 0;
 };
 static_assert(sizeof(NameSlot) == 24);
+
+// The alias of one host name: a few cleaned lead characters, base-36 hash
+// digits of the exact host bytes (and the salt), "~" at the seventh place,
+// up to three cleaned extension characters. On the double-byte machine
+// the lead and extension characters are the name's own Shift-JIS ones.
+ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp);
+// An ASCII character as an alias keeps it (upper case), or 0 for one it drops.
+char cleanAliasChar(unsigned char c);
 
 // Short names to slot indices: open addressing in one allocation of six
 // bytes an entry, a quarter as many again as there are names; the key of

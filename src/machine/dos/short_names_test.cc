@@ -122,6 +122,49 @@ TEST(ShortNames, CollisionsResolveUniquelyWhateverTheOrder) {
   EXPECT_EQ(aliases(hosts, cp), a);
 }
 
+// On the double-byte machine an alias keeps the Shift-JIS form of the
+// name's first characters, never half of one, and the aliases of names
+// that share them still differ, whatever the order.
+TEST(ShortNames, JapaneseLongNamesKeepTheirLeadingCharacters) {
+  CodePage sj(932);
+  const std::string meeting = "\xe4\xbc\x9a\xe8\xad\xb0";  // 会議
+  const std::string table = "\xe8\xa1\xa8";                // 表, 95h 5Ch
+  const std::string kana = "\xef\xbd\xb6\xef\xbe\x85";     // ｶﾅ
+  struct Case {
+    std::string host, lead, ext;
+  };
+  const Case cases[] = {
+      {meeting + "\xe8\xb3\x87\xe6\x96\x99 2024.txt", "\x89\xEF\x8B\x63", ".TXT"},  // 会議資料
+      {table + "\xe8\xa8\x88\xe7\xae\x97.xlsx", "\x95\x5C\x8C\x76", ".XLS"},        // 表計算
+      {"a" + meeting + "\xe8\xb3\x87\xe6\x96\x99.md", "A\x89\xEF", ".MD"},          // no pair past the lead
+      {kana + "long name", "\xB6\xC5L", ""},
+      {"x\xf0\x9f\x98\x80" + meeting + "!.txt", "X\x89\xEF", ".TXT"},  // an emoji is skipped
+      {"doc." + meeting, "DOC", ".\x89\xEF"},
+  };
+  std::vector<std::string> hosts;
+  for (const Case& c : cases) hosts.push_back(c.host);
+  auto a = aliases(hosts, sj);
+  for (const Case& c : cases) {
+    const std::string& alias = a[c.host];
+    EXPECT_EQ(alias.substr(0, c.lead.size()), c.lead) << c.host;
+    EXPECT_EQ(alias.find('~'), 6u) << c.host;
+    std::size_t dot = alias.find('.');
+    EXPECT_EQ(dot == std::string::npos ? "" : alias.substr(dot), c.ext) << c.host;
+    EXPECT_TRUE(dos_detail::isShortName(alias, sj)) << c.host;
+  }
+  // Many names with the same two kanji: unique, and the same in any order.
+  std::vector<std::string> many;
+  for (int i = 0; i < 3000; ++i) many.push_back(meeting + std::to_string(i) + ".txt");
+  auto first = aliases(many, sj);
+  std::set<std::string> seen;
+  for (auto& [host, alias] : first) {
+    EXPECT_EQ(alias.substr(0, 4), "\x89\xEF\x8B\x63") << host;
+    EXPECT_TRUE(seen.insert(alias).second) << alias;
+  }
+  std::shuffle(many.begin(), many.end(), std::mt19937(11));
+  EXPECT_EQ(aliases(many, sj), first);
+}
+
 TEST(ShortNames, ValidityOfShortAndLongNames) {
   CodePage cp(437), sj(932);
   struct Case { const char* text; bool shortName; bool longName; };
@@ -182,6 +225,24 @@ TEST_F(AwkwardNames, JapaneseNamesShowThemselvesOnTheDoubleByteMachine) {
   auto listed = names("*.*", 0);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_NE(listed[0].find('~'), std::string::npos);
+}
+
+// Long Japanese names list by their leading characters and each opens its
+// own file.
+TEST_F(AwkwardNames, JapaneseLongNamesListApartOnTheDoubleByteMachine) {
+  const std::string report = "\xe5\xa0\xb1\xe5\x91\x8a\xe6\x9b\xb8";  // 報告書
+  tree.file(report + " first draft.txt", "one");
+  tree.file(report + " second draft.txt", "two");
+  boot(932);
+  auto listed = names("*.*", 0);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_NE(listed[0], listed[1]);
+  std::set<std::string> contents;
+  for (const auto& n : listed) {
+    EXPECT_EQ(n.substr(0, 4), "\x95\xF1\x8D\x90") << n;  // 報告
+    contents.insert(readAll(n));
+  }
+  EXPECT_EQ(contents, (std::set<std::string>{"one", "two"}));
 }
 
 TEST_F(AwkwardNames, AliasesSurviveARestartAndNewNeighbours) {

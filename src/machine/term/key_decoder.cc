@@ -330,11 +330,18 @@ int utf8Length(std::uint8_t lead) {
 
 }  // namespace
 
-KeyboardLayout keyboardLayoutFromEnvironment() {
-  const char* v = std::getenv("ZORVA_KEYBOARD");
-  if (v && (v[0] == 'j' || v[0] == 'J') && (v[1] == 'p' || v[1] == 'P') && !v[2])
-    return KeyboardLayout::Jp;
-  return KeyboardLayout::Us;
+KeyboardLayout keyboardLayoutFrom(const char* value, KeyboardLayout fallback) {
+  auto is = [value](char a, char b) {
+    return (value[0] == a || value[0] == a - 32) && (value[1] == b || value[1] == b - 32) && !value[2];
+  };
+  if (!value || !value[0] || !value[1]) return fallback;
+  if (is('j', 'p')) return KeyboardLayout::Jp;
+  if (is('u', 's')) return KeyboardLayout::Us;
+  return fallback;
+}
+
+KeyboardLayout keyboardLayoutFromEnvironment(KeyboardLayout fallback) {
+  return keyboardLayoutFrom(std::getenv("ZORVA_KEYBOARD"), fallback);
 }
 
 TerminalFlavor terminalFlavorFor(std::string_view term) {

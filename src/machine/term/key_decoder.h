@@ -19,7 +19,10 @@ enum class KeyboardLayout { Us, Jp };
 // Where terminals disagree on a sequence (CSI 25~ and the like).
 enum class TerminalFlavor { Xterm, Rxvt, Linux };
 
-KeyboardLayout keyboardLayoutFromEnvironment();  // ZORVA_KEYBOARD=us|jp
+// ZORVA_KEYBOARD=us|jp; unset or anything else: fallback (jp on the DOS/V
+// machine, whose keyboard is the Japanese one, us elsewhere).
+KeyboardLayout keyboardLayoutFrom(const char* value, KeyboardLayout fallback);
+KeyboardLayout keyboardLayoutFromEnvironment(KeyboardLayout fallback);
 TerminalFlavor terminalFlavorFor(std::string_view term);
 
 class KeyDecoder {

@@ -297,5 +297,22 @@ TEST(KeyDecoder, ArbitraryBytesNeverStall) {
   EXPECT_FALSE(d.waitingForMore());
 }
 
+// The layout a setting names, else the machine's own: jp on the DOS/V
+// machine (kdj), us elsewhere.
+TEST(KeyDecoder, TheLayoutComesFromTheSettingElseTheMachine) {
+  struct Case {
+    const char* value;
+    KeyboardLayout fallback, want;
+  };
+  const Case cases[] = {
+      {nullptr, KeyboardLayout::Jp, KeyboardLayout::Jp}, {nullptr, KeyboardLayout::Us, KeyboardLayout::Us},
+      {"us", KeyboardLayout::Jp, KeyboardLayout::Us},    {"JP", KeyboardLayout::Us, KeyboardLayout::Jp},
+      {"", KeyboardLayout::Jp, KeyboardLayout::Jp},      {"jpx", KeyboardLayout::Us, KeyboardLayout::Us},
+      {"j", KeyboardLayout::Us, KeyboardLayout::Us},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(keyboardLayoutFrom(c.value, c.fallback), c.want) << (c.value ? c.value : "unset");
+}
+
 }  // namespace
 }  // namespace kd

@@ -93,23 +93,20 @@ class Writer {
     state_.attr = attr;
   }
 
-  // A glyph whose width the terminal may see as one or two columns is put
-  // over two blanks and followed by an absolute move, so either way the
-  // next cell starts where it should.
+  // A narrow pair is followed by an absolute move: should the terminal
+  // draw it in two columns after all, the next glyph still starts where it
+  // should.
   void glyph(int row, const Glyph& g) {
     moveTo(row, g.col);
     setPen(g.attr);
     char32_t cp = printable(g.codePoint);
-    if (g.cells == 2 && !isWide(cp)) {
-      out_ += "  ";
+    appendUtf8(out_, cp);
+    if (g.cells == 2 && cp == kReplacementChar) appendUtf8(out_, cp);
+    if (g.narrowPair) {
       state_.col = -1;
-      moveTo(row, g.col);
-      appendUtf8(out_, cp);
-      state_.col = -1;
-      if (g.col + 2 < columns_) moveTo(row, g.col + 2);
+      if (g.col + 1 < columns_) moveTo(row, g.col + 1);
       return;
     }
-    appendUtf8(out_, cp);
     state_.col = g.col + g.cells < columns_ ? g.col + g.cells : -1;
     if (state_.col < 0) state_.row = -1;
   }
@@ -133,8 +130,10 @@ Glyph glyphAt(const Frame& f, int row, int col) {
   if (isSjisLead(c.ch) && col + 1 < f.columns) {
     std::uint8_t trail = f.at(row, col + 1).ch;
     if (isSjisTrail(trail)) {
+      // A pair code page 932 has no character for shows as two
+      // replacement characters, one a cell.
       auto cp = sjisPairToUnicode(c.ch, trail);
-      return {col, 2, cp ? *cp : kReplacementChar, c.attr};
+      return cp ? Glyph{col, 2, *cp, c.attr, !isWide(*cp)} : Glyph{col, 2, kReplacementChar, c.attr};
     }
   }
   return {col, 1, sjisSingleToUnicode(c.ch), c.attr};
@@ -164,11 +163,21 @@ bool sameRow(const Frame& a, const Frame& b, int row) {
                     b.cells.begin() + from);
 }
 
+// A row with narrow pairs, before or now, is drawn whole: its glyphs do
+// not stand in their cells' columns.
+void renderWholeRow(Writer& w, const std::vector<Glyph>& glyphs, int row) {
+  for (const Glyph& g : glyphs) w.glyph(row, g);
+}
+
 void renderRow(Writer& w, const Frame* last, const Frame& next, int row) {
   // Rows are drawn each on its own, so a row whose cells are all as they
   // were sends nothing: most frames change a line or two, or the clock.
   if (last && sameRow(*last, next, row)) return;
   std::vector<Glyph> now = rowGlyphs(next, row);
+  if (hasNarrowPair(now) || (last && hasNarrowPair(rowGlyphs(*last, row)))) {
+    renderWholeRow(w, terminalRow(std::move(now), next.columns), row);
+    return;
+  }
   std::vector<int> before(next.columns, -1);
   std::vector<Glyph> old;
   if (last) {
@@ -205,6 +214,13 @@ void appendPalette(std::string& out, std::uint8_t value) {
   out += buf;
 }
 
+// Where the terminal shows cell col of a row.
+int terminalColumn(const Frame& f, int row, int col) {
+  std::vector<int> columnOf;
+  terminalRow(rowGlyphs(f, row), f.columns, &columnOf);
+  return columnOf.empty() ? col : columnOf[std::size_t(col)];
+}
+
 void renderCursor(Writer& w, std::string& out, const Frame* last, const Frame& next,
                   const TerminalControls& controls) {
   bool onScreen = next.cursorRow >= 0 && next.cursorRow < next.rows && next.cursorCol >= 0 &&
@@ -222,7 +238,7 @@ void renderCursor(Writer& w, std::string& out, const Frame* last, const Frame& n
     if (!known || before != CursorLook::Hidden) out += controls.hideCursor;
     return;
   }
-  w.moveTo(next.cursorRow, next.cursorCol);
+  w.moveTo(next.cursorRow, terminalColumn(next, next.cursorRow, next.cursorCol));
   // Showing comes first: some terminals' "show" also resets the shape.
   bool show = !known || before == CursorLook::Hidden;
   if (show) out += controls.showCursor;
@@ -260,6 +276,39 @@ std::vector<Glyph> rowGlyphs(const Frame& frame, int row) {
     col += g.cells;
   }
   return glyphs;
+}
+
+bool hasNarrowPair(const std::vector<Glyph>& glyphs) {
+  return std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.narrowPair; });
+}
+
+std::vector<Glyph> terminalRow(std::vector<Glyph> glyphs, int columns, std::vector<int>* columnOf) {
+  if (!hasNarrowPair(glyphs)) return glyphs;
+  std::vector<Glyph> out;
+  int owed = 0;  // columns the narrow pairs so far gave back
+  if (columnOf) columnOf->assign(std::size_t(columns), 0);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    Glyph g = glyphs[i];
+    if (columnOf)
+      for (int c = g.col; c < g.col + g.cells && c < columns; ++c) (*columnOf)[std::size_t(c)] = g.col - owed;
+    g.col -= owed;
+    if (g.narrowPair) {
+      g.cells = 1;
+      ++owed;
+    }
+    out.push_back(g);
+    bool blank = g.cells == 1 && g.codePoint == ' ';
+    bool nextAlike = i + 1 < glyphs.size() && glyphs[i + 1].cells == 1 && glyphs[i + 1].codePoint == ' ' &&
+                     glyphs[i + 1].attr == g.attr;
+    if (owed > 0 && blank && nextAlike) {
+      for (int k = 1; k <= owed; ++k) out.push_back({g.col + k, 1, ' ', g.attr, false});
+      owed = 0;
+    }
+  }
+  // Columns still owed at the end of the row are blanks in the last pen.
+  std::uint8_t attr = glyphs.empty() ? 0x07 : glyphs.back().attr;
+  for (int col = columns - owed; col < columns; ++col) out.push_back({col, 1, ' ', attr, false});
+  return out;
 }
 
 std::string renderFrame(const Frame* last, const Frame& next, const TerminalControls& controls) {

@@ -45,7 +45,19 @@ struct Glyph {
   int cells = 1;  // 2: a double-byte pair
   char32_t codePoint = ' ';
   std::uint8_t attr = 0x07;
+  bool narrowPair = false;  // a pair whose character the terminal draws in one column
 };
 std::vector<Glyph> rowGlyphs(const Frame& frame, int row);
+
+// A row as the terminal shows it when it holds narrow pairs (a pair of
+// cells whose character, such as "±", the terminal draws in one column):
+// such a pair takes one column, and the column it gives back is added to
+// the next run of blanks (two or more spaces alike) or the row's end, so
+// the text shows without a gap and the row is in step again after it.
+// col is then the terminal column. Returns the glyphs unchanged when the
+// row has no narrow pair; else columnOf, when given, gets the terminal
+// column of every cell.
+std::vector<Glyph> terminalRow(std::vector<Glyph> glyphs, int columns, std::vector<int>* columnOf = nullptr);
+bool hasNarrowPair(const std::vector<Glyph>& glyphs);
 
 }  // namespace kd

@@ -105,9 +105,45 @@ TEST(Renderer, InvalidShiftJisBecomesReplacementCharacters) {
 
 TEST(Renderer, UnmappedPairKeepsTheColumnsInStep) {
   Frame f = blankFrame(1, 4, true);
-  put(f, 0, 0, "\x85\x40" "ab");  // a pair code page 932 leaves empty
+  put(f, 0, 0, "\x85@ab");  // 8540h: a pair code page 932 leaves empty; a replacement a cell
+  EXPECT_EQ(renderFrame(nullptr, f, kControls), std::string(kFullStart) + kPen07 + "\ufffd\ufffdab\x1b[?25l");
+}
+
+// "±" (817Dh) is a pair whose character a terminal draws in one column:
+// it shows right before the next character, and the run of blanks after
+// the name gets the column back, so "|" stands in its own column.
+TEST(Renderer, ANarrowPairShowsWithoutAGap) {
+  Frame f = blankFrame(1, 6, true);
+  put(f, 0, 0, "\x81\x7DX  |");
+  std::vector<Glyph> shown = terminalRow(rowGlyphs(f, 0), 6);
+  std::string text;
+  std::vector<int> cols;
+  for (const Glyph& g : shown) {
+    text += g.codePoint < 0x80 ? char(g.codePoint) : '#';
+    cols.push_back(g.col);
+  }
+  EXPECT_EQ(text, "#X   |");
+  EXPECT_EQ(cols, (std::vector<int>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(renderFrame(nullptr, f, kControls),
-            std::string(kFullStart) + kPen07 + "  \r\ufffd\x1b[3Gab\x1b[?25l");
+            std::string(kFullStart) + kPen07 + "\u00b1\x1b[2GX   |\x1b[?25l");
+}
+
+// A row with a narrow pair, now or before, is drawn whole; the cursor
+// stands where the terminal shows its cell.
+TEST(Renderer, RowsWithNarrowPairsAreDrawnWholeAndTheCursorFollows) {
+  Frame a = blankFrame(1, 8, true);
+  put(a, 0, 0, "ab  ");
+  Frame b = a;
+  put(b, 0, 0, "\x81}ab");  // ±ab
+  b.cursorShape = 0x0607;
+  b.cursorCol = 4;  // on "b"
+  std::string out = renderFrame(&a, b, kControls);
+  EXPECT_EQ(out.substr(0, out.find("\x1b[?25h")),
+            std::string("\x1b[H") + kPen07 + "\u00b1\x1b[2Gab" + "     \x1b[1;4H");
+  Frame c = b;
+  put(c, 0, 0, "xy");  // the pair goes: the row is drawn whole again
+  c.cursorShape = 0x2000;
+  EXPECT_EQ(renderFrame(&b, c, kControls), std::string("\r") + kPen07 + "xyab    \x1b[?25l");
 }
 
 TEST(Renderer, ChangingATrailByteRedrawsThePair) {

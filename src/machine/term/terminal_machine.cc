@@ -10,7 +10,8 @@ std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned ems
   std::shared_ptr<Terminal> terminal = Terminal::open();
   if (!terminal) return nullptr;
   Terminal::Size size = terminal->size();
-  KeyDecoder decoder(keyboardLayoutFromEnvironment(), terminal->flavor(), dosOptions.codePage);
+  KeyboardLayout layout = dosOptions.codePage == 932 ? KeyboardLayout::Jp : KeyboardLayout::Us;
+  KeyDecoder decoder(keyboardLayoutFromEnvironment(layout), terminal->flavor(), dosOptions.codePage);
   auto keyboard = std::make_unique<TerminalKeyboard>(terminal, std::move(decoder));
   TerminalKeyboard* kb = keyboard.get();
   auto machine = std::make_unique<Machine>(std::move(dosOptions), emsPages, size.rows,
