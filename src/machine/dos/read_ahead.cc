@@ -36,20 +36,23 @@ void ReadAhead::run() {
   }
 }
 
-// While entry i is being made elsewhere, find next makes the next free one.
+// While entry i is being made elsewhere, find next makes the next free
+// entries close ahead; with none left, it makes entry i as well rather
+// than wait for a thread the host may not run again for a while (both
+// make the same record, and the attribute cache is one word).
 bool ReadAhead::take(std::size_t i, FindRecord& out, bool& found) {
+  constexpr std::size_t kCloseAhead = 64;
   if (i >= span_) return false;
   Slot& s = slots_[i];
+  std::uint8_t state = Free;
+  if (s.state.compare_exchange_strong(state, Working, std::memory_order_acquire)) return false;
   std::string scratch;
-  if (s.state.load(std::memory_order_acquire) != Done && !make(i, scratch)) {
-    while (s.state.load(std::memory_order_acquire) != Done) {
-      std::size_t j = next_.load(std::memory_order_relaxed);
-      if (j < span_ && next_.compare_exchange_weak(j, j + 1, std::memory_order_relaxed)) {
-        if (dos_.matches(cursor_, j)) make(j, scratch);
-      } else if (j >= span_) {
-        std::this_thread::yield();
-      }
-    }
+  while (state != Done) {
+    std::size_t j = next_.load(std::memory_order_relaxed);
+    if (j >= span_ || j > i + kCloseAhead) return false;
+    if (!next_.compare_exchange_weak(j, j + 1, std::memory_order_relaxed)) continue;
+    if (dos_.matches(cursor_, j)) make(j, scratch);
+    state = s.state.load(std::memory_order_acquire);
   }
   out = s.record;
   found = s.found;

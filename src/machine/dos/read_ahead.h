@@ -1,9 +1,8 @@
 // Threads that read the entries of a search ahead of find next: the stat
-// and the stored attributes cost a call each per entry, and several
-// threads make them side by side. Each thread, find next's own included,
-// takes the next entry nobody took; each entry is claimed by one thread
-// only, so its record (and the listing's attribute cache of it) is written
-// once. Find next hands the records out in order.
+// and the stored attributes cost a call each per entry, and the threads
+// make them beside find next. Each takes the next entry nobody took; find
+// next takes the records in order, makes those nobody took, and never
+// waits long on a thread.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -29,8 +28,8 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The record of entry i (found tells whether the entry still exists).
-  // False when i lies beyond the span: the caller makes it itself.
+  // The record of entry i (found tells whether the entry still exists);
+  // false when the caller is to make it itself.
   bool take(std::size_t i, FindRecord& out, bool& found);
 
  private:
