@@ -10,7 +10,8 @@
 //
 // The harness's own share comes first in each size: this program started
 // again as a child that at once writes one line with the moment it wrote
-// it, and the delay between that write and the harness seeing it.
+// it, and the delay between that write and the harness seeing it; then
+// the same child started through r, which is r's share of kd's figure.
 //
 //   bench_startup [--rounds N] [--sizes 1000,10000] [--only kd,nnn]
 //                 [--also OTHER_BUILD_DIR] [BUILD_DIR]
@@ -220,6 +221,10 @@ std::vector<Contender> contenders(const std::string& build, const std::string& a
   std::vector<Contender> out;
   out.push_back({kHarness, {selfPath(), "--emit"},
                  [](const Screen& s, int) { return s.contains(".TXT") && s.contains("free"); }, ""});
+  // The companion's own share: r starting the trivial child.
+  if (fs::exists(build + "/r"))
+    out.push_back({"r (harness)", {build + "/r", selfPath(), "--emit"},
+                   [](const Screen& s, int) { return s.contains(".TXT") && s.contains("free"); }, "", true});
   for (const char* floor : {"floor", "floor1024"})
     if (fs::exists(here + "/" + floor))
       out.push_back({floor, {here + "/" + floor},
