@@ -12,6 +12,8 @@
 // again as a child that at once writes one line with the moment it wrote
 // it, and the delay between that write and the harness seeing it; then
 // the same child started through r, which is r's share of kd's figure.
+// After kd's rows, a hand-over round trip in kd: SHELL with "true", from
+// its Enter to the complete frame again.
 //
 //   bench_startup [--rounds N] [--sizes 1000,10000] [--only kd,nnn]
 //                 [--also OTHER_BUILD_DIR] [BUILD_DIR]
@@ -210,6 +212,55 @@ bool kdFrame(const Screen& s) {
          status.find("free", firstFree + 4) != std::string::npos;
 }
 
+std::size_t countOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A hand-over round trip: in a running kd (through r), SHELL with the
+// line "true", from the Enter that ends the line to the complete frame
+// again (the filer's screen entered once more). Min and median in ms.
+struct HandOver {
+  double min = -1, median = -1;
+  bool restarted = false;  // r started the filer again (a new process)
+};
+
+HandOver measureHandOver(const std::string& build, const std::string& dir, const std::string& home, int rounds) {
+  PtyOptions o;
+  o.argv = {build + "/r", build + "/kd"};
+  o.cwd = dir;
+  o.rows = kRows;
+  o.columns = kColumns;
+  o.env = {{"HOME", home}, {"PWD", dir}, {"ZORVA_DRIVES", "C=" + dir}, {"SHELL", "/bin/sh"}};
+  o.unsetEnv = {"ZORVA_RESIDENT", "TMP", "KDDEF", "ZORVA_EMS", "COMSPEC"};
+  PtySession s(o);
+  std::vector<double> ms;
+  HandOver h;
+  if (!s.waitFor([](const Screen& sc) { return kdFrame(sc); }, 60000)) return h;
+  std::vector<pid_t> filer = children(s.pid());
+  for (int i = 0; i < rounds + 1; ++i) {  // the first round is not counted
+    s.type("x");
+    if (!s.waitFor([](const Screen& sc) { return sc.contains("Command shell --- "); }, 20000)) return h;
+    std::size_t entered = countOf(s.output(), "\x1b[?1049h");
+    auto start = std::chrono::steady_clock::now();
+    s.type("true\r");
+    bool back = s.waitFor([&](const Screen& sc) {
+      return sc.altScreen && countOf(s.output(), "\x1b[?1049h") > entered && kdFrame(sc) &&
+             !sc.contains("Command shell --- ");
+    }, 60000);
+    if (!back) return h;
+    if (i > 0) ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  h.restarted = children(s.pid()) != filer;
+  s.sendSignal(SIGTERM);
+  s.waitExit(5000);
+  std::sort(ms.begin(), ms.end());
+  h.min = ms.front();
+  h.median = ms[ms.size() / 2];
+  return h;
+}
+
 std::string selfPath() {
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -335,6 +386,15 @@ int main(int argc, char** argv) {
                   ratio(f.median, median("floor")).c_str(), ratio(f.median, median("floor1024")).c_str(),
                   ratio(f.median, median("nnn")).c_str(), rss.c_str(), note.c_str());
       std::fflush(stdout);
+    }
+    bool wantKd = only.empty() || std::find(only.begin(), only.end(), "kd") != only.end();
+    if (wantKd && got.count("kd (r kd)") && got["kd (r kd)"].median > 0) {
+      HandOver h = measureHandOver(build, dir, home, n);
+      if (h.median < 0) std::printf("%8d %-10s %9s\n", count, "hand-over", "no frame");
+      else
+        std::printf("%8d %-10s %9.1f %9.1f   (median %.2f times kd's first frame; SHELL \"true\" and back%s)\n",
+                    count, "hand-over", h.min, h.median, h.median / got["kd (r kd)"].median,
+                    h.restarted ? ", the filer started again by r" : ", the filer stayed");
     }
     std::printf("%8d rounds %d\n", count, n);
     fs::remove_all(dir);
