@@ -149,8 +149,10 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   listing->names.reserve(count);
   std::string text;
   store.forEachEntry([&](std::string_view name, unsigned char type) {
-    bool textOk = cp_.fromHost(name, text);
-    if (text == name) {
+    // ASCII is the same in every code page: most names need no converting.
+    bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool textOk = ascii || cp_.fromHost(name, text);
+    if (ascii || text == name) {
       listing->names.emplace_back(name.data(), name.size(), textOk, false, 0, type);
     } else {  // the slot wants the two forms side by side
       std::string_view both = store.keep(std::string(name) + text);

@@ -1,6 +1,7 @@
 #include "machine/dos/short_names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <tuple>
 #include <unordered_map>
@@ -11,12 +12,17 @@ namespace kd::dos_detail {
 
 namespace {
 
-bool isNamePunctuation(unsigned char c) { return c && std::strchr("!#$%&'()-@^_`{}~", c); }
+// Letters, digits and the punctuation DOS allows in names; a table, as
+// every character of every name in a directory is looked up.
+constexpr std::array<bool, 128> kAsciiNameChars = [] {
+  std::array<bool, 128> t{};
+  for (int c = 0; c < 128; ++c)
+    t[std::size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p) t[std::size_t(*p)] = true;
+  return t;
+}();
 
-bool isAsciiNameChar(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         isNamePunctuation(c);
-}
+bool isAsciiNameChar(unsigned char c) { return c < 128 && kAsciiNameChars[c]; }
 
 bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
