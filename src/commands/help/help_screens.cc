@@ -19,8 +19,8 @@ namespace kd {
 
 namespace {
 
-constexpr int kHelpRow = 5;                // the command table row of HELP
-constexpr int kInternalPageEnd = 14;       // a page of internal commands ends below this row
+constexpr int kHelpRow = 5;           // the command table row of HELP
+constexpr int kInternalPageEnd = 14;  // a page of internal commands ends below this row
 constexpr int kExternalPageEnd = 13;
 constexpr std::size_t kTitleShown = 21;
 
