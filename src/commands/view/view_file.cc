@@ -192,9 +192,9 @@ void Run(Viewer& v) {
       DrawPage(v);
     }
     if (haveKey && (v.commandRan || IsEndKey(v.f, key.code))) return;
+    if (ScreenSizeChanged(v.f)) RedrawForNewSize(v.f);
     if (!haveKey) {
       if (!KeyAvailable(v.f)) {
-        if (ScreenSizeChanged(v.f)) RedrawForNewSize(v.f);
         if (v.text.ended())
           v.f.machine.keyboard->waitIdle(1000);
         else
