@@ -51,7 +51,7 @@ std::uint8_t HelpPause(HelpPage& page) {
   if (key == keycode::Esc || key == keycode::CR || IsHelpKey(f, key, mods)) return key;
   RestoreScreen(f);
   page.box.reset();
-  if (RunCommandKey(f, key, mods)) {
+  if (PassCommandKey(f, key, mods)) {
     page.commandRan = true;
     return keycode::Esc;
   }

@@ -169,7 +169,7 @@ bool HandleKey(Viewer& v, Key& key) {
       return false;
     default:
       if (!v.f.settings.on(sw::ViewerPassesKeys) || IsEndKey(v.f, key.code)) return false;
-      if (RunExternalCommandKey(v.f, key.code, key.mods)) v.commandRan = true;
+      if (PassExternalCommandKey(v.f, key.code, key.mods)) v.commandRan = true;
       return false;
   }
 }
