@@ -182,5 +182,18 @@ TEST_F(Viewer, PassingKeysKeepsTheTitleBox) {
   EXPECT_EQ(row(8), "text");
 }
 
+TEST_F(Viewer, APassedKeyThatRunsACommandEndsTheViewer) {
+  settings("826 +\r\n101 E \"edit\" $*true\r\n");  // run without leaving the screen
+  view("text\n", {letter('e')});
+  EXPECT_FALSE(screenHas("Path:"));
+  EXPECT_TRUE(screenHas("T       .TXT"));
+}
+
+TEST_F(Viewer, AKeyBoundToNothingIsNotPassed) {
+  settings("826 +\r\n");
+  view("text\n", {letter('e')});
+  EXPECT_EQ(row(6), "Path:C:\\D\\T.TXT");
+}
+
 }  // namespace
 }  // namespace kd::scenario

@@ -180,6 +180,8 @@ void ReadOn(Viewer& v) {
   for (std::size_t i = 0; i < kViewBlock && !v.text.ended(); ++i) v.text.readOne();
 }
 
+// One character a turn; then the first screen once it is due, and a key:
+// the one that took the place of the last, or one that waits.
 void Run(Viewer& v) {
   Key key;
   bool haveKey = false;
@@ -191,7 +193,6 @@ void Run(Viewer& v) {
       v.top = 1;
       DrawPage(v);
     }
-    if (haveKey && (v.commandRan || IsEndKey(v.f, key.code))) return;
     if (ScreenSizeChanged(v.f)) RedrawForNewSize(v.f);
     if (!haveKey) {
       if (!KeyAvailable(v.f)) {
@@ -203,8 +204,9 @@ void Run(Viewer& v) {
       }
       key = ReadKey(v.f);
     }
-    if (IsEndKey(v.f, key.code) || v.commandRan) return;
+    if (IsEndKey(v.f, key.code)) return;
     haveKey = HandleKey(v, key);
+    if (v.commandRan) return;
   }
 }
 
