@@ -6,16 +6,15 @@
 // the median of 11 runs, wall time (the file is read from disk). The big
 // files are sparse past their first MiB of text, which reads the same.
 // Prints figures; never fails on a slow machine.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/run_filer.h"

@@ -12,11 +12,11 @@ namespace kd {
 
 // The external commands bound to the key (their masks tested against the
 // cursor file); true when one ran.
-inline bool RunExternalCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
+inline bool PassExternalCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   return f.commandKeys && f.commandKeys(f, key, mods, true);
 }
 // The internal commands first, then the external ones; true when one ran.
-inline bool RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
+inline bool PassCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   return f.commandKeys && f.commandKeys(f, key, mods, false);
 }
 

@@ -71,6 +71,8 @@ void WaitForAKey(Filer& f) {
     if (ScreenSizeChanged(f)) RedrawForNewSize(f);
     if (kb.waitIdle(ClockIdleMilliseconds(f))) break;
   }
+  // The size may change in the very wait that brought the key.
+  if (ScreenSizeChanged(f)) RedrawForNewSize(f);
 }
 
 }  // namespace

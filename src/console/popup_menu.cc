@@ -17,8 +17,8 @@ std::string KeyedItem(std::uint8_t key, std::string_view text) {
   return item;
 }
 
-void ChooseInPopup(Filer& f, Window w, const std::function<void(ChoiceList&)>& fill, int first,
-                   int last, int& cursor, std::uint8_t& key) {
+void ChooseInPopup(Filer& f, Window w, const std::function<void(ChoiceList&)>& fill, int first, int last,
+                   int& cursor, std::uint8_t& key) {
   FarPtr block = DosAllocOrExit(f, sizeof(ChoiceList));
   auto* list = new (f.machine.memory.at(block)) ChoiceList();
   fill(*list);

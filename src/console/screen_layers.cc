@@ -52,8 +52,7 @@ void Replay(Filer& f, ScreenLayer& layer) {
     return;
   }
   if (!layer.captured) return;
-  int oldWidth = layer.place == ScreenLayer::Place::Popup ? kPopupWidth
-                                                          : int(layer.cells.size()) / 3;
+  int oldWidth = layer.place == ScreenLayer::Place::Popup ? kPopupWidth : int(layer.cells.size()) / 3;
   if (layer.place == ScreenLayer::Place::Popup) SaveScreen(f);
   Paint(f, layer, oldWidth);
 }

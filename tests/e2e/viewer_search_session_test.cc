@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Keys as an xterm sends them.
-constexpr std::string_view kF1 = "\x1bOP", kF2 = "\x1bOQ", kF9 = "\x1b[20~", kHome = "\x1b[H",
-                           kEsc = "\x1b", kEnter = "\r", kCtrlL = "\x0c";
+constexpr std::string_view kF1 = "\x1bOP", kF2 = "\x1bOQ", kF9 = "\x1b[20~", kHome = "\x1b[H", kEsc = "\x1b",
+                           kEnter = "\r", kCtrlL = "\x0c";
 
 // Entries of window 1 (columns 1 to 40) shown on the list rows.
 bool window1Shows(const Screen& s, std::string_view name) {
@@ -63,7 +63,7 @@ TEST(ViewerSearchSession, EachCommandOnce) {
   };
   auto gone = [&](std::string_view t, const char* what) {
     ASSERT_TRUE(s.waitFor([t](const Screen& sc) { return !sc.contains(t); })) << what << "\n"
-                                                                                << s.screen().text();
+                                                                              << s.screen().text();
   };
   text("the Zorva's Filer", "the filer");
   shown([](const Screen& sc) { return window1Shows(sc, "README"); }, "the listing");

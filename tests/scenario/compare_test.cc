@@ -60,22 +60,19 @@ using V = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
     Table, CompareOptions,
     ::testing::Values(
-        Case{"FileNew", "fn", V{"NEWER.TXT"}},
-        Case{"UpperCaseLetters", "FN", V{"NEWER.TXT"}},
+        Case{"FileNew", "fn", V{"NEWER.TXT"}}, Case{"UpperCaseLetters", "FN", V{"NEWER.TXT"}},
         Case{"FileUnexist", "fu", V{"ONLYL.TXT"}},
         Case{"UnexistTakesDirectories", "u", V{"LDIR", "ONLYL.TXT"}},
-        Case{"All", "a", V{"BIGGER.TXT", "DIR", "LDIR", "NEWER.TXT", "OLDER.TXT", "ONLYL.TXT",
-                           "SAME.TXT", "SMALLER.TXT"}},
-        Case{"FileAll", "fa", V{"BIGGER.TXT", "NEWER.TXT", "OLDER.TXT", "ONLYL.TXT", "SAME.TXT",
-                                "SMALLER.TXT"}},
+        Case{
+            "All", "a",
+            V{"BIGGER.TXT", "DIR", "LDIR", "NEWER.TXT", "OLDER.TXT", "ONLYL.TXT", "SAME.TXT", "SMALLER.TXT"}},
+        Case{"FileAll", "fa",
+             V{"BIGGER.TXT", "NEWER.TXT", "OLDER.TXT", "ONLYL.TXT", "SAME.TXT", "SMALLER.TXT"}},
         Case{"FileExist", "fe", V{"BIGGER.TXT", "NEWER.TXT", "OLDER.TXT", "SAME.TXT", "SMALLER.TXT"}},
         Case{"Exist", "e", V{"BIGGER.TXT", "DIR", "NEWER.TXT", "OLDER.TXT", "SAME.TXT", "SMALLER.TXT"}},
-        Case{"Old", "o", V{"OLDER.TXT"}},
-        Case{"Large", "l", V{"BIGGER.TXT"}},
-        Case{"Small", "s", V{"SMALLER.TXT"}},
-        Case{"LargeOrSmall", "ls", V{"BIGGER.TXT", "SMALLER.TXT"}},
-        Case{"NewOrUnexist", "nu", V{"LDIR", "NEWER.TXT", "ONLYL.TXT"}},
-        Case{"UnknownLetters", "xyz", V{}},
+        Case{"Old", "o", V{"OLDER.TXT"}}, Case{"Large", "l", V{"BIGGER.TXT"}},
+        Case{"Small", "s", V{"SMALLER.TXT"}}, Case{"LargeOrSmall", "ls", V{"BIGGER.TXT", "SMALLER.TXT"}},
+        Case{"NewOrUnexist", "nu", V{"LDIR", "NEWER.TXT", "ONLYL.TXT"}}, Case{"UnknownLetters", "xyz", V{}},
         Case{"Nothing", "", V{}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -26,7 +26,8 @@ class Masks : public Scenario {
   void settings(const std::string& extra) {
     writeKdDef(std::string(kBasicKdDef) +
                "015 U\r\n024 M\r\n023 K\r\n025 C\r\n037 H\r\n"
-               "813 -\r\n401 * *.*\r\n402 C *.C\r\n403 X *.TXT\r\n416 S *.DOC\r\n" + extra);
+               "813 -\r\n401 * *.*\r\n402 C *.C\r\n403 X *.TXT\r\n416 S *.DOC\r\n" +
+               extra);
   }
   std::string mask(Window w) { return state().win(w).mask.str(); }
   std::vector<std::string> names(Window w) {
@@ -63,17 +64,16 @@ TEST_P(SetPathMaskInput, GivesPathAndMask) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SetPathMaskInput,
-    ::testing::Values(
-        Typed{"AppendedMask", "*.TXT", false, "C:\\A\\", "*.TXT"},
-        Typed{"MaskAloneKeepsThePath", "*.C", true, "C:\\A\\", "*.C"},
-        Typed{"RootedDirectoryOnTheWindowsDrive", "\\B\\*.C", true, "C:\\B\\", "*.C"},
-        Typed{"ADriveRootAlone", "D:\\", true, "D:\\", "*.*"},
-        Typed{"NoFinalBackslashNamesAnEntry", "C:\\A", true, "C:\\", "A"},
-        Typed{"NameCutToEight", "ABCDEFGHIJK.TXT", true, "C:\\A\\", "ABCDEFGH.TXT"},
-        Typed{"ExtensionCutToThree", "*.TEXT", true, "C:\\A\\", "*.TEX"},
-        Typed{"FirstDotStartsTheExtension", "A.B.C", true, "C:\\A\\", "A.B.C"},
-        Typed{"RelativeDirectory", "..\\B\\", true, "C:\\B\\", "*.*"},
-        Typed{"TwelveCharactersOfJunk", "?*[]|<>+=;,\"", true, "C:\\A\\", "?*[]|<>+"}),
+    ::testing::Values(Typed{"AppendedMask", "*.TXT", false, "C:\\A\\", "*.TXT"},
+                      Typed{"MaskAloneKeepsThePath", "*.C", true, "C:\\A\\", "*.C"},
+                      Typed{"RootedDirectoryOnTheWindowsDrive", "\\B\\*.C", true, "C:\\B\\", "*.C"},
+                      Typed{"ADriveRootAlone", "D:\\", true, "D:\\", "*.*"},
+                      Typed{"NoFinalBackslashNamesAnEntry", "C:\\A", true, "C:\\", "A"},
+                      Typed{"NameCutToEight", "ABCDEFGHIJK.TXT", true, "C:\\A\\", "ABCDEFGH.TXT"},
+                      Typed{"ExtensionCutToThree", "*.TEXT", true, "C:\\A\\", "*.TEX"},
+                      Typed{"FirstDotStartsTheExtension", "A.B.C", true, "C:\\A\\", "A.B.C"},
+                      Typed{"RelativeDirectory", "..\\B\\", true, "C:\\B\\", "*.*"},
+                      Typed{"TwelveCharactersOfJunk", "?*[]|<>+=;,\"", true, "C:\\A\\", "?*[]|<>+"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Masks, ADoubleByteNameIsCutBetweenCharacters) {

@@ -61,12 +61,12 @@ TEST_F(Menus, FastScrollShowsFastFirst) {
 }
 
 TEST_F(Menus, WaysOutOfTheSwitchMenu) {
-  for (auto keys : {std::vector<Keystroke>{letter('k'), esc()},
-                    std::vector<Keystroke>{letter('k'), letter('q')},
-                    std::vector<Keystroke>{letter('k'), letter('Q', shift::LeftShift)},
-                    std::vector<Keystroke>{letter('k'), key(scan::Down), key(scan::Down), key(scan::Down),
-                                           key(scan::Down), key(scan::Down), key(scan::Down), key(scan::Down),
-                                           key(scan::Down), key(scan::Down), key(scan::Down), enter()}}) {
+  for (auto keys :
+       {std::vector<Keystroke>{letter('k'), esc()}, std::vector<Keystroke>{letter('k'), letter('q')},
+        std::vector<Keystroke>{letter('k'), letter('Q', shift::LeftShift)},
+        std::vector<Keystroke>{letter('k'), key(scan::Down), key(scan::Down), key(scan::Down),
+                               key(scan::Down), key(scan::Down), key(scan::Down), key(scan::Down),
+                               key(scan::Down), key(scan::Down), key(scan::Down), enter()}}) {
     for (auto k : keys) type(k);
     run();
     EXPECT_FALSE(screenHas("Change Switches"));

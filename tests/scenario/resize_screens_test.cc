@@ -64,6 +64,18 @@ TEST_F(ResizeScreens, TheHelpMovesWithTheOtherWindow) {
   EXPECT_EQ(rowText(6).substr(53, 4), "HELP");
 }
 
+// The key that comes with the resize is read after the new screen is drawn.
+TEST_F(ResizeScreens, AViewerRunFromTheHelpEndsWithoutTheHelp) {
+  type({key(scan::End), letter('v')});
+  noKeyYet();
+  resizeTo(30, 100);
+  type(esc());
+  run();
+  expectFilerAt100Columns();
+  EXPECT_FALSE(screenHas("INNER COMMANDS"));
+  EXPECT_FALSE(screenHas("HELP"));
+}
+
 TEST_F(ResizeScreens, APromptKeepsItsTextAndGoesOn) {
   type(letter('m'));
   resizeTo(25, 100);

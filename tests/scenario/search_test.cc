@@ -20,10 +20,12 @@ class Search : public Scenario {
   // Keys as typed: "\b" is Backspace, "\x1b" Esc, "\r" Enter.
   void typeKeys(std::string_view keys) {
     for (char c : keys) {
-      if (c == '\b') type(key(scan::Backspace, 0x08));
-      else if (c == '\x1b') type(key(scan::Esc, 0x1B));
-      else if (c == '\r') type(key(scan::Enter, '\r'));
-      else type(letter(c));
+      switch (c) {
+        case '\b': type(key(scan::Backspace, 0x08)); break;
+        case '\x1b': type(key(scan::Esc, 0x1B)); break;
+        case '\r': type(key(scan::Enter, '\r')); break;
+        default: type(letter(c));
+      }
     }
   }
   std::string messageRow(int r) { return rowText(r + 1).substr(1, 78); }
@@ -48,18 +50,17 @@ TEST_P(IncrementalKeys, GiveTheMask) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IncrementalKeys,
-    ::testing::Values(
-        Incremental{"OneLetter", "a\r", "A???????.???", 4},
-        Incremental{"TwoLetters", "ap\r", "AP??????.???", 1},
-        Incremental{"BackspaceBringsEverythingBack", "a\b\r", "????????.???", 7},
-        Incremental{"BackspaceOnNothingLeaves", "\b", "????????.???", 7},
-        Incremental{"DotFirstThenExtensionEndsByItself", ".TXT", "*.TXT", 3},
-        Incremental{"NameDotExtension", "ax.txt", "AX*.TXT", 1},
-        Incremental{"DotClosesTheName", "a.\r", "A*.???", 4},
-        Incremental{"DotAfterEightLetters", "abcdefgh.\r", "ABCDEFGH.???", 0},
-        Incremental{"BackspaceOverTheDot", "a.\b\r", "A*??????.???", 4},
-        Incremental{"SpaceEndsAndKeeps", "b ", "B???????.???", 1},
-        Incremental{"EscGivesTheOldMaskBack", "ap\x1b", "*.*", 7}),
+    ::testing::Values(Incremental{"OneLetter", "a\r", "A???????.???", 4},
+                      Incremental{"TwoLetters", "ap\r", "AP??????.???", 1},
+                      Incremental{"BackspaceBringsEverythingBack", "a\b\r", "????????.???", 7},
+                      Incremental{"BackspaceOnNothingLeaves", "\b", "????????.???", 7},
+                      Incremental{"DotFirstThenExtensionEndsByItself", ".TXT", "*.TXT", 3},
+                      Incremental{"NameDotExtension", "ax.txt", "AX*.TXT", 1},
+                      Incremental{"DotClosesTheName", "a.\r", "A*.???", 4},
+                      Incremental{"DotAfterEightLetters", "abcdefgh.\r", "ABCDEFGH.???", 0},
+                      Incremental{"BackspaceOverTheDot", "a.\b\r", "A*??????.???", 4},
+                      Incremental{"SpaceEndsAndKeeps", "b ", "B???????.???", 1},
+                      Incremental{"EscGivesTheOldMaskBack", "ap\x1b", "*.*", 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, IncrementalTextsInTheMessageArea) {
@@ -97,16 +98,15 @@ TEST_P(SkipKeys, PutTheCursorOn) {
   EXPECT_EQ(underCursor(), GetParam().lands);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SkipKeys,
-    ::testing::Values(Skip{"NextOfTheLetter", 0, "a", "ALPHA.C"},
-                      Skip{"SameLetterAgain", 0, "aa", "APPLE.C"},
-                      Skip{"ThreeTimesVisitsInOrder", 0, "aaa", "AXE.TXT"},
-                      Skip{"FourthTimeWraps", 0, "aaaa", "ARCHIVE"},
-                      Skip{"FromTheLastEntryStartsAtTheFirst", 5, "a", "ARCHIVE"},
-                      Skip{"AnotherLetter", 0, "ar", "README.TXT"},
-                      Skip{"QuestionMarkTakesTheNext", 0, "?", "ALPHA.C"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SkipKeys,
+                         ::testing::Values(Skip{"NextOfTheLetter", 0, "a", "ALPHA.C"},
+                                           Skip{"SameLetterAgain", 0, "aa", "APPLE.C"},
+                                           Skip{"ThreeTimesVisitsInOrder", 0, "aaa", "AXE.TXT"},
+                                           Skip{"FourthTimeWraps", 0, "aaaa", "ARCHIVE"},
+                                           Skip{"FromTheLastEntryStartsAtTheFirst", 5, "a", "ARCHIVE"},
+                                           Skip{"AnotherLetter", 0, "ar", "README.TXT"},
+                                           Skip{"QuestionMarkTakesTheNext", 0, "?", "ALPHA.C"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, SkipWithOnlyTheCursorsLetterSaysNoMatch) {
   type(key(scan::Down), 4);  // BETA.TXT

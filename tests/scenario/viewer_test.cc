@@ -15,9 +15,7 @@ class Viewer : public Scenario {
     startIn("c/D");
     settings("");
   }
-  void settings(const std::string& extra) {
-    writeKdDef(std::string(kBasicKdDef) + "029 V\r\n" + extra);
-  }
+  void settings(const std::string& extra) { writeKdDef(std::string(kBasicKdDef) + "029 V\r\n" + extra); }
   // The file T.TXT alone in C:\D, the cursor on it, the viewer started
   // and the keys typed.
   void view(std::string_view content, std::initializer_list<Keystroke> keys = {}) {
@@ -89,15 +87,16 @@ TEST_P(ViewerText, ShowsTheTextAsReadIntoTheStore) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ViewerText,
     ::testing::Values(
-        Shown{"LongLineWraps", std::string(100, 'a') + "\n", {std::string(80, 'a'), std::string(20, 'a'), ""}},
-        Shown{"EightyAndCrLfGiveAnEmptyLine", std::string(80, 'b') + "\r\nnext\r\n",
+        Shown{
+            "LongLineWraps", std::string(100, 'a') + "\n", {std::string(80, 'a'), std::string(20, 'a'), ""}},
+        Shown{"EightyAndCrLfGiveAnEmptyLine",
+              std::string(80, 'b') + "\r\nnext\r\n",
               {std::string(80, 'b'), "", "next", ""}},
         Shown{"TabToColumnNine", "ab\tc\n\td", {"ab      c", "        d"}},
-        Shown{"CaretForms", "a\x01" "b\x1b" "c\x7f" "d\x1a", {"a^Ab^[c\x7f" "d^Z"}},
+        Shown{"CaretForms", "a\001b\033c\177d\032", {"a^Ab^[c\177d^Z"}},
         Shown{"BackspaceRemovesTheLastCharacter", "abc\bd\n\bx", {"abd", "x"}},
         Shown{"CarriageReturnAloneIsIgnored", "one\rtwo", {"onetwo"}},
-        Shown{"HostTextThroughTheCodePage", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x94\x80\n",
-              {"caf\x82 \xFE \xC4"}},
+        Shown{"HostTextThroughTheCodePage", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x94\x80\n", {"caf\x82 \xFE \xC4"}},
         Shown{"CodePageBytesAsTheyAre", "\xC9\xCD\xBB caf\x82\n", {"\xC9\xCD\xBB caf\x82"}},
         Shown{"OneBrokenCharacterMakesItCodePageText", "caf\xC3\xA9 \x82\n", {"caf\xC3\xA9 \x82"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -181,6 +180,19 @@ TEST_F(Viewer, PassingKeysKeepsTheTitleBox) {
   EXPECT_NE(row(1).find("the Zorva's Filer"), std::string::npos);
   EXPECT_EQ(row(6), "Path:C:\\D\\T.TXT");
   EXPECT_EQ(row(8), "text");
+}
+
+TEST_F(Viewer, APassedKeyThatRunsACommandEndsTheViewer) {
+  settings("826 +\r\n101 E \"edit\" $*true\r\n");  // run without leaving the screen
+  view("text\n", {letter('e')});
+  EXPECT_FALSE(screenHas("Path:"));
+  EXPECT_TRUE(screenHas("T       .TXT"));
+}
+
+TEST_F(Viewer, AKeyBoundToNothingIsNotPassed) {
+  settings("826 +\r\n");
+  view("text\n", {letter('e')});
+  EXPECT_EQ(row(6), "Path:C:\\D\\T.TXT");
 }
 
 }  // namespace

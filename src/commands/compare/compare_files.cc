@@ -25,6 +25,7 @@ bool Holds(std::string_view options, char letter) {
 // s by their comparison, the others never.
 bool SelectedAgainst(std::string_view options, const FileEntry& e, const FileEntry& other) {
   for (char c : options) {
+    // clang-format off
     switch (UpperByte(c)) {
       case 'N': if (e.time > other.time) return true; break;
       case 'O': if (e.time < other.time) return true; break;
@@ -33,6 +34,7 @@ bool SelectedAgainst(std::string_view options, const FileEntry& e, const FileEnt
       case 'E': return true;
       default: break;
     }
+    // clang-format on
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #include "commands/help/help_screens.h"
 
+#include <optional>
 #include <string>
 
 #include "base/text.h"
@@ -19,13 +20,16 @@ namespace kd {
 
 namespace {
 
-constexpr int kHelpRow = 5;                // the command table row of HELP
-constexpr int kInternalPageEnd = 14;       // a page of internal commands ends below this row
+constexpr int kHelpRow = 5;           // the command table row of HELP
+constexpr int kInternalPageEnd = 14;  // a page of internal commands ends below this row
 constexpr int kExternalPageEnd = 13;
 constexpr std::size_t kTitleShown = 21;
 
+// The help's box stands over the other window as a screen layer while it
+// is shown; a command run from a page runs without it.
 struct HelpPage {
   Filer& f;
+  std::optional<ScopedLayer> box = {};
   bool commandRan = false;
 };
 
@@ -46,7 +50,8 @@ std::uint8_t HelpPause(HelpPage& page) {
   std::uint8_t mods = f.console.lastModifiers;
   if (key == keycode::Esc || key == keycode::CR || IsHelpKey(f, key, mods)) return key;
   RestoreScreen(f);
-  if (RunCommandKey(f, key, mods)) {
+  page.box.reset();
+  if (PassCommandKey(f, key, mods)) {
     page.commandRan = true;
     return keycode::Esc;
   }
@@ -56,7 +61,9 @@ std::uint8_t HelpPause(HelpPage& page) {
 
 // The box with its title and an empty page; also after a page-turning key,
 // which took the box away to look for a command.
-void ReopenHelp(Filer& f) {
+void ReopenHelp(HelpPage& page) {
+  Filer& f = page.f;
+  if (!page.box) page.box.emplace(f, ScreenLayer::Place::Popup, OtherWindow(f));
   OpenPopup(f, OtherWindow(f));
   SetColour(f.screen, f.settings.number(num::TitleColour));
   WriteLine(f.screen, tr("HELP"));
@@ -69,7 +76,7 @@ void ReopenHelp(Filer& f) {
 bool NextLine(HelpPage& page, int pageEnd) {
   if (CursorY(page.f.screen) <= pageEnd) return true;
   if (HelpPause(page) == keycode::Esc) return false;
-  ReopenHelp(page.f);
+  ReopenHelp(page);
   return true;
 }
 
@@ -115,17 +122,16 @@ bool ListExternal(HelpPage& page) {
 // Between the two lists and at the end: the prompt whatever the cursor.
 bool Pause(HelpPage& page) {
   if (HelpPause(page) == keycode::Esc) return false;
-  ReopenHelp(page.f);
+  ReopenHelp(page);
   return true;
 }
 
 }  // namespace
 
 void Help(Filer& f) {
-  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
   HelpPage page{f};
   SaveScreen(f);
-  ReopenHelp(f);
+  ReopenHelp(page);
   bool shown = ListInternal(page) && Pause(page) && ListExternal(page);
   if (shown) HelpPause(page);
   if (!page.commandRan) RestoreScreen(f);

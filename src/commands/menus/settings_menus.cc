@@ -160,8 +160,9 @@ void ChangeSwitches(Filer& f) {
   std::uint8_t key = 0;
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
     int cursor = kFirstSwitchLine;
-    ChooseInPopup(f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); },
-                  kFirstSwitchLine, kQuitLine, cursor, key);
+    ChooseInPopup(
+        f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine, kQuitLine,
+        cursor, key);
     if (key == keycode::CR || key == keycode::Space) key = SwitchKeyOfLine(cursor);
     Toggle(f, key);
   }

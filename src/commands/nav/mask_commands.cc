@@ -3,10 +3,10 @@
 #include "base/double_byte.h"
 #include "base/text.h"
 #include "commands/marking.h"
+#include "console/console.h"
 #include "console/keys.h"
 #include "console/line_input.h"
 #include "console/popup_menu.h"
-#include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
@@ -43,8 +43,8 @@ void FillMaskList(Filer& f, ChoiceList& list) {
 int ChooseMaskRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f);
   int cursor = 1;
-  ChooseInPopup(f, OtherWindow(f), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1,
-                kMaskRowsShown, cursor, key);
+  ChooseInPopup(
+      f, OtherWindow(f), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1, kMaskRowsShown, cursor, key);
   return cursor;
 }
 
@@ -71,7 +71,8 @@ MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
   std::size_t dot = file.find('.');
   std::string_view rest = file;
   std::string name(CutAtCharacter(rest.substr(0, std::min(dot, rest.size())), 8, f.doubleByte()));
-  std::string extension = dot == std::string::npos ? "" : std::string(CutAtCharacter(rest.substr(dot), 4, f.doubleByte()));
+  std::string extension =
+      dot == std::string::npos ? "" : std::string(CutAtCharacter(rest.substr(dot), 4, f.doubleByte()));
   if (name.empty() && extension.empty()) {
     name = "*";
     extension = ".*";

@@ -1,8 +1,8 @@
 #include "commands/search/search_commands.h"
 
 #include "base/text.h"
-#include "console/keys.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
@@ -57,8 +57,10 @@ std::string Typed(const std::string& pattern, std::size_t& n, std::uint8_t key) 
   std::string before = pattern.substr(0, n - 1);
   if (key != '.') {
     std::string out = pattern;
-    if (n - 1 < out.size()) out[n - 1] = char(key);
-    else out.push_back(char(key));
+    if (n - 1 < out.size())
+      out[n - 1] = char(key);
+    else
+      out.push_back(char(key));
     return NormalizedPattern(out);
   }
   if (n <= 8 && (before.empty() || before.back() != '*')) {

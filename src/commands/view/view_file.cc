@@ -4,21 +4,21 @@
 
 #include "commands/command_keys.h"
 #include "commands/view/view_text.h"
-#include "console/keys.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/screen_layers.h"
 #include "console/window_display.h"
-#include "model/accessors.h"
-#include "model/filer.h"
-#include "model/dos_memory.h"
 #include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/dos_memory.h"
+#include "model/filer.h"
 
 namespace kd {
 
 namespace {
 
-constexpr int kViewFileRow = 29;       // the command table row of VIEW FILE
+constexpr int kViewFileRow = 29;      // the command table row of VIEW FILE
 constexpr int kNumberedColumns = 87;  // from this width on, lines are numbered
 
 struct Viewer {
@@ -55,9 +55,7 @@ void DrawHeading(Viewer& v) {
 // The text window: from the first text row to the bottom, one row more
 // than the text rows, so writing the last row never scrolls.
 void OpenText(Viewer& v) { OpenScreenFrom(v.f, v.header + 3); }
-void OpenScrollRows(Viewer& v) {
-  SetWindow(v.f.screen, 1, v.header + 3, v.columns(), v.rows() - 1);
-}
+void OpenScrollRows(Viewer& v) { SetWindow(v.f.screen, 1, v.header + 3, v.columns(), v.rows() - 1); }
 
 void DrawLineAt(Viewer& v, int row, int n) {
   Filer& f = v.f;
@@ -160,15 +158,18 @@ bool Scroll(Viewer& v, Key& key, bool (*step)(Viewer&)) {
 // Handles the key; true when another key took its place.
 bool HandleKey(Viewer& v, Key& key) {
   switch (key.code) {
-    case keycode::Up: case keycode::PgDn: return Scroll(v, key, BackOneLine);
-    case keycode::Down: case keycode::PgUp: return Scroll(v, key, ForwardOneLine);
-    case '4': case '8':
+    case keycode::Up:
+    case keycode::PgDn: return Scroll(v, key, BackOneLine);
+    case keycode::Down:
+    case keycode::PgUp: return Scroll(v, key, ForwardOneLine);
+    case '4':
+    case '8':
       v.text.setTabWidth(key.code - '0');
       StartFromTop(v);
       return false;
     default:
       if (!v.f.settings.on(sw::ViewerPassesKeys) || IsEndKey(v.f, key.code)) return false;
-      if (RunExternalCommandKey(v.f, key.code, key.mods)) v.commandRan = true;
+      if (PassExternalCommandKey(v.f, key.code, key.mods)) v.commandRan = true;
       return false;
   }
 }
@@ -179,6 +180,8 @@ void ReadOn(Viewer& v) {
   for (std::size_t i = 0; i < kViewBlock && !v.text.ended(); ++i) v.text.readOne();
 }
 
+// One character a turn; then the first screen once it is due, and a key:
+// the one that took the place of the last, or one that waits.
 void Run(Viewer& v) {
   Key key;
   bool haveKey = false;
@@ -190,18 +193,20 @@ void Run(Viewer& v) {
       v.top = 1;
       DrawPage(v);
     }
-    if (haveKey && (v.commandRan || IsEndKey(v.f, key.code))) return;
+    if (ScreenSizeChanged(v.f)) RedrawForNewSize(v.f);
     if (!haveKey) {
       if (!KeyAvailable(v.f)) {
-        if (ScreenSizeChanged(v.f)) RedrawForNewSize(v.f);
-        if (v.text.ended()) v.f.machine.keyboard->waitIdle(1000);
-        else ReadOn(v);
+        if (v.text.ended())
+          v.f.machine.keyboard->waitIdle(1000);
+        else
+          ReadOn(v);
         continue;
       }
       key = ReadKey(v.f);
     }
-    if (IsEndKey(v.f, key.code) || v.commandRan) return;
+    if (IsEndKey(v.f, key.code)) return;
     haveKey = HandleKey(v, key);
+    if (v.commandRan) return;
   }
 }
 

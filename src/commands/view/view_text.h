@@ -36,7 +36,7 @@ class ViewText {
   bool ended() const { return endOfFile_ || full_; }
   bool endOfFile() const { return endOfFile_; }
 
-  int lineCount() const { return lineCount_; }  // the line being filled
+  int lineCount() const { return lineCount_; }           // the line being filled
   std::int64_t bytesRead() const { return bytesRead_; }  // of the file, since the top
   // Line n exists and is complete: ended by a line feed or a wrap, or the
   // whole file has been read.

@@ -1,11 +1,11 @@
 #include "commands/view/view_text.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdlib.h>
 #include <vector>
 
 #include "machine/memory/memory.h"
