@@ -35,6 +35,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/pty_session.h"
@@ -363,6 +364,10 @@ int main(int argc, char** argv) {
     std::string dir = root / "d";
     dir += std::to_string(count);  // not "d" + ...: GCC 12 warns of a false overlap there
     makeFiles(dir, count);
+    // A directory changed within the last second is read afresh at every
+    // look (its time stamp cannot yet be trusted), as a user's seldom is:
+    // let it settle before the first round.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     int n = rounds > 0 ? rounds : count <= 1000 ? 11 : count <= 10000 ? 9 : 7;
     std::map<std::string, Figures> got;
     for (const Contender& c : all) got[c.name] = measure(c, dir, home, count, n);
