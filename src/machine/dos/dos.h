@@ -126,6 +126,13 @@ class Dos {
   DosError read(std::uint16_t handle, void* buffer, std::size_t count, std::size_t& got);
   DosError write(std::uint16_t handle, const void* buffer, std::size_t count, std::size_t& wrote);
   DosError seek(std::uint16_t handle, std::int64_t offset, SeekFrom from, std::int64_t& position);
+  // 5Bh: as create, but an existing name is FileExists and stays untouched.
+  DosError createNew(std::string_view path, std::uint8_t attrs, std::uint16_t& handle);
+  // Moves up to count bytes from one handle to the other, by the host's
+  // in-kernel copy where it works, else through buffer; moved 0 is the end.
+  DosError copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t count, std::size_t& moved);
+  // The access and modification times of one file given to another, whole.
+  DosError copyFileTimes(std::uint16_t from, std::uint16_t to);
   DosError getFileTime(std::uint16_t handle, std::uint32_t& dosTime);
   DosError setFileTime(std::uint16_t handle, std::uint32_t dosTime);
 
@@ -152,6 +159,11 @@ class Dos {
   // step (the copy putting its work file in place). Refuses a directory,
   // and the source itself reached by another name.
   DosError longReplace(std::string_view from, std::string_view to);
+  // Whether two paths reach the same file (device and inode, links followed).
+  DosError sameFile(std::string_view a, std::string_view b, bool& same);
+  // A symbolic link made again at `to` (a long name), pointing where
+  // `from` points; an existing `to` is FileExists.
+  DosError copyLink(std::string_view from, std::string_view to);
 
   // Conventional-memory arena (48h, 49h, 5800h / 5801h), in paragraphs.
   DosError allocate(std::uint16_t paragraphs, std::uint16_t& segment, std::uint16_t& largest);

@@ -80,6 +80,7 @@ struct OpenFile {
   unique_fd fd;
   std::string hostPath;
   bool written = false;
+  bool plainCopy = false;  // copy_file_range refused this file: read and write
 };
 
 }  // namespace dos_detail
@@ -137,6 +138,7 @@ struct Dos::Impl {
   void markArchived(int fd);
   DosError storeAttributes(const std::string& hostPath, const struct stat& st,
                            std::string_view hostName, std::uint8_t attrs);
+  DosError createFile(std::string_view path, std::uint8_t attrs, bool exclusive, std::uint16_t& handle);
   DosError newHandle(unique_fd fd, const std::string& hostPath, std::uint16_t& handle);
   dos_detail::OpenFile* file(std::uint16_t handle);
   DosError renameHost(const dos_detail::Leaf& from, const dos_detail::Leaf& to, std::string_view newHost,

@@ -86,7 +86,15 @@ static bool plainHostName(const CodePage& cp, std::string_view text, std::string
 }
 
 DosError Dos::create(std::string_view path, std::uint8_t attrs, std::uint16_t& handle) {
-  Impl& d = *impl_;
+  return impl_->createFile(path, attrs, false, handle);
+}
+
+DosError Dos::createNew(std::string_view path, std::uint8_t attrs, std::uint16_t& handle) {
+  return impl_->createFile(path, attrs, true, handle);
+}
+
+DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool exclusive, std::uint16_t& handle) {
+  Impl& d = *this;
   Leaf leaf;
   if (DosError e = d.resolveLeaf(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
@@ -94,6 +102,7 @@ DosError Dos::create(std::string_view path, std::uint8_t attrs, std::uint16_t& h
   std::string dir = d.hostPath(leaf.dir);
   unique_fd fd;
   std::string host;
+  if (leaf.slot() && exclusive) return DosError::FileExists;
   if (const NameSlot* s = leaf.slot()) {
     host = join(dir, s->host());
     struct stat st {};
@@ -105,6 +114,7 @@ DosError Dos::create(std::string_view path, std::uint8_t attrs, std::uint16_t& h
     if (!plainHostName(d.cp, leaf.text, name)) return DosError::PathNotFound;
     host = join(dir, name);
     fd = openRegular(host, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (!fd && errno == EEXIST) return exclusive ? DosError::FileExists : DosError::AccessDenied;
   }
   if (!fd) return errnoToDos(errno);
   d.listings.forget(dir);

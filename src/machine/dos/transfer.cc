@@ -1,0 +1,105 @@
+// What a file copy needs beyond the handle calls: a block moved from one
+// handle to another by the fastest host call, the times carried over, the
+// same-file test and links made as links.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "machine/dos/dos_impl.h"
+
+namespace kd {
+
+using namespace dos_detail;
+
+namespace {
+
+std::string join(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+// Errors after which copy_file_range will not work between these two files
+// but a plain read and write will.
+bool kernelCopyRefused(int err) {
+  return err == EXDEV || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP || err == EBADF ||
+         err == EPERM || err == ETXTBSY;
+}
+
+}  // namespace
+
+DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t count,
+                        std::size_t& moved) {
+  moved = 0;
+  OpenFile* in = impl_->file(from);
+  OpenFile* out = impl_->file(to);
+  if (!in || !out) return DosError::InvalidHandle;
+  if (!in->plainCopy) {
+    for (;;) {
+      ssize_t n = copy_file_range(in->fd.get(), nullptr, out->fd.get(), nullptr, count, 0);
+      if (n >= 0) {
+        moved = std::size_t(n);
+        if (n > 0) out->written = true;
+        return DosError::Ok;
+      }
+      if (errno == EINTR) continue;
+      if (!kernelCopyRefused(errno)) return errnoToDos(errno, DosError::GeneralFailure);
+      in->plainCopy = true;
+      break;
+    }
+  }
+  if (DosError e = read(from, buffer, count, moved); !ok(e)) return e;
+  if (moved == 0) return DosError::Ok;
+  std::size_t wrote = 0;
+  if (DosError e = write(to, buffer, moved, wrote); !ok(e)) return e;
+  return wrote == moved ? DosError::Ok : DosError::GeneralFailure;
+}
+
+DosError Dos::copyFileTimes(std::uint16_t from, std::uint16_t to) {
+  OpenFile* in = impl_->file(from);
+  OpenFile* out = impl_->file(to);
+  if (!in || !out) return DosError::InvalidHandle;
+  struct stat st {};
+  if (fstat(in->fd.get(), &st) != 0) return errnoToDos(errno);
+  timespec times[2] = {st.st_atim, st.st_mtim};
+  return futimens(out->fd.get(), times) == 0 ? DosError::Ok : errnoToDos(errno);
+}
+
+DosError Dos::sameFile(std::string_view a, std::string_view b, bool& same) {
+  same = false;
+  std::string ha, hb;
+  if (DosError e = dosToHost(a, ha); !ok(e)) return e;
+  if (DosError e = dosToHost(b, hb); !ok(e)) return e;
+  struct stat sa {}, sb {};
+  if (stat(ha.c_str(), &sa) != 0) return errnoToDos(errno);
+  if (stat(hb.c_str(), &sb) != 0) return errnoToDos(errno);
+  same = sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return DosError::Ok;
+}
+
+DosError Dos::copyLink(std::string_view from, std::string_view to) {
+  Impl& d = *impl_;
+  Leaf a, b;
+  if (DosError e = d.resolveExisting(from, a); !ok(e)) return e;
+  if (DosError e = d.resolveLeaf(to, b); !ok(e)) return e;
+  if (a.isDirRef || b.isDirRef) return DosError::AccessDenied;
+  if (b.slot()) return DosError::FileExists;
+  std::string src = join(d.hostPath(a.dir), a.slot()->host);
+  std::string target(4096, '\0');
+  ssize_t n = readlink(src.c_str(), target.data(), target.size());
+  if (n < 0) return errnoToDos(errno);
+  if (std::size_t(n) == target.size()) return DosError::PathTooLong;
+  target.resize(std::size_t(n));
+  std::string text(b.text), host;
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+  if (!isLongName(text, d.cp) || !d.cp.toHost(text, host)) return DosError::PathNotFound;
+  std::string dir = d.hostPath(b.dir);
+  if (symlink(target.c_str(), join(dir, host).c_str()) != 0) return errnoToDos(errno);
+  d.listings.forget(dir);
+  return DosError::Ok;
+}
+
+}  // namespace kd

@@ -1,0 +1,96 @@
+#include "machine/dos/dos_fixture.h"
+
+namespace kd::testing_dos {
+namespace {
+
+class TransferTest : public DosTest {
+ protected:
+  // Copies from to to block by block, as the filer's copy loop does.
+  std::size_t copyAll(const std::string& from, const std::string& to, std::size_t block) {
+    std::uint16_t in = 0, out = 0;
+    EXPECT_EQ(dos->open(from, open_mode::Read, in), DosError::Ok);
+    EXPECT_EQ(dos->createNew(to, 0, out), DosError::Ok);
+    std::vector<char> buffer(block);
+    std::size_t blocks = 0, moved = 0;
+    do {
+      EXPECT_EQ(dos->copyBlock(in, out, buffer.data(), block, moved), DosError::Ok);
+      blocks += moved > 0;
+    } while (moved > 0);
+    EXPECT_EQ(dos->copyFileTimes(in, out), DosError::Ok);
+    dos->close(in);
+    dos->close(out);
+    return blocks;
+  }
+};
+
+TEST_F(TransferTest, BlocksCarryTheWholeFileAndItsTimes) {
+  std::string content;
+  for (int i = 0; i < 100000; ++i) content += char('a' + i % 26);
+  tree.file("big.txt", content);
+  timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.path("big.txt").c_str(), times, 0), 0);
+  boot();
+  EXPECT_GE(copyAll("BIG.TXT", "COPY.TXT", 4096), 25u);  // one block at a time, never more
+  std::string got;
+  {
+    std::uint16_t h = 0;
+    ASSERT_EQ(dos->open("COPY.TXT", open_mode::Read, h), DosError::Ok);
+    got.resize(200000);
+    std::size_t n = 0;
+    dos->read(h, got.data(), got.size(), n);
+    got.resize(n);
+    dos->close(h);
+  }
+  EXPECT_EQ(got, content);
+  struct stat st {};
+  ASSERT_EQ(stat(tree.path("COPY.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+}
+
+TEST_F(TransferTest, AnEmptyFileIsOneEmptyBlock) {
+  tree.file("empty");
+  boot();
+  EXPECT_EQ(copyAll("EMPTY", "NEW", 32768), 0u);
+  EXPECT_EQ(readAll("NEW"), "");
+}
+
+TEST_F(TransferTest, CreateNewNeverTouchesAnExistingFile) {
+  tree.file("!zorva!.bin", "the user's own");
+  boot();
+  std::uint16_t h = 0;
+  EXPECT_EQ(dos->createNew("!ZORVA!.BIN", 0, h), DosError::FileExists);
+  EXPECT_EQ(readAll("!zorva!.bin"), "the user's own");
+  ASSERT_EQ(dos->createNew("!ZORVA!1.BIN", 0, h), DosError::Ok);
+  dos->close(h);
+}
+
+TEST_F(TransferTest, SameFileSeesLinksAndHardLinks) {
+  tree.file("a.txt", "x");
+  tree.file("b.txt", "x");
+  ASSERT_EQ(symlink("a.txt", tree.path("soft").c_str()), 0);
+  ASSERT_EQ(link(tree.path("a.txt").c_str(), tree.path("hard").c_str()), 0);
+  boot();
+  bool same = false;
+  struct Case { const char* a; const char* b; bool same; };
+  for (Case c : {Case{"A.TXT", "SOFT", true}, Case{"A.TXT", "HARD", true}, Case{"A.TXT", "a.txt", true},
+                 Case{"A.TXT", "B.TXT", false}}) {
+    ASSERT_EQ(dos->sameFile(c.a, c.b, same), DosError::Ok) << c.b;
+    EXPECT_EQ(same, c.same) << c.b;
+  }
+  EXPECT_EQ(dos->sameFile("A.TXT", "MISSING", same), DosError::FileNotFound);
+}
+
+TEST_F(TransferTest, LinksAreMadeAgainAsLinks) {
+  tree.dir("to");
+  ASSERT_EQ(symlink("nowhere/at all", tree.path("dangling").c_str()), 0);
+  boot();
+  ASSERT_EQ(dos->copyLink("DANGLING", "TO\\a long link name"), DosError::Ok);
+  char target[64] = {};
+  ASSERT_GT(readlink(tree.path("to/a long link name").c_str(), target, sizeof target), 0);
+  EXPECT_STREQ(target, "nowhere/at all");
+  EXPECT_EQ(dos->copyLink("DANGLING", "TO\\a long link name"), DosError::FileExists);
+}
+
+}  // namespace
+}  // namespace kd::testing_dos
