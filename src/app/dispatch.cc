@@ -6,6 +6,7 @@
 #include "commands/exec/enter_command.h"
 #include "commands/help/help_screens.h"
 #include "commands/menus/settings_menus.h"
+#include "commands/files/copy_files.h"
 #include "commands/nav/drive_commands.h"
 #include "commands/compare/compare_files.h"
 #include "commands/search/search_commands.h"
@@ -55,7 +56,7 @@ const InternalCommand kTable[] = {
     {"MARK FILES", MarkFiles},                 // 16
     {"REVERSE MARKS", ReverseMarks},           // 17
     {"MARK ALL FILES", MarkAllFiles},          // 18
-    {"COPY FILES", NotAvailable},           // 19
+    {"COPY FILES", CopyFiles},                 // 19
     {"REMOVE FILES", NotAvailable},         // 20
     {"MOVE FILES", NotAvailable},           // 21
     {"RENAME FILES", NotAvailable},         // 22

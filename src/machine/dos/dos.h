@@ -128,9 +128,11 @@ class Dos {
   DosError seek(std::uint16_t handle, std::int64_t offset, SeekFrom from, std::int64_t& position);
   // 5Bh: as create, but an existing name is FileExists and stays untouched.
   DosError createNew(std::string_view path, std::uint8_t attrs, std::uint16_t& handle);
-  // Moves up to count bytes from one handle to the other, by the host's
-  // in-kernel copy where it works, else through buffer; moved 0 is the end.
-  DosError copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t count, std::size_t& moved);
+  // Moves up to count bytes from one handle to the other by the host's
+  // in-kernel copy where it works, else up to bufferSize bytes through
+  // buffer; moved 0 is the end of the source.
+  DosError copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t bufferSize,
+                     std::size_t count, std::size_t& moved);
   // The access and modification times of one file given to another, whole.
   DosError copyFileTimes(std::uint16_t from, std::uint16_t to);
   DosError getFileTime(std::uint16_t handle, std::uint32_t& dosTime);

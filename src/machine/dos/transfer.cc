@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "machine/dos/dos_impl.h"
@@ -31,8 +32,8 @@ bool kernelCopyRefused(int err) {
 
 }  // namespace
 
-DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t count,
-                        std::size_t& moved) {
+DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t bufferSize,
+                        std::size_t count, std::size_t& moved) {
   moved = 0;
   OpenFile* in = impl_->file(from);
   OpenFile* out = impl_->file(to);
@@ -51,7 +52,7 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
       break;
     }
   }
-  if (DosError e = read(from, buffer, count, moved); !ok(e)) return e;
+  if (DosError e = read(from, buffer, std::min(count, bufferSize), moved); !ok(e)) return e;
   if (moved == 0) return DosError::Ok;
   std::size_t wrote = 0;
   if (DosError e = write(to, buffer, moved, wrote); !ok(e)) return e;

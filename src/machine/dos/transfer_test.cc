@@ -13,7 +13,7 @@ class TransferTest : public DosTest {
     std::vector<char> buffer(block);
     std::size_t blocks = 0, moved = 0;
     do {
-      EXPECT_EQ(dos->copyBlock(in, out, buffer.data(), block, moved), DosError::Ok);
+      EXPECT_EQ(dos->copyBlock(in, out, buffer.data(), block, block, moved), DosError::Ok);
       blocks += moved > 0;
     } while (moved > 0);
     EXPECT_EQ(dos->copyFileTimes(in, out), DosError::Ok);

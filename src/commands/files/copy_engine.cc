@@ -1,0 +1,251 @@
+#include "commands/files/copy_engine.h"
+
+#include "commands/files/file_ops.h"
+#include "commands/files/file_transfer.h"
+#include "commands/nav/expand_path.h"
+#include "config/settings.h"
+#include "console/line_input.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "core/filer.h"
+#include "messages/common/messages.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::uint16_t kAnyEntry = 0x37;       // everything but volume labels
+constexpr std::uint8_t kKeptDirAttrs = 0x26;    // hidden, system, archive: read-only comes last
+
+std::uint16_t CopyMask(Filer& f) { return f.settings.number(num::CopyAttributes); }
+int CopyOption(Filer& f) { return f.settings.number(num::CopyOption); }
+
+bool LookUp(Filer& f, std::string_view path, std::uint16_t attrs, FindRecord& out) {
+  FindState search;
+  return ok(f.machine.dos.findFirst(path, attrs, search, out));
+}
+
+bool SameFile(Filer& f, std::string_view a, std::string_view b) {
+  bool same = false;
+  return ok(f.machine.dos.sameFile(a, b, same)) && same;
+}
+
+// The destination, or a directory above it, is the source directory
+// itself, reached by whatever name (a link, another drive on the same tree).
+bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir) {
+  std::string p = WithoutBackslash(destination);
+  std::string s = WithoutBackslash(sourceDir);
+  while (p.size() > 3) {
+    if (SameFile(f, p, s)) return true;
+    p = WithoutBackslash(DirectoryPart(p));
+  }
+  return false;
+}
+
+void CannotCopy(Filer& f) {
+  Report(f, Msg("Can not copy."));
+  f.operationFailed = true;
+}
+
+bool IsDotEntry(const FindRecord& r) { return r.name == "." || r.name == ".."; }
+
+// A directory whose tree is copied: the source and destination of one
+// CopyItem. Each level has its own relative path on each side, since a
+// long name made in the destination need not get the source's alias.
+struct TreeCopy {
+  std::string source, destination;
+  bool& copied;
+};
+
+void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::string& to) {
+  FindState search;
+  FindRecord r;
+  for (DosError e = f.machine.dos.findFirst(tree.source + from + "*.*", kAnyEntry, search, r); ok(e);
+       e = f.machine.dos.findNext(search, r)) {
+    if (Interrupted(f)) return;
+    if (IsDotEntry(r)) continue;
+    std::string name = r.name.str();
+    if ((r.attr & attr::Directory) && !r.link) {
+      std::string made = tree.destination + to + LongLastComponent(f, tree.source + from + name);
+      if (!MakeTargetDirectory(f, made, r.attr)) return;
+      CopyTree(f, tree, from + name + "\\", to + std::string(FileNamePart(made)) + "\\");
+      FinishTargetDirectory(f, made, r.attr);
+    } else if (r.link || (r.attr & ~CopyMask(f)) == 0) {
+      CopyOneFile(f, tree.source + from + name, tree.destination + to + name, tree.copied);
+    }
+  }
+}
+
+// The files a wildcard source names, each into the destination.
+void CopyMatches(Filer& f, const std::string& source, const std::string& destination, bool& copied) {
+  std::string full = ExpandPath(f, source);
+  std::string dir(DirectoryPart(full));
+  bool intoDirectory = EndsInBackslash(destination);
+  FindState search;
+  FindRecord r;
+  for (DosError e = f.machine.dos.findFirst(full, CopyMask(f), search, r); ok(e);
+       e = f.machine.dos.findNext(search, r)) {
+    if (Interrupted(f)) return;
+    std::string name = r.name.str();
+    CopyOneFile(f, dir + name, intoDirectory ? destination + name : destination, copied);
+  }
+}
+
+}  // namespace
+
+bool MakeTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs) {
+  Report(f, Msg("Making directory ") + Shown(f, path));
+  Dos& dos = f.machine.dos;
+  DosError e = f.startup.longNames ? dos.longMakeDir(path) : dos.makeDir(path);
+  std::uint8_t found = 0;
+  // Access denied is also what an existing directory answers: only a
+  // directory that is there afterwards counts as made.
+  bool there = ok(e) || (e == DosError::AccessDenied && ok(dos.getAttributes(path, found)) &&
+                         (found & attr::Directory));
+  if (!there) {
+    Report(f, Msg("Cannot write to disk"));
+    f.operationFailed = true;
+    return false;
+  }
+  if (ok(e)) dos.setAttributes(path, std::uint8_t(attrs & kKeptDirAttrs));
+  return true;
+}
+
+void FinishTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs) {
+  std::uint8_t now = 0;
+  if (!(attrs & attr::ReadOnly) || !ok(f.machine.dos.getAttributes(path, now))) return;
+  f.machine.dos.setAttributes(path, std::uint8_t((now & kKeptDirAttrs) | attr::ReadOnly));
+}
+
+void CopyItem(Filer& f, std::string source, std::string destination, bool& copied) {
+  if (source.find("\\..") != std::string::npos) {
+    f.operationFailed = true;
+    return;
+  }
+  bool sourceIsDir = EndsInBackslash(source);
+  FindRecord found;
+  std::uint8_t sourceAttrs = attr::Directory;
+  if (!sourceIsDir && !HasWildcards(source)) {
+    if (!LookUp(f, source, kAnyEntry, found)) {
+      Report(f, Msg("Source file or directory doesn't exist."));
+      f.operationFailed = true;
+      return;
+    }
+    sourceAttrs = found.attr;
+    if (found.link) {  // a link is copied as the link it is
+      FindRecord there;
+      bool intoDir = EndsInBackslash(destination) ||
+                     (LookUp(f, destination, kAnyEntry, there) && (there.attr & attr::Directory));
+      std::string name(FileNamePart(source));
+      CopyOneFile(f, source, intoDir ? WithoutBackslash(destination) + "\\" + name : destination, copied);
+      return;
+    }
+    if (found.attr & attr::Directory) {
+      source += '\\';
+      sourceIsDir = true;
+    }
+  }
+  bool same = SameText(WithoutBackslash(destination), WithoutBackslash(source));
+  bool inside = sourceIsDir && !same &&
+                (InsideOrSame(destination, source) || LeadsIntoSource(f, destination, source));
+  if (sourceIsDir && !same && SameFile(f, WithoutBackslash(destination), source)) same = true;
+  if (inside || (same && CopyOption(f) != 4)) return CannotCopy(f);
+  if (!EndsInBackslash(destination)) {
+    FindRecord there;
+    if (LookUp(f, destination, kAnyEntry, there)) {
+      if (there.attr & attr::Directory) {
+        destination += '\\';
+      } else if (sourceIsDir) {
+        return CannotCopy(f);  // a directory onto a file
+      }
+    } else if (sourceIsDir) {
+      std::string made = std::string(DirectoryPart(destination)) + LongLastComponent(f, source);
+      if (!MakeTargetDirectory(f, made, sourceAttrs)) return;
+      TreeCopy tree{source, made + "\\", copied};
+      CopyTree(f, tree, "", "");
+      FinishTargetDirectory(f, made, sourceAttrs);
+      return;
+    }
+  }
+  if (sourceIsDir) {
+    TreeCopy tree{source, destination, copied};
+    return CopyTree(f, tree, "", "");
+  }
+  CopyMatches(f, source, destination, copied);
+}
+
+// --- the same-name policy -------------------------------------------------
+
+namespace {
+
+enum class Choice { Copy, Skip, Stop };
+
+void Skip(Filer& f, std::string_view source, bool& copied) {
+  Report(f, Msg("skip ") + Shown(f, source));
+  copied = false;
+}
+
+// Option 4: a new name, asked again while it names the source itself.
+// A directory name hands the file to CopyItem.
+Choice AskNewName(Filer& f, std::string_view source, std::string& destination, bool& copied) {
+  std::string typed = destination;
+  for (;;) {
+    WriteText(f, Msg("New name : "));
+    LineInput(f, typed, 79);
+    if (f.abortFlag) {
+      ClearMessageArea(f);
+      return Choice::Stop;
+    }
+    WriteLine(f);
+    std::string full = ExpandPath(f, typed);
+    if (full.empty() || (!EndsInBackslash(typed) && (SameText(full, ExpandPath(f, source)) ||
+                                                     SameFile(f, full, source))))
+      continue;
+    if (EndsInBackslash(typed) || FileNamePart(typed).empty()) {
+      CopyItem(f, std::string(source), typed, copied);
+      return Choice::Skip;
+    }
+    destination = typed;
+    return Choice::Copy;
+  }
+}
+
+Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, std::string& destination,
+                   const FindRecord& to, bool& copied) {
+  Report(f, Msg("warning : ") + Shown(f, destination) + Msg(" already exist ."));
+  switch (CopyOption(f)) {
+    case 0: return Choice::Copy;
+    case 1: return from.time > to.time ? Choice::Copy : Choice::Skip;
+    case 2:
+      WriteText(f, Shown(f, destination) + Msg(" exists already. Choice overwrite or not ([y]/n)? "));
+      if (AskYesNo(f)) return Choice::Copy;
+      if (!f.abortFlag) return Choice::Skip;
+      ClearMessageArea(f);
+      return Choice::Stop;
+    case 4: return AskNewName(f, source, destination, copied);
+    default: return Choice::Skip;
+  }
+}
+
+}  // namespace
+
+void CopyOneFile(Filer& f, std::string_view source, std::string destination, bool& copied) {
+  f.operationFailed = false;
+  copied = true;
+  FindRecord from, to;
+  if (!LookUp(f, source, kAnyEntry, from)) {
+    Report(f, Msg("Source file or directory doesn't exist."));
+    f.operationFailed = true;
+    return;
+  }
+  if (LookUp(f, destination, kAnyEntry, to)) {
+    bool same = SameFile(f, source, destination) || SameText(source, destination);
+    if ((same && CopyOption(f) != 4) || (to.attr & attr::Directory)) return CannotCopy(f);
+    Choice c = ApplyPolicy(f, source, from, destination, to, copied);
+    if (c == Choice::Stop) return;
+    if (c == Choice::Skip) return Skip(f, source, copied);
+  }
+  TransferFile(f, source, from, destination);
+}
+
+}  // namespace kd

@@ -1,0 +1,31 @@
+// The copy engine of COPY FILES and MOVE FILES: one item (a file, a
+// directory with its tree, or a wildcard pattern) into a destination,
+// under the same-name policy, each file through a work file that takes the
+// destination's place only when it is complete.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kd {
+
+struct Filer;
+
+// Copies source to destination (a file path, or a directory path). Sets
+// operationFailed on failure. copied is written by the file copy only:
+// true when it starts a file, false when the policy skips it.
+void CopyItem(Filer& f, std::string source, std::string destination, bool& copied);
+
+// Makes a destination directory and reports it; an existing directory is
+// used as it is. False when there is no directory at path afterwards.
+// The read-only bit is left for the caller to give once the directory is
+// filled.
+bool MakeTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs);
+
+// Gives a directory made by MakeTargetDirectory its read-only bit, if it had one.
+void FinishTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs);
+
+// The same-name policy and the transfer of one file.
+void CopyOneFile(Filer& f, std::string_view source, std::string destination, bool& copied);
+
+}  // namespace kd

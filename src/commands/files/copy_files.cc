@@ -1,0 +1,62 @@
+#include "commands/files/copy_files.h"
+
+#include "commands/files/copy_engine.h"
+#include "commands/files/file_ops.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "core/accessors.h"
+#include "core/filer.h"
+#include "dir/load_window.h"
+#include "messages/common/messages.h"
+
+namespace kd {
+
+namespace {
+
+void CopyMarked(Filer& f, const EntrySnapshot& e, bool& done) {
+  std::string from = CurrentPath(f).str(), to = OtherPath(f).str();
+  bool copied = false;
+  done = true;
+  if (NeverHandled(e)) return;
+  if (e.name == "*.*") return CopyItem(f, from + "*.*", to, copied);
+  CopyItem(f, from + e.name, to + e.name, copied);
+}
+
+void CopyCursorEntry(Filer& f) {
+  std::string s = CurrentFile(f).str();
+  bool copied = false;
+  std::string name(FileNamePart(s));
+  if (name == "*.*") return CopyItem(f, s, OtherPath(f).str(), copied);
+  CopyItem(f, s, OtherPath(f).str() + name, copied);
+}
+
+}  // namespace
+
+// Both windows re-read with the cursor on the current window's cursor
+// name; in the other window a copy beyond its first page shows on the
+// next-to-last list row.
+void ReloadAfterCopy(Filer& f) {
+  int other = OtherWindow(f);
+  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f, other) - 1));
+  std::string spec = CurrentFile(f).str();
+  LoadWindow(f, 1, spec);
+  LoadWindow(f, 2, spec);
+}
+
+void CopyFiles(Filer& f) {
+  BeginFileCommand(f);
+  bool done = false;
+  for (const EntrySnapshot& e : SnapshotEntries(f, CurrentWindow(f))) {
+    if (Interrupted(f)) {
+      done = true;
+      continue;
+    }
+    if (e.marked) CopyMarked(f, e, done);
+  }
+  if (!done) CopyCursorEntry(f);
+  WriteText(f, tr("finished...."));
+  SwallowAbortKey(f);
+  ReloadAfterCopy(f);
+}
+
+}  // namespace kd

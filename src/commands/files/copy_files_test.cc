@@ -1,0 +1,214 @@
+#include "commands/files/copy_files.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "commands/files/files_scenario.h"
+
+namespace kd::files_test {
+namespace {
+
+using Copy = FilesScenario;
+
+TEST_F(Copy, TheCursorFileGoesAcrossWithItsTimeAndReadOnlyState) {
+  makeFile("c/SRC/A.TXT", "alpha", {2019, 5, 6, 7, 8, 10});
+  chmod(host("c/SRC/A.TXT").c_str(), 0444);
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  again();
+  EXPECT_EQ(read("c/DST/A.TXT"), "alpha");
+  struct stat a {}, b {};
+  stat(host("c/SRC/A.TXT").c_str(), &a);
+  stat(host("c/DST/A.TXT").c_str(), &b);
+  EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec);
+  EXPECT_FALSE(b.st_mode & S_IWUSR);
+  EXPECT_TRUE(screenHas("copy C:\\SRC\\A.TXT ---> C:\\DST\\A.TXT ...."));
+  EXPECT_TRUE(screenHas("finished...."));
+  EXPECT_EQ(underCursor(2), "A.TXT");
+  EXPECT_FALSE(exists("c/DST/!zorva!.bin"));
+  EXPECT_FALSE(exists("c/DST/!ZORVA!.BIN"));
+}
+
+TEST_F(Copy, HiddenSystemAndArchiveBitsAreKept) {
+  makeFile("c/SRC/A.TXT", "alpha");
+  std::string blob = std::string("0x6\0", 4);  // hidden and system, no archive (old Samba text form)
+  if (setxattr(host("c/SRC/A.TXT").c_str(), "user.DOSATTRIB", blob.data(), blob.size(), 0) != 0)
+    GTEST_SKIP() << "this file system keeps no extended attributes";
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  again();
+  EXPECT_EQ(entry(2, indexOf(2, "A.TXT")).attr & 0x27, 0x06);
+}
+
+TEST_F(Copy, MarkedTreesAreMadeAndMergeIntoExistingDirectories) {
+  makeFile("c/SRC/NEW/ONE.TXT", "1");
+  makeFile("c/SRC/NEW/DEEP/TWO.TXT", "2");
+  makeFile("c/SRC/OLD/THREE.TXT", "3");
+  makeFile("c/DST/OLD/KEPT.TXT", "kept");
+  makeFile("c/SRC/LOOSE.TXT", "loose");
+  open();
+  typeMark("NEW");
+  typeMark("OLD");
+  typeKey('c');
+  again();
+  EXPECT_EQ(read("c/DST/NEW/ONE.TXT"), "1");
+  EXPECT_EQ(read("c/DST/NEW/DEEP/TWO.TXT"), "2");
+  EXPECT_EQ(read("c/DST/OLD/THREE.TXT"), "3");
+  EXPECT_EQ(read("c/DST/OLD/KEPT.TXT"), "kept");
+  EXPECT_FALSE(exists("c/DST/LOOSE.TXT"));  // neither marked nor under the cursor
+  EXPECT_TRUE(markedInListing(1).empty());
+  EXPECT_TRUE(markedInListing(2).empty());
+}
+
+TEST_F(Copy, TheOwnEntryCopiesTheFilesOfTheDirectoryButNotItsTree) {
+  writeKdDef(FilesKdDef("827 +\r\n"));  // the directory's own entry is listed
+  makeFile("c/SRC/A.TXT", "a");
+  makeFile("c/SRC/B.TXT", "b");
+  makeFile("c/SRC/SUB/C.TXT", "c");
+  open();
+  typeMoveTo("*.*");
+  typeKey('c');
+  again();
+  EXPECT_EQ(read("c/DST/A.TXT"), "a");
+  EXPECT_EQ(read("c/DST/B.TXT"), "b");
+  EXPECT_FALSE(exists("c/DST/SUB"));
+}
+
+struct PolicyCase {
+  int option;
+  scenario::Stamp source;
+  std::string keys;
+  std::string expected;  // the destination's content afterwards
+  std::string line;      // a line the message area shows
+};
+
+class CopyPolicy : public FilesScenario, public ::testing::WithParamInterface<PolicyCase> {};
+
+TEST_P(CopyPolicy, AnExistingDestinationFollowsTheCopyOption) {
+  const PolicyCase& c = GetParam();
+  option(c.option);
+  makeFile("c/SRC/A.TXT", "new", c.source);
+  makeFile("c/DST/A.TXT", "old", {2020, 1, 1});
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  typeKeys(c.keys);
+  again();
+  EXPECT_EQ(read("c/DST/A.TXT"), c.expected);
+  EXPECT_EQ(read("c/SRC/A.TXT"), "new");
+  EXPECT_TRUE(screenHas(c.line)) << screenText();
+  EXPECT_TRUE(screenHas("finished...."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CopyPolicy,
+    ::testing::Values(PolicyCase{0, {2019, 1, 1}, "", "new", "copy C:\\SRC\\A.TXT ---> C:\\DST\\A.TXT"},
+                      PolicyCase{1, {2021, 1, 1}, "", "new", "copy C:\\SRC\\A.TXT"},
+                      PolicyCase{1, {2019, 1, 1}, "", "old", "skip C:\\SRC\\A.TXT"},
+                      PolicyCase{2, {2019, 1, 1}, "y", "new", "copy C:\\SRC\\A.TXT"},
+                      PolicyCase{2, {2019, 1, 1}, "n", "old", "skip C:\\SRC\\A.TXT"},
+                      PolicyCase{2, {2019, 1, 1}, "\x1b", "old", "finished...."},
+                      PolicyCase{3, {2021, 1, 1}, "", "old", "skip C:\\SRC\\A.TXT"},
+                      PolicyCase{4, {2019, 1, 1}, "\x1b", "old", "finished...."}));
+
+TEST_F(Copy, OptionFourCopiesUnderTheNewName) {
+  option(4);
+  makeFile("c/SRC/A.TXT", "new");
+  makeFile("c/DST/A.TXT", "old");
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  typeBackspace(5);
+  typeText("B.TXT");
+  typeEnter();
+  again();
+  EXPECT_EQ(read("c/DST/A.TXT"), "old");
+  EXPECT_EQ(read("c/DST/B.TXT"), "new") << screenText();
+}
+
+TEST_F(Copy, OptionFourAsksAgainWhileTheNewNameIsTheSource) {
+  option(4);
+  makeFile("c/SRC/A.TXT", "data");
+  open("C:\\SRC", "C:\\SRC");
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  typeEnter();  // the name offered is the source itself
+  typeBackspace(5);
+  typeText("C.TXT");
+  typeEnter();
+  again();
+  EXPECT_EQ(read("c/SRC/A.TXT"), "data");
+  EXPECT_EQ(read("c/SRC/C.TXT"), "data");
+}
+
+TEST_F(Copy, TheSourceUnderAnotherNameIsNeverTruncated) {
+  makeFile("c/SRC/A.TXT", "precious");
+  makeDir("c/LINKED");
+  std::filesystem::remove(host("c/LINKED"));
+  std::filesystem::create_directory_symlink(host("c/SRC"), host("c/LINKED"));
+  option(0);
+  open("C:\\SRC", "C:\\LINKED");
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  again();
+  EXPECT_EQ(read("c/SRC/A.TXT"), "precious");
+  EXPECT_TRUE(screenHas("Can not copy.")) << screenText();
+}
+
+TEST_F(Copy, BothWindowsOnOneDirectoryCopyNothing) {
+  option(0);
+  makeFile("c/SRC/A.TXT", "a");
+  makeFile("c/SRC/SUB/B.TXT", "b");
+  auto before = snapshot("c");
+  open("C:\\SRC", "C:\\SRC");
+  typeMark("A.TXT");
+  typeMark("SUB");
+  typeKey('c');
+  again();
+  EXPECT_EQ(snapshot("c"), before);
+  EXPECT_TRUE(screenHas("Can not copy."));
+}
+
+TEST_F(Copy, ADirectoryIntoItselfIsRefusedBeforeAnythingIsMade) {
+  makeFile("c/SRC/TREE/SUB/A.TXT", "a");
+  auto before = snapshot("c");
+  open("C:\\SRC", "C:\\SRC\\TREE\\SUB");
+  typeMoveTo("TREE");
+  typeKey('c');
+  again();
+  EXPECT_EQ(snapshot("c"), before);
+  EXPECT_TRUE(screenHas("Can not copy."));
+}
+
+TEST_F(Copy, AUsersWorkFileNameIsNeverOverwritten) {
+  makeFile("c/SRC/A.TXT", "a");
+  makeFile("c/DST/!zorva!.bin", "mine");
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  again();
+  EXPECT_EQ(read("c/DST/!zorva!.bin"), "mine");
+  EXPECT_EQ(read("c/DST/A.TXT"), "a");
+  EXPECT_EQ(snapshot("c/DST").size(), 2u);
+}
+
+TEST_F(Copy, LinksAreCopiedAsLinksAndLongNamesKept) {
+  makeFile("c/SRC/a long name.txt", "long");
+  makeDir("c/SRC/TREE");
+  std::filesystem::create_symlink("../a long name.txt", host("c/SRC/TREE/to file"));
+  std::filesystem::create_directory_symlink("/", host("c/SRC/TREE/to root"));
+  open();
+  for (int k = 1; k <= listing(1).count; ++k)
+    if (entryName(1, k) != "..") typeMark(entryName(1, k));
+  typeKey('c');
+  again();
+  EXPECT_EQ(read("c/DST/a long name.txt"), "long");
+  EXPECT_EQ(std::filesystem::read_symlink(host("c/DST/TREE/to file")), "../a long name.txt");
+  EXPECT_EQ(std::filesystem::read_symlink(host("c/DST/TREE/to root")), "/");
+}
+
+}  // namespace
+}  // namespace kd::files_test

@@ -1,0 +1,62 @@
+// What the file commands share: the abort check, the text operations on
+// paths, the message lines, the snapshot of a window's entries and the
+// cursor name the commands choose from the list as it was.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/types.h"
+
+namespace kd {
+
+struct Filer;
+
+// Ctrl and Alt held together: the user stops a long file operation.
+bool CtrlAltHeld(Filer& f);
+// Either the keys or an Esc given at a question stop the loops.
+bool Interrupted(Filer& f);
+// After a stop by the keys, the keystroke that held them is not a command.
+void SwallowAbortKey(Filer& f);
+
+// Text operations on DOS paths.
+std::string_view DirectoryPart(std::string_view path);  // up to the last "\" (or "C:")
+std::string_view FileNamePart(std::string_view path);   // after it
+bool HasWildcards(std::string_view path);
+bool EndsInBackslash(std::string_view path);
+std::string WithoutBackslash(std::string_view path);
+// "C:\A\B" lies inside "C:\A" (or is it): the text begins with the directory.
+bool InsideOrSame(std::string_view path, std::string_view dir);
+bool SameText(std::string_view a, std::string_view b);  // case ignored, as DOS compares
+// The last component of the long path form of path (without its backslash).
+std::string LongLastComponent(Filer& f, std::string_view path);
+
+// A message of the catalogue, as a string to build lines with.
+std::string Msg(std::string_view english);
+
+// Lines of the message area.
+void Report(Filer& f, std::string_view line);  // a line as it stands
+std::string Shown(Filer& f, std::string_view path);  // the display form
+
+// The entries of a window as they were when the command started.
+struct EntrySnapshot {
+  std::string name;
+  std::uint8_t attr = 0;
+  bool marked = false;
+  bool link = false;
+  std::uint32_t time = 0;
+  std::int64_t size = 0;
+};
+std::vector<EntrySnapshot> SnapshotEntries(Filer& f, int w);
+// The parent entry and the volume label can be marked but are never the
+// object of a file command.
+bool NeverHandled(const EntrySnapshot& e);
+// Entry k (from 1) of the snapshot, or an empty name beyond its ends.
+std::string NameAt(const std::vector<EntrySnapshot>& entries, int k);
+
+// The start of the copy, move and delete commands: flags cleared, the
+// beep request from the switch, the message area open and clear.
+void BeginFileCommand(Filer& f);
+
+}  // namespace kd

@@ -1,0 +1,181 @@
+#include "commands/files/file_transfer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "commands/files/copy_progress.h"
+#include "commands/files/file_ops.h"
+#include "config/settings.h"
+#include "console/screen.h"
+#include "core/filer.h"
+#include "dir/storage.h"
+#include "messages/common/messages.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::uint32_t kSmallestBuffer = 512;
+// The host's in-kernel copy moves this many buffers' worth between two
+// abort checks; a block read through the buffer is one buffer.
+constexpr std::size_t kBuffersPerKernelBlock = 32;
+constexpr std::uint8_t kFileAttrs = 0x27;
+
+// The copy buffer, taken last-fit from the arena for one file.
+class CopyBuffer {
+ public:
+  CopyBuffer(Filer& f, std::uint32_t bytes) : f_(f), bytes_(std::max(bytes, kSmallestBuffer)) {
+    Dos& dos = f.machine.dos;
+    std::uint8_t saved = dos.allocationStrategy();
+    dos.setAllocationStrategy(strategy::LastFit);
+    bool got = DosAlloc(f, block_, bytes_);
+    dos.setAllocationStrategy(saved);
+    if (!got) throw FilerExit{5};
+  }
+  ~CopyBuffer() { DosFree(f_, block_); }
+  CopyBuffer(const CopyBuffer&) = delete;
+  CopyBuffer& operator=(const CopyBuffer&) = delete;
+  void* data() { return f_.machine.memory.at(block_); }
+  std::size_t size() const { return bytes_; }
+
+ private:
+  Filer& f_;
+  std::uint32_t bytes_;
+  FarPtr block_;
+};
+
+class Handle {
+ public:
+  explicit Handle(Dos& dos) : dos_(dos) {}
+  ~Handle() { close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  std::uint16_t& id() { return id_; }
+  void taken() { open_ = true; }
+  bool close() {
+    if (!open_) return true;
+    open_ = false;
+    return ok(dos_.close(id_));
+  }
+
+ private:
+  Dos& dos_;
+  std::uint16_t id_ = 0;
+  bool open_ = false;
+};
+
+enum class Outcome { Done, Failed, Interrupted };
+
+// The work file of a regular file: created new, never over another file.
+bool CreateWork(Dos& dos, std::string_view dir, Handle& out, std::string& work) {
+  for (int i = 0; i < kWorkFileAttempts; ++i) {
+    work = std::string(dir) + WorkFileName(i);
+    DosError e = dos.createNew(work, 0, out.id());
+    if (ok(e)) {
+      out.taken();
+      return true;
+    }
+    if (e != DosError::FileExists) break;
+  }
+  work.clear();
+  return false;
+}
+
+bool LinkWork(Dos& dos, std::string_view source, std::string_view dir, std::string& work) {
+  for (int i = 0; i < kWorkFileAttempts; ++i) {
+    work = std::string(dir) + WorkFileName(i);
+    DosError e = dos.copyLink(source, work);
+    if (ok(e)) return true;
+    if (e != DosError::FileExists) break;
+  }
+  work.clear();
+  return false;
+}
+
+Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyProgress& progress) {
+  CopyBuffer buffer(f, f.settings.number(num::CopyBufferSize));
+  std::size_t kernelBlock = buffer.size() * kBuffersPerKernelBlock;
+  std::int64_t done = 0;
+  for (;;) {
+    std::size_t moved = 0;
+    if (!ok(f.machine.dos.copyBlock(in.id(), out.id(), buffer.data(), buffer.size(), kernelBlock, moved)))
+      return Outcome::Failed;
+    if (moved == 0) return Outcome::Done;
+    done += std::int64_t(moved);
+    if (CtrlAltHeld(f)) return Outcome::Interrupted;
+    progress.update(done, total);
+  }
+}
+
+Outcome CopyData(Filer& f, std::string_view source, std::string_view dir, std::string& work,
+                 std::int64_t total, CopyProgress& progress) {
+  Dos& dos = f.machine.dos;
+  Handle in(dos), out(dos);
+  if (!ok(dos.open(source, open_mode::Read, in.id()))) return Outcome::Failed;
+  in.taken();
+  if (!CreateWork(dos, dir, out, work)) return Outcome::Failed;
+  Outcome o = CopyBlocks(f, in, out, total, progress);
+  if (o != Outcome::Done) return o;
+  if (!ok(dos.copyFileTimes(in.id(), out.id()))) return Outcome::Failed;
+  bool closed = out.close();
+  return closed && in.close() ? Outcome::Done : Outcome::Failed;
+}
+
+// The destination takes the source's long name when the names agree (the
+// short name of a copy into its own place is the source's alias).
+std::string FinalName(Filer& f, std::string_view source, std::string_view destination) {
+  if (f.startup.longNames && SameText(FileNamePart(source), FileNamePart(destination)))
+    return std::string(DirectoryPart(destination)) + LongLastComponent(f, source);
+  return std::string(destination);
+}
+
+bool PutInPlace(Filer& f, std::string_view work, const std::string& target) {
+  Dos& dos = f.machine.dos;
+  std::uint8_t a = 0;
+  if (ok(dos.getAttributes(target, a))) return ok(dos.longReplace(work, target));
+  return ok(dos.longRename(work, target));
+}
+
+void RemoveWork(Filer& f, const std::string& work) {
+  if (work.empty()) return;
+  f.machine.dos.setAttributes(work, 0);
+  f.machine.dos.remove(work);
+}
+
+}  // namespace
+
+std::string WorkFileName(int attempt) {
+  if (attempt == 0) return "!zorva!.bin";
+  char name[16];
+  std::snprintf(name, sizeof name, attempt < 10 ? "!zorva!%d.bin" : "!zorv%02d.bin", attempt);
+  return name;
+}
+
+void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination) {
+  std::string line = Msg("copy ") + Shown(f, std::string(source) + " ---> " + std::string(destination) + " ....");
+  WriteText(f, line);
+  CopyProgress progress(f);
+  std::string work;
+  std::string_view dir = DirectoryPart(destination);
+  Outcome o = Outcome::Failed;
+  if (found.link) {
+    o = LinkWork(f.machine.dos, source, dir, work) ? Outcome::Done : Outcome::Failed;
+  } else {
+    o = CopyData(f, source, dir, work, found.size, progress);
+  }
+  progress.finish();
+  WriteLine(f);
+  std::string target = FinalName(f, source, destination);
+  if (o == Outcome::Done && PutInPlace(f, work, target)) {
+    // After the rename, so that a name that is hidden by itself needs no
+    // stored attribute; a file system that cannot keep them still has the data.
+    if (!found.link) f.machine.dos.setAttributes(target, std::uint8_t(found.attr & kFileAttrs));
+    return;
+  }
+  RemoveWork(f, work);
+  if (o != Outcome::Interrupted) Report(f, Msg("Cannot write to disk"));
+  f.operationFailed = true;
+}
+
+}  // namespace kd

@@ -1,0 +1,25 @@
+// The data half of a file copy: the "copy" line with its progress, the
+// copy buffer, the work file beside the destination, the blocks with the
+// abort check after each, and the work file put in the destination's
+// place only when everything worked.
+#pragma once
+#include <string_view>
+
+#include "machine/dos/dos.h"
+
+namespace kd {
+
+struct Filer;
+
+// Copies source (found as `found`) to destination. A failure writes
+// "Cannot write to disk" and sets operationFailed; an interruption sets it
+// alone. Either way no work file and no partial destination stay behind.
+void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination);
+
+// The work file names of a directory, the first free one taken: the
+// classic "!zorva!.bin" and then numbered ones, so that a user's file of
+// that name is never overwritten.
+std::string WorkFileName(int attempt);
+constexpr int kWorkFileAttempts = 100;
+
+}  // namespace kd
