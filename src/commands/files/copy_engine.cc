@@ -2,13 +2,13 @@
 
 #include "commands/files/file_ops.h"
 #include "commands/files/file_transfer.h"
-#include "commands/nav/expand_path.h"
-#include "config/settings.h"
+#include "model/paths.h"
+#include "model/settings.h"
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "core/filer.h"
-#include "messages/common/messages.h"
+#include "model/filer.h"
+#include "messages/messages.h"
 
 namespace kd {
 

@@ -4,10 +4,10 @@
 #include "commands/files/file_ops.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "core/accessors.h"
-#include "core/filer.h"
+#include "model/accessors.h"
+#include "model/filer.h"
 #include "dir/load_window.h"
-#include "messages/common/messages.h"
+#include "messages/messages.h"
 
 namespace kd {
 
@@ -36,11 +36,11 @@ void CopyCursorEntry(Filer& f) {
 // name; in the other window a copy beyond its first page shows on the
 // next-to-last list row.
 void ReloadAfterCopy(Filer& f) {
-  int other = OtherWindow(f);
+  Window other = OtherWindow(f);
   f.state().win(other).setCursorRow(std::uint16_t(ListRows(f, other) - 1));
   std::string spec = CurrentFile(f).str();
-  LoadWindow(f, 1, spec);
-  LoadWindow(f, 2, spec);
+  LoadWindow(f, kWindow1, spec);
+  LoadWindow(f, kWindow2, spec);
 }
 
 void CopyFiles(Filer& f) {

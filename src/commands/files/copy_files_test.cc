@@ -26,7 +26,7 @@ TEST_F(Copy, TheCursorFileGoesAcrossWithItsTimeAndReadOnlyState) {
   EXPECT_FALSE(b.st_mode & S_IWUSR);
   EXPECT_TRUE(screenHas("copy C:\\SRC\\A.TXT ---> C:\\DST\\A.TXT ...."));
   EXPECT_TRUE(screenHas("finished...."));
-  EXPECT_EQ(underCursor(2), "A.TXT");
+  EXPECT_EQ(underCursor(kWindow2), "A.TXT");
   EXPECT_FALSE(exists("c/DST/!zorva!.bin"));
   EXPECT_FALSE(exists("c/DST/!ZORVA!.BIN"));
 }
@@ -40,7 +40,7 @@ TEST_F(Copy, HiddenSystemAndArchiveBitsAreKept) {
   typeMoveTo("A.TXT");
   typeKey('c');
   again();
-  EXPECT_EQ(entry(2, indexOf(2, "A.TXT")).attr & 0x27, 0x06);
+  EXPECT_EQ(entry(kWindow2, indexOf(kWindow2, "A.TXT")).attr & 0x27, 0x06);
 }
 
 TEST_F(Copy, MarkedTreesAreMadeAndMergeIntoExistingDirectories) {
@@ -59,8 +59,8 @@ TEST_F(Copy, MarkedTreesAreMadeAndMergeIntoExistingDirectories) {
   EXPECT_EQ(read("c/DST/OLD/THREE.TXT"), "3");
   EXPECT_EQ(read("c/DST/OLD/KEPT.TXT"), "kept");
   EXPECT_FALSE(exists("c/DST/LOOSE.TXT"));  // neither marked nor under the cursor
-  EXPECT_TRUE(markedInListing(1).empty());
-  EXPECT_TRUE(markedInListing(2).empty());
+  EXPECT_TRUE(markedInListing(kWindow1).empty());
+  EXPECT_TRUE(markedInListing(kWindow2).empty());
 }
 
 TEST_F(Copy, TheOwnEntryCopiesTheFilesOfTheDirectoryButNotItsTree) {
@@ -201,8 +201,8 @@ TEST_F(Copy, LinksAreCopiedAsLinksAndLongNamesKept) {
   std::filesystem::create_symlink("../a long name.txt", host("c/SRC/TREE/to file"));
   std::filesystem::create_directory_symlink("/", host("c/SRC/TREE/to root"));
   open();
-  for (int k = 1; k <= listing(1).count; ++k)
-    if (entryName(1, k) != "..") typeMark(entryName(1, k));
+  for (int k = 1; k <= listing(kWindow1).count; ++k)
+    if (entryName(kWindow1, k) != "..") typeMark(entryName(kWindow1, k));
   typeKey('c');
   again();
   EXPECT_EQ(read("c/DST/a long name.txt"), "long");

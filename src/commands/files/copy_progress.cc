@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/screen.h"
-#include "core/filer.h"
+#include "model/filer.h"
 
 namespace kd {
 

@@ -1,12 +1,15 @@
 #include "commands/files/file_ops.h"
 
-#include "config/settings.h"
+#include "model/settings.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "core/accessors.h"
-#include "core/filer.h"
-#include "dir/storage.h"
-#include "messages/common/messages.h"
+#include "base/text.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
+#include "model/ems_frame.h"
+#include "model/dos_memory.h"
+#include "messages/messages.h"
 
 namespace kd {
 
@@ -40,8 +43,8 @@ std::string WithoutBackslash(std::string_view path) {
 
 bool SameText(std::string_view a, std::string_view b) {
   std::string x(a), y(b);
-  UpperCaseInPlace(x);
-  UpperCaseInPlace(y);
+  UpperCaseInPlace(x, false);
+  UpperCaseInPlace(y, false);
   return x == y;
 }
 
@@ -61,7 +64,7 @@ void Report(Filer& f, std::string_view line) { WriteLine(f, line); }
 
 std::string Shown(Filer& f, std::string_view path) { return DisplayForm(f, path); }
 
-std::vector<EntrySnapshot> SnapshotEntries(Filer& f, int w) {
+std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w) {
   MapListing(f);
   std::vector<EntrySnapshot> out;
   for (int k = 1; k <= f.listingOf(w).count; ++k) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/types.h"
+#include "model/window.h"
 
 namespace kd {
 
@@ -48,7 +49,7 @@ struct EntrySnapshot {
   std::uint32_t time = 0;
   std::int64_t size = 0;
 };
-std::vector<EntrySnapshot> SnapshotEntries(Filer& f, int w);
+std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w);
 // The parent entry and the volume label can be marked but are never the
 // object of a file command.
 bool NeverHandled(const EntrySnapshot& e);

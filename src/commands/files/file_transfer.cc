@@ -6,11 +6,13 @@
 
 #include "commands/files/copy_progress.h"
 #include "commands/files/file_ops.h"
-#include "config/settings.h"
+#include "model/settings.h"
 #include "console/screen.h"
-#include "core/filer.h"
-#include "dir/storage.h"
-#include "messages/common/messages.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
+#include "model/ems_frame.h"
+#include "model/dos_memory.h"
+#include "messages/messages.h"
 
 namespace kd {
 

@@ -41,12 +41,12 @@ class FilesScenario : public scenario::Scenario {
   }
   void option(int copyOption) { writeKdDef(FilesKdDef("713 " + std::to_string(copyOption) + "\r\n")); }
 
-  int indexOf(int w, std::string_view name) {
+  int indexOf(Window w, std::string_view name) {
     for (int k = 1; k <= listing(w).count; ++k)
       if (entryName(w, k) == name) return k;
     return 0;
   }
-  std::string underCursor(int w) { return entryName(w, top(w) + cursorRow(w)); }
+  std::string underCursor(Window w) { return entryName(w, top(w) + cursorRow(w)); }
   // Runs the filer on windows SRC and DST with no keys, so that the next
   // keys can be worked out from the listing.
   void open(std::string left = "C:\\SRC", std::string right = "C:\\DST") {
@@ -61,7 +61,7 @@ class FilesScenario : public scenario::Scenario {
   // Keys from where window 1's cursor is (after the last run and the keys
   // typed since) to the entry.
   void typeMoveTo(std::string_view name) {
-    int from = at_ ? at_ : top(1) + cursorRow(1), to = indexOf(1, name);
+    int from = at_ ? at_ : top(kWindow1) + cursorRow(kWindow1), to = indexOf(kWindow1, name);
     ASSERT_NE(to, 0) << name;
     for (; from < to; ++from) type(key(scan::Down));
     for (; from > to; --from) type(key(scan::Up));
@@ -70,7 +70,7 @@ class FilesScenario : public scenario::Scenario {
   void typeMark(std::string_view name) {
     typeMoveTo(name);
     type(key(scan::Space));
-    if (at_ < listing(1).count) ++at_;
+    if (at_ < listing(kWindow1).count) ++at_;
   }
   void typeEnter() { type(key(scan::Enter, '\r')); }
   void typeEsc() { type(key(scan::Esc, 0x1B)); }
