@@ -7,6 +7,7 @@
 #include "commands/help/help_screens.h"
 #include "commands/menus/settings_menus.h"
 #include "commands/files/copy_files.h"
+#include "commands/files/remove_files.h"
 #include "commands/nav/drive_commands.h"
 #include "commands/compare/compare_files.h"
 #include "commands/search/search_commands.h"
@@ -57,7 +58,7 @@ const InternalCommand kTable[] = {
     {"REVERSE MARKS", ReverseMarks},           // 17
     {"MARK ALL FILES", MarkAllFiles},          // 18
     {"COPY FILES", CopyFiles},                 // 19
-    {"REMOVE FILES", NotAvailable},         // 20
+    {"REMOVE FILES", RemoveFiles},             // 20
     {"MOVE FILES", NotAvailable},           // 21
     {"RENAME FILES", NotAvailable},         // 22
     {"CHOICE PATH MASK", ChoicePathMask},     // 23

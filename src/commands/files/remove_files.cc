@@ -1,0 +1,133 @@
+#include "commands/files/remove_files.h"
+
+#include "commands/files/file_ops.h"
+#include "console/keys.h"
+#include "console/line_input.h"
+#include "console/screen.h"
+#include "dir/load_window.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "messages/messages.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::uint16_t kAnyEntry = 0x37;
+constexpr std::uint8_t kChangeable = 0x27;
+
+bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
+  WriteText(f, Shown(f, path) + Msg(" is readonly file. Choice remove or not ([y]/n)? "));
+  return AskYesNo(f);
+}
+
+// Attributes cleared, then the entry removed (a directory emptied first).
+bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
+  Dos& dos = f.machine.dos;
+  if (r.link) return ok(dos.remove(path));  // the link alone, never what it points to
+  if (!ok(dos.setAttributes(path, 0))) return false;
+  bool gone;
+  if (r.attr & attr::Directory) {
+    DeletePath(f, path + "\\*.*");
+    gone = ok(dos.removeDir(path));
+  } else {
+    gone = ok(dos.remove(path));
+  }
+  if (!gone) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
+  return gone;
+}
+
+}  // namespace
+
+void DeletePath(Filer& f, std::string_view path) {
+  std::string dir(DirectoryPart(path));
+  FindState search;
+  FindRecord r;
+  for (DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r); ok(e);
+       e = f.machine.dos.findNext(search, r)) {
+    if (Interrupted(f)) return;
+    if (r.name == "." || r.name == "..") continue;
+    std::string entry = dir + r.name.str();
+    if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToRemoveReadOnly(f, entry)) {
+      if (f.abortFlag) return;
+      continue;
+    }
+    if (RemoveOne(f, entry, r)) {
+      Report(f, Msg("deleted ") + Shown(f, entry) + " ....");
+    } else {
+      Report(f, Msg("can't delete ") + Shown(f, entry));
+      f.operationFailed = true;
+    }
+  }
+}
+
+namespace {
+
+void RemoveEntry(Filer& f, const EntrySnapshot& e) {
+  std::string here = CurrentPath(f).str();
+  if (NeverHandled(e)) return;
+  if (e.name != "*.*" && InsideOrSame(OtherPath(f).str(), here + e.name)) {
+    Report(f, Shown(f, here + e.name) + Msg(" isn't able to remove."));
+    f.operationFailed = true;
+    return;
+  }
+  if (e.name == "*.*") {
+    WriteText(f, tr("All files will be removed. OK([y]/n)?"));
+    if (!AskYesNo(f)) return;
+  }
+  DeletePath(f, here + e.name);
+}
+
+// The entry the cursor goes to, from the list as it was: the next one (the
+// one before at the end), or the same one when something failed.
+std::string NameAfterRemoval(Filer& f, const std::vector<EntrySnapshot>& list, int k) {
+  if (f.operationFailed) return NameAt(list, k);
+  return NameAt(list, k == int(list.size()) ? k - 1 : k + 1);
+}
+
+// The other window on the same directory: re-read with its own cursor rule.
+void ReloadOtherWindow(Filer& f, const std::vector<EntrySnapshot>& list, bool sameCursor) {
+  Window other = OtherWindow(f);
+  int k2 = f.listingOf(other).top + f.state().win(other).cursorRow();
+  std::string name = sameCursor                ? NameAt(list, k2 + 1)
+                     : k2 < int(list.size())  ? NameAt(list, k2)
+                                              : NameAt(list, k2 - 1);
+  LoadWindow(f, other, OtherPath(f).str() + name);
+}
+
+bool EnterDriveRoot(Filer& f) {
+  if (ok(f.machine.dos.changeDir(CurrentPath(f).str().substr(0, 3)))) return true;
+  Beep(f);
+  Report(f, tr("Drive is not ready."));
+  f.operationFailed = true;
+  f.abortFlag = true;
+  return false;
+}
+
+}  // namespace
+
+void RemoveFiles(Filer& f) {
+  BeginFileCommand(f);
+  EnterDriveRoot(f);
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  int k = CurrentEntryIndex(f);
+  bool sameCursor = CurrentFile(f).str() == f.state().win(OtherWindow(f)).cursorFile.str();
+  bool done = false;
+  for (const EntrySnapshot& e : list) {
+    if (Interrupted(f)) {
+      done = true;
+      continue;
+    }
+    if (!e.marked) continue;
+    RemoveEntry(f, e);
+    done = true;
+  }
+  if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
+  WriteText(f, tr("finished...."));
+  SwallowAbortKey(f);
+  std::string name = NameAfterRemoval(f, list, k);
+  if (CurrentPath(f).str() == OtherPath(f).str()) ReloadOtherWindow(f, list, sameCursor);
+  LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + name);
+}
+
+}  // namespace kd

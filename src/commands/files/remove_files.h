@@ -1,0 +1,18 @@
+// REMOVE FILES and the deletion engine it shares with MOVE FILES: a file,
+// a directory with everything inside it, or every entry of a directory;
+// read-only entries only after the user agrees; links as links.
+#pragma once
+#include <string_view>
+
+namespace kd {
+
+struct Filer;
+
+void RemoveFiles(Filer& f);
+
+// Deletes what path names (a file, a directory, or a directory + "\*.*"),
+// with one line for each entry. An entry that could not go keeps its
+// attributes.
+void DeletePath(Filer& f, std::string_view path);
+
+}  // namespace kd
