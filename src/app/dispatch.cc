@@ -7,6 +7,7 @@
 #include "commands/help/help_screens.h"
 #include "commands/menus/settings_menus.h"
 #include "commands/files/copy_files.h"
+#include "commands/files/move_files.h"
 #include "commands/files/remove_files.h"
 #include "commands/nav/drive_commands.h"
 #include "commands/compare/compare_files.h"
@@ -59,7 +60,7 @@ const InternalCommand kTable[] = {
     {"MARK ALL FILES", MarkAllFiles},          // 18
     {"COPY FILES", CopyFiles},                 // 19
     {"REMOVE FILES", RemoveFiles},             // 20
-    {"MOVE FILES", NotAvailable},           // 21
+    {"MOVE FILES", MoveFiles},                 // 21
     {"RENAME FILES", NotAvailable},         // 22
     {"CHOICE PATH MASK", ChoicePathMask},     // 23
     {"SET PATH MASK", SetPathMask},        // 24

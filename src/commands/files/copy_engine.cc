@@ -25,23 +25,6 @@ bool LookUp(Filer& f, std::string_view path, std::uint16_t attrs, FindRecord& ou
   return ok(f.machine.dos.findFirst(path, attrs, search, out));
 }
 
-bool SameFile(Filer& f, std::string_view a, std::string_view b) {
-  bool same = false;
-  return ok(f.machine.dos.sameFile(a, b, same)) && same;
-}
-
-// The destination, or a directory above it, is the source directory
-// itself, reached by whatever name (a link, another drive on the same tree).
-bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir) {
-  std::string p = WithoutBackslash(destination);
-  std::string s = WithoutBackslash(sourceDir);
-  while (p.size() > 3) {
-    if (SameFile(f, p, s)) return true;
-    p = WithoutBackslash(DirectoryPart(p));
-  }
-  return false;
-}
-
 void CannotCopy(Filer& f) {
   Report(f, Msg("Can not copy."));
   f.operationFailed = true;

@@ -54,6 +54,21 @@ bool InsideOrSame(std::string_view path, std::string_view dir) {
   return p.size() > d.size() && p[d.size()] == '\\' && SameText(p.substr(0, d.size()), d);
 }
 
+bool SameFile(Filer& f, std::string_view a, std::string_view b) {
+  bool same = false;
+  return ok(f.machine.dos.sameFile(a, b, same)) && same;
+}
+
+bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir) {
+  std::string p = WithoutBackslash(destination);
+  std::string s = WithoutBackslash(sourceDir);
+  while (p.size() > 3) {
+    if (SameFile(f, p, s)) return true;
+    p = WithoutBackslash(DirectoryPart(p));
+  }
+  return false;
+}
+
 std::string LongLastComponent(Filer& f, std::string_view path) {
   return std::string(FileNamePart(WithoutBackslash(LongPathForm(f, WithoutBackslash(path)))));
 }

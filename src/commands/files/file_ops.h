@@ -30,6 +30,11 @@ std::string WithoutBackslash(std::string_view path);
 // "C:\A\B" lies inside "C:\A" (or is it): the text begins with the directory.
 bool InsideOrSame(std::string_view path, std::string_view dir);
 bool SameText(std::string_view a, std::string_view b);  // case ignored, as DOS compares
+// Two paths reach the same file (device and inode).
+bool SameFile(Filer& f, std::string_view a, std::string_view b);
+// The destination, or a directory above it, is the source directory
+// itself, reached by whatever name (a link, another drive on the same tree).
+bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir);
 // The last component of the long path form of path (without its backslash).
 std::string LongLastComponent(Filer& f, std::string_view path);
 

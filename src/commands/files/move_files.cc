@@ -1,0 +1,129 @@
+#include "commands/files/move_files.h"
+
+#include "commands/files/copy_engine.h"
+#include "commands/files/file_ops.h"
+#include "commands/files/remove_files.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "dir/load_window.h"
+#include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "model/settings.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::uint16_t kAnyEntry = 0x37;
+
+bool LookUp(Filer& f, std::string_view path, FindRecord& out) {
+  FindState search;
+  return ok(f.machine.dos.findFirst(path, kAnyEntry, search, out));
+}
+
+void MoveItem(Filer& f, const std::string& source, const std::string& destination);
+
+bool RenameInPlace(Filer& f, const std::string& source, const std::string& destination) {
+  Dos& dos = f.machine.dos;
+  if (!f.startup.longNames) return ok(dos.rename(source, destination));
+  return ok(dos.longRename(source, std::string(DirectoryPart(destination)) + LongLastComponent(f, source)));
+}
+
+void MoveFile(Filer& f, const std::string& source, const std::string& destination) {
+  if (RenameInPlace(f, source, destination)) {
+    Report(f, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
+    return;
+  }
+  bool copied = false;
+  CopyItem(f, source, destination, copied);
+  if (!f.abortFlag && copied && !f.operationFailed) DeletePath(f, source);
+}
+
+void MoveDirectory(Filer& f, const std::string& source, const std::string& destination, std::uint8_t attrs) {
+  std::string made = std::string(DirectoryPart(destination)) + LongLastComponent(f, source);
+  if (!MakeTargetDirectory(f, made, attrs)) return;
+  FindState search;
+  FindRecord r;
+  for (DosError e = f.machine.dos.findFirst(source + "\\*.*", kAnyEntry, search, r); ok(e);
+       e = f.machine.dos.findNext(search, r)) {
+    if (r.name == "." || r.name == "..") continue;
+    MoveItem(f, source + "\\" + r.name.str(), made + "\\" + r.name.str());
+  }
+  FinishTargetDirectory(f, made, attrs);
+  f.machine.dos.removeDir(source);  // goes only when it has become empty
+}
+
+void MoveItem(Filer& f, const std::string& source, const std::string& destination) {
+  FindRecord r;
+  if (!LookUp(f, source, r)) {
+    Report(f, Msg("Source file or directory doesn't exist."));
+    f.operationFailed = true;
+    return;
+  }
+  if ((r.attr & attr::Directory) && !r.link) return MoveDirectory(f, source, destination, r.attr);
+  MoveFile(f, source, destination);
+}
+
+// The directory's own entry: each file the copy mask selects, one by one;
+// its subdirectories stay.
+void MoveAllFiles(Filer& f, const std::string& source, const std::string& destination) {
+  std::string dir(DirectoryPart(source));
+  std::vector<std::string> names;
+  FindState search;
+  FindRecord r;
+  for (DosError e = f.machine.dos.findFirst(source, f.settings.number(num::CopyAttributes), search, r); ok(e);
+       e = f.machine.dos.findNext(search, r))
+    names.push_back(r.name.str());
+  for (const std::string& name : names) {
+    if (Interrupted(f)) return;
+    MoveItem(f, dir + name, destination + "\\" + name);
+  }
+}
+
+void MoveEntry(Filer& f, const std::string& name, const std::string& source, const std::string& destination) {
+  bool all = name == "*.*";
+  std::string from = all ? WithoutBackslash(DirectoryPart(source)) : source;
+  if (InsideOrSame(destination, from) || SameFile(f, destination, from) || LeadsIntoSource(f, destination, from)) {
+    Report(f, Msg("skip ") + Shown(f, source) + " ....");
+    return;
+  }
+  if (all) return MoveAllFiles(f, source, destination);
+  MoveItem(f, source, destination);
+}
+
+std::string DestinationFor(Filer& f, std::string_view name) {
+  std::string other = OtherPath(f).str();
+  return name == "*.*" ? WithoutBackslash(other) : other + std::string(name);
+}
+
+}  // namespace
+
+void MoveFiles(Filer& f) {
+  BeginFileCommand(f);
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  int k = CurrentEntryIndex(f);
+  bool done = false;
+  for (const EntrySnapshot& e : list) {
+    if (Interrupted(f)) {
+      done = true;
+      continue;
+    }
+    if (!e.marked) continue;
+    done = true;
+    if (!NeverHandled(e)) MoveEntry(f, e.name, CurrentPath(f).str() + e.name, DestinationFor(f, e.name));
+  }
+  if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {
+    std::string s = CurrentFile(f).str();
+    MoveEntry(f, std::string(FileNamePart(s)), s, DestinationFor(f, FileNamePart(s)));
+  }
+  WriteText(f, tr("finished...."));
+  SwallowAbortKey(f);
+  std::string next = NameAt(list, k == int(list.size()) ? k - 1 : k + 1);
+  Window other = OtherWindow(f);
+  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f, other) - 1));
+  LoadWindow(f, other, CurrentFile(f).str());
+  LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + next);
+}
+
+}  // namespace kd

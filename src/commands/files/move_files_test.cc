@@ -1,0 +1,123 @@
+#include "commands/files/move_files.h"
+
+#include <sys/stat.h>
+
+#include "commands/files/files_scenario.h"
+
+namespace kd::files_test {
+namespace {
+
+class Move : public FilesScenario {
+ protected:
+  Move() {
+    makeDir("other");
+    mapDrive('D', "other");
+  }
+  ino_t inode(std::string_view rel) {
+    struct stat st {};
+    lstat(host(rel).c_str(), &st);
+    return st.st_ino;
+  }
+};
+
+TEST_F(Move, OnOneDriveAFileIsRenamedWithItsTimeAndAttributes) {
+  makeFile("c/SRC/A.TXT", "a", {2018, 3, 4});
+  chmod(host("c/SRC/A.TXT").c_str(), 0444);
+  makeFile("c/SRC/B.TXT", "b");
+  ino_t before = inode("c/SRC/A.TXT");
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('m');
+  again();
+  EXPECT_FALSE(exists("c/SRC/A.TXT"));
+  EXPECT_EQ(inode("c/DST/A.TXT"), before);  // renamed, no data copied
+  EXPECT_TRUE(screenHas("move C:\\SRC\\A.TXT ---> C:\\DST\\A.TXT ...."));
+  EXPECT_FALSE(screenHas("copy "));
+  EXPECT_EQ(underCursor(kWindow2), "A.TXT");
+  EXPECT_EQ(underCursor(kWindow1), "B.TXT");
+}
+
+TEST_F(Move, ToAnotherDriveAFileIsCopiedThenDeleted) {
+  makeFile("c/SRC/A.TXT", "a");
+  makeFile("c/SRC/B.TXT", "b");
+  open("C:\\SRC", "D:\\");
+  typeMoveTo("B.TXT");
+  typeKey('m');
+  again();
+  EXPECT_FALSE(exists("c/SRC/B.TXT"));
+  EXPECT_EQ(read("other/B.TXT"), "b");
+  EXPECT_TRUE(screenHas("copy C:\\SRC\\B.TXT ---> D:\\B.TXT ...."));
+  EXPECT_TRUE(screenHas("deleted C:\\SRC\\B.TXT ...."));
+  EXPECT_EQ(underCursor(kWindow1), "A.TXT");  // the cursor was on the last entry
+}
+
+TEST_F(Move, ASkippedCopyLeavesTheSource) {
+  makeFile("c/SRC/A.TXT", "new", {2019, 1, 1});
+  makeFile("c/DST/A.TXT", "old", {2020, 1, 1});
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('m');
+  again();
+  EXPECT_EQ(read("c/SRC/A.TXT"), "new");
+  EXPECT_EQ(read("c/DST/A.TXT"), "old");
+  EXPECT_TRUE(screenHas("skip C:\\SRC\\A.TXT"));
+}
+
+TEST_F(Move, BothWindowsOnOneDirectorySkipEveryEntry) {
+  makeFile("c/SRC/A.TXT", "a");
+  makeDir("c/SRC/SUB");
+  auto before = snapshot("c");
+  open("C:\\SRC", "C:\\SRC");
+  typeMark("A.TXT");
+  typeMark("SUB");
+  typeKey('m');
+  again();
+  EXPECT_EQ(snapshot("c"), before);
+  EXPECT_TRUE(screenHas("skip C:\\SRC\\SUB ...."));
+}
+
+TEST_F(Move, AMarkedDirectoryMovesEntryByEntryAndGoes) {
+  makeFile("c/SRC/TREE/A.TXT", "a");
+  makeFile("c/SRC/TREE/SUB/B.TXT", "b");
+  std::filesystem::create_symlink("A.TXT", host("c/SRC/TREE/LINK"));
+  ino_t before = inode("c/SRC/TREE/SUB/B.TXT");
+  open();
+  typeMark("TREE");
+  typeKey('m');
+  again();
+  EXPECT_FALSE(exists("c/SRC/TREE"));
+  EXPECT_EQ(read("c/DST/TREE/A.TXT"), "a");
+  EXPECT_EQ(inode("c/DST/TREE/SUB/B.TXT"), before);
+  EXPECT_EQ(std::filesystem::read_symlink(host("c/DST/TREE/LINK")), "A.TXT");
+}
+
+TEST_F(Move, AReadOnlyFileKeptByItsAnswerKeepsItsDirectory) {
+  makeFile("c/SRC/TREE/RO.TXT", "ro");
+  makeFile("c/SRC/TREE/PLAIN.TXT", "plain");
+  chmod(host("c/SRC/TREE/RO.TXT").c_str(), 0444);
+  open("C:\\SRC", "D:\\");
+  typeMark("TREE");
+  typeKey('m');
+  typeKeys("n");
+  again();
+  EXPECT_EQ(read("c/SRC/TREE/RO.TXT"), "ro");
+  EXPECT_EQ(read("other/TREE/RO.TXT"), "ro");
+  EXPECT_FALSE(exists("c/SRC/TREE/PLAIN.TXT"));
+  EXPECT_EQ(read("other/TREE/PLAIN.TXT"), "plain");
+}
+
+TEST_F(Move, TheOwnEntryMovesTheFilesAndLeavesTheSubdirectories) {
+  writeKdDef(FilesKdDef("827 +\r\n"));
+  makeFile("c/SRC/A.TXT", "a");
+  makeFile("c/SRC/SUB/B.TXT", "b");
+  open();
+  typeMoveTo("*.*");
+  typeKey('m');
+  again();
+  EXPECT_EQ(read("c/DST/A.TXT"), "a");
+  EXPECT_TRUE(exists("c/SRC/SUB/B.TXT"));
+  EXPECT_FALSE(exists("c/DST/SUB"));
+}
+
+}  // namespace
+}  // namespace kd::files_test
