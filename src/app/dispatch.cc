@@ -7,6 +7,8 @@
 #include "commands/help/help_screens.h"
 #include "commands/menus/settings_menus.h"
 #include "commands/files/copy_files.h"
+#include "commands/files/make_dir.h"
+#include "commands/files/rename_files.h"
 #include "commands/files/move_files.h"
 #include "commands/files/remove_files.h"
 #include "commands/nav/drive_commands.h"
@@ -51,7 +53,7 @@ const InternalCommand kTable[] = {
     {"SET EXIT-PATH", SetExitPath},            // 9
     {"JUMP TO EXIT-PATH", JumpToExitPath},     // 10
     {"CHANGE DRIVE", ChangeDrive},             // 11
-    {"MAKE DIR.", NotAvailable},            // 12
+    {"MAKE DIR.", MakeDir},                    // 12
     {"PARENT DIR.", ParentDir},                // 13
     {"CHOICE DIR.", ChoiceDir},                // 14
     {"REWRITE DISP.", RewriteDisp},        // 15
@@ -61,7 +63,7 @@ const InternalCommand kTable[] = {
     {"COPY FILES", CopyFiles},                 // 19
     {"REMOVE FILES", RemoveFiles},             // 20
     {"MOVE FILES", MoveFiles},                 // 21
-    {"RENAME FILES", NotAvailable},         // 22
+    {"RENAME FILES", RenameFiles},             // 22
     {"CHOICE PATH MASK", ChoicePathMask},     // 23
     {"SET PATH MASK", SetPathMask},        // 24
     {"CLEAR WINDOW", ClearWindow},         // 25

@@ -1,0 +1,32 @@
+#include "commands/files/make_dir.h"
+
+#include "commands/files/file_ops.h"
+#include "console/line_input.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "dir/load_window.h"
+#include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+
+namespace kd {
+
+void MakeDir(Filer& f) {
+  OpenMessageArea(f);
+  ClearMessageArea(f);
+  WriteLine(f, tr("Make Directory ---"));
+  WriteText(f, tr("Directory name : "));
+  std::string name;
+  LineInput(f, name, 255);
+  if (f.abortFlag) return;
+  WriteLine(f);
+  std::string path = CurrentPath(f).str() + name;
+  Dos& dos = f.machine.dos;
+  DosError e = name.empty() ? DosError::PathNotFound
+               : f.startup.longNames ? dos.longMakeDir(path)
+                                     : dos.makeDir(path);
+  if (!ok(e)) WriteLine(f, tr("Can't make directory"));
+  LoadWindow(f, CurrentWindow(f), CurrentFile(f).str());
+}
+
+}  // namespace kd

@@ -1,0 +1,127 @@
+#include "commands/files/make_dir.h"
+#include "commands/files/rename_files.h"
+
+#include <sys/stat.h>
+
+#include "commands/files/files_scenario.h"
+
+namespace kd::files_test {
+namespace {
+
+class RenameMkdir : public FilesScenario {
+ protected:
+  void typeDel(int n) { type(key(scan::Del, 0), n); }
+};
+
+struct MakeDirCase {
+  std::string typed;
+  std::string made;  // empty: nothing made
+};
+
+class MakeDirNames : public FilesScenario, public ::testing::WithParamInterface<MakeDirCase> {};
+
+TEST_P(MakeDirNames, TheTypedNameIsMadeInTheWindowsDirectory) {
+  const MakeDirCase& c = GetParam();
+  makeDir("c/SRC/SUB");
+  auto before = snapshot("c/SRC");
+  open();
+  typeKey('k');
+  typeKeys(c.typed + "\r");
+  again();
+  if (c.made.empty()) {
+    EXPECT_EQ(snapshot("c/SRC"), before);
+    EXPECT_TRUE(screenHas("Can't make directory"));
+  } else {
+    EXPECT_TRUE(std::filesystem::is_directory(host("c/SRC/" + c.made))) << screenText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MakeDirNames,
+                         ::testing::Values(MakeDirCase{"NEW", "NEW"}, MakeDirCase{"a long dir", "a long dir"},
+                                           MakeDirCase{"SUB\\INNER", "SUB/INNER"}, MakeDirCase{"", ""},
+                                           MakeDirCase{"SUB", ""}, MakeDirCase{"NOPE\\INNER", ""}));
+
+TEST_F(RenameMkdir, EscAtMakeDirMakesNothing) {
+  auto before = snapshot("c/SRC");
+  open();
+  typeKey('k');
+  typeKeys("NEW\x1b");
+  again();
+  EXPECT_EQ(snapshot("c/SRC"), before);
+}
+
+TEST_F(RenameMkdir, AFileTakesALongNameByItsPath) {
+  makeFile("c/SRC/A.TXT", "a");
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('r');
+  typeDel(5);
+  typeKeys("a new long name.txt\r");
+  again();
+  EXPECT_EQ(read("c/SRC/a new long name.txt"), "a");
+  EXPECT_FALSE(exists("c/SRC/A.TXT"));
+  EXPECT_NE(indexOf(kWindow1, underCursor(kWindow1)), 0);
+  EXPECT_NE(underCursor(kWindow1), "..");
+}
+
+TEST_F(RenameMkdir, APathInAnotherDirectoryMovesTheEntryThere) {
+  makeFile("c/SRC/A.TXT", "a");
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('r');
+  typeDel(5);
+  typeBackspace(4);
+  typeKeys("DST\\B.TXT\r");
+  again();
+  EXPECT_EQ(read("c/DST/B.TXT"), "a");
+}
+
+TEST_F(RenameMkdir, TheBlockRenameKeepsTheCharactersUnderQuestionMarks) {
+  makeFile("c/SRC/FOO.TXT", "foo");
+  open();
+  typeMoveTo("FOO.TXT");
+  typeKey('r');
+  typeDel(7);
+  typeKeys("????????.bak\r");
+  again();
+  EXPECT_EQ(read("c/SRC/FOO.BAK"), "foo");
+}
+
+TEST_F(RenameMkdir, AnExistingNameIsNeverReplaced) {
+  makeFile("c/SRC/A.TXT", "a");
+  makeFile("c/SRC/B.TXT", "b");
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('r');
+  typeDel(5);
+  typeKeys("B.TXT\r");
+  again();
+  EXPECT_EQ(read("c/SRC/A.TXT"), "a");
+  EXPECT_EQ(read("c/SRC/B.TXT"), "b");
+  EXPECT_TRUE(screenHas("Can not rename."));
+}
+
+TEST_F(RenameMkdir, TheParentEntryIsNeverRenamed) {
+  auto before = snapshot("c");
+  open();
+  typeMoveTo("..");
+  typeKey('r');
+  again();
+  EXPECT_EQ(snapshot("c"), before);
+  EXPECT_TRUE(screenHas("Can not rename."));
+}
+
+TEST_F(RenameMkdir, ADirectoryIsRenamedByItsPath) {
+  makeFile("c/SRC/OLD/X.TXT", "x");
+  open();
+  typeMoveTo("OLD");
+  typeKey('r');
+  typeDel(3);
+  typeKeys("NEWER\r");
+  again();
+  EXPECT_EQ(read("c/SRC/NEWER/X.TXT"), "x");
+  EXPECT_EQ(underCursor(kWindow1), "NEWER");
+}
+
+}  // namespace
+}  // namespace kd::files_test
