@@ -7,6 +7,7 @@
 #include "commands/help/help_screens.h"
 #include "commands/menus/settings_menus.h"
 #include "commands/files/copy_files.h"
+#include "commands/info/file_info.h"
 #include "commands/files/make_dir.h"
 #include "commands/files/rename_files.h"
 #include "commands/files/move_files.h"
@@ -67,7 +68,7 @@ const InternalCommand kTable[] = {
     {"CHOICE PATH MASK", ChoicePathMask},     // 23
     {"SET PATH MASK", SetPathMask},        // 24
     {"CLEAR WINDOW", ClearWindow},         // 25
-    {"FILE INFO.", NotAvailable},           // 26
+    {"FILE INFO.", FileInfo},                  // 26
     {"SET FILE ATTR.", NotAvailable},       // 27
     {"SET TIME STUMP", NotAvailable},       // 28
     {"VIEW FILE", ViewFile},                // 29
@@ -138,6 +139,7 @@ void RunInternal(Filer& f, int row) {
     return;
   }
   f.infoAreaFree = false;
+  f.commandRunning = true;
   kTable[row].handler(f);
 }
 

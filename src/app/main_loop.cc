@@ -5,6 +5,7 @@
 #include "app/dispatch.h"
 #include "app/resize.h"
 #include "base/text.h"
+#include "commands/info/file_info.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "model/accessors.h"
@@ -32,6 +33,8 @@ void MainLoop(Filer& f) {
     f.state().lastPath = CurrentPath(f).view();
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
+    f.commandRunning = false;
+    if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f);
     WaitWatchingTheSize(f);
     if (ScreenResized(f)) RedrawAfterResize(f);
     std::uint8_t key = WaitKey(f);

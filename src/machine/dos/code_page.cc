@@ -142,6 +142,8 @@ std::string CodePage::fromHostLossy(std::string_view host) const {
     unsigned char c = static_cast<unsigned char>(host[i]);
     std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     n = std::min(n, host.size() - i);
+    for (std::size_t k = 1; k < n; ++k)  // a broken sequence is one byte, one "?"
+      if ((static_cast<unsigned char>(host[i + k]) & 0xC0) != 0x80) n = 1;
     std::string one;
     out += fromHost(host.substr(i, n), one) ? one : std::string("?");
     i += n;

@@ -155,6 +155,9 @@ class Dos {
   void trueVersion(std::uint8_t& major, std::uint8_t& minor) const;  // 3306h
   DosError volumeInfo(std::string_view root, VolumeInfo& out);        // 71A0h
   DosError longPathForm(std::string_view path, DosText& out);         // 7160h CX=8002h
+  // The path with every host name in full, for the user to read: what
+  // the code page lacks is "?", one for each character. Never a path to open.
+  DosError hostPathForm(std::string_view path, DosText& out);
   DosError longMakeDir(std::string_view path);                        // 7139h
   DosError longRename(std::string_view from, std::string_view to);    // 7156h
   // As longRename, but an existing regular file at `to` is replaced in one

@@ -52,6 +52,17 @@ DosError Dos::longPathForm(std::string_view path, DosText& out) {
   return DosError::Ok;
 }
 
+DosError Dos::hostPathForm(std::string_view path, DosText& out) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
+  std::vector<std::string> names = leaf.dir.host;
+  if (const NameSlot* s = leaf.slot()) names.emplace_back(s->host);
+  out = std::string(1, char('A' + leaf.dir.drive)) + ":\\";
+  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "\\" : "") + d.cp.fromHostLossy(names[i]);
+  return DosError::Ok;
+}
+
 DosError Dos::longMakeDir(std::string_view path) {
   Impl& d = *impl_;
   Leaf leaf;

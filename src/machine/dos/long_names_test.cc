@@ -119,5 +119,23 @@ TEST_F(BlockRenameTest, OnlyPlainFiles) {
   EXPECT_TRUE(tree.exists("DIR.TXT/OUT.C"));
 }
 
+TEST_F(LongNamesTest, TheHostPathFormShowsEveryNameAsTheCodePageAllows) {
+  tree.dir("a long directory");
+  tree.file("a long directory/\xE6\x97\xA5\xE6\x9C\xAC.txt");  // not in code page 437
+  tree.file("a long directory/\xFF\xFE" "bad.txt");                // not UTF-8 at all
+  tree.file("a long directory/caf\xC3\xA9 menu.txt");
+  boot();
+  std::string dir = "C:\\" + names("C:\\*.*", 0x10)[0] + "\\";
+  std::vector<std::string> got;
+  for (const std::string& name : names(dir + "*.*", 0x27)) {
+    DosText out;
+    ASSERT_EQ(dos->hostPathForm(dir + name, out), DosError::Ok) << name;
+    got.push_back(out);
+  }
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"C:\\a long directory\\??.txt", "C:\\a long directory\\??bad.txt",
+                                           "C:\\a long directory\\caf\x82 menu.txt"}));
+}
+
 }  // namespace
 }  // namespace kd::testing_dos

@@ -1,0 +1,131 @@
+#include "commands/info/file_info.h"
+
+#include "commands/files/file_ops.h"
+#include "commands/info/info_formats.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "dir/load_window.h"
+#include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "model/settings.h"
+
+namespace kd {
+
+namespace {
+
+constexpr std::uint16_t kAnyEntry = 0x37;
+constexpr std::int64_t kEntryBytes = 32;  // a directory entry's own space
+
+struct TreeSize {
+  std::uint64_t bytes = 0, files = 0, directories = 0;
+};
+
+std::uint64_t Rounded(Filer& f, std::int64_t size) {
+  return std::uint64_t(ClusterRounded(size, f.listingOf(CurrentWindow(f)).clusterBytes));
+}
+
+// A directory and, for a command, everything below it; links count alone.
+void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
+  ++t.directories;
+  if (!f.commandRunning || CtrlAltHeld(f)) return;
+  std::int64_t entries = 0;
+  FindState search;
+  FindRecord r;
+  for (DosError e = f.machine.dos.findFirst(dir + "\\*.*", kAnyEntry, search, r); ok(e);
+       e = f.machine.dos.findNext(search, r)) {
+    ++entries;
+    if (r.name == "." || r.name == "..") continue;
+    if ((r.attr & attr::Directory) && !r.link) {
+      AddDirectory(f, dir + "\\" + r.name.str(), t);
+    } else {
+      ++t.files;
+      t.bytes += Rounded(f, r.link ? 0 : r.size);
+    }
+  }
+  t.bytes += Rounded(f, entries * kEntryBytes);
+}
+
+bool IsDirectory(const EntrySnapshot& e) { return e.name == "*.*" || ((e.attr & attr::Directory) && !e.link); }
+
+std::string DirectoryOf(Filer& f, const EntrySnapshot& e) {
+  std::string here = CurrentPath(f).str();
+  return e.name == "*.*" ? WithoutBackslash(here) : here + e.name;
+}
+
+std::string SummaryLine(std::uint64_t size, std::uint64_t used) {
+  return Msg("FileAttribute :  **** / ****-**-**  **:**:**  / Size") + Grouped(size) + PercentPart(size, used);
+}
+
+// The full host path of the cursor entry, control characters shown as
+// "?" so that no name can move the message area's cursor.
+std::string PathText(Filer& f) {
+  std::string path = CurrentFile(f).str();
+  DosText full;
+  if (f.startup.longNames && ok(f.machine.dos.hostPathForm(path, full))) path = full;
+  std::string text = DisplayForm(f, path);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  // On 80 columns: 71 characters, else the first two, "~" and the last 69.
+  std::size_t room = std::size_t(std::max(f.console.window.width() - 7, 10));
+  if (text.size() > room) text = text.substr(0, 2) + "~" + text.substr(text.size() - (room - 2));
+  return text;
+}
+
+void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t used) {
+  TreeSize t;
+  std::uint64_t marked = 0;
+  for (const EntrySnapshot& e : list) {
+    if (!e.marked || NeverHandled(e)) continue;
+    ++marked;
+    if (IsDirectory(e)) {
+      AddDirectory(f, DirectoryOf(f, e), t);
+    } else {
+      ++t.files;
+      t.bytes += Rounded(f, e.size);
+    }
+  }
+  WriteLine(f, Msg("Marked Entrys") + Padded(marked, 8) + Msg(" / Total files") + Padded(t.files, 10) +
+                   Msg(" / Directorys") + Padded(t.directories, 7));
+  WriteText(f, SummaryLine(t.bytes, used));
+}
+
+void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used) {
+  std::uint64_t size = std::uint64_t(e.size);
+  if (IsDirectory(e)) {
+    TreeSize t;
+    AddDirectory(f, DirectoryOf(f, e), t);
+    size = t.bytes;
+  }
+  WriteLine(f, Msg("Path:") + PathText(f));
+  WriteText(f, Msg("FileAttribute :  ") + AttributeText(e.attr) + " / " + DateTimeText(e.time) + "  / Size" +
+                   Grouped(size) + PercentPart(size, used));
+}
+
+}  // namespace
+
+void ShowFileInfo(Filer& f) {
+  OpenMessageArea(f);
+  ClearMessageArea(f);
+  const WindowListing& l = f.listingOf(CurrentWindow(f));
+  std::uint64_t total = std::uint64_t(l.diskTotal), free = std::uint64_t(l.diskFree);
+  std::uint64_t used = total > free ? total - free : 0;
+  WriteLine(f, DiskLine(total, free, used, l.clusterBytes, std::size_t(f.console.window.width() - 1)));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  int k = CurrentEntryIndex(f);
+  bool anyMarked = false;
+  for (const EntrySnapshot& e : list) anyMarked = anyMarked || e.marked;
+  if (list.empty() || k < 1 || k > int(list.size())) {
+    WriteLine(f, tr("Path:    No files ..."));
+    WriteText(f, SummaryLine(0, used));
+  } else if (anyMarked) {
+    ShowMarked(f, list, used);
+  } else {
+    ShowCursorEntry(f, list[std::size_t(k - 1)], used);
+  }
+  f.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
+}
+
+void FileInfo(Filer& f) { ShowFileInfo(f); }
+
+}  // namespace kd

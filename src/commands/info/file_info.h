@@ -1,0 +1,15 @@
+// FILE INFO. and the automatic file information after each key: the
+// disk's figures, then the entry under the cursor (its full host path,
+// attributes, time and size) or the marked entries with their total size.
+#pragma once
+
+namespace kd {
+
+struct Filer;
+
+// The routine of both; only a command (commandRunning) measures the
+// trees of directories.
+void ShowFileInfo(Filer& f);
+void FileInfo(Filer& f);
+
+}  // namespace kd
