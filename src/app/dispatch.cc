@@ -8,6 +8,7 @@
 #include "commands/menus/settings_menus.h"
 #include "commands/files/copy_files.h"
 #include "commands/info/file_info.h"
+#include "commands/info/set_attributes.h"
 #include "commands/files/make_dir.h"
 #include "commands/files/rename_files.h"
 #include "commands/files/move_files.h"
@@ -69,8 +70,8 @@ const InternalCommand kTable[] = {
     {"SET PATH MASK", SetPathMask},        // 24
     {"CLEAR WINDOW", ClearWindow},         // 25
     {"FILE INFO.", FileInfo},                  // 26
-    {"SET FILE ATTR.", NotAvailable},       // 27
-    {"SET TIME STUMP", NotAvailable},       // 28
+    {"SET FILE ATTR.", SetFileAttr},           // 27
+    {"SET TIME STUMP", SetTimeStump},          // 28
     {"VIEW FILE", ViewFile},                // 29
     {"MARK BACKWARD", MarkBackward},           // 30
     {"TOP/BOTTOM", TopBottom},                 // 31

@@ -179,7 +179,6 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
       ClearMessageArea(f);
       return Choice::Stop;
     }
-    WriteLine(f);
     std::string full = ExpandPath(f, typed);
     if (full.empty() || (!EndsInBackslash(typed) && (SameText(full, ExpandPath(f, source)) ||
                                                      SameFile(f, full, source))))

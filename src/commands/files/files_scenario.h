@@ -2,6 +2,8 @@
 // command, sorted listings, and helpers to put the cursor on an entry, to
 // read host files and to take a checksum of every file of a tree.
 #pragma once
+#include <sys/xattr.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -87,6 +89,14 @@ class FilesScenario : public scenario::Scenario {
   void typeKey(char c) {
     type(letter(c));
     at_ = 0;
+  }
+  // Whether the temporary file system keeps the extended attribute of the
+  // hidden, system and archive bits.
+  bool xattrsWork() {
+    makeFile("probe");
+    bool works = setxattr(host("probe").c_str(), "user.DOSATTRIB", "0x20", 4, 0) == 0;
+    std::filesystem::remove(host("probe"));
+    return works;
   }
   std::string read(std::string_view rel) {
     std::ifstream in(host(rel), std::ios::binary);

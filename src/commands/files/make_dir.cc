@@ -19,7 +19,6 @@ void MakeDir(Filer& f) {
   std::string name;
   LineInput(f, name, 255);
   if (f.abortFlag) return;
-  WriteLine(f);
   std::string path = CurrentPath(f).str() + name;
   Dos& dos = f.machine.dos;
   DosError e = name.empty() ? DosError::PathNotFound

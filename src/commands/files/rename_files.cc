@@ -37,7 +37,6 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
   int nameAt = int(DirectoryPart(text).size()) + 1;
   LineInput(f, text, 255, nameAt);
   if (f.abortFlag) return;
-  WriteLine(f);
   std::string typed = f.startup.longNames ? text : ExpandPath(f, text);
   std::string dir = CurrentPath(f).str();
   // A name with "?" in the same directory: the block rename does it.
@@ -58,7 +57,6 @@ void RenameNameOnly(Filer& f, const std::string& oldName) {
   std::string text = oldName;
   LineInput(f, text, 12, 1);
   if (f.abortFlag) return;
-  WriteLine(f);
   UpperCaseInPlace(text, f.doubleByte());
   if (!RenameByName(f, oldName, text)) return CannotRename(f);
   LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + text);

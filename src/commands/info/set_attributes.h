@@ -1,0 +1,13 @@
+// SET FILE ATTR. and SET TIME STUMP: one new value, asked once with the
+// cursor entry's value in the field, given to every marked entry (or the
+// cursor entry), each reported on its own line.
+#pragma once
+
+namespace kd {
+
+struct Filer;
+
+void SetFileAttr(Filer& f);
+void SetTimeStump(Filer& f);
+
+}  // namespace kd
