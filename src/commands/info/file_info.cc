@@ -63,7 +63,9 @@ std::string PathText(Filer& f) {
   std::string path = CurrentFile(f).str();
   DosText full;
   if (f.startup.longNames && ok(f.machine.dos.hostPathForm(path, full))) path = full;
-  std::string text = DisplayForm(f, path);
+  // Host names as they are: the lower-case switch is for 8.3 names.
+  std::string text = f.startup.longNames ? DisplayForm(path, f.settings.on(sw::SlashSeparators), false, f.doubleByte())
+                                         : DisplayForm(f, path);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   // On 80 columns: 71 characters, else the first two, "~" and the last 69.
