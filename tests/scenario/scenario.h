@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -191,6 +192,7 @@ class Scenario : public ::testing::Test {
       else keyboard().push(*t.key);
     }
     script_.clear();
+    if (shiftPollHook) keyboard().setShiftPollHook(shiftPollHook);
     filer_ = std::make_unique<Filer>(*machine_);
     StdoutCapture capture(host("stdout"));
     int code = RunFiler(*filer_, args);
@@ -250,6 +252,8 @@ class Scenario : public ::testing::Test {
   bool screenHas(std::string_view text) { return screenText().find(text) != std::string::npos; }
 
   HeadlessOptions options;
+  // Added to the keyboard's shift state at every poll of the next runs.
+  std::function<std::uint8_t()> shiftPollHook;
 
  private:
   std::filesystem::path root_;

@@ -61,6 +61,9 @@ class ScriptedKeyboard : public Keyboard {
   // Reading here throws std::runtime_error(what): a failure of the host
   // in the middle of a run, for the tests of what the filer does then.
   void pushHostFailure(const std::string& what);
+  // Called at every shiftState(); its bits are added to the answer. Tests
+  // hold Ctrl and Alt, or change the files, in the middle of a long operation.
+  void setShiftPollHook(std::function<std::uint8_t()> hook) { shiftHook_ = std::move(hook); }
   std::size_t pending() const;
   int beeps() const { return beeps_; }
   int flushes() const { return flushes_; }
@@ -93,6 +96,7 @@ class ScriptedKeyboard : public Keyboard {
   std::size_t arrived_ = 0;  // the first entries of script_ that have come
   Clock::time_point now_{}, lastScheduled_{};
   HeldGuess held_;
+  std::function<std::uint8_t()> shiftHook_;
   Keystroke last_;
   int beeps_ = 0, flushes_ = 0, idleWaits_ = 0;
 };

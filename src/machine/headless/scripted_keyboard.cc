@@ -84,6 +84,7 @@ std::uint8_t ScriptedKeyboard::shiftState() {
   }
   for (; waiting != end; ++waiting)
     if (waiting->key && AsksToInterrupt(*waiting->key)) s |= shift::Ctrl | shift::Alt;
+  if (shiftHook_) s |= shiftHook_();
   return s;
 }
 
