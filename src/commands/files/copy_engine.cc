@@ -49,8 +49,8 @@ void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::stri
     if (IsDotEntry(r)) continue;
     std::string name = r.name.str();
     if ((r.attr & attr::Directory) && !r.link) {
-      std::string made = tree.destination + to + LongLastComponent(f, tree.source + from + name);
-      if (!MakeTargetDirectory(f, made, r.attr)) return;
+      std::string made;
+      if (!MakeTargetDirectory(f, tree.destination + to, tree.source + from + name, r.attr, made)) return;
       CopyTree(f, tree, from + name + "\\", to + std::string(FileNamePart(made)) + "\\");
       FinishTargetDirectory(f, made, r.attr);
     } else if (r.link || (r.attr & ~CopyMask(f)) == 0) {
@@ -76,21 +76,31 @@ void CopyMatches(Filer& f, const std::string& source, const std::string& destina
 
 }  // namespace
 
-bool MakeTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs) {
-  Report(f, Msg("Making directory ") + Shown(f, path));
+bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view source, std::uint8_t attrs,
+                         std::string& made) {
+  std::string dir(destDir);
+  Report(f, Msg("Making directory ") + Shown(f, dir + LongLastComponent(f, source)));
   Dos& dos = f.machine.dos;
-  DosError e = f.startup.longNames ? dos.longMakeDir(path) : dos.makeDir(path);
+  DosText name;
+  DosError e = DosError::Ok;
+  if (f.startup.longNames) {
+    e = dos.makeDirNamed(dir, WithoutBackslash(source), name);
+  } else {
+    name = std::string(FileNamePart(WithoutBackslash(source)));
+    e = dos.makeDir(dir + name);
+  }
+  made = dir + name;
   std::uint8_t found = 0;
-  // Access denied is also what an existing directory answers: only a
-  // directory that is there afterwards counts as made.
-  bool there = ok(e) || (e == DosError::AccessDenied && ok(dos.getAttributes(path, found)) &&
-                         (found & attr::Directory));
+  // An existing directory answers too: only a directory that is there
+  // afterwards counts as made.
+  bool there = ok(e) || ((e == DosError::FileExists || e == DosError::AccessDenied) &&
+                         ok(dos.getAttributes(made, found)) && (found & attr::Directory));
   if (!there) {
     Report(f, Msg("Cannot write to disk"));
     f.operationFailed = true;
     return false;
   }
-  if (ok(e)) dos.setAttributes(path, std::uint8_t(attrs & kKeptDirAttrs));
+  if (ok(e)) dos.setAttributes(made, std::uint8_t(attrs & kKeptDirAttrs));
   return true;
 }
 
@@ -142,8 +152,8 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
         return CannotCopy(f);  // a directory onto a file
       }
     } else if (sourceIsDir) {
-      std::string made = std::string(DirectoryPart(destination)) + LongLastComponent(f, source);
-      if (!MakeTargetDirectory(f, made, sourceAttrs)) return;
+      std::string made;
+      if (!MakeTargetDirectory(f, DirectoryPart(destination), source, sourceAttrs, made)) return;
       TreeCopy tree{source, made + "\\", copied};
       CopyTree(f, tree, "", "");
       FinishTargetDirectory(f, made, sourceAttrs);

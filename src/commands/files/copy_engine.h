@@ -16,11 +16,12 @@ struct Filer;
 // true when it starts a file, false when the policy skips it.
 void CopyItem(Filer& f, std::string source, std::string destination, bool& copied);
 
-// Makes a destination directory and reports it; an existing directory is
-// used as it is. False when there is no directory at path afterwards.
-// The read-only bit is left for the caller to give once the directory is
-// filled.
-bool MakeTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs);
+// Makes the directory named like source in destDir and reports it; an
+// existing directory is used as it is. made is its path (the DOS name it
+// has there). False when there is no directory afterwards. The read-only
+// bit is left for the caller to give once the directory is filled.
+bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view source, std::uint8_t attrs,
+                         std::string& made);
 
 // Gives a directory made by MakeTargetDirectory its read-only bit, if it had one.
 void FinishTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs);

@@ -124,19 +124,22 @@ Outcome CopyData(Filer& f, std::string_view source, std::string_view dir, std::s
   return closed && in.close() ? Outcome::Done : Outcome::Failed;
 }
 
-// The destination takes the source's long name when the names agree (the
-// short name of a copy into its own place is the source's alias).
-std::string FinalName(Filer& f, std::string_view source, std::string_view destination) {
-  if (f.startup.longNames && SameText(FileNamePart(source), FileNamePart(destination)))
-    return std::string(DirectoryPart(destination)) + LongLastComponent(f, source);
-  return std::string(destination);
-}
-
-bool PutInPlace(Filer& f, std::string_view work, const std::string& target) {
+// The work file takes the destination's place. Where the names agree the
+// destination gets the source's own host name (the destination's path
+// holds the source's alias). The final path, or nothing when it failed.
+std::string PutInPlace(Filer& f, std::string_view work, std::string_view source, std::string_view destination) {
   Dos& dos = f.machine.dos;
+  std::string dir(DirectoryPart(destination));
+  DosText name;
+  if (f.startup.longNames && SameText(FileNamePart(source), FileNamePart(destination))) {
+    bool exists = ok(dos.namedIn(dir, source, name));
+    if (!ok(dos.renameNamed(work, dir, source, exists)) || !ok(dos.namedIn(dir, source, name))) return {};
+    return dir + name;
+  }
   std::uint8_t a = 0;
-  if (ok(dos.getAttributes(target, a))) return ok(dos.longReplace(work, target));
-  return ok(dos.longRename(work, target));
+  bool exists = ok(dos.getAttributes(destination, a));
+  DosError e = exists ? dos.longReplace(work, destination) : dos.longRename(work, destination);
+  return ok(e) ? std::string(destination) : std::string();
 }
 
 void RemoveWork(Filer& f, const std::string& work) {
@@ -168,8 +171,8 @@ void TransferFile(Filer& f, std::string_view source, const FindRecord& found, st
   }
   progress.finish();
   WriteLine(f);
-  std::string target = FinalName(f, source, destination);
-  if (o == Outcome::Done && PutInPlace(f, work, target)) {
+  std::string target = o == Outcome::Done ? PutInPlace(f, work, source, destination) : std::string();
+  if (!target.empty()) {
     // After the rename, so that a name that is hidden by itself needs no
     // stored attribute; a file system that cannot keep them still has the data.
     if (!found.link) f.machine.dos.setAttributes(target, std::uint8_t(found.attr & kFileAttrs));

@@ -53,6 +53,7 @@ class FilesScenario : public scenario::Scenario {
   // keys can be worked out from the listing.
   void open(std::string left = "C:\\SRC", std::string right = "C:\\DST") {
     left_ = left, right_ = right;
+    forgetState();  // a fresh start takes the windows' paths from the arguments
     run({left, right});
     at_ = 0;
   }

@@ -24,10 +24,12 @@ bool LookUp(Filer& f, std::string_view path, FindRecord& out) {
 
 void MoveItem(Filer& f, const std::string& source, const std::string& destination);
 
+// The entry keeps its exact host name where it goes.
 bool RenameInPlace(Filer& f, const std::string& source, const std::string& destination) {
   Dos& dos = f.machine.dos;
   if (!f.startup.longNames) return ok(dos.rename(source, destination));
-  return ok(dos.longRename(source, std::string(DirectoryPart(destination)) + LongLastComponent(f, source)));
+  if (!SameText(FileNamePart(source), FileNamePart(destination))) return ok(dos.longRename(source, destination));
+  return ok(dos.renameNamed(source, DirectoryPart(destination), source, false));
 }
 
 void MoveFile(Filer& f, const std::string& source, const std::string& destination) {
@@ -41,8 +43,8 @@ void MoveFile(Filer& f, const std::string& source, const std::string& destinatio
 }
 
 void MoveDirectory(Filer& f, const std::string& source, const std::string& destination, std::uint8_t attrs) {
-  std::string made = std::string(DirectoryPart(destination)) + LongLastComponent(f, source);
-  if (!MakeTargetDirectory(f, made, attrs)) return;
+  std::string made;
+  if (!MakeTargetDirectory(f, DirectoryPart(destination), source, attrs, made)) return;
   FindState search;
   FindRecord r;
   for (DosError e = f.machine.dos.findFirst(source + "\\*.*", kAnyEntry, search, r); ok(e);

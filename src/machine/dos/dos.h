@@ -164,6 +164,19 @@ class Dos {
   // step (the copy putting its work file in place). Refuses a directory,
   // and the source itself reached by another name.
   DosError longReplace(std::string_view from, std::string_view to);
+  // Entries named after another entry: the new one gets exactly the host
+  // name of `like`, whatever bytes it holds (names the code page cannot
+  // show, names too long for a DOS path), so a copy or a move never gives
+  // a host file an alias for a name. toDir is a directory.
+  // renameNamed: `from` goes into toDir under that name; an existing
+  // regular file of that name is replaced only when asked (never the
+  // source itself, never a directory or a read-only file).
+  DosError renameNamed(std::string_view from, std::string_view toDir, std::string_view like, bool replace);
+  // makeDirNamed: made is the new directory's DOS name in toDir; for a
+  // name that exists already it is that entry's, with FileExists.
+  DosError makeDirNamed(std::string_view toDir, std::string_view like, DosText& made);
+  // The DOS name an entry named like `like` has in toDir; FileNotFound when none.
+  DosError namedIn(std::string_view toDir, std::string_view like, DosText& name);
   // Whether two paths reach the same file (device and inode, links followed).
   DosError sameFile(std::string_view a, std::string_view b, bool& same);
   // A symbolic link made again at `to` (a long name), pointing where

@@ -2,6 +2,8 @@
 // long path form, and making and renaming entries under real host names.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "machine/dos/dos_impl.h"
 
 namespace kd {
@@ -103,6 +105,82 @@ DosError Dos::longRename(std::string_view from, std::string_view to) {
 
 DosError Dos::longReplace(std::string_view from, std::string_view to) {
   return longRenameTo(*impl_, from, to, true);
+}
+
+}  // namespace kd
+
+namespace kd {
+
+namespace {
+
+struct NamedTarget {
+  Location dir;
+  std::shared_ptr<const Listing> listing;
+  std::string host;
+  long index = -1;
+};
+
+DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like, NamedTarget& t) {
+  Leaf model;
+  if (DosError e = d.resolveExisting(like, model); !ok(e)) return e;
+  if (model.isDirRef) return DosError::AccessDenied;
+  t.host = std::string(model.slot()->host);
+  if (DosError e = d.resolveDir(toDir, t.dir); !ok(e)) return e;
+  t.listing = d.listings.get(d.hostPath(t.dir));
+  if (!t.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  t.index = t.listing->findHost(t.host);
+  // Otherwise the entry DOS takes for the same name (another case of it):
+  // that one is used or replaced, and keeps its own host name.
+  if (t.index < 0) t.index = t.listing->find(longNameOf(*model.slot(), d.cp), d.cp);
+  if (t.index >= 0) t.host = std::string(t.listing->names[std::size_t(t.index)].host);
+  return DosError::Ok;
+}
+
+}  // namespace
+
+DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::string_view like, bool replace) {
+  Impl& d = *impl_;
+  Leaf a;
+  NamedTarget t;
+  if (DosError e = d.resolveExisting(from, a); !ok(e)) return e;
+  if (a.isDirRef) return DosError::AccessDenied;
+  if (DosError e = targetLike(d, toDir, like, t); !ok(e)) return e;
+  if (a.dir.drive != t.dir.drive) return DosError::NotSameDevice;
+  Leaf b;
+  b.dir = t.dir;
+  b.listing = t.listing;
+  b.index = t.index;
+  if (replace && b.slot()) {
+    std::string dst = d.hostPath(b.dir) + "/" + t.host;
+    std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host);
+    struct stat sd {}, ss {};
+    if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
+    if (!S_ISREG(sd.st_mode) || (sd.st_dev == ss.st_dev && sd.st_ino == ss.st_ino)) return DosError::AccessDenied;
+    if (!(sd.st_mode & S_IWUSR)) return DosError::AccessDenied;
+  }
+  return d.renameHost(a, b, t.host, replace);
+}
+
+DosError Dos::makeDirNamed(std::string_view toDir, std::string_view like, DosText& made) {
+  Impl& d = *impl_;
+  NamedTarget t;
+  if (DosError e = targetLike(d, toDir, like, t); !ok(e)) return e;
+  if (t.index >= 0) {
+    made = t.listing->names[std::size_t(t.index)].shortName.str();
+    return DosError::FileExists;
+  }
+  std::string dir = d.hostPath(t.dir);
+  if (mkdir((dir + (dir.back() == '/' ? "" : "/") + t.host).c_str(), 0777) != 0) return errnoToDos(errno);
+  d.listings.forget(dir);
+  return namedIn(toDir, like, made);
+}
+
+DosError Dos::namedIn(std::string_view toDir, std::string_view like, DosText& name) {
+  NamedTarget t;
+  if (DosError e = targetLike(*impl_, toDir, like, t); !ok(e)) return e;
+  if (t.index < 0) return DosError::FileNotFound;
+  name = t.listing->names[std::size_t(t.index)].shortName.str();
+  return DosError::Ok;
 }
 
 }  // namespace kd

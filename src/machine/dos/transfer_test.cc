@@ -92,5 +92,43 @@ TEST_F(TransferTest, LinksAreMadeAgainAsLinks) {
   EXPECT_EQ(dos->copyLink("DANGLING", "TO\\a long link name"), DosError::FileExists);
 }
 
+TEST_F(TransferTest, NamedEntriesTakeTheExactHostNameOfTheirModel) {
+  const std::string bad = "caf\xFF\xFE name";  // no character of any code page
+  const std::string longest(255, 'L');
+  tree.dir("from");
+  tree.dir("to");
+  tree.file("from/" + bad, "bad");
+  tree.file("from/" + longest, "long");
+  tree.dir("from/Docs");
+  tree.dir("to/DOCS");
+  tree.file("work1", "w1");
+  tree.file("work2", "w2");
+  boot();
+  std::vector<std::string> from = names("FROM\\*.*", 0x37);
+  auto aliasOf = [&](const std::string& prefix) {
+    for (const std::string& n : from)
+      if (n.rfind(prefix, 0) == 0) return "FROM\\" + n;
+    return std::string("FROM\\?");
+  };
+  ASSERT_EQ(dos->renameNamed("WORK1", "TO\\", aliasOf("CAF"), false), DosError::Ok);
+  ASSERT_EQ(dos->renameNamed("WORK2", "TO", aliasOf("LLL"), false), DosError::Ok);
+  EXPECT_EQ(readAll("TO\\" + names("TO\\CAF*.*")[0]), "w1");
+  EXPECT_TRUE(tree.exists("to/" + bad));
+  EXPECT_TRUE(tree.exists("to/" + longest));
+  tree.file("work3", "w3");
+  boot();
+  EXPECT_EQ(dos->renameNamed("WORK3", "TO", aliasOf("CAF"), false), DosError::AccessDenied);  // never replaced unasked
+  ASSERT_EQ(dos->renameNamed("WORK3", "TO", aliasOf("CAF"), true), DosError::Ok);
+  EXPECT_EQ(readAll("TO\\" + names("TO\\CAF*.*")[0]), "w3");
+  DosText made;
+  EXPECT_EQ(dos->makeDirNamed("TO", "FROM\\DOCS", made), DosError::FileExists);  // another case is the same name
+  EXPECT_EQ(made, "DOCS");
+  EXPECT_FALSE(tree.exists("to/Docs"));
+  ASSERT_EQ(dos->makeDirNamed("FROM\\DOCS", aliasOf("CAF"), made), DosError::Ok);
+  EXPECT_TRUE(tree.exists("from/Docs/" + bad));
+  EXPECT_EQ(dos->namedIn("FROM\\DOCS", aliasOf("CAF"), made), DosError::Ok);
+  EXPECT_EQ(made.substr(0, 3), "CAF");
+}
+
 }  // namespace
 }  // namespace kd::testing_dos
