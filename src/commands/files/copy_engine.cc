@@ -230,14 +230,18 @@ void CopyOneFile(Filer& f, std::string_view source, std::string destination, boo
     f.operationFailed = true;
     return;
   }
-  if (LookUp(f, destination, kAnyEntry, to)) {
+  const std::string asked = destination;
+  bool exists = LookUp(f, destination, kAnyEntry, to);
+  if (exists) {
     bool same = SameFile(f, source, destination) || SameText(source, destination);
     if ((same && CopyOption(f) != 4) || (to.attr & attr::Directory)) return CannotCopy(f);
     Choice c = ApplyPolicy(f, source, from, destination, to, copied);
     if (c == Choice::Stop) return;
     if (c == Choice::Skip) return Skip(f, source, copied);
   }
-  TransferFile(f, source, from, destination);
+  // A new name from the question may exist too: it is overwritten.
+  if (destination != asked) exists = LookUp(f, destination, kAnyEntry, to);
+  TransferFile(f, source, from, destination, exists);
 }
 
 }  // namespace kd

@@ -110,36 +110,31 @@ Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyPr
   }
 }
 
-Outcome CopyData(Filer& f, std::string_view source, std::string_view dir, std::string& work,
-                 std::int64_t total, CopyProgress& progress) {
+Outcome CopyData(Filer& f, std::string_view source, const FindRecord& found, std::string_view dir,
+                 std::string& work, CopyProgress& progress) {
   Dos& dos = f.machine.dos;
   Handle in(dos), out(dos);
   if (!ok(dos.open(source, open_mode::Read, in.id()))) return Outcome::Failed;
   in.taken();
   if (!CreateWork(dos, dir, out, work)) return Outcome::Failed;
-  Outcome o = CopyBlocks(f, in, out, total, progress);
+  Outcome o = CopyBlocks(f, in, out, found.size, progress);
   if (o != Outcome::Done) return o;
   if (!ok(dos.copyFileTimes(in.id(), out.id()))) return Outcome::Failed;
+  // Best kept: a file system without stored attributes still gets the data.
+  dos.setHandleAttributes(out.id(), std::uint8_t(found.attr & kFileAttrs));
   bool closed = out.close();
   return closed && in.close() ? Outcome::Done : Outcome::Failed;
 }
 
 // The work file takes the destination's place. Where the names agree the
 // destination gets the source's own host name (the destination's path
-// holds the source's alias). The final path, or nothing when it failed.
-std::string PutInPlace(Filer& f, std::string_view work, std::string_view source, std::string_view destination) {
+// holds the source's alias).
+bool PutInPlace(Filer& f, std::string_view work, std::string_view source, std::string_view destination,
+                bool exists) {
   Dos& dos = f.machine.dos;
-  std::string dir(DirectoryPart(destination));
-  DosText name;
-  if (f.startup.longNames && SameText(FileNamePart(source), FileNamePart(destination))) {
-    bool exists = ok(dos.namedIn(dir, source, name));
-    if (!ok(dos.renameNamed(work, dir, source, exists)) || !ok(dos.namedIn(dir, source, name))) return {};
-    return dir + name;
-  }
-  std::uint8_t a = 0;
-  bool exists = ok(dos.getAttributes(destination, a));
-  DosError e = exists ? dos.longReplace(work, destination) : dos.longRename(work, destination);
-  return ok(e) ? std::string(destination) : std::string();
+  if (f.startup.longNames && SameText(FileNamePart(source), FileNamePart(destination)))
+    return ok(dos.renameNamed(work, DirectoryPart(destination), source, exists));
+  return ok(exists ? dos.longReplace(work, destination) : dos.longRename(work, destination));
 }
 
 void RemoveWork(Filer& f, const std::string& work) {
@@ -157,7 +152,8 @@ std::string WorkFileName(int attempt) {
   return name;
 }
 
-void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination) {
+void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
+                  bool destinationExists) {
   std::string line = Msg("copy ") + Shown(f, std::string(source) + " ---> " + std::string(destination) + " ....");
   WriteText(f, line);
   CopyProgress progress(f);
@@ -167,17 +163,11 @@ void TransferFile(Filer& f, std::string_view source, const FindRecord& found, st
   if (found.link) {
     o = LinkWork(f.machine.dos, source, dir, work) ? Outcome::Done : Outcome::Failed;
   } else {
-    o = CopyData(f, source, dir, work, found.size, progress);
+    o = CopyData(f, source, found, dir, work, progress);
   }
   progress.finish();
   WriteLine(f);
-  std::string target = o == Outcome::Done ? PutInPlace(f, work, source, destination) : std::string();
-  if (!target.empty()) {
-    // After the rename, so that a name that is hidden by itself needs no
-    // stored attribute; a file system that cannot keep them still has the data.
-    if (!found.link) f.machine.dos.setAttributes(target, std::uint8_t(found.attr & kFileAttrs));
-    return;
-  }
+  if (o == Outcome::Done && PutInPlace(f, work, source, destination, destinationExists)) return;
   RemoveWork(f, work);
   if (o != Outcome::Interrupted) Report(f, Msg("Cannot write to disk"));
   f.operationFailed = true;

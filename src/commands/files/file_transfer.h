@@ -14,7 +14,9 @@ struct Filer;
 // Copies source (found as `found`) to destination. A failure writes
 // "Cannot write to disk" and sets operationFailed; an interruption sets it
 // alone. Either way no work file and no partial destination stay behind.
-void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination);
+// destinationExists: the destination was found when the policy looked.
+void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
+                  bool destinationExists);
 
 // The work file names of a directory, the first free one taken: the
 // classic "!zorva!.bin" and then numbered ones, so that a user's file of

@@ -83,12 +83,15 @@ TEST_F(Info, ALongPathKeepsItsDriveAndItsEnd) {
 }
 
 TEST_F(Info, AnEmptyListing) {
-  writeKdDef(FilesKdDef("827 -\r\n"));
-  makeDir("c/EMPTY");
-  open("C:\\EMPTY", "C:\\DST");
+  writeKdDef(FilesKdDef("806 +\r\n"));  // a root without its volume label lists nothing
+  makeDir("empty");
+  mapDrive('E', "empty");
+  open("E:\\", "C:\\DST");
   typeKey('f');
   again();
-  if (listing(kWindow1).count == 0) EXPECT_EQ(line(2).substr(0, 20), "Path:    No files ..");
+  ASSERT_EQ(listing(kWindow1).count, 0);
+  EXPECT_EQ(line(2).substr(0, 21), "Path:    No files ...");
+  EXPECT_EQ(line(3).substr(0, 65), "FileAttribute :  **** / ****-**-**  **:**:**  / Size            0");
 }
 
 }  // namespace

@@ -133,6 +133,9 @@ class Dos {
   // buffer; moved 0 is the end of the source.
   DosError copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t bufferSize,
                      std::size_t count, std::size_t& moved);
+  // 4301h by handle: the attributes of an open file (the copy gives them
+  // to its work file before the rename, with no path to look up again).
+  DosError setHandleAttributes(std::uint16_t handle, std::uint8_t attrs);
   // The access and modification times of one file given to another, whole.
   DosError copyFileTimes(std::uint16_t from, std::uint16_t to);
   DosError getFileTime(std::uint16_t handle, std::uint32_t& dosTime);

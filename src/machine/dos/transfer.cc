@@ -69,6 +69,20 @@ DosError Dos::copyFileTimes(std::uint16_t from, std::uint16_t to) {
   return futimens(out->fd.get(), times) == 0 ? DosError::Ok : errnoToDos(errno);
 }
 
+DosError Dos::setHandleAttributes(std::uint16_t handle, std::uint8_t attrs) {
+  OpenFile* f = impl_->file(handle);
+  if (!f) return DosError::InvalidHandle;
+  struct stat st {};
+  if (fstat(f->fd, &st) != 0) return errnoToDos(errno);
+  if (attrs & attr::Directory) return DosError::AccessDenied;
+  std::string name = f->hostPath.substr(f->hostPath.rfind('/') + 1);
+  if (f->written) {  // the archive bit a close would set is given now
+    impl_->markArchived(f->fd);
+    f->written = false;
+  }
+  return impl_->storeAttributes(f->hostPath, st, name, attrs);
+}
+
 DosError Dos::sameFile(std::string_view a, std::string_view b, bool& same) {
   same = false;
   std::string ha, hb;
