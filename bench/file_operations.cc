@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "app/run_filer.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
 

@@ -5,6 +5,7 @@
 #include "model/paths.h"
 #include "model/settings.h"
 #include "console/line_input.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "model/filer.h"
@@ -183,7 +184,7 @@ void Skip(Filer& f, std::string_view source, bool& copied) {
 Choice AskNewName(Filer& f, std::string_view source, std::string& destination, bool& copied) {
   std::string typed = destination;
   for (;;) {
-    WriteText(f, Msg("New name : "));
+    WriteText(f.screen, Msg("New name : "));
     LineInput(f, typed, 79);
     if (f.abortFlag) {
       ClearMessageArea(f);
@@ -209,7 +210,7 @@ Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, st
     case 0: return Choice::Copy;
     case 1: return from.time > to.time ? Choice::Copy : Choice::Skip;
     case 2:
-      WriteText(f, Shown(f, destination) + Msg(" exists already. Choice overwrite or not ([y]/n)? "));
+      WriteText(f.screen, Shown(f, destination) + Msg(" exists already. Choice overwrite or not ([y]/n)? "));
       if (AskYesNo(f)) return Choice::Copy;
       if (!f.abortFlag) return Choice::Skip;
       ClearMessageArea(f);

@@ -2,6 +2,7 @@
 
 #include "commands/files/copy_engine.h"
 #include "commands/files/file_ops.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "model/accessors.h"
@@ -54,7 +55,7 @@ void CopyFiles(Filer& f) {
     if (e.marked) CopyMarked(f, e, done);
   }
   if (!done) CopyCursorEntry(f);
-  WriteText(f, tr("finished...."));
+  WriteText(f.screen, tr("finished...."));
   SwallowAbortKey(f);
   ReloadAfterCopy(f);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "console/console.h"
 #include "console/screen.h"
 #include "model/filer.h"
 
@@ -17,7 +18,7 @@ constexpr std::int64_t kDay = 24 * 60 * 60 * 100;
 }  // namespace
 
 CopyProgress::CopyProgress(Filer& f)
-    : f_(f), x_(CursorX(f)), y_(CursorY(f)), room_(x_ + kWidth <= f.console.window.width()),
+    : f_(f), x_(CursorX(f.screen)), y_(CursorY(f.screen)), room_(x_ + kWidth <= f.console.window.width()),
       start_(now()), last_(start_) {}
 
 std::int64_t CopyProgress::now() const {
@@ -26,9 +27,9 @@ std::int64_t CopyProgress::now() const {
 }
 
 void CopyProgress::show(const char* text) {
-  MoveTo(f_, x_, y_);
-  WriteText(f_, text);
-  MoveTo(f_, x_, y_);
+  MoveTo(f_.screen, x_, y_);
+  WriteText(f_.screen, text);
+  MoveTo(f_.screen, x_, y_);
 }
 
 void CopyProgress::update(std::int64_t done, std::int64_t total) {

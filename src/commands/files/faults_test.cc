@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "commands/files/files_scenario.h"
+#include "scenario/files_scenario.h"
 
 namespace kd::files_test {
 namespace {

@@ -1,6 +1,7 @@
 #include "commands/files/file_ops.h"
 
 #include "model/settings.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "base/text.h"
@@ -75,7 +76,7 @@ std::string LongLastComponent(Filer& f, std::string_view path) {
 
 std::string Msg(std::string_view english) { return std::string(tr(english)); }
 
-void Report(Filer& f, std::string_view line) { WriteLine(f, line); }
+void Report(Filer& f, std::string_view line) { WriteLine(f.screen, line); }
 
 std::string Shown(Filer& f, std::string_view path) { return DisplayForm(f, path); }
 

@@ -7,6 +7,7 @@
 #include "commands/files/copy_progress.h"
 #include "commands/files/file_ops.h"
 #include "model/settings.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "model/filer.h"
 #include "model/listing_storage.h"
@@ -155,7 +156,7 @@ std::string WorkFileName(int attempt) {
 void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
                   bool destinationExists) {
   std::string line = Msg("copy ") + Shown(f, std::string(source) + " ---> " + std::string(destination) + " ....");
-  WriteText(f, line);
+  WriteText(f.screen, line);
   CopyProgress progress(f);
   std::string work;
   std::string_view dir = DirectoryPart(destination);
@@ -166,7 +167,7 @@ void TransferFile(Filer& f, std::string_view source, const FindRecord& found, st
     o = CopyData(f, source, found, dir, work, progress);
   }
   progress.finish();
-  WriteLine(f);
+  WriteLine(f.screen);
   if (o == Outcome::Done && PutInPlace(f, work, source, destination, destinationExists)) return;
   RemoveWork(f, work);
   if (o != Outcome::Interrupted) Report(f, Msg("Cannot write to disk"));

@@ -1,6 +1,6 @@
 // Names that a shell, a terminal or a DOS path would trip over go through
 // copy, move, rename and delete as themselves, with stable aliases.
-#include "commands/files/files_scenario.h"
+#include "scenario/files_scenario.h"
 
 namespace kd::files_test {
 namespace {

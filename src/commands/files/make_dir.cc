@@ -2,6 +2,7 @@
 
 #include "commands/files/file_ops.h"
 #include "console/line_input.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
@@ -14,8 +15,8 @@ namespace kd {
 void MakeDir(Filer& f) {
   OpenMessageArea(f);
   ClearMessageArea(f);
-  WriteLine(f, tr("Make Directory ---"));
-  WriteText(f, tr("Directory name : "));
+  WriteLine(f.screen, tr("Make Directory ---"));
+  WriteText(f.screen, tr("Directory name : "));
   std::string name;
   LineInput(f, name, 255);
   if (f.abortFlag) return;
@@ -24,7 +25,7 @@ void MakeDir(Filer& f) {
   DosError e = name.empty() ? DosError::PathNotFound
                : f.startup.longNames ? dos.longMakeDir(path)
                                      : dos.makeDir(path);
-  if (!ok(e)) WriteLine(f, tr("Can't make directory"));
+  if (!ok(e)) WriteLine(f.screen, tr("Can't make directory"));
   LoadWindow(f, CurrentWindow(f), CurrentFile(f).str());
 }
 

@@ -3,6 +3,7 @@
 #include "commands/files/copy_engine.h"
 #include "commands/files/file_ops.h"
 #include "commands/files/remove_files.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
@@ -119,7 +120,7 @@ void MoveFiles(Filer& f) {
     std::string s = CurrentFile(f).str();
     MoveEntry(f, std::string(FileNamePart(s)), s, DestinationFor(f, FileNamePart(s)));
   }
-  WriteText(f, tr("finished...."));
+  WriteText(f.screen, tr("finished...."));
   SwallowAbortKey(f);
   std::string next = NameAt(list, k == int(list.size()) ? k - 1 : k + 1);
   Window other = OtherWindow(f);

@@ -3,6 +3,7 @@
 #include "commands/files/file_ops.h"
 #include "console/keys.h"
 #include "console/line_input.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "dir/load_window.h"
 #include "model/accessors.h"
@@ -17,7 +18,7 @@ constexpr std::uint16_t kAnyEntry = 0x37;
 constexpr std::uint8_t kChangeable = 0x27;
 
 bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
-  WriteText(f, Shown(f, path) + Msg(" is readonly file. Choice remove or not ([y]/n)? "));
+  WriteText(f.screen, Shown(f, path) + Msg(" is readonly file. Choice remove or not ([y]/n)? "));
   return AskYesNo(f);
 }
 
@@ -72,7 +73,7 @@ void RemoveEntry(Filer& f, const EntrySnapshot& e) {
     return;
   }
   if (e.name == "*.*") {
-    WriteText(f, tr("All files will be removed. OK([y]/n)?"));
+    WriteText(f.screen, tr("All files will be removed. OK([y]/n)?"));
     if (!AskYesNo(f)) return;
   }
   DeletePath(f, here + e.name);
@@ -123,7 +124,7 @@ void RemoveFiles(Filer& f) {
     done = true;
   }
   if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
-  WriteText(f, tr("finished...."));
+  WriteText(f.screen, tr("finished...."));
   SwallowAbortKey(f);
   std::string name = NameAfterRemoval(f, list, k);
   if (CurrentPath(f).str() == OtherPath(f).str()) ReloadOtherWindow(f, list, sameCursor);

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "commands/files/file_ops.h"
 #include "console/line_input.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
@@ -15,7 +16,7 @@ namespace kd {
 
 namespace {
 
-void CannotRename(Filer& f) { WriteLine(f, tr("Can not rename.")); }
+void CannotRename(Filer& f) { WriteLine(f.screen, tr("Can not rename.")); }
 
 // The block rename in the window's directory (the working directory):
 // plain files only, "?" keeps the old character.
@@ -70,13 +71,13 @@ void RenameFiles(Filer& f) {
   ClearMessageArea(f);
   std::string dir = CurrentPath(f).str();
   f.machine.dos.changeDir(dir.size() > 3 ? WithoutBackslash(dir) : dir);
-  WriteLine(f, tr("Rename ---"));
-  WriteText(f, tr("newname : "));
+  WriteLine(f.screen, tr("Rename ---"));
+  WriteText(f.screen, tr("newname : "));
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
   int k = CurrentEntryIndex(f);
   const EntrySnapshot* e = k >= 1 && k <= int(list.size()) ? &list[std::size_t(k - 1)] : nullptr;
   if (!e || e->name == ".." || e->name == "*.*") {
-    WriteLine(f);
+    WriteLine(f.screen);
     return CannotRename(f);
   }
   bool pathMode = (e->attr & (attr::Directory | attr::Volume)) || f.startup.longNames;

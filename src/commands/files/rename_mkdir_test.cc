@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "commands/files/files_scenario.h"
+#include "scenario/files_scenario.h"
 
 namespace kd::files_test {
 namespace {

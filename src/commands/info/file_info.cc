@@ -2,6 +2,7 @@
 
 #include "commands/files/file_ops.h"
 #include "commands/info/info_formats.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
@@ -87,9 +88,9 @@ void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t 
       t.bytes += Rounded(f, e.size);
     }
   }
-  WriteLine(f, Msg("Marked Entrys") + Padded(marked, 8) + Msg(" / Total files") + Padded(t.files, 10) +
+  WriteLine(f.screen, Msg("Marked Entrys") + Padded(marked, 8) + Msg(" / Total files") + Padded(t.files, 10) +
                    Msg(" / Directorys") + Padded(t.directories, 7));
-  WriteText(f, SummaryLine(t.bytes, used));
+  WriteText(f.screen, SummaryLine(t.bytes, used));
 }
 
 void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used) {
@@ -99,8 +100,8 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used) {
     AddDirectory(f, DirectoryOf(f, e), t);
     size = t.bytes;
   }
-  WriteLine(f, Msg("Path:") + PathText(f));
-  WriteText(f, Msg("FileAttribute :  ") + AttributeText(e.attr) + " / " + DateTimeText(e.time) + "  / Size" +
+  WriteLine(f.screen, Msg("Path:") + PathText(f));
+  WriteText(f.screen, Msg("FileAttribute :  ") + AttributeText(e.attr) + " / " + DateTimeText(e.time) + "  / Size" +
                    Grouped(size) + PercentPart(size, used));
 }
 
@@ -112,14 +113,14 @@ void ShowFileInfo(Filer& f) {
   const WindowListing& l = f.listingOf(CurrentWindow(f));
   std::uint64_t total = std::uint64_t(l.diskTotal), free = std::uint64_t(l.diskFree);
   std::uint64_t used = total > free ? total - free : 0;
-  WriteLine(f, DiskLine(total, free, used, l.clusterBytes, std::size_t(f.console.window.width() - 1)));
+  WriteLine(f.screen, DiskLine(total, free, used, l.clusterBytes, std::size_t(f.console.window.width() - 1)));
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
   int k = CurrentEntryIndex(f);
   bool anyMarked = false;
   for (const EntrySnapshot& e : list) anyMarked = anyMarked || e.marked;
   if (list.empty() || k < 1 || k > int(list.size())) {
-    WriteLine(f, tr("Path:    No files ..."));
-    WriteText(f, SummaryLine(0, used));
+    WriteLine(f.screen, tr("Path:    No files ..."));
+    WriteText(f.screen, SummaryLine(0, used));
   } else if (anyMarked) {
     ShowMarked(f, list, used);
   } else {

@@ -1,6 +1,6 @@
 #include "commands/info/file_info.h"
 
-#include "commands/files/files_scenario.h"
+#include "scenario/files_scenario.h"
 #include "commands/info/info_formats.h"
 #include "dir/load_window.h"
 

@@ -7,6 +7,7 @@
 #include "commands/files/file_ops.h"
 #include "commands/info/info_formats.h"
 #include "console/line_input.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
@@ -21,8 +22,8 @@ namespace {
 using Change = std::function<bool(const std::string& path)>;
 
 void ReportChange(Filer& f, std::string_view shown, bool done) {
-  WriteText(f, std::string(shown) + " ");
-  WriteLine(f, done ? tr("Done....") : tr("Cannot change"));
+  WriteText(f.screen, std::string(shown) + " ");
+  WriteLine(f.screen, done ? tr("Done....") : tr("Cannot change"));
 }
 
 // The marked entries, else the cursor entry; ".." and the volume label
@@ -122,7 +123,7 @@ bool SetTime(Filer& f, const std::string& path, std::uint32_t dosTime) {
 }
 
 bool Ask(Filer& f, std::string_view prompt, std::string& text) {
-  WriteText(f, prompt);
+  WriteText(f.screen, prompt);
   LineInput(f, text, 255, 1, false);
   return !f.abortFlag;
 }
@@ -134,7 +135,7 @@ void SetFileAttr(Filer& f) {
   ClearMessageArea(f);
   std::optional<EntrySnapshot> e = CursorEntry(f);
   std::string text = AttributeText(e ? e->attr : 0);
-  WriteLine(f, tr("Change Attibute ----"));
+  WriteLine(f.screen, tr("Change Attibute ----"));
   if (!Ask(f, tr(" Attr (rhsa): "), text)) return;
   std::uint8_t attrs = AttributesFrom(text);
   ApplyToEntries(f, [&](const std::string& path) { return ok(f.machine.dos.setAttributes(path, attrs)); });
@@ -146,7 +147,7 @@ void SetTimeStump(Filer& f) {
   std::optional<EntrySnapshot> e = CursorEntry(f);
   std::string stamp = DateTimeText(e ? e->time : (1u << 21 | 1u << 16));
   std::string date = stamp.substr(0, 10), time = stamp.substr(12);
-  WriteLine(f, tr("Change Timestump ----"));
+  WriteLine(f.screen, tr("Change Timestump ----"));
   if (!Ask(f, tr(" DATE : "), date)) return;
   if (!Ask(f, tr(" TIME : "), time)) return;
   std::optional<std::uint32_t> d = PackedDate(f, date), t = PackedTime(f, time);

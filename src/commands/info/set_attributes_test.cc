@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "commands/files/files_scenario.h"
+#include "scenario/files_scenario.h"
 
 namespace kd::files_test {
 namespace {

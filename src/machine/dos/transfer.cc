@@ -73,11 +73,11 @@ DosError Dos::setHandleAttributes(std::uint16_t handle, std::uint8_t attrs) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
   struct stat st {};
-  if (fstat(f->fd, &st) != 0) return errnoToDos(errno);
+  if (fstat(f->fd.get(), &st) != 0) return errnoToDos(errno);
   if (attrs & attr::Directory) return DosError::AccessDenied;
   std::string name = f->hostPath.substr(f->hostPath.rfind('/') + 1);
   if (f->written) {  // the archive bit a close would set is given now
-    impl_->markArchived(f->fd);
+    impl_->markArchived(f->fd.get());
     f->written = false;
   }
   return impl_->storeAttributes(f->hostPath, st, name, attrs);
