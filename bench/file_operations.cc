@@ -7,17 +7,16 @@
 // the filer's start-up alone taken off. Prints figures; never fails on a
 // slow machine. KD_BENCH_DIR chooses the file system (default: the
 // temporary directory); KD_BENCH_SMALL=1 runs smaller trees.
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
+#include <stdlib.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "app/run_filer.h"

@@ -107,7 +107,8 @@ TEST(FileSession, CopiesRenamesMovesAndDeletesAMarkedTree) {
   s.type("m");
   shown([](const Screen& sc) { return sc.contains("Last chance to stop."); }, "the move's confirmation");
   s.type("y");
-  shown([](const Screen& sc) { return rowOf(sc, 1, "TREE") < 0 && rowOf(sc, 2, "TREE") >= 0; }, "the moved tree");
+  shown([](const Screen& sc) { return rowOf(sc, 1, "TREE") < 0 && rowOf(sc, 2, "TREE") >= 0; },
+        "the moved tree");
   EXPECT_FALSE(fs::exists(root / "c/work/tree"));
   EXPECT_EQ(slurp(root / "c/other/tree/a.txt"), "alpha");
 

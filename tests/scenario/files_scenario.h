@@ -2,13 +2,12 @@
 // command, sorted listings, and helpers to put the cursor on an entry, to
 // read host files and to take a checksum of every file of a tree.
 #pragma once
-#include <sys/xattr.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/xattr.h>
 
 #include "scenario/scenario.h"
 
@@ -17,17 +16,17 @@ namespace kd::files_test {
 inline std::string FilesKdDef(std::string_view extra = {}) {
   return std::string(
              "; file command bindings\r\n"
-             "001 Q\r\n"       // QUIT
-             "012 K\r\n"       // MAKE DIR.
-             "016 [SPC]\r\n"   // MARK FILES
-             "019 C\r\n"       // COPY FILES
-             "020 D\r\n"       // REMOVE FILES
-             "021 M\r\n"       // MOVE FILES
-             "022 R\r\n"       // RENAME FILES
-             "026 F\r\n"       // FILE INFO.
-             "027 H\r\n"       // SET FILE ATTR.
-             "028 T\r\n"       // SET TIME STUMP
-             "802 +\r\n"       // sorted by name
+             "001 Q\r\n"      // QUIT
+             "012 K\r\n"      // MAKE DIR.
+             "016 [SPC]\r\n"  // MARK FILES
+             "019 C\r\n"      // COPY FILES
+             "020 D\r\n"      // REMOVE FILES
+             "021 M\r\n"      // MOVE FILES
+             "022 R\r\n"      // RENAME FILES
+             "026 F\r\n"      // FILE INFO.
+             "027 H\r\n"      // SET FILE ATTR.
+             "028 T\r\n"      // SET TIME STUMP
+             "802 +\r\n"      // sorted by name
              "812 -\r\n"
              "819 -\r\n"
              "900 n\r\n") +
@@ -81,9 +80,12 @@ class FilesScenario : public scenario::Scenario {
   // Letters, with Esc and Enter written as \x1b and \r.
   void typeKeys(std::string_view keys) {
     for (char k : keys) {
-      if (k == '\x1b') typeEsc();
-      else if (k == '\r') typeEnter();
-      else type(letter(k));
+      if (k == '\x1b')
+        typeEsc();
+      else if (k == '\r')
+        typeEnter();
+      else
+        type(letter(k));
     }
     at_ = 0;
   }
@@ -109,9 +111,12 @@ class FilesScenario : public scenario::Scenario {
     namespace fs = std::filesystem;
     for (auto& e : fs::recursive_directory_iterator(host(rel))) {
       std::string name = fs::relative(e.path(), host(rel)).string();
-      if (e.is_symlink()) out[name] = "-> " + fs::read_symlink(e.path()).string();
-      else if (e.is_regular_file()) out[name] = read(std::string(rel) + "/" + name);
-      else if (e.is_directory()) out[name + "/"] = "";
+      if (e.is_symlink())
+        out[name] = "-> " + fs::read_symlink(e.path()).string();
+      else if (e.is_regular_file())
+        out[name] = read(std::string(rel) + "/" + name);
+      else if (e.is_directory())
+        out[name + "/"] = "";
     }
     return out;
   }

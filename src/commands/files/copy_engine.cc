@@ -2,21 +2,21 @@
 
 #include "commands/files/file_ops.h"
 #include "commands/files/file_transfer.h"
-#include "model/paths.h"
-#include "model/settings.h"
-#include "console/line_input.h"
 #include "console/console.h"
+#include "console/line_input.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "model/filer.h"
 #include "messages/messages.h"
+#include "model/filer.h"
+#include "model/paths.h"
+#include "model/settings.h"
 
 namespace kd {
 
 namespace {
 
-constexpr std::uint16_t kAnyEntry = 0x37;       // everything but volume labels
-constexpr std::uint8_t kKeptDirAttrs = 0x26;    // hidden, system, archive: read-only comes last
+constexpr std::uint16_t kAnyEntry = 0x37;     // everything but volume labels
+constexpr std::uint8_t kKeptDirAttrs = 0x26;  // hidden, system, archive: read-only comes last
 
 std::uint16_t CopyMask(Filer& f) { return f.settings.number(num::CopyAttributes); }
 int CopyOption(Filer& f) { return f.settings.number(num::CopyOption); }
@@ -140,8 +140,8 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
     }
   }
   bool same = SameText(WithoutBackslash(destination), WithoutBackslash(source));
-  bool inside = sourceIsDir && !same &&
-                (InsideOrSame(destination, source) || LeadsIntoSource(f, destination, source));
+  bool inside =
+      sourceIsDir && !same && (InsideOrSame(destination, source) || LeadsIntoSource(f, destination, source));
   if (sourceIsDir && !same && SameFile(f, WithoutBackslash(destination), source)) same = true;
   if (inside || (same && CopyOption(f) != 4)) return CannotCopy(f);
   if (!EndsInBackslash(destination)) {
@@ -191,8 +191,8 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
       return Choice::Stop;
     }
     std::string full = ExpandPath(f, typed);
-    if (full.empty() || (!EndsInBackslash(typed) && (SameText(full, ExpandPath(f, source)) ||
-                                                     SameFile(f, full, source))))
+    if (full.empty() ||
+        (!EndsInBackslash(typed) && (SameText(full, ExpandPath(f, source)) || SameFile(f, full, source))))
       continue;
     if (EndsInBackslash(typed) || FileNamePart(typed).empty()) {
       CopyItem(f, std::string(source), typed, copied);

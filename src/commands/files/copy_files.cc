@@ -5,10 +5,10 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "model/accessors.h"
-#include "model/filer.h"
 #include "dir/load_window.h"
 #include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/filer.h"
 
 namespace kd {
 

@@ -19,7 +19,8 @@ TEST_F(Copy, TheCursorFileGoesAcrossWithItsTimeAndReadOnlyState) {
   typeKey('c');
   again();
   EXPECT_EQ(read("c/DST/A.TXT"), "alpha");
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   stat(host("c/SRC/A.TXT").c_str(), &a);
   stat(host("c/DST/A.TXT").c_str(), &b);
   EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec);

@@ -18,8 +18,12 @@ constexpr std::int64_t kDay = 24 * 60 * 60 * 100;
 }  // namespace
 
 CopyProgress::CopyProgress(Filer& f)
-    : f_(f), x_(CursorX(f.screen)), y_(CursorY(f.screen)), room_(x_ + kWidth <= f.console.window.width()),
-      start_(now()), last_(start_) {}
+    : f_(f),
+      x_(CursorX(f.screen)),
+      y_(CursorY(f.screen)),
+      room_(x_ + kWidth <= f.console.window.width()),
+      start_(now()),
+      last_(start_) {}
 
 std::int64_t CopyProgress::now() const {
   DosDateTime t = f_.machine.dos.getDateTime();

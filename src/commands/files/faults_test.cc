@@ -32,8 +32,7 @@ class Faults : public FilesScenario {
         } else {
           code = 2;
         }
-      } catch (...) {
-      }
+      } catch (...) {}
       _exit(code);
     }
     int status = 0;
@@ -123,7 +122,8 @@ TEST_F(Faults, ADeniedDestinationDirectoryWritesNothing) {
 }
 
 TEST_F(Faults, AFileAndADirectoryThatMayNotGoStayWithTheirAttributes) {
-  if (geteuid() != 0) GTEST_SKIP() << "a real denial needs files of another user: run as root to hand them over";
+  if (geteuid() != 0)
+    GTEST_SKIP() << "a real denial needs files of another user: run as root to hand them over";
   makeFile("c/SRC/THEIRS/F.TXT", "theirs");
   makeFile("c/SRC/MINE.TXT", "mine");
   auto before = snapshot("c/SRC");
@@ -131,8 +131,9 @@ TEST_F(Faults, AFileAndADirectoryThatMayNotGoStayWithTheirAttributes) {
   typeMark("MINE.TXT");
   typeMark("THEIRS");
   typeKey('d');
-  ASSERT_TRUE(againInChild([this] { return Unprivileged({"c/SRC/THEIRS", "c/SRC/THEIRS/F.TXT"}); }))
-      << childCode_;
+  ASSERT_TRUE(againInChild([this] {
+    return Unprivileged({"c/SRC/THEIRS", "c/SRC/THEIRS/F.TXT"});
+  })) << childCode_;
   EXPECT_FALSE(exists("c/SRC/MINE.TXT"));
   EXPECT_EQ(read("c/SRC/THEIRS/F.TXT"), "theirs");
   EXPECT_TRUE(shows("can't delete C:\\SRC\\THEIRS\\F.TXT")) << screen_;

@@ -1,16 +1,16 @@
 #include "commands/files/file_ops.h"
 
-#include "model/settings.h"
+#include "base/text.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "base/text.h"
+#include "messages/messages.h"
 #include "model/accessors.h"
+#include "model/dos_memory.h"
+#include "model/ems_frame.h"
 #include "model/filer.h"
 #include "model/listing_storage.h"
-#include "model/ems_frame.h"
-#include "model/dos_memory.h"
-#include "messages/messages.h"
+#include "model/settings.h"
 
 namespace kd {
 

@@ -42,7 +42,7 @@ std::string LongLastComponent(Filer& f, std::string_view path);
 std::string Msg(std::string_view english);
 
 // Lines of the message area.
-void Report(Filer& f, std::string_view line);  // a line as it stands
+void Report(Filer& f, std::string_view line);        // a line as it stands
 std::string Shown(Filer& f, std::string_view path);  // the display form
 
 // The entries of a window as they were when the command started.

@@ -6,14 +6,14 @@
 
 #include "commands/files/copy_progress.h"
 #include "commands/files/file_ops.h"
-#include "model/settings.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "messages/messages.h"
+#include "model/dos_memory.h"
+#include "model/ems_frame.h"
 #include "model/filer.h"
 #include "model/listing_storage.h"
-#include "model/ems_frame.h"
-#include "model/dos_memory.h"
-#include "messages/messages.h"
+#include "model/settings.h"
 
 namespace kd {
 
@@ -155,7 +155,8 @@ std::string WorkFileName(int attempt) {
 
 void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
                   bool destinationExists) {
-  std::string line = Msg("copy ") + Shown(f, std::string(source) + " ---> " + std::string(destination) + " ....");
+  std::string line =
+      Msg("copy ") + Shown(f, std::string(source) + " ---> " + std::string(destination) + " ....");
   WriteText(f.screen, line);
   CopyProgress progress(f);
   std::string work;

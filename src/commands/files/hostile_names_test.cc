@@ -11,8 +11,15 @@ class HostileNames : public FilesScenario {
     for (const std::string& n : Names()) makeFile("c/SRC/" + n, "content of " + n);
   }
   static std::vector<std::string> Names() {
-    return {"with space.txt", "quote's \"here\".txt", "$(rm -rf x);`id`|&>.sh", "new\nline",
-            std::string("bad\xFF\xFE") + "utf8", "caf\xC3\xA9", std::string(255, 'n'), "-dash", "*star?"};
+    return {"with space.txt",
+            "quote's \"here\".txt",
+            "$(rm -rf x);`id`|&>.sh",
+            "new\nline",
+            std::string("bad\xFF\xFE") + "utf8",
+            "caf\xC3\xA9",
+            std::string(255, 'n'),
+            "-dash",
+            "*star?"};
   }
   std::map<std::string, std::string> aliases(Window w) {
     std::map<std::string, std::string> out;  // alias -> nothing; a set that prints well

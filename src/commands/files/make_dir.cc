@@ -1,8 +1,8 @@
 #include "commands/files/make_dir.h"
 
 #include "commands/files/file_ops.h"
-#include "console/line_input.h"
 #include "console/console.h"
+#include "console/line_input.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
@@ -22,7 +22,7 @@ void MakeDir(Filer& f) {
   if (f.abortFlag) return;
   std::string path = CurrentPath(f).str() + name;
   Dos& dos = f.machine.dos;
-  DosError e = name.empty() ? DosError::PathNotFound
+  DosError e = name.empty()          ? DosError::PathNotFound
                : f.startup.longNames ? dos.longMakeDir(path)
                                      : dos.makeDir(path);
   if (!ok(e)) WriteLine(f.screen, tr("Can't make directory"));

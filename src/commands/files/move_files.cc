@@ -29,7 +29,8 @@ void MoveItem(Filer& f, const std::string& source, const std::string& destinatio
 bool RenameInPlace(Filer& f, const std::string& source, const std::string& destination) {
   Dos& dos = f.machine.dos;
   if (!f.startup.longNames) return ok(dos.rename(source, destination));
-  if (!SameText(FileNamePart(source), FileNamePart(destination))) return ok(dos.longRename(source, destination));
+  if (!SameText(FileNamePart(source), FileNamePart(destination)))
+    return ok(dos.longRename(source, destination));
   return ok(dos.renameNamed(source, DirectoryPart(destination), source, false));
 }
 
@@ -87,7 +88,8 @@ void MoveAllFiles(Filer& f, const std::string& source, const std::string& destin
 void MoveEntry(Filer& f, const std::string& name, const std::string& source, const std::string& destination) {
   bool all = name == "*.*";
   std::string from = all ? WithoutBackslash(DirectoryPart(source)) : source;
-  if (InsideOrSame(destination, from) || SameFile(f, destination, from) || LeadsIntoSource(f, destination, from)) {
+  if (InsideOrSame(destination, from) || SameFile(f, destination, from) ||
+      LeadsIntoSource(f, destination, from)) {
     Report(f, Msg("skip ") + Shown(f, source) + " ....");
     return;
   }

@@ -1,14 +1,14 @@
 #include "commands/files/remove_files.h"
 
 #include "commands/files/file_ops.h"
+#include "console/console.h"
 #include "console/keys.h"
 #include "console/line_input.h"
-#include "console/console.h"
 #include "console/screen.h"
 #include "dir/load_window.h"
+#include "messages/messages.h"
 #include "model/accessors.h"
 #include "model/filer.h"
-#include "messages/messages.h"
 
 namespace kd {
 
@@ -90,9 +90,9 @@ std::string NameAfterRemoval(Filer& f, const std::vector<EntrySnapshot>& list, i
 void ReloadOtherWindow(Filer& f, const std::vector<EntrySnapshot>& list, bool sameCursor) {
   Window other = OtherWindow(f);
   int k2 = f.listingOf(other).top + f.state().win(other).cursorRow();
-  std::string name = sameCursor                ? NameAt(list, k2 + 1)
-                     : k2 < int(list.size())  ? NameAt(list, k2)
-                                              : NameAt(list, k2 - 1);
+  std::string name = sameCursor              ? NameAt(list, k2 + 1)
+                     : k2 < int(list.size()) ? NameAt(list, k2)
+                                             : NameAt(list, k2 - 1);
   LoadWindow(f, other, OtherPath(f).str() + name);
 }
 

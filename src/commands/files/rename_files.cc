@@ -2,8 +2,8 @@
 
 #include "base/text.h"
 #include "commands/files/file_ops.h"
-#include "console/line_input.h"
 #include "console/console.h"
+#include "console/line_input.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"

@@ -1,8 +1,7 @@
-#include "commands/files/make_dir.h"
-#include "commands/files/rename_files.h"
-
 #include <sys/stat.h>
 
+#include "commands/files/make_dir.h"
+#include "commands/files/rename_files.h"
 #include "scenario/files_scenario.h"
 
 namespace kd::files_test {

@@ -47,7 +47,9 @@ void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
   t.bytes += Rounded(f, entries * kEntryBytes);
 }
 
-bool IsDirectory(const EntrySnapshot& e) { return e.name == "*.*" || ((e.attr & attr::Directory) && !e.link); }
+bool IsDirectory(const EntrySnapshot& e) {
+  return e.name == "*.*" || ((e.attr & attr::Directory) && !e.link);
+}
 
 std::string DirectoryOf(Filer& f, const EntrySnapshot& e) {
   std::string here = CurrentPath(f).str();
@@ -55,7 +57,8 @@ std::string DirectoryOf(Filer& f, const EntrySnapshot& e) {
 }
 
 std::string SummaryLine(std::uint64_t size, std::uint64_t used) {
-  return Msg("FileAttribute :  **** / ****-**-**  **:**:**  / Size") + Grouped(size) + PercentPart(size, used);
+  return Msg("FileAttribute :  **** / ****-**-**  **:**:**  / Size") + Grouped(size) +
+         PercentPart(size, used);
 }
 
 // The full host path of the cursor entry, control characters shown as
@@ -65,8 +68,9 @@ std::string PathText(Filer& f) {
   DosText full;
   if (f.startup.longNames && ok(f.machine.dos.hostPathForm(path, full))) path = full;
   // Host names as they are: the lower-case switch is for 8.3 names.
-  std::string text = f.startup.longNames ? DisplayForm(path, f.settings.on(sw::SlashSeparators), false, f.doubleByte())
-                                         : DisplayForm(f, path);
+  std::string text = f.startup.longNames
+                         ? DisplayForm(path, f.settings.on(sw::SlashSeparators), false, f.doubleByte())
+                         : DisplayForm(f, path);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   // On 80 columns: 71 characters, else the first two, "~" and the last 69.
@@ -89,7 +93,7 @@ void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t 
     }
   }
   WriteLine(f.screen, Msg("Marked Entrys") + Padded(marked, 8) + Msg(" / Total files") + Padded(t.files, 10) +
-                   Msg(" / Directorys") + Padded(t.directories, 7));
+                          Msg(" / Directorys") + Padded(t.directories, 7));
   WriteText(f.screen, SummaryLine(t.bytes, used));
 }
 
@@ -101,8 +105,8 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used) {
     size = t.bytes;
   }
   WriteLine(f.screen, Msg("Path:") + PathText(f));
-  WriteText(f.screen, Msg("FileAttribute :  ") + AttributeText(e.attr) + " / " + DateTimeText(e.time) + "  / Size" +
-                   Grouped(size) + PercentPart(size, used));
+  WriteText(f.screen, Msg("FileAttribute :  ") + AttributeText(e.attr) + " / " + DateTimeText(e.time) +
+                          "  / Size" + Grouped(size) + PercentPart(size, used));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "commands/info/file_info.h"
 
-#include "scenario/files_scenario.h"
 #include "commands/info/info_formats.h"
 #include "dir/load_window.h"
+#include "scenario/files_scenario.h"
 
 namespace kd::files_test {
 namespace {
@@ -55,7 +55,8 @@ TEST_F(Info, ADirectoryIsMeasuredByTheCommandOnly) {
   // Two files, the link alone, and the entries of two directories (".",
   // "..", and their names) each in one cluster.
   std::uint64_t c = cluster();
-  std::uint64_t expected = 2 * c + ClusterRounded(5 * 32, std::uint32_t(c)) + ClusterRounded(3 * 32, std::uint32_t(c));
+  std::uint64_t expected =
+      2 * c + ClusterRounded(5 * 32, std::uint32_t(c)) + ClusterRounded(3 * 32, std::uint32_t(c));
   EXPECT_NE(line(3).find("  / Size" + Grouped(expected)), std::string::npos) << line(3) << " " << expected;
 }
 

@@ -6,7 +6,8 @@ namespace kd {
 
 std::string Padded(std::uint64_t n, int width) {
   std::string digits = std::to_string(n);
-  return digits.size() >= std::size_t(width) ? digits : std::string(std::size_t(width) - digits.size(), ' ') + digits;
+  return digits.size() >= std::size_t(width) ? digits
+                                             : std::string(std::size_t(width) - digits.size(), ' ') + digits;
 }
 
 std::string Grouped(std::uint64_t n, int width) {
@@ -23,8 +24,8 @@ namespace {
 std::string DiskLineIn(std::uint64_t total, std::uint64_t free, std::uint64_t used, std::uint32_t cluster,
                        int width, const char* separator, int shift, const char* unit) {
   auto figure = [&](std::uint64_t n) { return Grouped(n >> shift, width) + unit; };
-  return "DiskSize" + figure(total) + separator + "DiskFree" + figure(free) + separator + "used" + figure(used) +
-         separator + "Clst" + Padded(cluster, 5);
+  return "DiskSize" + figure(total) + separator + "DiskFree" + figure(free) + separator + "used" +
+         figure(used) + separator + "Clst" + Padded(cluster, 5);
 }
 
 }  // namespace
@@ -33,7 +34,10 @@ std::string DiskLine(std::uint64_t total, std::uint64_t free, std::uint64_t used
                      std::size_t width) {
   std::string line = DiskLineIn(total, free, used, cluster, 13, " / ", 0, "");
   if (line.size() <= width) return line;
-  struct Form { int shift; const char* unit; };
+  struct Form {
+    int shift;
+    const char* unit;
+  };
   for (Form form : {Form{0, ""}, Form{10, "K"}, Form{20, "M"}, Form{30, "G"}}) {
     line = DiskLineIn(total, free, used, cluster, 0, "/", form.shift, form.unit);
     if (line.size() <= width) break;

@@ -6,7 +6,10 @@ namespace kd {
 namespace {
 
 TEST(InfoFormats, GroupedFiguresFillThirteenColumnsAndGrowPastThem) {
-  struct Case { std::uint64_t n; const char* text; };
+  struct Case {
+    std::uint64_t n;
+    const char* text;
+  };
   for (Case c : {Case{0, "            0"}, Case{999, "          999"}, Case{1000, "        1,000"},
                  Case{1234567, "    1,234,567"}, Case{4294967295u, "4,294,967,295"},
                  Case{4294967296u, "4,294,967,296"}, Case{18000000000000u, "18,000,000,000,000"}})

@@ -6,8 +6,8 @@
 
 #include "commands/files/file_ops.h"
 #include "commands/info/info_formats.h"
-#include "console/line_input.h"
 #include "console/console.h"
+#include "console/line_input.h"
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
@@ -56,10 +56,14 @@ std::uint8_t AttributesFrom(std::string_view text) {
   std::uint8_t a = 0;
   for (char c : text) {
     switch (c) {
-      case 'r': case 'R': a |= attr::ReadOnly; break;
-      case 'h': case 'H': a |= attr::Hidden; break;
-      case 's': case 'S': a |= attr::System; break;
-      case 'a': case 'A': a |= attr::Archive; break;
+      case 'r':
+      case 'R': a |= attr::ReadOnly; break;
+      case 'h':
+      case 'H': a |= attr::Hidden; break;
+      case 's':
+      case 'S': a |= attr::System; break;
+      case 'a':
+      case 'A': a |= attr::Archive; break;
       default: break;
     }
   }

@@ -1,8 +1,7 @@
 #include "commands/info/set_attributes.h"
 
-#include <sys/stat.h>
-
 #include <ctime>
+#include <sys/stat.h>
 
 #include "scenario/files_scenario.h"
 
@@ -46,8 +45,9 @@ TEST_P(AttrTexts, TheTypedLettersReplaceAllFourBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, AttrTexts,
-                         ::testing::Values(AttrCase{"_h__", 0x02}, AttrCase{"rs", 0x05}, AttrCase{"ASRH", 0x27},
-                                           AttrCase{"", 0x00}, AttrCase{"xyz", 0x00}, AttrCase{"rr", 0x01}));
+                         ::testing::Values(AttrCase{"_h__", 0x02}, AttrCase{"rs", 0x05},
+                                           AttrCase{"ASRH", 0x27}, AttrCase{"", 0x00}, AttrCase{"xyz", 0x00},
+                                           AttrCase{"rr", 0x01}));
 
 TEST_F(Attributes, ThePromptShowsTheCursorEntrysBitsAndEscChangesNothing) {
   makeFile("c/SRC/A.TXT", "a");
@@ -148,12 +148,13 @@ TEST_P(BadStamps, AValueDosCannotHoldChangesNothing) {
   EXPECT_TRUE(screenHas("B.TXT Cannot change"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BadStamps,
-                         ::testing::Values(BadStamp{"1979-12-31", "00:00:00"}, BadStamp{"2108-01-01", "00:00:00"},
-                                           BadStamp{"2020-13-01", "00:00:00"}, BadStamp{"2021-02-29", "00:00:00"},
-                                           BadStamp{"2020-1", "00:00:00"}, BadStamp{"2020-01-01", "24:00:00"},
-                                           BadStamp{"2020-01-01", "12:60:00"}, BadStamp{"2020-0x-01", "12:00:00"},
-                                           BadStamp{"2020-01-01", "12:00"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadStamps,
+    ::testing::Values(BadStamp{"1979-12-31", "00:00:00"}, BadStamp{"2108-01-01", "00:00:00"},
+                      BadStamp{"2020-13-01", "00:00:00"}, BadStamp{"2021-02-29", "00:00:00"},
+                      BadStamp{"2020-1", "00:00:00"}, BadStamp{"2020-01-01", "24:00:00"},
+                      BadStamp{"2020-01-01", "12:60:00"}, BadStamp{"2020-0x-01", "12:00:00"},
+                      BadStamp{"2020-01-01", "12:00"}));
 
 }  // namespace
 }  // namespace kd::files_test

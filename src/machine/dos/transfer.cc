@@ -1,12 +1,11 @@
 // What a file copy needs beyond the handle calls: a block moved from one
 // handle to another by the fastest host call, the times carried over, the
 // same-file test and links made as links.
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 
 #include "machine/dos/dos_impl.h"
 
@@ -88,7 +87,8 @@ DosError Dos::sameFile(std::string_view a, std::string_view b, bool& same) {
   std::string ha, hb;
   if (DosError e = dosToHost(a, ha); !ok(e)) return e;
   if (DosError e = dosToHost(b, hb); !ok(e)) return e;
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (stat(ha.c_str(), &sa) != 0) return errnoToDos(errno);
   if (stat(hb.c_str(), &sb) != 0) return errnoToDos(errno);
   same = sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

@@ -72,7 +72,11 @@ TEST_F(TransferTest, SameFileSeesLinksAndHardLinks) {
   ASSERT_EQ(link(tree.path("a.txt").c_str(), tree.path("hard").c_str()), 0);
   boot();
   bool same = false;
-  struct Case { const char* a; const char* b; bool same; };
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
   for (Case c : {Case{"A.TXT", "SOFT", true}, Case{"A.TXT", "HARD", true}, Case{"A.TXT", "a.txt", true},
                  Case{"A.TXT", "B.TXT", false}}) {
     ASSERT_EQ(dos->sameFile(c.a, c.b, same), DosError::Ok) << c.b;
@@ -117,11 +121,13 @@ TEST_F(TransferTest, NamedEntriesTakeTheExactHostNameOfTheirModel) {
   EXPECT_TRUE(tree.exists("to/" + longest));
   tree.file("work3", "w3");
   boot();
-  EXPECT_EQ(dos->renameNamed("WORK3", "TO", aliasOf("CAF"), false), DosError::AccessDenied);  // never replaced unasked
+  EXPECT_EQ(dos->renameNamed("WORK3", "TO", aliasOf("CAF"), false),
+            DosError::AccessDenied);  // never replaced unasked
   ASSERT_EQ(dos->renameNamed("WORK3", "TO", aliasOf("CAF"), true), DosError::Ok);
   EXPECT_EQ(readAll("TO\\" + names("TO\\CAF*.*")[0]), "w3");
   DosText made;
-  EXPECT_EQ(dos->makeDirNamed("TO", "FROM\\DOCS", made), DosError::FileExists);  // another case is the same name
+  EXPECT_EQ(dos->makeDirNamed("TO", "FROM\\DOCS", made),
+            DosError::FileExists);  // another case is the same name
   EXPECT_EQ(made, "DOCS");
   EXPECT_FALSE(tree.exists("to/Docs"));
   ASSERT_EQ(dos->makeDirNamed("FROM\\DOCS", aliasOf("CAF"), made), DosError::Ok);
