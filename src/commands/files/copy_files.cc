@@ -14,10 +14,9 @@ namespace kd {
 
 namespace {
 
-void CopyMarked(Filer& f, const EntrySnapshot& e, bool& done) {
+void CopyMarked(Filer& f, const EntrySnapshot& e) {
   std::string from = CurrentPath(f).str(), to = OtherPath(f).str();
   bool copied = false;
-  done = true;
   if (NeverHandled(e)) return;
   if (e.name == "*.*") return CopyItem(f, from + "*.*", to, copied);
   CopyItem(f, from + e.name, to + e.name, copied);
@@ -46,14 +45,8 @@ void ReloadAfterCopy(Filer& f) {
 
 void CopyFiles(Filer& f) {
   BeginFileCommand(f);
-  bool done = false;
-  for (const EntrySnapshot& e : SnapshotEntries(f, CurrentWindow(f))) {
-    if (Interrupted(f)) {
-      done = true;
-      continue;
-    }
-    if (e.marked) CopyMarked(f, e, done);
-  }
+  bool done = ForEachMarked(f, SnapshotEntries(f, CurrentWindow(f)),
+                            [&](const EntrySnapshot& e) { CopyMarked(f, e); });
   if (!done) CopyCursorEntry(f);
   WriteText(f.screen, tr("finished...."));
   SwallowAbortKey(f);

@@ -96,6 +96,20 @@ std::string NameAt(const std::vector<EntrySnapshot>& entries, int k) {
   return k >= 1 && k <= int(entries.size()) ? entries[std::size_t(k - 1)].name : std::string();
 }
 
+bool ForEachMarked(Filer& f, const std::vector<EntrySnapshot>& list,
+                   const std::function<void(const EntrySnapshot&)>& handle) {
+  bool done = false;
+  for (const EntrySnapshot& e : list) {
+    if (Interrupted(f)) {
+      done = true;
+    } else if (e.marked) {
+      handle(e);
+      done = true;
+    }
+  }
+  return done;
+}
+
 void BeginFileCommand(Filer& f) {
   f.abortFlag = false;
   f.operationFailed = false;

@@ -3,6 +3,7 @@
 // cursor name the commands choose from the list as it was.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,13 @@ std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w);
 bool NeverHandled(const EntrySnapshot& e);
 // Entry k (from 1) of the snapshot, or an empty name beyond its ends.
 std::string NameAt(const std::vector<EntrySnapshot>& entries, int k);
+
+// The marked entries of list in list order, each given to handle; once
+// the user stops (Ctrl+Alt, or Esc at a question) the loop only runs out.
+// True when an entry was handled or the loop was stopped: then the cursor
+// entry is not taken in place of the marked ones.
+bool ForEachMarked(Filer& f, const std::vector<EntrySnapshot>& list,
+                   const std::function<void(const EntrySnapshot&)>& handle);
 
 // The start of the copy, move and delete commands: flags cleared, the
 // beep request from the switch, the message area open and clear.

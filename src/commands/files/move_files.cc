@@ -108,16 +108,9 @@ void MoveFiles(Filer& f) {
   BeginFileCommand(f);
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
   int k = CurrentEntryIndex(f);
-  bool done = false;
-  for (const EntrySnapshot& e : list) {
-    if (Interrupted(f)) {
-      done = true;
-      continue;
-    }
-    if (!e.marked) continue;
-    done = true;
+  bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) {
     if (!NeverHandled(e)) MoveEntry(f, e.name, CurrentPath(f).str() + e.name, DestinationFor(f, e.name));
-  }
+  });
   if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {
     std::string s = CurrentFile(f).str();
     MoveEntry(f, std::string(FileNamePart(s)), s, DestinationFor(f, FileNamePart(s)));

@@ -113,16 +113,7 @@ void RemoveFiles(Filer& f) {
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
   int k = CurrentEntryIndex(f);
   bool sameCursor = CurrentFile(f).str() == f.state().win(OtherWindow(f)).cursorFile.str();
-  bool done = false;
-  for (const EntrySnapshot& e : list) {
-    if (Interrupted(f)) {
-      done = true;
-      continue;
-    }
-    if (!e.marked) continue;
-    RemoveEntry(f, e);
-    done = true;
-  }
+  bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { RemoveEntry(f, e); });
   if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
   WriteText(f.screen, tr("finished...."));
   SwallowAbortKey(f);
