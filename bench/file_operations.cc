@@ -107,8 +107,10 @@ void CompareCopy(const fs::path& root, const char* what) {
   std::vector<double> cp, kd, start;
   for (int i = 0; i < 3; ++i) {
     Fresh(dst);
+    Settle();
     cp.push_back(RunTool({"cp", "-r", (src / "TREE").string(), dst.string()}));
     Fresh(dst);
+    Settle();
     start.push_back(RunFiler(root, {}));
     kd.push_back(RunFiler(root, Keys("ac")) - start.back());
   }
