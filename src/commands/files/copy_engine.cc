@@ -55,7 +55,7 @@ void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::stri
       CopyTree(f, tree, from + name + "\\", to + std::string(FileNamePart(made)) + "\\");
       FinishTargetDirectory(f, made, r.attr);
     } else if (r.link || (r.attr & ~CopyMask(f)) == 0) {
-      CopyOneFile(f, tree.source + from + name, tree.destination + to + name, tree.copied);
+      CopyOneFile(f, tree.source + from + name, tree.destination + to + name, tree.copied, &r);
     }
   }
 }
@@ -71,7 +71,7 @@ void CopyMatches(Filer& f, const std::string& source, const std::string& destina
        e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
     std::string name = r.name.str();
-    CopyOneFile(f, dir + name, intoDirectory ? destination + name : destination, copied);
+    CopyOneFile(f, dir + name, intoDirectory ? destination + name : destination, copied, &r);
   }
 }
 
@@ -222,11 +222,14 @@ Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, st
 
 }  // namespace
 
-void CopyOneFile(Filer& f, std::string_view source, std::string destination, bool& copied) {
+void CopyOneFile(Filer& f, std::string_view source, std::string destination, bool& copied,
+                 const FindRecord* found) {
   f.operationFailed = false;
   copied = true;
   FindRecord from, to;
-  if (!LookUp(f, source, kAnyEntry, from)) {
+  if (found) {
+    from = *found;
+  } else if (!LookUp(f, source, kAnyEntry, from)) {
     Report(f, Msg("Source file or directory doesn't exist."));
     f.operationFailed = true;
     return;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/dos/dos.h"
+
 namespace kd {
 
 struct Filer;
@@ -26,7 +28,9 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
 // Gives a directory made by MakeTargetDirectory its read-only bit, if it had one.
 void FinishTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs);
 
-// The same-name policy and the transfer of one file.
-void CopyOneFile(Filer& f, std::string_view source, std::string destination, bool& copied);
+// The same-name policy and the transfer of one file. found: the source's
+// record when the caller's search just gave it, else it is looked up.
+void CopyOneFile(Filer& f, std::string_view source, std::string destination, bool& copied,
+                 const FindRecord* found = nullptr);
 
 }  // namespace kd

@@ -196,7 +196,7 @@ TEST_F(Faults, CtrlAltStopsALongCopyAfterABlockAndLeavesNoPartialFile) {
   bool held = false;
   shiftPollHook = [&] {
     for (auto& e : std::filesystem::directory_iterator(host("c/DST")))
-      if (e.path().filename() == "!ZORVA!.BIN" && e.file_size() > 0) held = true;
+      if (e.file_size() > 0) held = true;  // a block is written
     return std::uint8_t(held ? shift::Ctrl | shift::Alt : 0);
   };
   again();

@@ -111,13 +111,24 @@ Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyPr
   }
 }
 
+// A destination that does not exist yet is made under its own name, never
+// over another file, and removed again when the copy fails.
+bool CreateDirect(Dos& dos, std::string_view source, std::string_view dir, Handle& out, std::string& made) {
+  DosText name;
+  if (!ok(dos.createNamed(dir, source, out.id(), name))) return false;
+  out.taken();
+  made = std::string(dir) + name;
+  return true;
+}
+
 Outcome CopyData(Filer& f, std::string_view source, const FindRecord& found, std::string_view dir,
-                 std::string& work, CopyProgress& progress) {
+                 bool direct, std::string& made, CopyProgress& progress) {
   Dos& dos = f.machine.dos;
   Handle in(dos), out(dos);
   if (!ok(dos.open(source, open_mode::Read, in.id()))) return Outcome::Failed;
   in.taken();
-  if (!CreateWork(dos, dir, out, work)) return Outcome::Failed;
+  if (!(direct ? CreateDirect(dos, source, dir, out, made) : CreateWork(dos, dir, out, made)))
+    return Outcome::Failed;
   Outcome o = CopyBlocks(f, in, out, found.size, progress);
   if (o != Outcome::Done) return o;
   if (!ok(dos.copyFileTimes(in.id(), out.id()))) return Outcome::Failed;
@@ -159,18 +170,20 @@ void TransferFile(Filer& f, std::string_view source, const FindRecord& found, st
       Msg("copy ") + Shown(f, std::string(source) + " ---> " + std::string(destination) + " ....");
   WriteText(f.screen, line);
   CopyProgress progress(f);
-  std::string work;
+  std::string made;  // the work file, or the new destination itself
   std::string_view dir = DirectoryPart(destination);
+  bool direct = !destinationExists && !found.link && f.startup.longNames &&
+                SameText(FileNamePart(source), FileNamePart(destination));
   Outcome o = Outcome::Failed;
   if (found.link) {
-    o = LinkWork(f.machine.dos, source, dir, work) ? Outcome::Done : Outcome::Failed;
+    o = LinkWork(f.machine.dos, source, dir, made) ? Outcome::Done : Outcome::Failed;
   } else {
-    o = CopyData(f, source, found, dir, work, progress);
+    o = CopyData(f, source, found, dir, direct, made, progress);
   }
   progress.finish();
   WriteLine(f.screen);
-  if (o == Outcome::Done && PutInPlace(f, work, source, destination, destinationExists)) return;
-  RemoveWork(f, work);
+  if (o == Outcome::Done && (direct || PutInPlace(f, made, source, destination, destinationExists))) return;
+  RemoveWork(f, made);
   if (o != Outcome::Interrupted) Report(f, Msg("Cannot write to disk"));
   f.operationFailed = true;
 }

@@ -178,6 +178,9 @@ class Dos {
   // makeDirNamed: made is the new directory's DOS name in toDir; for a
   // name that exists already it is that entry's, with FileExists.
   DosError makeDirNamed(std::string_view toDir, std::string_view like, DosText& made);
+  // createNamed: a new file in toDir under that name, as createNew makes
+  // one (FileExists when the name is taken); made is its DOS name.
+  DosError createNamed(std::string_view toDir, std::string_view like, std::uint16_t& handle, DosText& made);
   // The DOS name an entry named like `like` has in toDir; FileNotFound when none.
   DosError namedIn(std::string_view toDir, std::string_view like, DosText& name);
   // Whether two paths reach the same file (device and inode, links followed).

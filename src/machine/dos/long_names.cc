@@ -1,6 +1,9 @@
 // The long-file-name functions: true version 7, volume information, the
 // long path form, and making and renaming entries under real host names.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -138,7 +141,8 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
 
 }  // namespace
 
-DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::string_view like, bool replace) {
+DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::string_view like,
+                          bool replace) {
   Impl& d = *impl_;
   Leaf a;
   NamedTarget t;
@@ -153,9 +157,11 @@ DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::st
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + t.host;
     std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host);
-    struct stat sd {}, ss {};
+    struct stat sd {
+    }, ss{};
     if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
-    if (!S_ISREG(sd.st_mode) || (sd.st_dev == ss.st_dev && sd.st_ino == ss.st_ino)) return DosError::AccessDenied;
+    if (!S_ISREG(sd.st_mode) || (sd.st_dev == ss.st_dev && sd.st_ino == ss.st_ino))
+      return DosError::AccessDenied;
     if (!(sd.st_mode & S_IWUSR)) return DosError::AccessDenied;
   }
   return d.renameHost(a, b, t.host, replace);
@@ -173,6 +179,26 @@ DosError Dos::makeDirNamed(std::string_view toDir, std::string_view like, DosTex
   if (mkdir((dir + (dir.back() == '/' ? "" : "/") + t.host).c_str(), 0777) != 0) return errnoToDos(errno);
   d.listings.forget(dir);
   return namedIn(toDir, like, made);
+}
+
+DosError Dos::createNamed(std::string_view toDir, std::string_view like, std::uint16_t& handle,
+                          DosText& made) {
+  Impl& d = *impl_;
+  NamedTarget t;
+  if (DosError e = targetLike(d, toDir, like, t); !ok(e)) return e;
+  if (t.index >= 0) return DosError::FileExists;
+  std::string dir = d.hostPath(t.dir);
+  std::string host = dir + (dir.back() == '/' ? "" : "/") + t.host;
+  unique_fd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
+  d.listings.added(dir, t.host, DT_REG);
+  auto listing = d.listings.get(dir);
+  long i = listing ? listing->findHost(t.host) : -1;
+  DosError e = i < 0 ? DosError::FileNotFound : DosError::Ok;
+  if (ok(e)) made = listing->names[std::size_t(i)].shortName.str();
+  if (ok(e)) e = d.newHandle(std::move(fd), host, handle);
+  if (!ok(e)) unlink(host.c_str());
+  return e;
 }
 
 DosError Dos::namedIn(std::string_view toDir, std::string_view like, DosText& name) {
