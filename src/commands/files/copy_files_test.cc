@@ -4,6 +4,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <set>
+#include <thread>
+
 #include "scenario/files_scenario.h"
 
 namespace kd::files_test {
@@ -209,6 +213,31 @@ TEST_F(Copy, LinksAreCopiedAsLinksAndLongNamesKept) {
   EXPECT_EQ(read("c/DST/a long name.txt"), "long");
   EXPECT_EQ(std::filesystem::read_symlink(host("c/DST/TREE/to file")), "../a long name.txt");
   EXPECT_EQ(std::filesystem::read_symlink(host("c/DST/TREE/to root")), "/");
+}
+
+TEST_F(Copy, ALongCopyShowsItsPercentageAndEndsWithTheLineAsWritten) {
+  makeFile("c/SRC/BIG.BIN", std::string(48 << 20, 'x'));
+  open();
+  typeMoveTo("BIG.BIN");
+  typeKey('c');
+  std::set<int> percents;
+  shiftPollHook = [&] {
+    // A slow disk: each block takes a while, so the copy passes half a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int row = 2; row <= 4; ++row) {
+      std::string text = rowText(row);
+      std::size_t at = text.find(".... ");
+      if (text.find("copy C:\\SRC\\BIG.BIN") != std::string::npos && at != std::string::npos &&
+          text.find('%', at) != std::string::npos)
+        percents.insert(std::stoi(text.substr(at + 5)));
+    }
+    return std::uint8_t(0);
+  };
+  again();
+  EXPECT_GE(percents.size(), 2u) << "the percentage moves";
+  EXPECT_LE(*percents.rbegin(), 100);
+  EXPECT_TRUE(screenHas("copy C:\\SRC\\BIG.BIN ---> C:\\DST\\BIG.BIN ....     ")) << screenText();
+  EXPECT_EQ(std::filesystem::file_size(host("c/DST/BIG.BIN")), std::uintmax_t(48) << 20);
 }
 
 }  // namespace
