@@ -5,7 +5,8 @@
 // (a rename, so the size must not matter), and FILE INFO. of a tree of
 // 100,000 files against du -s. Each figure is the median of three runs,
 // the filer's start-up alone taken off. Prints figures; never fails on a
-// slow machine. KD_BENCH_DIR chooses the file system (default: the
+// slow machine. The trees settle for a second before they are measured.
+// KD_BENCH_DIR chooses the file system (default: the
 // temporary directory); KD_BENCH_SMALL=1 runs smaller trees.
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <stdlib.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "app/run_filer.h"
@@ -102,6 +104,11 @@ void Fresh(const fs::path& dir) {
   fs::create_directories(dir);
 }
 
+// A tree changed within the last second is one the machine reads again
+// at every look (its time stamp may not show a further change yet); trees
+// that users copy are older than that.
+void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
+
 void CompareCopy(const fs::path& root, const char* what) {
   fs::path src = root / "c" / "SRC", dst = root / "c" / "DST";
   std::vector<double> cp, kd, start;
@@ -170,6 +177,7 @@ void BenchFileInfo(const fs::path& root) {
     std::ofstream(dir / ("F" + std::to_string(i) + ".TXT")) << i;
   }
   fs::create_directories(root / "c" / "DST");
+  Settle();
   std::vector<double> du, kd;
   for (int i = 0; i < 3; ++i) {
     du.push_back(RunTool({"du", "-s", tree.string()}));

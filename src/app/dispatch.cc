@@ -34,9 +34,6 @@ namespace kd {
 
 namespace {
 
-// Rows whose command this filer does not have: the key is taken, and the
-// beep says nothing happened.
-void NotAvailable(Filer& f) { Beep(f); }
 // Row 4: a key bound to it is taken silently.
 void DoNothing(Filer&) {}
 

@@ -5,9 +5,9 @@
 namespace kd::files_test {
 namespace {
 
-class HostileNames : public FilesScenario {
+class HostileFileNames : public FilesScenario {
  protected:
-  HostileNames() {
+  HostileFileNames() {
     for (const std::string& n : Names()) makeFile("c/SRC/" + n, "content of " + n);
   }
   static std::vector<std::string> Names() {
@@ -32,7 +32,7 @@ class HostileNames : public FilesScenario {
   }
 };
 
-TEST_F(HostileNames, CopiedMovedAndDeletedAsThemselves) {
+TEST_F(HostileFileNames, CopiedMovedAndDeletedAsThemselves) {
   auto source = snapshot("c/SRC");
   ASSERT_EQ(source.size(), Names().size());
   open();
@@ -61,7 +61,7 @@ TEST_F(HostileNames, CopiedMovedAndDeletedAsThemselves) {
   EXPECT_EQ(snapshot("c/SRC"), source);
 }
 
-TEST_F(HostileNames, MovedToAnotherDriveThroughTheCopy) {
+TEST_F(HostileFileNames, MovedToAnotherDriveThroughTheCopy) {
   makeDir("other");
   mapDrive('D', "other");
   auto source = snapshot("c/SRC");
@@ -73,7 +73,7 @@ TEST_F(HostileNames, MovedToAnotherDriveThroughTheCopy) {
   EXPECT_TRUE(snapshot("c/SRC").empty());
 }
 
-TEST_F(HostileNames, RenamedToAndFromStrangeNames) {
+TEST_F(HostileFileNames, RenamedToAndFromStrangeNames) {
   open();
   int k = 0;
   for (int i = 1; i <= listing(kWindow1).count && !k; ++i) {

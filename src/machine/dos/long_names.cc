@@ -62,7 +62,7 @@ DosError Dos::hostPathForm(std::string_view path, DosText& out) {
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   std::vector<std::string> names = leaf.dir.host;
-  if (const NameSlot* s = leaf.slot()) names.emplace_back(s->host);
+  if (const NameSlot* s = leaf.slot()) names.emplace_back(s->host());
   out = std::string(1, char('A' + leaf.dir.drive)) + ":\\";
   for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "\\" : "") + d.cp.fromHostLossy(names[i]);
   return DosError::Ok;
@@ -127,7 +127,7 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
   Leaf model;
   if (DosError e = d.resolveExisting(like, model); !ok(e)) return e;
   if (model.isDirRef) return DosError::AccessDenied;
-  t.host = std::string(model.slot()->host);
+  t.host = std::string(model.slot()->host());
   if (DosError e = d.resolveDir(toDir, t.dir); !ok(e)) return e;
   t.listing = d.listings.get(d.hostPath(t.dir));
   if (!t.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
@@ -135,7 +135,7 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
   // Otherwise the entry DOS takes for the same name (another case of it):
   // that one is used or replaced, and keeps its own host name.
   if (t.index < 0) t.index = t.listing->find(longNameOf(*model.slot(), d.cp), d.cp);
-  if (t.index >= 0) t.host = std::string(t.listing->names[std::size_t(t.index)].host);
+  if (t.index >= 0) t.host = std::string(t.listing->names[std::size_t(t.index)].host());
   return DosError::Ok;
 }
 
@@ -156,7 +156,7 @@ DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::st
   b.index = t.index;
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + t.host;
-    std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host);
+    std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host());
     struct stat sd {
     }, ss{};
     if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
@@ -191,7 +191,7 @@ DosError Dos::createNamed(std::string_view toDir, std::string_view like, std::ui
   std::string host = dir + (dir.back() == '/' ? "" : "/") + t.host;
   unique_fd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
-  d.listings.added(dir, t.host, DT_REG);
+  d.listings.forget(dir);
   auto listing = d.listings.get(dir);
   long i = listing ? listing->findHost(t.host) : -1;
   DosError e = i < 0 ? DosError::FileNotFound : DosError::Ok;
