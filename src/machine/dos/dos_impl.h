@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <atomic>
 #include <map>
 #include <optional>
@@ -30,6 +31,7 @@ struct FindCursor {
   std::string pattern;  // 11 bytes: name and extension fields, "?" for any
   std::uint16_t attrs = 0;
   std::size_t index = 0;
+  std::size_t end = SIZE_MAX;  // past the last name to look at
   std::string name;                 // scratch: the host name being looked at
   std::vector<FindRecord> pending;  // ".", ".." and the volume label come first
   bool labelOnly = false;

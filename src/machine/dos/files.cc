@@ -1,5 +1,6 @@
 // Handles and names: create, open, read, write, seek, close, file times,
 // delete, make and remove directory, rename and the block rename.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -117,7 +118,11 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
     if (!fd && errno == EEXIST) return exclusive ? DosError::FileExists : DosError::AccessDenied;
   }
   if (!fd) return errnoToDos(errno);
-  d.listings.forget(dir);
+  if (leaf.slot()) {
+    d.listings.forget(dir);
+  } else {
+    d.listings.added(dir, host.substr(host.rfind('/') + 1), DT_REG);
+  }
   struct stat st {};
   fstat(fd.get(), &st);
   d.storeAttributes(host, st, host.substr(host.rfind('/') + 1), std::uint8_t(attrs & 0x27) | attr::Archive);
@@ -226,7 +231,7 @@ DosError Dos::remove(std::string_view path) {
   if (!S_ISLNK(lst.st_mode) && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
   if (target && !writable(st)) return DosError::AccessDenied;
   if (unlink(host.c_str()) != 0) return errnoToDos(errno);
-  d.listings.forget(dir);
+  d.listings.removed(dir, leaf.slot()->host());
   return DosError::Ok;
 }
 
@@ -242,7 +247,7 @@ DosError Dos::makeDir(std::string_view path) {
   if (!d.fitsDos(made)) return DosError::PathTooLong;
   std::string dir = d.hostPath(leaf.dir);
   if (mkdir(join(dir, name).c_str(), 0777) != 0) return errnoToDos(errno);
-  d.listings.forget(dir);
+  d.listings.added(dir, name, DT_DIR);
   return DosError::Ok;
 }
 
@@ -260,7 +265,7 @@ DosError Dos::removeDir(std::string_view path) {
     if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
       return DosError::CurrentDirectory;
   if (rmdir(host.c_str()) != 0) return errnoToDos(errno);
-  d.listings.forget(dir);
+  d.listings.removed(dir, leaf.slot()->host());
   return DosError::Ok;
 }
 
@@ -280,8 +285,13 @@ DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_vie
     r = ::rename(src.c_str(), dst.c_str());
   }
   if (r != 0) return errnoToDos(errno);
-  listings.forget(fromDir);
-  listings.forget(toDir);
+  if (replace || sameEntry) {
+    listings.forget(fromDir);
+    listings.forget(toDir);
+  } else {
+    listings.removed(fromDir, from.slot()->host());
+    listings.added(toDir, newHost, DT_UNKNOWN);
+  }
   return DosError::Ok;
 }
 

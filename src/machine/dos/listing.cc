@@ -46,6 +46,9 @@ long Listing::find(std::string_view component, const CodePage& cp) const {
   std::string shortKey = up;
   while (shortKey.size() > 1 && shortKey.back() == '.' && shortKey != "..") shortKey.pop_back();
   if (long i = byShort.lookup(shortKey); i >= 0) return i;
+  // A valid 8.3 name not found as one is no long name either, unless case
+  // twins freed it or it is a device's.
+  if (!byShort.hasFreedNames() && isShortName(shortKey, cp) && !isDeviceName(shortKey)) return -1;
   if (!longIndexBuilt) {
     for (std::uint32_t i = 0; i < names.size(); ++i)
       if (names[i].textOk()) byLong[cp.upper(names[i].text())].push_back(i);
@@ -81,7 +84,7 @@ namespace {
 // Keeps name bytes in large blocks, so the views into them stay put.
 class NameStore {
  public:
-  explicit NameStore(std::vector<std::unique_ptr<char[]>>& blocks) : blocks_(blocks) {}
+  explicit NameStore(std::vector<std::shared_ptr<char[]>>& blocks) : blocks_(blocks) {}
   std::string_view keep(std::string_view s) {
     char* at = room(s.size());
     std::memcpy(at, s.data(), s.size());
@@ -113,7 +116,7 @@ class NameStore {
   char* room(std::size_t size) {
     if (blocks_.empty() || used_.back() + size > size_) {
       size_ = std::max<std::size_t>(kBlock, size);
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
+      blocks_.push_back(std::shared_ptr<char[]>(new char[size_]));
       used_.push_back(0);
     }
     char* at = blocks_.back().get() + used_.back();
@@ -121,7 +124,7 @@ class NameStore {
     return at;
   }
   static constexpr std::size_t kBlock = 1 << 16;
-  std::vector<std::unique_ptr<char[]>>& blocks_;
+  std::vector<std::shared_ptr<char[]>>& blocks_;
   std::vector<std::size_t> used_;  // of each block
   std::size_t size_ = 0;           // of the last block
 };
@@ -169,7 +172,8 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir) {
   DirStamp stamp;
   if (!stampOf(hostDir, stamp)) return nullptr;
   auto it = map_.find(hostDir);
-  if (it != map_.end() && it->second->stamp == stamp && !it->second->racy) {
+  if (it != map_.end() && it->second->stamp == stamp &&
+      (!it->second->racy || nowNanos() < it->second->ownUntil)) {
     order_.remove(hostDir);
     order_.push_front(hostDir);
     return it->second;
@@ -190,6 +194,73 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir) {
 void ListingCache::forget(const std::string& hostDir) {
   map_.erase(hostDir);
   order_.remove(hostDir);
+}
+
+std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l, long removed) {
+  auto c = std::make_shared<Listing>();
+  c->names = l.names;
+  if (removed >= 0) c->names.erase(c->names.begin() + removed);
+  c->storage = l.storage;
+  // The stored attributes are read again as searches come to them.
+  c->storedAttrPages.resize((c->names.size() + 1 + Listing::kAttrPage - 1) / Listing::kAttrPage);
+  if (!c->byShort.copyFrom(l.byShort, c->names, removed)) return nullptr;
+  return c;
+}
+
+// The changed listing, with the directory's stamp after the change.
+void ListingCache::keep(const std::string& hostDir, std::shared_ptr<Listing> changed) {
+  if (!changed || !stampOf(hostDir, changed->stamp)) return forget(hostDir);
+  changed->racy = !settled(std::max(changed->stamp.mtime, changed->stamp.ctime));
+  changed->ownUntil = nowNanos() + kRacyNanos;
+  changed->storedAttrPages.resize((changed->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
+  map_[hostDir] = std::move(changed);
+}
+
+void ListingCache::added(const std::string& hostDir, std::string_view host, unsigned char type) {
+  auto it = map_.find(hostDir);
+  if (it == map_.end()) return;
+  const Listing& l = *it->second;
+  std::string text;
+  bool textOk = cp_.fromHost(host, text);
+  ShortName name;
+  bool own = textOk && text.size() <= 12 && isShortName(text, cp_) && !isDeviceName(cp_.upper(text));
+  name = own ? ShortName(cp_.upper(text)) : makeAlias(host, 0);
+  // A name another one shares (case twins, an alias met again) can move
+  // other aliases: the directory is read again then.
+  if (host.size() > 255 || l.findHost(host) >= 0 || l.byShort.taken(name)) return forget(hostDir);
+  auto c = copyOf(l, -1);
+  if (!c) return forget(hostDir);
+  bool apart = text != host;
+  std::size_t size = host.size() + (apart ? text.size() : 0);
+  c->storage.push_back(std::shared_ptr<char[]>(new char[size ? size : 1]));
+  char* at = c->storage.back().get();
+  std::memcpy(at, host.data(), host.size());
+  if (apart) std::memcpy(at + host.size(), text.data(), text.size());
+  c->names.emplace_back(at, host.size(), textOk, apart, text.size(), type);
+  c->names.back().shortName = name;
+  c->names.back().ownName = own;
+  c->byShort.add(name, std::uint32_t(c->names.size() - 1), own ? ShortTable::Kept : ShortTable::Alias);
+  keep(hostDir, std::move(c));
+}
+
+void ListingCache::removed(const std::string& hostDir, std::string_view host) {
+  auto it = map_.find(hostDir);
+  if (it == map_.end()) return;
+  const Listing& l = *it->second;
+  long i = l.findHost(host);
+  if (i < 0) return forget(hostDir);
+  const NameSlot& s = l.names[std::size_t(i)];
+  // Only a name that kept itself and has no case twin goes without moving
+  // another alias; an alias, or a kept name like one, may have pushed
+  // another one on.
+  bool kept = s.ownName && s.textOk() && l.byShort.lookup(s.shortName) == i &&
+              s.shortName.view().find('~') == std::string_view::npos;
+  if (!kept) return forget(hostDir);
+  for (std::size_t k = 0; k < l.names.size(); ++k)
+    if (long(k) != i && l.names[k].textOk() && l.names[k].text().size() == s.text().size() &&
+        cp_.upper(l.names[k].text()) == s.shortName.view())
+      return forget(hostDir);
+  keep(hostDir, copyOf(l, i));
 }
 
 }  // namespace kd::dos_detail

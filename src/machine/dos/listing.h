@@ -57,7 +57,10 @@ struct Listing {
   // makes those of its read-ahead span before its threads start.
   StoredAttr* storedAttr(std::size_t i) const;
   void makeStoredAttrs(std::size_t count) const;
-  std::vector<std::unique_ptr<char[]>> storage;  // the bytes the names' views show
+  std::vector<std::shared_ptr<char[]>> storage;  // the bytes the names' views show, shared by copies
+  // A listing that follows the machine's own changes is trusted until
+  // then, though its directory changed only just now (nanoseconds).
+  std::int64_t ownUntil = 0;
   // Long names upper-cased -> indices; built on the first long lookup.
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>> byLong;
   mutable bool longIndexBuilt = false;
@@ -77,10 +80,18 @@ class ListingCache {
   // The listing of a host directory, null when it cannot be read (errno set).
   std::shared_ptr<const Listing> get(const std::string& hostDir);
   void forget(const std::string& hostDir);
+  // After a change the machine made itself: the cached listing takes it in
+  // without reading the directory again when no other name's alias can
+  // move by it; otherwise it is forgotten.
+  void added(const std::string& hostDir, std::string_view host, unsigned char type);
+  void removed(const std::string& hostDir, std::string_view host);
   std::size_t reads() const { return reads_; }
 
  private:
   std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp);
+  // A copy of a cached listing to change, without the slot at removed (-1: none).
+  std::shared_ptr<Listing> copyOf(const Listing& l, long removed);
+  void keep(const std::string& hostDir, std::shared_ptr<Listing> changed);
   const CodePage& cp_;
   std::unordered_map<std::string, std::shared_ptr<Listing>> map_;
   std::list<std::string> order_;  // most recently used first

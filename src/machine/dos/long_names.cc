@@ -77,7 +77,7 @@ DosError Dos::longMakeDir(std::string_view path) {
   if (!isLongName(name, d.cp) || !d.cp.toHost(name, host)) return DosError::PathNotFound;
   std::string dir = d.hostPath(leaf.dir);
   if (mkdir((dir + (dir.back() == '/' ? "" : "/") + host).c_str(), 0777) != 0) return errnoToDos(errno);
-  d.listings.forget(dir);
+  d.listings.added(dir, host, DT_DIR);
   return DosError::Ok;
 }
 
@@ -177,7 +177,7 @@ DosError Dos::makeDirNamed(std::string_view toDir, std::string_view like, DosTex
   }
   std::string dir = d.hostPath(t.dir);
   if (mkdir((dir + (dir.back() == '/' ? "" : "/") + t.host).c_str(), 0777) != 0) return errnoToDos(errno);
-  d.listings.forget(dir);
+  d.listings.added(dir, t.host, DT_DIR);
   return namedIn(toDir, like, made);
 }
 
@@ -191,7 +191,7 @@ DosError Dos::createNamed(std::string_view toDir, std::string_view like, std::ui
   std::string host = dir + (dir.back() == '/' ? "" : "/") + t.host;
   unique_fd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
-  d.listings.forget(dir);
+  d.listings.added(dir, t.host, DT_REG);
   auto listing = d.listings.get(dir);
   long i = listing ? listing->findHost(t.host) : -1;
   DosError e = i < 0 ? DosError::FileNotFound : DosError::Ok;

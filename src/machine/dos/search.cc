@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "machine/dos/dos_impl.h"
@@ -84,7 +85,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
   }
   if (c.labelOnly) return false;
   const auto& names = c.listing->names;
-  while (c.index < names.size()) {
+  while (c.index < std::min(names.size(), c.end)) {
     std::size_t i = c.index++;
     if (!matches(c, i)) continue;
     bool found = false;
@@ -128,6 +129,9 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     // A plain name finds its entry by short or long name.
     long i = c->listing->find(pattern, d.cp);
     pattern = i < 0 ? std::string() : c->listing->names[std::size_t(i)].shortName.str();
+    // That entry alone is looked at, not every name of the directory.
+    c->index = i < 0 ? 0 : std::size_t(i);
+    c->end = i < 0 ? 0 : std::size_t(i) + 1;
   }
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing
@@ -153,7 +157,8 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   // The threads that read ahead start before ".." and the label are
   // handed out, so entries are ready when find next comes to them.
   constexpr std::size_t kSpan = 2048;  // beyond what one listing of the filer takes
-  if (!c->labelOnly && c->listing->names.size() >= d.options.readAheadFrom && d.options.readAheadThreads > 0)
+  if (!c->labelOnly && c->end == SIZE_MAX && c->listing->names.size() >= d.options.readAheadFrom &&
+      d.options.readAheadThreads > 0)
     c->ahead = std::make_unique<ReadAhead>(d, *c, std::min(c->listing->names.size(), kSpan),
                                            d.options.readAheadThreads);
   state.cursor = c;

@@ -160,6 +160,7 @@ ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp
 
 void ShortTable::reset(const std::vector<NameSlot>& slots) {
   slots_ = &slots;
+  freed_ = false;
   entries_.clear();
   entries_.shrink_to_fit();
   entries_.resize(std::max<std::size_t>(16, slots.size() + slots.size() / 4));
@@ -200,6 +201,41 @@ long ShortTable::lookup(std::string_view name) const {
     if (e.tag() == tag && (e.state() == Kept || e.state() == Alias) && (*slots_)[e.index()].shortName == key)
       return long(e.index());
   }
+}
+
+bool ShortTable::taken(const ShortName& key) const {
+  if (entries_.empty()) return false;
+  std::uint64_t h = hashOf(key);
+  std::uint16_t tag = tagOf(h);
+  for (std::size_t i = home(h);; i = after(i)) {
+    const Entry& e = entries_[i];
+    if (e.state() == Empty) return false;
+    if (e.tag() == tag && (e.state() == Dead || (*slots_)[e.index()].shortName == key)) return true;
+  }
+}
+
+bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots, long removed) {
+  if (other.freed_) return false;  // a freed name's key is no longer known from its slot
+  slots_ = &slots;
+  freed_ = false;
+  entries_.assign(std::max<std::size_t>(16, slots.size() + 1 + (slots.size() + 1) / 4), Entry{});
+  for (const Entry& e : other.entries_) {
+    if (e.state() == Empty || long(e.index()) == removed) continue;
+    if (e.state() != Kept && e.state() != Alias) return false;
+    std::uint32_t index = removed >= 0 && long(e.index()) > removed ? e.index() - 1 : e.index();
+    std::size_t i = home(hashOf(slots[index].shortName));
+    while (entries_[i].state() != Empty) i = after(i);
+    entries_[i] = e;
+    entries_[i].setIndex(index);
+  }
+  return true;
+}
+
+void ShortTable::add(const ShortName& key, std::uint32_t index, State state) {
+  bool fresh = false;
+  Entry& e = insert(key, fresh);
+  e.setIndex(index);
+  e.set(state);
 }
 
 std::string longNameOf(const NameSlot& slot, const CodePage& cp) {
@@ -269,6 +305,9 @@ void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& 
     if (e.state() == ShortTable::TwinExact) e.set(ShortTable::Kept);
     if (e.state() == ShortTable::Twin) e.set(ShortTable::Dead);
     if (e.state() == ShortTable::Kept) slots[e.index()].ownName = true;
+  });
+  table.forEach([&](ShortTable::Entry& e) {
+    if (e.state() == ShortTable::Dead) table.noteFreedName();
   });
 }
 

@@ -119,6 +119,18 @@ class ShortTable {
   static std::uint64_t hashOf(const ShortName& key);
   // The slot a name stands for (kept names and aliases only); -1 when none.
   long lookup(std::string_view name) const;
+  // Whether the key is taken in any way, a freed name of case twins
+  // included (a matching hash there counts, to be safe).
+  bool taken(const ShortName& key) const;
+  // This table for a copy of its slots, with the slot at `removed` gone
+  // (the later slots one place down); -1 removes nothing. Room is made
+  // for one more name. False for a table that holds freed names.
+  bool copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots, long removed);
+  // A new slot's own name or alias, known not to be taken.
+  void add(const ShortName& key, std::uint32_t index, State state);
+  // Some name is freed (case twins without an exact upper-case one).
+  bool hasFreedNames() const { return freed_; }
+  void noteFreedName() { freed_ = true; }
   // Calls f(entry) for every entry in use.
   template <class F>
   void forEach(F f) {
@@ -136,6 +148,7 @@ class ShortTable {
   static std::uint16_t tagOf(std::uint64_t hash) { return std::uint16_t(hash >> 48) & ~kStateBits; }
   const std::vector<NameSlot>* slots_ = nullptr;
   std::vector<Entry> entries_;
+  bool freed_ = false;
 };
 
 // Gives every slot its short name. A valid 8.3 name unique under upper

@@ -3,6 +3,7 @@
 // same-file test and links made as links.
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,7 +114,7 @@ DosError Dos::copyLink(std::string_view from, std::string_view to) {
   if (!isLongName(text, d.cp) || !d.cp.toHost(text, host)) return DosError::PathNotFound;
   std::string dir = d.hostPath(b.dir);
   if (symlink(target.c_str(), join(dir, host).c_str()) != 0) return errnoToDos(errno);
-  d.listings.forget(dir);
+  d.listings.added(dir, host, DT_LNK);
   return DosError::Ok;
 }
 

@@ -136,5 +136,30 @@ TEST_F(TransferTest, NamedEntriesTakeTheExactHostNameOfTheirModel) {
   EXPECT_EQ(made.substr(0, 3), "CAF");
 }
 
+TEST_F(TransferTest, ANameListFollowingItsOwnChangesEqualsAFreshReading) {
+  tree.dir("d");
+  for (int k = 0; k < 40; ++k) tree.file("d/seed" + std::to_string(k) + (k % 2 ? ".txt" : " long name.text"));
+  boot();
+  names("D\\*.*");  // the listing is in the machine's cache now
+  for (int k = 0; k < 60; ++k) {
+    std::uint16_t h = 0;
+    std::string name = "D\\N" + std::to_string(k) + ".TXT";
+    ASSERT_EQ(dos->createNew(name, 0, h), DosError::Ok);
+    dos->close(h);
+    ASSERT_EQ(dos->longMakeDir("D\\a long directory " + std::to_string(k)), DosError::Ok);
+    if (k % 3 == 0) {
+      ASSERT_EQ(dos->remove(name), DosError::Ok);
+    } else if (k % 3 == 1) {
+      ASSERT_EQ(dos->longRename(name, "D\\renamed file " + std::to_string(k)), DosError::Ok);
+    }
+    if (k == 30) tree.file("d/made by someone else.txt");
+  }
+  std::set<std::string> followed = nameSet("D\\*.*");
+  boot();
+  EXPECT_EQ(followed, nameSet("D\\*.*"));
+  EXPECT_EQ(followed.size(),
+            40u + 60 + 40 + 1 + 2);  // seeds, directories, kept files, the stranger, . and ..
+}
+
 }  // namespace
 }  // namespace kd::testing_dos
