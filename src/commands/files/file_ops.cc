@@ -74,7 +74,7 @@ std::string LongLastComponent(Filer& f, std::string_view path) {
   return std::string(FileNamePart(WithoutBackslash(LongPathForm(f, WithoutBackslash(path)))));
 }
 
-std::string Msg(std::string_view english) { return std::string(tr(english)); }
+std::string Msg(Message english) { return std::string(tr(english)); }
 
 void Report(Filer& f, std::string_view line) { WriteLine(f.screen, line); }
 

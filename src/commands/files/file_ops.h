@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/types.h"
+#include "messages/messages.h"
 #include "model/window.h"
 
 namespace kd {
@@ -40,7 +41,7 @@ bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view so
 std::string LongLastComponent(Filer& f, std::string_view path);
 
 // A message of the catalogue, as a string to build lines with.
-std::string Msg(std::string_view english);
+std::string Msg(Message english);
 
 // Lines of the message area.
 void Report(Filer& f, std::string_view line);        // a line as it stands

@@ -220,26 +220,25 @@ void ListingCache::added(const std::string& hostDir, std::string_view host, unsi
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;
   const Listing& l = *it->second;
+  if (host.size() > 255 || l.findHost(host) >= 0) return forget(hostDir);
   std::string text;
   bool textOk = cp_.fromHost(host, text);
-  ShortName name;
+  bool apart = text != host;
+  auto bytes = std::shared_ptr<char[]>(new char[host.size() + (apart ? text.size() : 0) + 1]);
+  std::memcpy(bytes.get(), host.data(), host.size());
+  if (apart) std::memcpy(bytes.get() + host.size(), text.data(), text.size());
+  NameSlot slot(bytes.get(), host.size(), textOk, apart, text.size(), type);
   bool own = textOk && text.size() <= 12 && isShortName(text, cp_) && !isDeviceName(cp_.upper(text));
-  name = own ? ShortName(cp_.upper(text)) : makeAlias(host, 0);
+  slot.shortName = own ? ShortName(cp_.upper(text)) : makeAlias(slot, 0, cp_);
+  slot.ownName = own;
   // A name another one shares (case twins, an alias met again) can move
   // other aliases: the directory is read again then.
-  if (host.size() > 255 || l.findHost(host) >= 0 || l.byShort.taken(name)) return forget(hostDir);
+  if (l.byShort.taken(slot.shortName)) return forget(hostDir);
   auto c = copyOf(l, -1);
   if (!c) return forget(hostDir);
-  bool apart = text != host;
-  std::size_t size = host.size() + (apart ? text.size() : 0);
-  c->storage.push_back(std::shared_ptr<char[]>(new char[size ? size : 1]));
-  char* at = c->storage.back().get();
-  std::memcpy(at, host.data(), host.size());
-  if (apart) std::memcpy(at + host.size(), text.data(), text.size());
-  c->names.emplace_back(at, host.size(), textOk, apart, text.size(), type);
-  c->names.back().shortName = name;
-  c->names.back().ownName = own;
-  c->byShort.add(name, std::uint32_t(c->names.size() - 1), own ? ShortTable::Kept : ShortTable::Alias);
+  c->storage.push_back(std::move(bytes));
+  c->names.push_back(slot);
+  c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1), own ? ShortTable::Kept : ShortTable::Alias);
   keep(hostDir, std::move(c));
 }
 
