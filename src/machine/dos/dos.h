@@ -32,8 +32,10 @@ struct DosOptions {
   // entries' stat and stored attributes on more threads as well.
   std::size_t readAheadFrom = 64;
   unsigned readAheadThreads = 1;  // more paid little in the listing benchmark
-  // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY.
-  static DosOptions fromEnvironment(int codePage);
+  // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY. Each
+  // entry or value that cannot be used is left out and named on a line of
+  // its own in error.
+  static DosOptions fromEnvironment(int codePage, std::string* error = nullptr);
 };
 
 // One record of the directory search (the DTA fields the filer reads).

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "machine/dos/dos_impl.h"
+#include "machine/environment_number.h"
 
 namespace kd {
 
@@ -88,25 +89,59 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// What is wrong with one ZORVA_DRIVES entry ("L=/host/dir"); empty when
+// nothing is.
+std::string driveEntryProblem(std::string_view item, const std::map<char, std::string>& taken) {
+  if (item.size() < 2 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0])))
+    return "a drive is one letter, then \"=\" and a directory";
+  std::string dir(item.substr(2));
+  if (dir.empty()) return "no directory is given";
+  if (dir[0] != '/') return "the directory must be an absolute path";
+  if (taken.count(char(std::toupper(static_cast<unsigned char>(item[0])))))
+    return "the drive is mapped twice";
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return "the directory cannot be used: " + std::string(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return "it is not a directory";
+  return {};
+}
+
+// ZORVA_DRIVES: "C=/,H=/home/ann"; every entry that cannot be used is a
+// line in problems, named as it was written.
+std::map<char, std::string> driveMap(std::string_view list, std::string& problems) {
+  std::map<char, std::string> drives;
+  if (list.empty()) problems += "ZORVA_DRIVES is empty: it maps no drive\n";
+  while (!list.empty()) {
+    std::size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    if (item.empty()) continue;
+    std::string problem = driveEntryProblem(item, drives);
+    if (problem.empty())
+      drives[char(std::toupper(static_cast<unsigned char>(item[0])))] = std::string(item.substr(2));
+    else
+      problems += "ZORVA_DRIVES entry \"" + shownValue(item) + "\": " + problem + "\n";
+  }
+  return drives;
+}
+
 }  // namespace
 
-DosOptions DosOptions::fromEnvironment(int codePage) {
+DosOptions DosOptions::fromEnvironment(int codePage, std::string* error) {
   DosOptions o;
   o.codePage = codePage;
+  std::string problems;
   if (const char* drives = getenv("ZORVA_DRIVES")) {
-    std::string_view list = drives;
-    while (!list.empty()) {
-      std::size_t comma = list.find(',');
-      std::string_view item = list.substr(0, comma);
-      if (item.size() > 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0])))
-        o.drives[char(std::toupper(static_cast<unsigned char>(item[0])))] = std::string(item.substr(2));
-      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
+    o.drives = driveMap(drives, problems);
   } else {
     o.drives['C'] = "/";
     if (const char* home = getenv("HOME"); home && *home) o.drives['H'] = home;
   }
-  if (const char* mem = getenv("ZORVA_MEMORY")) o.memoryKiB = unsigned(std::strtoul(mem, nullptr, 10));
+  if (const char* mem = getenv("ZORVA_MEMORY"); mem && *mem) {
+    unsigned long kib = 0;
+    if (wholeNumberFromEnvironment("ZORVA_MEMORY", mem, 1, kMostArenaKiB, kib, problems))
+      o.memoryKiB = unsigned(kib);
+  }
+  if (error) *error += problems;
   for (char** e = environ; *e; ++e) {
     std::string_view entry = *e;
     std::size_t eq = entry.find('=');
