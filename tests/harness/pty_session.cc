@@ -117,7 +117,8 @@ const VTermScreenCallbacks kCallbacks = {
 
 [[noreturn]] void execChild(const PtyOptions& o) {
   for (const std::string& name : o.unsetEnv) unsetenv(name.c_str());
-  setenv("TERM", o.term.c_str(), 1);
+  if (o.term.empty()) unsetenv("TERM");
+  else setenv("TERM", o.term.c_str(), 1);
   for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
   if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);

@@ -60,7 +60,7 @@ struct PtyOptions {
   std::vector<std::string> unsetEnv;                     // removed for the child
   std::string cwd;                                       // empty: the caller's
   int rows = 25, columns = 80;
-  std::string term = "xterm-256color";
+  std::string term = "xterm-256color";  // empty: TERM unset
 };
 
 class PtySession {
