@@ -1,6 +1,7 @@
 // How the filer ends: a code, and for some codes a message the exit
 // procedure prints on the normal screen.
 #pragma once
+#include <string>
 
 namespace kd {
 
@@ -11,9 +12,11 @@ constexpr int Quit = 0, ConfigWrong = 2, ConfigMissing = 3, NoCompanion = 4,
               ScriptEnded = 254;    // the headless keyboard ran out of keys
 }
 
-// Thrown to leave the program through the exit procedure.
+// Thrown to leave the program through the exit procedure; detail, when
+// given, is a line printed after the code's message (DOS text).
 struct FilerExit {
   int code;
+  std::string detail = {};
 };
 
 }  // namespace kd

@@ -182,6 +182,9 @@ class Dos {
   DosText programDirectory();  // DOS path of the executable's folder, with backslash
   // Drive letters assigned since the last call (for the message line).
   std::vector<char> takeNewDrives();
+  // The drive was given to a directory below none of the mapped drives
+  // (rather than to one too deep for DOS).
+  bool outsideMappedDrives(char letter) const;
   // The drives given to directories too deep for DOS (letter -> host
   // directory); a restarted filer gets them back, so its windows on them
   // still exist. The hook runs after every new one.

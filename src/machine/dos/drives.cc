@@ -1,6 +1,7 @@
 // Drives mapped to host directories, a current directory per drive, and
 // the conversion of paths between the host and DOS.
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -336,6 +337,9 @@ char Dos::Impl::autoDrive(const std::string& hostDir) {
 // Makes loc the current directory of its drive; a directory whose DOS path
 // would not fit gets a drive of its own instead of a cut name.
 DosError Dos::Impl::enter(Location loc, bool makeCurrent) {
+  // A directory that may be listed but not searched cannot be entered.
+  if (faccessat(AT_FDCWD, hostPath(loc).c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES)
+    return DosError::AccessDenied;
   std::uint8_t d = loc.drive;
   if (!fitsDos(loc)) {
     char letter = autoDrive(hostPath(loc));
@@ -470,6 +474,15 @@ std::vector<char> Dos::takeNewDrives() {
   std::vector<char> out;
   out.swap(impl_->newDrives);
   return out;
+}
+
+bool Dos::outsideMappedDrives(char letter) const {
+  int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+  if (d < 0 || d >= 26 || !impl_->drives[d] || !impl_->drives[d]->automatic) return false;
+  std::vector<std::string> rest;
+  for (const auto& mapped : impl_->drives)
+    if (mapped && !mapped->automatic && below(mapped->root, impl_->drives[d]->root, rest)) return false;
+  return true;
 }
 
 std::map<char, std::string> Dos::automaticDrives() const {
