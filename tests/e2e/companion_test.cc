@@ -171,6 +171,7 @@ TEST(Companion, TheJapaneseFilerWithoutTheCompanionSaysSoInJapanese) {
   o.unsetEnv = {"ZORVA_RESIDENT"};
   PtySession s(o);
   EXPECT_TRUE(s.waitForText("R.COM を実行してください")) << s.screen().text();
+  EXPECT_TRUE(s.waitForText("r kdj で起動してください")) << s.screen().text();
   EXPECT_EQ(s.waitExit(), 4);
 }
 
@@ -186,6 +187,7 @@ TEST(Companion, TheFilerWithoutTheCompanionSaysSo) {
     else o.env.push_back({"ZORVA_RESIDENT", resident});
     PtySession s(o);
     EXPECT_TRUE(s.waitForText("Execute R.COM")) << resident << "\n" << s.screen().text();
+    EXPECT_TRUE(s.waitForText("Start it through r: r kd")) << resident << "\n" << s.screen().text();
     EXPECT_EQ(s.waitExit(), 4) << resident;
   }
 }

@@ -98,10 +98,12 @@ struct FaultRun {
     return o;
   }
   // bash runs r kd between two stty -g, then reads a line (cooked mode
-  // ends it at Enter, raw mode never) and says what it read.
+  // ends it at Enter, raw mode never) and says what it read. Keys are
+  // typed only once whoever puts the terminal back has done so: its
+  // modes are set with the typed input flushed.
   PtyOptions script() {
     std::string line = "cd '" + root / "c/work" + "'; stty -g > '" + root / "before" +
-                       "'; \"$R\"; rc=$?; read line; stty -g > '" + root / "after" +
+                       "'; \"$R\"; rc=$?; echo \"ended $rc\"; read line; stty -g > '" + root / "after" +
                        "'; echo \"rc=$rc typed [$line]\"";
     return options({"bash", "--norc", "--noprofile", "-c", line});
   }
@@ -134,7 +136,8 @@ TEST_P(FilerKilled, RPutsTheTerminalBackAndRemovesItsDirectory) {
   pid_t kd = childOf(r);
   ASSERT_GT(kd, 0);
   kill(kd, sig);
-  ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
+  ASSERT_TRUE(s.waitForText("ended " + std::to_string(128 + sig))) << s.screen().text();
+  EXPECT_TRUE(terminalRestored(s.screen())) << s.screen().text();
   expectKeysEcho(s, std::to_string(128 + sig));
   EXPECT_EQ(s.waitExit(), 0);
   EXPECT_EQ(run.modes("after"), run.modes("before"));
@@ -182,7 +185,10 @@ TEST_P(JobControl, TheShellGetsTheTerminalAndFgRedrawsTheFiler) {
   ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
   EXPECT_TRUE(waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
   s.type("q");
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return terminalRestored(sc); })) << s.screen().text();
+  // Typed only once the job has ended, so nothing is flushed with the
+  // filer's last change of the modes.
+  EXPECT_TRUE(waitUntil([&] { return ended(kd) && ended(r); }));
+  ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
   s.type("stty -g > ../../after; echo back-$?\r");
   ASSERT_TRUE(s.waitForText("back-0")) << s.screen().text();
   EXPECT_EQ(run.modes("during"), run.modes("before"));
