@@ -23,20 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The processes whose parent is pid, from /proc.
 std::vector<pid_t> childrenOf(pid_t pid) {
   std::vector<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = slurp(entry.path() / "stat");
+    std::string stat = fileText(entry.path() / "stat");
     std::size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream rest(stat.substr(close + 2));
@@ -60,7 +53,7 @@ pid_t childOf(pid_t pid) {
 
 // 'T' for stopped, 'Z' for a zombie, 0 when the process is gone.
 char stateOf(pid_t pid) {
-  std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
   std::size_t close = stat.rfind(')');
   return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
@@ -110,8 +103,22 @@ struct FaultRun {
   std::size_t entriesInTmpdir() const {
     return std::distance(fs::directory_iterator(tmpdir.path()), fs::directory_iterator());
   }
-  std::string modes(const std::string& name) const { return slurp(root / name); }
+  std::string modes(const std::string& name) const { return fileText(root / name); }
 };
+
+// r under the session's first process (bash), and the filer under r, once
+// the filer's screen shows.
+struct Job {
+  pid_t r = 0, kd = 0;
+};
+
+Job filerStarted(PtySession& s) {
+  Job job;
+  if (!s.waitFor(filerShown)) return job;
+  job.r = childOf(s.pid());
+  job.kd = job.r ? childOf(job.r) : 0;
+  return job;
+}
 
 // Types a line at the restored terminal: it must come back as typed
 // (echo) and end at Enter (canonical input, CR to NL).
@@ -131,11 +138,9 @@ TEST_P(FilerKilled, RPutsTheTerminalBackAndRemovesItsDirectory) {
   int sig = GetParam();
   FaultRun run;
   PtySession s(run.script());
-  ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
-  pid_t r = childOf(s.pid());
-  pid_t kd = childOf(r);
-  ASSERT_GT(kd, 0);
-  kill(kd, sig);
+  Job job = filerStarted(s);
+  ASSERT_GT(job.kd, 0) << s.screen().text();
+  kill(job.kd, sig);
   ASSERT_TRUE(s.waitForText("ended " + std::to_string(128 + sig))) << s.screen().text();
   EXPECT_TRUE(terminalRestored(s.screen())) << s.screen().text();
   expectKeysEcho(s, std::to_string(128 + sig));
@@ -151,12 +156,10 @@ INSTANTIATE_TEST_SUITE_P(UncaughtSignals, FilerKilled,
 TEST(CompanionKilled, TheFilerEndsThroughItsExitProcedureAtOnce) {
   FaultRun run;
   PtySession s(run.script());
-  ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
-  pid_t r = childOf(s.pid());
-  pid_t kd = childOf(r);
-  ASSERT_GT(kd, 0);
-  kill(r, SIGKILL);
-  EXPECT_TRUE(waitUntil([&] { return ended(kd); })) << "the filer still runs";
+  Job job = filerStarted(s);
+  ASSERT_GT(job.kd, 0) << s.screen().text();
+  kill(job.r, SIGKILL);
+  EXPECT_TRUE(waitUntil([&] { return ended(job.kd); })) << "the filer still runs";
   ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
   expectKeysEcho(s, "137");
   EXPECT_EQ(s.waitExit(), 0);
@@ -173,10 +176,8 @@ TEST_P(JobControl, TheShellGetsTheTerminalAndFgRedrawsTheFiler) {
   PtySession s(run.options({"bash", "--norc", "--noprofile", "-i"}));
   ASSERT_TRUE(s.waitForText("$ ")) << s.screen().text();
   s.type("stty -g > ../../before; \"$R\"\r");
-  ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
-  pid_t r = childOf(s.pid());
-  pid_t kd = childOf(r);
-  ASSERT_GT(kd, 0);
+  auto [r, kd] = filerStarted(s);
+  ASSERT_GT(kd, 0) << s.screen().text();
   kill(wholeJob ? -r : kd, SIGTSTP);
   ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().text();
   EXPECT_TRUE(terminalRestored(s.screen())) << s.screen().text();
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, JobControl, ::testing::Values(false, true),
 // What ZORVA_RESIDENT names in the filer's environment, as a path this
 // process can reach.
 std::string statePathOf(pid_t kd) {
-  std::string environ = slurp("/proc/" + std::to_string(kd) + "/environ");
+  std::string environ = fileText("/proc/" + std::to_string(kd) + "/environ");
   std::string key = std::string("ZORVA_RESIDENT") + "=";
   std::size_t at = environ.find(key);
   if (at == std::string::npos) return {};
@@ -218,6 +219,7 @@ TEST(SharedState, ShrinkingItNeverCrashesTheFilerOrR) {
   PtySession s(run.options({bin("r"), bin("kd")}));
   ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
   pid_t kd = childOf(s.pid());
+  ASSERT_GT(kd, 0);
   std::string state = statePathOf(kd);
   ASSERT_FALSE(state.empty());
   (void)truncate(state.c_str(), 0);

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace kd::test {
@@ -324,6 +326,13 @@ std::string buildDir() {
 }
 
 std::string bin(const std::string& name) { return buildDir() + "/" + name; }
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 TempDir::TempDir() {
   std::string tmpl = "/tmp/kd-e2e-XXXXXX";

@@ -120,6 +120,9 @@ class PtySession {
 std::string buildDir();
 std::string bin(const std::string& name);
 
+// The whole of a file; empty when it cannot be read.
+std::string fileText(const std::string& path);
+
 // A directory under /tmp that goes away with the object.
 class TempDir {
  public:
