@@ -34,10 +34,10 @@ void PrintHelp() {
       "\n"
       "environment:\n"
       "  ZORVA_DRIVES    drive map, e.g. C=/,H=/home/ann; default C: is /, H: is $HOME\n"
-      "  ZORVA_EMS       expanded-memory pages (16 KiB each); 0: none\n"
-      "  ZORVA_MEMORY    conventional memory in KiB\n"
+      "  ZORVA_EMS       expanded-memory pages (16 KiB each), 0 to 2048; 0: none\n"
+      "  ZORVA_MEMORY    conventional memory in KiB, 1 to 636\n"
       "  ZORVA_KEYBOARD  us or jp key layout; default us for kd, jp for kdj\n"
-      "  ZORVA_RESIDENT  set by r: the state file the filer shares with it\n"
+      "  ZORVA_RESIDENT  set by r: the state the filer shares with it\n"
       "  KDDEF           where KD.DEF is; default beside the program\n"
       "  TMP             work files; r makes a private one when unset\n",
       kName, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);

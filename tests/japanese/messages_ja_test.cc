@@ -58,7 +58,7 @@ TEST(JapaneseMessages, ReportsOfFaultsHaveTheirShiftJisText) {
                        "The directory is gone: its nearest parent is shown.",
                        "Only %1 of %2 entries are listed: a mask narrows the window (P).",
                        " is a new drive for a directory outside the mapped drives."}) {
-    std::string_view ja = tr(english);
+    std::string_view ja = Translation(english);
     EXPECT_NE(ja, english);
     EXPECT_TRUE(WellFormedShiftJis(ja)) << english;
     for (std::string_view mark : {"#", "%1", "%2"})
