@@ -130,8 +130,10 @@ void onContinue(int) {
 }
 
 void onParentGone(int) {
+  int savedErrno = errno;
   g.parentGone = 1;
   wakeUp();
+  errno = savedErrno;
 }
 
 // The companion starts the filer; when it ends, nobody waits for the
