@@ -17,9 +17,8 @@ inline std::string shownValue(std::string_view value) {
 
 // False, with a line naming the variable in error, when value is not a
 // whole number from least to most.
-inline bool wholeNumberFromEnvironment(std::string_view name, std::string_view value,
-                                       unsigned long least, unsigned long most,
-                                       unsigned long& out, std::string& error) {
+inline bool wholeNumberFromEnvironment(std::string_view name, std::string_view value, unsigned long least,
+                                       unsigned long most, unsigned long& out, std::string& error) {
   unsigned long n = 0;
   bool good = !value.empty() && value.size() <= 9;
   for (char c : value) {

@@ -1,12 +1,11 @@
 #include "r/terminal_guard.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "machine/term/terminal_reset.h"
 
@@ -33,9 +32,8 @@ TerminalGuard::~TerminalGuard() {
 bool TerminalGuard::modesChanged() const {
   termios now{};
   if (fd_ < 0 || tcgetattr(fd_, &now) != 0) return false;
-  return now.c_iflag != saved_.c_iflag || now.c_oflag != saved_.c_oflag ||
-         now.c_cflag != saved_.c_cflag || now.c_lflag != saved_.c_lflag ||
-         std::memcmp(now.c_cc, saved_.c_cc, sizeof now.c_cc) != 0;
+  return now.c_iflag != saved_.c_iflag || now.c_oflag != saved_.c_oflag || now.c_cflag != saved_.c_cflag ||
+         now.c_lflag != saved_.c_lflag || std::memcmp(now.c_cc, saved_.c_cc, sizeof now.c_cc) != 0;
 }
 
 // Only while r is in the foreground: from the background, changing the

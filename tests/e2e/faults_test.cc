@@ -5,15 +5,15 @@
 // end the terminal is checked by its modes (stty -g before and after) and
 // by the screen: normal screen, cursor visible, typed keys echo.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "harness/pty_session.h"
@@ -72,7 +72,9 @@ bool ended(pid_t pid) {
   return state == 0 || state == 'Z' || state == 'X';
 }
 
-bool filerShown(const Screen& s) { return s.altScreen && s.contains("the Zorva's Filer") && s.contains("files("); }
+bool filerShown(const Screen& s) {
+  return s.altScreen && s.contains("the Zorva's Filer") && s.contains("files(");
+}
 
 bool terminalRestored(const Screen& s) { return !s.altScreen && s.cursorVisible; }
 
@@ -85,8 +87,11 @@ struct FaultRun {
     PtyOptions o;
     o.argv = std::move(argv);
     o.cwd = root / "c/work";
-    o.env = {{"ZORVA_DRIVES", "C=" + (root / "c")}, {"SHELL", "/bin/sh"}, {"TMPDIR", tmpdir.path()},
-             {"PS1", "$ "}, {"R", bin("r")}};
+    o.env = {{"ZORVA_DRIVES", "C=" + (root / "c")},
+             {"SHELL", "/bin/sh"},
+             {"TMPDIR", tmpdir.path()},
+             {"PS1", "$ "},
+             {"R", bin("r")}};
     o.unsetEnv = {"KDDEF", "TMP", "COMSPEC", "ZORVA_RESIDENT", "ZORVA_EMS", "ZORVA_MEMORY"};
     return o;
   }
@@ -149,8 +154,7 @@ TEST_P(FilerKilled, RPutsTheTerminalBackAndRemovesItsDirectory) {
   EXPECT_EQ(run.entriesInTmpdir(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(UncaughtSignals, FilerKilled,
-                         ::testing::Values(SIGKILL, SIGUSR1, SIGPIPE, SIGALRM),
+INSTANTIATE_TEST_SUITE_P(UncaughtSignals, FilerKilled, ::testing::Values(SIGKILL, SIGUSR1, SIGPIPE, SIGALRM),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(CompanionKilled, TheFilerEndsThroughItsExitProcedureAtOnce) {
@@ -249,7 +253,7 @@ TEST(BadSettings, TheTerminalTypeMustMoveTheCursor) {
     PtyOptions o = run.options({bin("r"), bin("kd")});
     o.term = term;
     PtySession s(o);
-    std::string said = term == "dumb"  ? "\"dumb\" cannot move the cursor"
+    std::string said = term == "dumb" ? "\"dumb\" cannot move the cursor"
                        : term.empty() ? "TERM is not set"
                                       : "\"no-such-terminal\" is unknown";
     expectRefused(s, said);

@@ -1,10 +1,9 @@
 // No configuration leaves the user without a way out, and the filer says
 // what went wrong: the wrong line of KD.DEF, a directory removed under a
 // window, a drive given to a directory outside the mapped drives.
-#include "app/run_filer.h"
-
 #include <filesystem>
 
+#include "app/run_filer.h"
 #include "commands/nav/drive_commands.h"
 #include "scenario/scenario.h"
 
@@ -39,8 +38,9 @@ TEST_F(WaysOut, WithoutAQuitKeyAndF10TakenTheFilerDoesNotStart) {
   for (std::string_view kddef : {"008 [F10]\r\n", "101 [F10] 0 echo\r\n"}) {
     writeKdDef(kddef);
     EXPECT_EQ(run(), exit_code::ConfigWrong) << kddef;
-    EXPECT_EQ(standardOutput(),
-              "KD.DEF is wrong.\r\nNo key is bound to QUIT and F10 does another command: bind a key to QUIT.\r\n")
+    EXPECT_EQ(
+        standardOutput(),
+        "KD.DEF is wrong.\r\nNo key is bound to QUIT and F10 does another command: bind a key to QUIT.\r\n")
         << kddef;
   }
 }
@@ -54,8 +54,9 @@ TEST_F(WaysOut, AWrongKdDefNamesItsLine) {
     std::string kddef, line;
   };
   std::string longLine = "x" + std::string(200, 'y');
-  for (const Case& c : {Case{comments + "001 Q\r\nwrong\x1b[2J line\r\n", "Line 302 of KD.DEF: wrong?[2J line"},
-                        Case{"001 Q\n" + longLine + "\n", "Line 2 of KD.DEF: " + longLine.substr(0, 79 - 18)}}) {
+  for (const Case& c :
+       {Case{comments + "001 Q\r\nwrong\x1b[2J line\r\n", "Line 302 of KD.DEF: wrong?[2J line"},
+        Case{"001 Q\n" + longLine + "\n", "Line 2 of KD.DEF: " + longLine.substr(0, 79 - 18)}}) {
     writeKdDef(c.kddef);
     EXPECT_EQ(run(), exit_code::ConfigWrong);
     EXPECT_EQ(standardOutput(), "KD.DEF is wrong.\r\n" + c.line + "\r\n");
