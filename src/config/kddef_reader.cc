@@ -121,8 +121,9 @@ void LoadConfiguration(Filer& f) {
   ParseResult result = ParseConfiguration(data, f.settings, f.tables, HooksOf(f));
   if (!result.ok) throw FilerExit{exit_code::ConfigWrong, WrongLineReport(f, result)};
   if (!GiveQuitAKey(f.tables))
-    throw FilerExit{exit_code::ConfigWrong,
-                    std::string(tr("No key is bound to QUIT and F10 does another command: bind a key to QUIT."))};
+    throw FilerExit{
+        exit_code::ConfigWrong,
+        std::string(tr("No key is bound to QUIT and F10 does another command: bind a key to QUIT."))};
 }
 
 }  // namespace kd

@@ -31,7 +31,7 @@ struct ConfigHooks {
 
 struct ParseResult {
   bool ok = true;
-  int errorLine = 0;         // 1-based line of the wrong record
+  int errorLine = 0;           // 1-based line of the wrong record
   std::string_view errorText;  // that line, without its line end
 };
 
