@@ -83,6 +83,7 @@ std::string_view ExitMessage(int code) {
     case exit_code::TerminalTooSmall:
       static_assert(kMinScreenColumns == 80 && kMinScreenRows == 24, "the message names the size");
       return tr("The terminal is too small for the filer: it needs at least 80 columns and 24 rows.");
+    case exit_code::InputGone: return tr("The terminal or the companion r is gone.");
     default: return {};
   }
 }
@@ -101,6 +102,8 @@ int RunFiler(Filer& f, const std::vector<DosText>& args) {
     detail = e.detail;
   } catch (const ScriptEnded&) {
     code = exit_code::ScriptEnded;
+  } catch (const KeyboardGone&) {
+    code = exit_code::InputGone;
   } catch (const std::exception& e) {
     code = exit_code::RunTimeError;
     cause = e.what();

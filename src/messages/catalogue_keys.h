@@ -47,6 +47,7 @@ inline constexpr std::string_view kTranslated[] = {
     "The directory is gone: its nearest parent is shown.",
     "Only %1 of %2 entries are listed: a mask narrows the window (P).",
     " is a new drive for a directory outside the mapped drives.",
+    "The terminal or the companion r is gone.",
     " 1 .. Click ",
     " 2 .. Sort directory ",
     " 3 .. Cursor type ",

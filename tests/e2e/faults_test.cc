@@ -165,6 +165,7 @@ TEST(CompanionKilled, TheFilerEndsThroughItsExitProcedureAtOnce) {
   kill(job.r, SIGKILL);
   EXPECT_TRUE(waitUntil([&] { return ended(job.kd); })) << "the filer still runs";
   ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
+  EXPECT_TRUE(s.screen().contains("The terminal or the companion r is gone.")) << s.screen().text();
   expectKeysEcho(s, "137");
   EXPECT_EQ(s.waitExit(), 0);
   EXPECT_EQ(run.modes("after"), run.modes("before"));

@@ -57,7 +57,8 @@ TEST(JapaneseMessages, ReportsOfFaultsHaveTheirShiftJisText) {
                        "No key is bound to QUIT and F10 does another command: bind a key to QUIT.",
                        "The directory is gone: its nearest parent is shown.",
                        "Only %1 of %2 entries are listed: a mask narrows the window (P).",
-                       " is a new drive for a directory outside the mapped drives."}) {
+                       " is a new drive for a directory outside the mapped drives.",
+                       "The terminal or the companion r is gone."}) {
     std::string_view ja = Translation(english);
     EXPECT_NE(ja, english);
     EXPECT_TRUE(WellFormedShiftJis(ja)) << english;
