@@ -182,10 +182,8 @@ struct Loader {
     for (; have && n < kMaxEntries; next())
       if (listable()) add(++n);
     wl().count = std::uint16_t(n);
-    int total = n;
-    for (; have; next())
-      if (listable()) ++total;
-    return total;
+    if (!have) return n;
+    return n + (listable() ? 1 : 0) + int(dos().countRemaining(search));
   }
 
   // The sort leaves the directory's own entry and ".." at the top.
