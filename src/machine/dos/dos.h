@@ -118,9 +118,9 @@ class Dos {
   DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
   DosError findNext(FindState& state, FindRecord& out);
   // How many more records findNext would give, counted from the names
-  // alone (the attributes the last reading of an entry found, else its type
-  // and a leading dot), so a huge directory costs little more than its
-  // listing. No record is taken.
+  // alone (an entry's type and a leading dot stand for its attributes), so
+  // a huge directory costs little more than its listing. No record is
+  // taken.
   std::size_t countRemaining(const FindState& state) const;
   // How many searches findFirst has started, so tests and benchmarks can
   // see how often a directory is read.

@@ -160,16 +160,13 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   return findNext(state, out);
 }
 
-// The attributes an entry is known to have without reading it: those the
-// last record of it found, else its type (special files are system
-// files) and the hidden dot of its name.
-std::uint8_t knownAttributes(const dos_detail::Listing& listing, std::size_t i) {
-  if (listing.storedAttrs[i].ctime != -1) return listing.storedAttrs[i].attrs;
-  unsigned char type = listing.types[i];
+// The attributes an entry shows without reading it: its type (special
+// files are system files) and the hidden dot of its name.
+std::uint8_t attributesByName(const NameSlot& s) {
+  unsigned char type = s.type();
   std::uint8_t a = type == DT_DIR ? attr::Directory : 0;
   if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) a |= attr::System;
-  std::string_view host = listing.names[i].host;
-  if (!host.empty() && host[0] == '.') a |= attr::Hidden;
+  if (s.host().starts_with('.')) a |= attr::Hidden;
   return a;
 }
 
@@ -177,11 +174,8 @@ std::size_t Dos::countRemaining(const FindState& state) const {
   if (!state.cursor || state.cursor->labelOnly) return 0;
   const FindCursor& c = *state.cursor;
   std::size_t n = c.pending.size();
-  for (std::size_t i = c.index; i < c.listing->names.size(); ++i) {
-    const ShortName& name = c.listing->names[i].shortName;
-    if (name.empty() || !matchFields(c.pattern, toFields(name, impl_->cp), impl_->cp)) continue;
-    if (wanted(knownAttributes(*c.listing, i), c.attrs)) ++n;
-  }
+  for (std::size_t i = c.index; i < c.listing->names.size(); ++i)
+    if (impl_->matches(c, i) && wanted(attributesByName(c.listing->names[i]), c.attrs)) ++n;
   return n;
 }
 
