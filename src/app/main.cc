@@ -34,10 +34,10 @@ void PrintHelp() {
       "\n"
       "environment:\n"
       "  ZORVA_DRIVES    drive map, e.g. C=/,H=/home/ann; default C: is /, H: is $HOME\n"
-      "  ZORVA_EMS       expanded-memory pages (16 KiB each); 0: none\n"
-      "  ZORVA_MEMORY    conventional memory in KiB\n"
+      "  ZORVA_EMS       expanded-memory pages (16 KiB each), 0 to 2048; 0: none\n"
+      "  ZORVA_MEMORY    conventional memory in KiB, 1 to 636\n"
       "  ZORVA_KEYBOARD  us or jp key layout; default us for kd, jp for kdj\n"
-      "  ZORVA_RESIDENT  set by r: the state file the filer shares with it\n"
+      "  ZORVA_RESIDENT  set by r: the state the filer shares with it\n"
       "  KDDEF           where KD.DEF is; default beside the program\n"
       "  TMP             work files; r makes a private one when unset\n",
       kName, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);
@@ -61,6 +61,17 @@ kd::DosText DosArgument(kd::Machine& machine, const std::string& arg) {
   return dos;
 }
 
+// Each line of the problems found before the screen is taken, under the
+// program's own name.
+int RefuseToStart(const std::string& problems) {
+  for (std::size_t at = 0; at < problems.size();) {
+    std::size_t end = problems.find('\n', at);
+    std::fprintf(stderr, "%s: %s\n", kName, problems.substr(at, end - at).c_str());
+    at = end == std::string::npos ? problems.size() : end + 1;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,12 +79,12 @@ int main(int argc, char** argv) {
     PrintHelp();
     return 0;
   }
-  auto machine = kd::makeTerminalMachine(kd::DosOptions::fromEnvironment(kCodePage),
-                                         kd::emsPagesFromEnvironment());
-  if (!machine) {
-    std::fputs("kd: standard input and output must be a terminal\n", stderr);
-    return 1;
-  }
+  std::string problems;
+  kd::DosOptions options = kd::DosOptions::fromEnvironment(kCodePage, &problems);
+  unsigned emsPages = kd::emsPagesFromEnvironment(&problems);
+  if (!problems.empty()) return RefuseToStart(problems);
+  auto machine = kd::makeTerminalMachine(std::move(options), emsPages, &problems);
+  if (!machine) return RefuseToStart(problems);
   machine->attachResident();
   std::vector<kd::DosText> args;
   for (int i = 1; i < argc && i <= 2; ++i) args.push_back(DosArgument(*machine, argv[i]));

@@ -50,7 +50,7 @@ std::string ExitText(int code, const std::string& cause) {
   return std::string(ExitMessage(code));
 }
 
-void ExitProcedure(Filer& f, int code, const std::string& cause) {
+void ExitProcedure(Filer& f, int code, const std::string& cause, const std::string& detail) {
   bool keepForInspection = code == exit_code::ScriptEnded;
   if (!keepForInspection) {
     if (f.screenSwitched) Guarded([&] { ShowDosScreen(f); });
@@ -59,6 +59,7 @@ void ExitProcedure(Filer& f, int code, const std::string& cause) {
   }
   std::string message = ExitText(code, cause);
   if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(message + "\r\n"); });
+  if (!detail.empty()) Guarded([&] { f.machine.dos.writeStdout(detail + "\r\n"); });
   if (code > 1 && code != exit_code::NoCompanion && f.machine.resident.attached())
     f.state().runFlag = 0;
   if (keepForInspection) return;
@@ -82,13 +83,14 @@ std::string_view ExitMessage(int code) {
     case exit_code::TerminalTooSmall:
       static_assert(kMinScreenColumns == 80 && kMinScreenRows == 24, "the message names the size");
       return tr("The terminal is too small for the filer: it needs at least 80 columns and 24 rows.");
+    case exit_code::InputGone: return tr("The terminal or the companion r is gone.");
     default: return {};
   }
 }
 
 int RunFiler(Filer& f, const std::vector<DosText>& args) {
   int code = exit_code::Quit;
-  std::string cause;
+  std::string cause, detail;
   InstallCommandKeys(f);
   f.redrawScreen = RedrawAfterResize;
   try {
@@ -97,8 +99,11 @@ int RunFiler(Filer& f, const std::vector<DosText>& args) {
     LeaveToExitPath(f);
   } catch (const FilerExit& e) {
     code = e.code;
+    detail = e.detail;
   } catch (const ScriptEnded&) {
     code = exit_code::ScriptEnded;
+  } catch (const KeyboardGone&) {
+    code = exit_code::InputGone;
   } catch (const std::exception& e) {
     code = exit_code::RunTimeError;
     cause = e.what();
@@ -106,7 +111,7 @@ int RunFiler(Filer& f, const std::vector<DosText>& args) {
     code = exit_code::RunTimeError;
     cause = "unknown exception";
   }
-  ExitProcedure(f, code, cause);
+  ExitProcedure(f, code, cause, detail);
   return code;
 }
 

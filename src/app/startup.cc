@@ -52,9 +52,12 @@ void SetTableDefaults(Filer& f, const std::vector<DosText>& args) {
   for (std::size_t i = 0; i < 2; ++i) f.startup.args[i] = i < args.size() ? args[i] : "";
 }
 
-// The machine attaches the companion's block when it is built.
+// The machine attaches the companion's block when it is built. Here the
+// companion is a program the filer is started through, and the message's
+// second line says how.
 void CheckCompanion(Filer& f) {
-  if (!f.machine.resident.attached()) throw FilerExit{exit_code::NoCompanion};
+  if (!f.machine.resident.attached())
+    throw FilerExit{exit_code::NoCompanion, std::string(tr("Start it through r: r kd"))};
 }
 
 // The long-name interface is usable on DOS 7 and later when the volume of

@@ -371,14 +371,15 @@ ParseResult ParseConfiguration(std::string_view bytes, Settings& settings,
                                ConfigTables& tables, const ConfigHooks& hooks) {
   std::size_t pos = 0;
   int lineNumber = 0;
+  std::string_view line;
   try {
     while (pos < bytes.size()) {
-      std::string_view line = NextLine(bytes, pos);
+      line = NextLine(bytes, pos);
       ++lineNumber;
       if (ParseLine(line, settings, tables, hooks) == LineOutcome::Stop) break;
     }
   } catch (const WrongRecord&) {
-    return ParseResult{false, lineNumber};
+    return ParseResult{false, lineNumber, line};
   }
   return {};
 }

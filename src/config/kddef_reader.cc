@@ -11,6 +11,7 @@
 #include "base/double_byte.h"
 #include "messages/messages.h"
 #include "model/dos_memory.h"
+#include "config/quit_key.h"
 
 namespace kd {
 
@@ -92,9 +93,37 @@ DosText ConfigurationPath(Filer& f) {
   return directory + name;
 }
 
+namespace {
+
+// "Line 12 of KD.DEF: " and the line, cut to the screen's width at a
+// character boundary; control bytes are shown as "?" so the line cannot
+// reach the terminal as a sequence.
+std::string WrongLineReport(Filer& f, const ParseResult& result) {
+  std::string prefix(tr("Line # of KD.DEF: "));
+  prefix.replace(prefix.find('#'), 1, std::to_string(result.errorLine));
+  std::size_t room = std::size_t(std::max(1, f.machine.video.columns() - 1));
+  std::string_view text = result.errorText;
+  std::string line = prefix;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = CharLength(text, i, f.doubleByte());
+    if (line.size() + n > room) break;
+    std::uint8_t b = std::uint8_t(text[i]);
+    line += n == 1 && (b < 0x20 || b == 0x7F) ? std::string("?") : std::string(text.substr(i, n));
+    i += n;
+  }
+  return line;
+}
+
+}  // namespace
+
 void LoadConfiguration(Filer& f) {
   std::string data = ReadConfigurationFile(f, ConfigurationPath(f));
-  if (!ParseConfiguration(data, f.settings, f.tables, HooksOf(f)).ok) throw FilerExit{2};
+  ParseResult result = ParseConfiguration(data, f.settings, f.tables, HooksOf(f));
+  if (!result.ok) throw FilerExit{exit_code::ConfigWrong, WrongLineReport(f, result)};
+  if (!GiveQuitAKey(f.tables))
+    throw FilerExit{
+        exit_code::ConfigWrong,
+        std::string(tr("No key is bound to QUIT and F10 does another command: bind a key to QUIT."))};
 }
 
 }  // namespace kd

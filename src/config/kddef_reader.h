@@ -31,7 +31,8 @@ struct ConfigHooks {
 
 struct ParseResult {
   bool ok = true;
-  int errorLine = 0;  // 1-based line of the wrong record
+  int errorLine = 0;           // 1-based line of the wrong record
+  std::string_view errorText;  // that line, without its line end
 };
 
 // Applies every record of `bytes` (all of them: the 32768-byte cut is the

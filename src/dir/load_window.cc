@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kWorkFile = "!ZORVA!.$$$";
 
 // What the directory search of one load gave.
-enum class SearchOutcome { Listed, DriveNotReady, WrongDrive, Unreadable };
+enum class SearchOutcome { Listed, DriveNotReady, WrongDrive, Unreadable, Climbed };
 
 // Name and extension of a file name: what follows its last backslash
 // (a second byte of a double-byte character is never taken for one).
@@ -49,10 +49,27 @@ bool MendPath(PStr<67>& path, bool doubleByte) {
 }
 
 // A report of the load stays until the next key, which clears it.
-void Report(Filer& f, Message text) {
+void ReportText(Filer& f, std::string_view text) {
   ClearMessageArea(f);
-  WriteText(f.screen, tr(text));
+  WriteText(f.screen, text);
   f.infoAreaFree = false;
+}
+
+void Report(Filer& f, Message text) { ReportText(f, tr(text)); }
+
+// A directory of more entries than a window holds says so at every load.
+void ReportUnlisted(Filer& f, int listed, int total) {
+  std::string text(tr("Only %1 of %2 entries are listed: a mask narrows the window (P)."));
+  text.replace(text.find("%1"), 2, std::to_string(listed));
+  text.replace(text.find("%2"), 2, std::to_string(total));
+  ReportText(f, text);
+}
+
+// "C:\A\B\" -> "C:\A\"; a root stays.
+std::string ParentPath(std::string_view path, bool doubleByte) {
+  if (path.size() <= 3) return std::string(path);
+  std::string_view inner = path.substr(0, path.size() - 1);
+  return std::string(inner.substr(0, AfterLastBackslash(inner, doubleByte)));
 }
 
 // The search of one load, in DOS order, straight into the listing.
@@ -102,19 +119,29 @@ struct Loader {
     l.fileCount = 0;
   }
 
-  // The search, and what its errors mean.
+  // The search, and what its errors mean. A directory that can be listed
+  // but not entered (searched) shows nothing of its entries either.
   SearchOutcome searchWindow(DosError changeError) {
     DosError e = start();
     if (e == DosError::DriveNotReady) return SearchOutcome::DriveNotReady;
-    if (e == DosError::AccessDenied) return SearchOutcome::Unreadable;
+    if (e == DosError::AccessDenied || changeError == DosError::AccessDenied)
+      return SearchOutcome::Unreadable;
     if (e != DosError::PathNotFound && e != DosError::InvalidDrive) return SearchOutcome::Listed;
-    if (changeError == DosError::AccessDenied) return SearchOutcome::Unreadable;
     if (!ok(changeError) && changeError != DosError::PathNotFound) return SearchOutcome::WrongDrive;
-    // The directory is gone from a working drive: its root instead.
-    ws().path = std::string(1, ws().path[0]) + ":\\";
-    changeToWindowDir();
+    climbToExistingParent();
     start();
-    return SearchOutcome::Listed;
+    return SearchOutcome::Climbed;
+  }
+
+  // The directory is gone from a working drive: its nearest parent that
+  // can still be entered instead, at worst the root.
+  void climbToExistingParent() {
+    std::string path = ws().path.str();
+    do {
+      path = ParentPath(path, f.doubleByte());
+      ws().path = path;
+    } while (path.size() > 3 && !ok(changeToWindowDir()));
+    if (path.size() <= 3) changeToWindowDir();
   }
 
   bool isWorkFile() {
@@ -143,17 +170,20 @@ struct Loader {
     if (!(rec.attr & (attr::Directory | attr::Volume))) ++wl().fileCount;
   }
 
+  bool listable() { return !(rec.name == "." || (rec.attr & 0x0F) == 0x0F || isWorkFile()); }
+
   // The entries in DOS order, up to the window's limit. "." never becomes
-  // an entry; long-name entries neither.
-  void readEntries() {
+  // an entry; long-name entries neither. The count of all the entries
+  // the directory has, listed or not.
+  int readEntries() {
     MapListing(f);
     ownEntry();
     int n = f.settings.on(sw::ShowOwnEntry) ? 1 : 0;
-    for (; have && n < kMaxEntries; next()) {
-      if (rec.name == "." || (rec.attr & 0x0F) == 0x0F || isWorkFile()) continue;
-      add(++n);
-    }
+    for (; have && n < kMaxEntries; next())
+      if (listable()) add(++n);
     wl().count = std::uint16_t(n);
+    if (!have) return n;
+    return n + (listable() ? 1 : 0) + int(dos().countRemaining(search));
   }
 
   // The sort leaves the directory's own entry and ".." at the top.
@@ -165,6 +195,21 @@ struct Loader {
     if (count > first) SortListing(f, w, first, count);
   }
 };
+
+// A directory that cannot be read is not entered: the window goes back to
+// where it was, the cursor on the entry it was on. A load that is itself
+// the retry lists nothing, so the window still shows.
+bool StayWhereItWas(Filer& f, Window w, std::string_view target) {
+  StateBlock& s = f.state();
+  if (target == kRetryTarget || w != CurrentWindow(f) ||
+      SameText(s.win(w).path.view(), s.lastPath.view()))
+    return false;
+  std::string back(FileNamePart(s.win(w).cursorFile.view(), f.doubleByte()));
+  s.win(w).path = s.lastPath;
+  LoadWindow(f, w, back.empty() ? std::string(kRetryTarget) : back);
+  Report(f, "The directory cannot be read.");
+  return true;
+}
 
 // After a failed search: ExitPath when the failed path is on the drive of
 // LastPath (LastPath would fail the same way), else LastPath; then one
@@ -202,13 +247,19 @@ void LoadWindow(Filer& f, Window w, std::string_view fullName) {
       Report(f, "Drive name is wrong.");
       return FallBack(f, w, target, false);
     case SearchOutcome::Unreadable:
+      if (StayWhereItWas(f, w, target)) return;
       Report(f, "The directory cannot be read.");
       load.have = false;
+      break;
+    case SearchOutcome::Climbed:
+      Report(f, "The directory is gone: its nearest parent is shown.");
       break;
     case SearchOutcome::Listed:
       break;
   }
-  load.readEntries();
+  int total = load.readEntries();
+  int listed = f.listingOf(w).count;
+  if (total > listed) ReportUnlisted(f, listed, total);
   load.sort();
   PlaceCursor(f, w, target);
   DrawWindow(f, w);

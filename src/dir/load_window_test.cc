@@ -265,15 +265,44 @@ INSTANTIATE_TEST_SUITE_P(
                      "C:\\SUB\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A state block of an older run whose directories are gone.
-TEST_F(Load, DirectoryGoneFromAWorkingDriveGivesItsRootSilently) {
+// A directory removed by another program, or gone from a state block of
+// an older run: its nearest parent that exists, and a line that says so.
+TEST_F(Load, DirectoryGoneFromAWorkingDriveGivesItsNearestParentAndSaysSo) {
   makeFile("c/ROOTFILE");
+  makeFile("c/A/INA");
+  struct Case {
+    const char* gone;
+    const char* shown;
+    const char* entry;
+  };
+  for (Case c : {Case{"C:\\A\\GONE\\DEEPER\\", "C:\\A\\", "INA"},
+                 Case{"C:\\A\\GONE\\", "C:\\A\\", "INA"},
+                 Case{"C:\\GONE\\DEEPER\\", "C:\\", "ROOTFILE"}}) {
+    start();
+    ClearMessageArea(filer());
+    load(kWindow1, c.gone);
+    EXPECT_EQ(win(kWindow1).path.str(), c.shown) << c.gone;
+    EXPECT_TRUE(listed(kWindow1, c.entry)) << c.gone;
+    EXPECT_NE(messageArea().find("The directory is gone: its nearest parent is shown."), std::string::npos)
+        << c.gone;
+  }
+}
+
+// The window keeps the limit of its entries, and says so at every load.
+TEST_F(Load, ADirectoryOfMoreEntriesThanTheWindowHoldsSaysHowMany) {
+  makeFiles("c/MANY", 1500);
   start();
+  for (int time = 0; time < 2; ++time) {
+    ClearMessageArea(filer());
+    load(kWindow1, "C:\\MANY\\");
+    EXPECT_EQ(listing(kWindow1).count, kMaxEntries);
+    EXPECT_NE(messageArea().find("Only 1024 of 1501 entries are listed: a mask narrows the window (P)."),
+              std::string::npos)
+        << messageArea();
+  }
   ClearMessageArea(filer());
-  load(kWindow1, "C:\\GONE\\DEEPER\\");
-  EXPECT_EQ(win(kWindow1).path.str(), "C:\\");
-  EXPECT_TRUE(listed(kWindow1, "ROOTFILE"));
-  EXPECT_EQ(messageArea(), blankMessageArea());
+  load(kWindow1, "C:\\");
+  EXPECT_EQ(messageArea().find("Only "), std::string::npos);
 }
 
 TEST_F(Load, SecondFailureLeavesTheOldListing) {
@@ -320,19 +349,45 @@ bool AsOrdinaryUser(const std::function<bool()>& check, const std::string& tree)
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST_F(Load, UnreadableDirectoryStillDrawsAndSaysSo) {
+// Not readable (000) or readable but not searchable (r--): the window is
+// not moved there, its cursor stays on the directory, and the line says why.
+TEST_F(Load, UnreadableDirectoryLeavesTheWindowWhereItWasAndSaysSo) {
+  makeFile("c/LOCKED/INSIDE");
+  chmod(host("c").c_str(), 0777);
+  for (mode_t mode : {0000, 0444}) {
+    chmod(host("c/LOCKED").c_str(), mode);
+    EXPECT_TRUE(AsOrdinaryUser(
+        [&] {
+          start();
+          load(kWindow1, "C:\\");
+          win(kWindow1).cursorFile = "C:\\LOCKED";
+          load(kWindow1, "C:\\LOCKED\\", "..");
+          int k = listing(kWindow1).top + win(kWindow1).cursorRow();
+          return messageArea().find("The directory cannot be read.") != std::string::npos &&
+                 win(kWindow1).path.str() == "C:\\" && names(kWindow1)[std::size_t(k - 1)] == "LOCKED";
+        },
+        host("")))
+        << std::oct << mode;
+  }
+  chmod(host("c/LOCKED").c_str(), 0755);
+}
+
+// When even where the window was cannot be read, the window still shows.
+TEST_F(Load, UnreadableEverywhereStillDrawsAndSaysSo) {
   makeFile("c/LOCKED/INSIDE");
   chmod(host("c").c_str(), 0777);
   chmod(host("c/LOCKED").c_str(), 0);
   EXPECT_TRUE(AsOrdinaryUser(
       [&] {
         start();
+        filer().state().lastPath = "C:\\LOCKED\\";
         load(kWindow1, "C:\\LOCKED\\");
         return messageArea().find("cannot be read") != std::string::npos &&
                win(kWindow1).path.str() == "C:\\LOCKED\\" && listing(kWindow1).count == 0 &&
                screenRow(6).find("LOCKED") != std::string::npos;
       },
       host("")));
+  chmod(host("c/LOCKED").c_str(), 0755);
 }
 
 // --- PlaceCursor ----------------------------------------------------------

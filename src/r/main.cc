@@ -24,6 +24,7 @@
 
 #include "base/unique_fd.h"
 #include "machine/resident/resident.h"
+#include "r/terminal_guard.h"
 
 namespace kd {
 namespace {
@@ -34,13 +35,21 @@ struct Options {
   std::vector<std::string> program;  // PROGRAM and its arguments
 };
 
-// The private directory of this run: the state file, the shell's report of
-// its directory and, when TMP was unset, the filer's TMP.
+// The private directory of this run: the shell's report of its directory,
+// when TMP was unset the filer's TMP, and the state file where the host has
+// no sealed memory files.
 struct Workspace {
   std::string dir;
   std::string stateFile() const { return dir + "/state"; }
   std::string cwdReport() const { return dir + "/cwd"; }
   std::string tmp() const { return dir + "/tmp"; }
+};
+
+// The state block the filer shares: a memory file handed down as a
+// descriptor, or a file in the workspace.
+struct StateHandle {
+  unique_fd memory;      // the memory file, if any
+  std::string variable;  // what ZORVA_RESIDENT says to the filer
 };
 
 // The child r waits for; SIGTERM and SIGHUP sent to r go on to it. A signal
@@ -52,6 +61,11 @@ void forwardSignal(int sig) {
   gTerminated = sig;
   if (gChild > 0) kill(gChild, sig);
 }
+
+// A stop of the job reaches the child too; r follows it only once the child
+// has stopped (see waitForChild), so the child can give the terminal back
+// first.
+void ignoreStop(int) {}
 
 constexpr const char* kUsage = "usage: r [--help] [--cd-file FILE] [PROGRAM [ARGS...]]\n";
 
@@ -116,9 +130,14 @@ void removeTree(const std::string& dir) {
 }
 
 std::optional<Workspace> makeWorkspace() {
-  const char* base = getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zorva-XXXXXX";
-  if (!mkdtemp(tmpl.data())) return std::nullopt;  // mode 0700
+  const char* tmpdir = getenv("TMPDIR");
+  std::string base = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  std::string tmpl = base + "/zorva-XXXXXX";
+  if (!mkdtemp(tmpl.data())) {  // mode 0700
+    std::fprintf(stderr, "r: cannot make a private directory in %s: %s\n", base.c_str(),
+                 std::strerror(errno));
+    return std::nullopt;
+  }
   return Workspace{tmpl};
 }
 
@@ -131,7 +150,7 @@ bool provideTmp(const Workspace& ws) {
 }
 
 void resetChildSignals() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) signal(sig, SIG_DFL);
 }
 
 std::vector<char*> argvOf(const std::vector<std::string>& words) {
@@ -148,10 +167,37 @@ int statusCode(int status) {
   return 1;
 }
 
+// The child stopped (job control): r stops too, so the shell that started
+// r has the terminal again, and continues the child when it is continued.
+// A child that could not give the terminal back gets it put back here.
+void followStop(pid_t pid, TerminalGuard& terminal) {
+  if (terminal.modesChanged()) terminal.restore();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);  // discarded when no shell could continue r
+  signal(SIGTSTP, ignoreStop);
+  kill(pid, SIGCONT);
+}
+
+// Waits for the child to end, following its stops; its status.
+int waitForChild(pid_t pid, TerminalGuard& terminal) {
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    if (!WIFSTOPPED(status)) return status;
+    followStop(pid, terminal);
+  }
+}
+
 // Runs argv in a child prepared by setUp, waits for it, returns its code.
 // r itself ignores the terminal's interrupt keys meanwhile, as system() does.
+// A child that ends by a signal may have left the terminal in its modes:
+// always so for the filer, which r then restores.
 template <class SetUp>
-int runChild(const std::vector<std::string>& words, SetUp setUp) {
+int runChild(const std::vector<std::string>& words, TerminalGuard& terminal, bool filer,
+             SetUp setUp) {
   std::vector<char*> argv = argvOf(words);
   pid_t pid = fork();
   if (pid < 0) return 127;
@@ -163,9 +209,9 @@ int runChild(const std::vector<std::string>& words, SetUp setUp) {
     _exit(127);
   }
   gChild = pid;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  int status = waitForChild(pid, terminal);
   gChild = 0;
+  if (WIFSIGNALED(status) && (filer || terminal.modesChanged())) terminal.restore();
   return statusCode(status);
 }
 
@@ -226,11 +272,11 @@ std::string readReport(const std::string& path) {
 // Runs the handed-over line on the normal screen (the filer has left it
 // there) and moves r to the directory the line left behind. The block stays
 // the filer's: the shell does not see ZORVA_RESIDENT.
-void runPendingCommand(const Workspace& ws, const std::string& line) {
+void runPendingCommand(const Workspace& ws, const std::string& line, TerminalGuard& terminal) {
   std::string shell = commandInterpreter();
   std::string report = ws.cwdReport();
   unique_fd fd(open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  runChild({shell, "-c", withDirectoryReport(shell, line)}, [&] {
+  runChild({shell, "-c", withDirectoryReport(shell, line)}, terminal, false, [&] {
     unsetenv(kResidentVariable);
     if (fd && fd.get() != 3) dup2(fd.get(), 3);
     else if (fd.get() == 3) fcntl(3, F_SETFD, 0);
@@ -240,8 +286,12 @@ void runPendingCommand(const Workspace& ws, const std::string& line) {
   if (!dir.empty() && isDirectory(dir)) (void)!chdir(dir.c_str());
 }
 
-int runFiler(const Workspace& ws, const std::vector<std::string>& program) {
-  return runChild(program, [&] { setenv(kResidentVariable, ws.stateFile().c_str(), 1); });
+int runFiler(const StateHandle& state, const std::vector<std::string>& program,
+             TerminalGuard& terminal) {
+  return runChild(program, terminal, true, [&] {
+    if (state.memory) fcntl(state.memory.get(), F_SETFD, 0);
+    setenv(kResidentVariable, state.variable.c_str(), 1);
+  });
 }
 
 void writeCdFile(const std::string& path, const std::string& dir) {
@@ -255,17 +305,19 @@ void writeCdFile(const std::string& path, const std::string& dir) {
 // The loop: the filer hands over (exit 0 with RunFlag 1), r runs the line
 // and starts the filer again without arguments; anything else ends r with
 // the filer's code.
-int companion(const Options& options, const Workspace& ws, Resident& resident) {
+int companion(const Options& options, const Workspace& ws, const StateHandle& state,
+              Resident& resident) {
   std::vector<std::string> program = options.program;
   if (program.empty()) program.push_back(besideMe("kd"));
+  TerminalGuard terminal;
   for (;;) {
-    int code = runFiler(ws, program);
+    int code = runFiler(state, program, terminal);
     bool handOver = code == 0 && resident.handOver().runFlag == 1 && !gTerminated;
     if (!handOver) {
       writeCdFile(options.cdFile, resident.exitDirectory());
       return code;
     }
-    runPendingCommand(ws, resident.handOver().pendingCommand.str());
+    runPendingCommand(ws, resident.handOver().pendingCommand.str(), terminal);
     if (gTerminated) return 128 + gTerminated;  // hung up while the command ran
     program.resize(1);
   }
@@ -279,6 +331,21 @@ void installSignals() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGTSTP, ignoreStop);
+}
+
+// The block in a sealed memory file, else in the workspace's state file.
+std::optional<StateHandle> makeState(const Workspace& ws, Resident& resident) {
+  StateHandle state;
+  state.memory = createStateMemory();
+  if (state.memory && resident.attachDescriptor(state.memory.get())) {
+    state.variable = "/dev/fd/" + std::to_string(state.memory.get());
+    return state;
+  }
+  state.memory.reset();
+  if (!createStateFile(ws.stateFile()) || !resident.attachFile(ws.stateFile())) return std::nullopt;
+  state.variable = ws.stateFile();
+  return state;
 }
 
 int run(int argc, char** argv) {
@@ -292,18 +359,15 @@ int run(int argc, char** argv) {
     return 0;
   }
   std::optional<Workspace> ws = makeWorkspace();
-  if (!ws) {
-    std::perror("r: cannot make a private directory");
-    return 1;
-  }
+  if (!ws) return 1;
   Resident resident;
   int code = 1;
-  if (!provideTmp(*ws) || !createStateFile(ws->stateFile()) ||
-      !resident.attachFile(ws->stateFile())) {
+  std::optional<StateHandle> state;
+  if (!provideTmp(*ws) || !(state = makeState(*ws, resident))) {
     std::perror("r: cannot create the state file");
   } else {
     installSignals();
-    code = companion(*options, *ws, resident);
+    code = companion(*options, *ws, *state, resident);
   }
   resident.detach();
   removeTree(ws->dir);

@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A run of r with the play filer in a fresh directory. TMPDIR is private to
 // the test, so whatever r creates (its private directory) is seen there.
 struct CompanionRun {
@@ -51,8 +44,8 @@ TEST(Companion, HandsOverTwiceFollowsTheDirectoryAndRemovesItsState) {
   std::string final = run.work / "step1/step2";
   ASSERT_TRUE(s.waitForText("start 3 in " + final)) << s.screen().text();
   EXPECT_TRUE(s.screen().contains("args: (none)"));  // restarts get no arguments
-  EXPECT_EQ(slurp(run.work / "step1/marker"), "done-1\n");
-  EXPECT_EQ(slurp(final + "/marker"), "done-2\n");
+  EXPECT_EQ(fileText(run.work / "step1/marker"), "done-1\n");
+  EXPECT_EQ(fileText(final + "/marker"), "done-2\n");
   EXPECT_EQ(run.entriesInTmpdir(), 1u);  // r's private directory, while the filer runs
   s.type("x");
   EXPECT_EQ(s.waitExit(), 0);
@@ -124,8 +117,8 @@ TEST(Companion, GivesTheFilerAPrivateTmpWhenNoneIsSet) {
   o.env.push_back({"MACHINE_DEMO_COMMAND", "stat -c '%a' \"$TMP\" > tmpmode; echo \"$TMP\" > tmpname"});
   PtySession s(o);
   ASSERT_TRUE(s.waitForText("waits for a key")) << s.screen().text();
-  EXPECT_EQ(slurp(run.work / "tmpmode"), "700\n");
-  EXPECT_EQ(slurp(run.work / "tmpname").rfind(run.tmpdir.path() + "/", 0), 0u);
+  EXPECT_EQ(fileText(run.work / "tmpmode"), "700\n");
+  EXPECT_EQ(fileText(run.work / "tmpname").rfind(run.tmpdir.path() + "/", 0), 0u);
   s.type("x");
   EXPECT_EQ(s.waitExit(), 0);
 }
@@ -139,7 +132,7 @@ TEST(Companion, CdFileNamesTheDirectoryTheFilerEndedIn) {
   ASSERT_TRUE(s.waitForText("waits for a key")) << s.screen().text();
   s.type("x");
   EXPECT_EQ(s.waitExit(), 0);
-  EXPECT_EQ(slurp(cdFile), run.work / "step1" + "\n");
+  EXPECT_EQ(fileText(cdFile), run.work / "step1" + "\n");
 }
 
 // The shell function: bash sources shell/kd.bash, runs kd, and is in the
@@ -171,6 +164,7 @@ TEST(Companion, TheJapaneseFilerWithoutTheCompanionSaysSoInJapanese) {
   o.unsetEnv = {"ZORVA_RESIDENT"};
   PtySession s(o);
   EXPECT_TRUE(s.waitForText("R.COM を実行してください")) << s.screen().text();
+  EXPECT_TRUE(s.waitForText("r kdj で起動してください")) << s.screen().text();
   EXPECT_EQ(s.waitExit(), 4);
 }
 
@@ -186,6 +180,7 @@ TEST(Companion, TheFilerWithoutTheCompanionSaysSo) {
     else o.env.push_back({"ZORVA_RESIDENT", resident});
     PtySession s(o);
     EXPECT_TRUE(s.waitForText("Execute R.COM")) << resident << "\n" << s.screen().text();
+    EXPECT_TRUE(s.waitForText("Start it through r: r kd")) << resident << "\n" << s.screen().text();
     EXPECT_EQ(s.waitExit(), 4) << resident;
   }
 }

@@ -22,13 +22,6 @@ struct Ran {
   std::string out, err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs argv with standard input from /dev/null and the outputs in files,
 // outside any companion.
 Ran runProgram(std::vector<std::string> argv) {
@@ -49,7 +42,7 @@ Ran runProgram(std::vector<std::string> argv) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(out), fileText(err)};
 }
 
 struct HelpCase {

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace kd::test {
@@ -117,7 +119,8 @@ const VTermScreenCallbacks kCallbacks = {
 
 [[noreturn]] void execChild(const PtyOptions& o) {
   for (const std::string& name : o.unsetEnv) unsetenv(name.c_str());
-  setenv("TERM", o.term.c_str(), 1);
+  if (o.term.empty()) unsetenv("TERM");
+  else setenv("TERM", o.term.c_str(), 1);
   for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
   if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
@@ -323,6 +326,13 @@ std::string buildDir() {
 }
 
 std::string bin(const std::string& name) { return buildDir() + "/" + name; }
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 TempDir::TempDir() {
   std::string tmpl = "/tmp/kd-e2e-XXXXXX";

@@ -60,7 +60,7 @@ struct PtyOptions {
   std::vector<std::string> unsetEnv;                     // removed for the child
   std::string cwd;                                       // empty: the caller's
   int rows = 25, columns = 80;
-  std::string term = "xterm-256color";
+  std::string term = "xterm-256color";  // empty: TERM unset
 };
 
 class PtySession {
@@ -119,6 +119,9 @@ class PtySession {
 // binary's parent (the build folder when tests live in build/tests).
 std::string buildDir();
 std::string bin(const std::string& name);
+
+// The whole of a file; empty when it cannot be read.
+std::string fileText(const std::string& path);
 
 // A directory under /tmp that goes away with the object.
 class TempDir {

@@ -50,6 +50,25 @@ TEST(JapaneseMessages, NavigationReportsHaveTheirShiftJisText) {
   }
 }
 
+// What the filer says when something is wrong: Shift-JIS, with the
+// placeholders of the English text kept.
+TEST(JapaneseMessages, ReportsOfFaultsHaveTheirShiftJisText) {
+  for (auto english : {"Start it through r: r kd", "Line # of KD.DEF: ",
+                       "No key is bound to QUIT and F10 does another command: bind a key to QUIT.",
+                       "The directory is gone: its nearest parent is shown.",
+                       "Only %1 of %2 entries are listed: a mask narrows the window (P).",
+                       " is a new drive for a directory outside the mapped drives.",
+                       "The terminal or the companion r is gone."}) {
+    std::string_view ja = Translation(english);
+    EXPECT_NE(ja, english);
+    EXPECT_TRUE(WellFormedShiftJis(ja)) << english;
+    for (std::string_view mark : {"#", "%1", "%2"})
+      EXPECT_EQ(std::string_view(english).find(mark) == std::string_view::npos, ja.find(mark) == std::string_view::npos)
+          << english << " " << mark;
+  }
+  EXPECT_NE(tr("Start it through r: r kd").find("r kdj"), std::string_view::npos);
+}
+
 // The name fields of the directory's own entry and of its parent.
 TEST(JapaneseEntryText, OwnAndParentEntriesHaveTheirNames) {
   FileEntry own{};

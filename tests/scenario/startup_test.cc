@@ -210,6 +210,7 @@ struct ExitCase {
   const char* name;
   int code;
   const char* message;
+  const char* detail = "";  // the line after the message
 };
 
 class ExitCodes : public Scenario, public ::testing::WithParamInterface<ExitCase> {
@@ -233,7 +234,8 @@ TEST_P(ExitCodes, EndWithTheirCodeMessageAndRunFlag) {
   const ExitCase& c = GetParam();
   EXPECT_EQ(runInto(c.code), c.code);
   EXPECT_EQ(ExitMessage(c.code), c.message);
-  EXPECT_EQ(standardOutput(), std::string(c.message) + "\r\n");
+  std::string detail = *c.detail ? std::string(c.detail) + "\r\n" : "";
+  EXPECT_EQ(standardOutput(), std::string(c.message) + "\r\n" + detail);
   if (c.code != exit_code::NoCompanion) {
     EXPECT_EQ(state().runFlag, 0);
   }
@@ -243,9 +245,10 @@ TEST_P(ExitCodes, EndWithTheirCodeMessageAndRunFlag) {
 INSTANTIATE_TEST_SUITE_P(
     Startup, ExitCodes,
     ::testing::Values(
-        ExitCase{"Wrong", exit_code::ConfigWrong, "KD.DEF is wrong."},
+        ExitCase{"Wrong", exit_code::ConfigWrong, "KD.DEF is wrong.",
+                 "Line 2 of KD.DEF: this is not a record"},
         ExitCase{"Missing", exit_code::ConfigMissing, "KD.DEF is not found"},
-        ExitCase{"NoCompanion", exit_code::NoCompanion, "Execute R.COM"},
+        ExitCase{"NoCompanion", exit_code::NoCompanion, "Execute R.COM", "Start it through r: r kd"},
         ExitCase{"NoMemory", exit_code::NoMemory, "More memory required"},
         ExitCase{"TooSmall", exit_code::TerminalTooSmall,
                  "The terminal is too small for the filer: it needs at least 80 columns and 24 rows."}),

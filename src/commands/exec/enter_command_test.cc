@@ -156,8 +156,8 @@ TEST_F(Enter, ParentDirLeadsOutOfADriveGivenToADeepDirectory) {
   EXPECT_EQ(beeps(), 0);
 }
 
-// What the load of the directory entered reported belongs to that
-// directory: the next key clears it, as it clears any command's report.
+// A directory that cannot be read is not entered: the window stays, the
+// cursor on it, and the report goes with the next key, as any command's.
 TEST_F(Enter, TheReportOfAnUnreadableDirectoryGoesWithTheNextKey) {
   makeDir("c/A/LOCKED");
   options.stateFile = host("ordinary/state");
@@ -168,9 +168,13 @@ TEST_F(Enter, TheReportOfAnUnreadableDirectoryGoesWithTheNextKey) {
     startIn("c/A");
     run();
     typeMoveTo("LOCKED");
-    type({key(scan::Enter, 0x0D), key(scan::Backspace, 0x08)});
+    type({key(scan::Enter, 0x0D)});
     run();
-    return path(kWindow1) == "C:\\A\\" && underCursor(kWindow1) == "LOCKED" && !screenHas("cannot be read");
+    bool stayed = path(kWindow1) == "C:\\A\\" && underCursor(kWindow1) == "LOCKED" &&
+                  screenHas("The directory cannot be read.");
+    type({key(scan::Left, 0)});
+    run();
+    return stayed && path(kWindow1) == "C:\\A\\" && !screenHas("cannot be read");
   }));
 }
 

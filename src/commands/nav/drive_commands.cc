@@ -134,7 +134,9 @@ void ReportNewDrive(Filer& f) {
   if (std::find(fresh.begin(), fresh.end(), now) == fresh.end()) return;
   ClearMessageArea(f);
   WriteText(f.screen, std::string(1, now) + ":");
-  WriteLine(f.screen, tr(" is a new drive for a directory too deep for DOS."));
+  WriteLine(f.screen, f.machine.dos.outsideMappedDrives(now)
+                          ? tr(" is a new drive for a directory outside the mapped drives.")
+                          : tr(" is a new drive for a directory too deep for DOS."));
 }
 
 void ChangeDrive(Filer& f) {
@@ -155,6 +157,14 @@ void ChangeDrive(Filer& f) {
 
 void GoToDirectory(Filer& f, std::string_view target) {
   std::string path = CurrentState(f).path.str();
+  // A window whose directory another program removed: the load takes it
+  // to the nearest parent that exists, and says so. That is as far up as
+  // PARENT DIR. goes.
+  if (ChangeDosDirectory(f, path + ".") == DosError::PathNotFound) {
+    LoadWindow(f, CurrentWindow(f), ".");
+    if (target == "..\\") return;
+    path = CurrentState(f).path.str();
+  }
   std::string left = ExpandPath(f, path + ".");
   // Both changes are made before either is judged: the second is relative
   // to the window's own directory.

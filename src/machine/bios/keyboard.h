@@ -11,6 +11,11 @@ namespace kd {
 // whose script ran out), so the program's loop ends.
 struct ScriptEnded {};
 
+// Thrown by a keyboard whose terminal is gone (a read fails) or whose
+// companion ended: no key will come and nobody waits for the program, so
+// it ends through its exit procedure.
+struct KeyboardGone {};
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;

@@ -32,8 +32,10 @@ struct DosOptions {
   // entries' stat and stored attributes on more threads as well.
   std::size_t readAheadFrom = 64;
   unsigned readAheadThreads = 1;  // more paid little in the listing benchmark
-  // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY.
-  static DosOptions fromEnvironment(int codePage);
+  // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY. Each
+  // entry or value that cannot be used is left out and named on a line of
+  // its own in error.
+  static DosOptions fromEnvironment(int codePage, std::string* error = nullptr);
 };
 
 // One record of the directory search (the DTA fields the filer reads).
@@ -115,6 +117,11 @@ class Dos {
   // Directory search (4Eh / 4Fh).
   DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
   DosError findNext(FindState& state, FindRecord& out);
+  // How many more records findNext would give, counted from the names
+  // alone (an entry's type and a leading dot stand for its attributes), so
+  // a huge directory costs little more than its listing. No record is
+  // taken.
+  std::size_t countRemaining(const FindState& state) const;
   // How many searches findFirst has started, so tests and benchmarks can
   // see how often a directory is read.
   std::size_t searchesStarted() const;
@@ -216,6 +223,9 @@ class Dos {
   DosText programDirectory();  // DOS path of the executable's folder, with backslash
   // Drive letters assigned since the last call (for the message line).
   std::vector<char> takeNewDrives();
+  // The drive was given to a directory below none of the mapped drives
+  // (rather than to one too deep for DOS).
+  bool outsideMappedDrives(char letter) const;
   // The drives given to directories too deep for DOS (letter -> host
   // directory); a restarted filer gets them back, so its windows on them
   // still exist. The hook runs after every new one.

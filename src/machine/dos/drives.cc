@@ -1,6 +1,7 @@
 // Drives mapped to host directories, a current directory per drive, and
 // the conversion of paths between the host and DOS.
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "machine/dos/dos_impl.h"
+#include "machine/environment_number.h"
 
 namespace kd {
 
@@ -88,25 +90,59 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// What is wrong with one ZORVA_DRIVES entry ("L=/host/dir"); empty when
+// nothing is.
+std::string driveEntryProblem(std::string_view item, const std::map<char, std::string>& taken) {
+  if (item.size() < 2 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0])))
+    return "a drive is one letter, then \"=\" and a directory";
+  std::string dir(item.substr(2));
+  if (dir.empty()) return "no directory is given";
+  if (dir[0] != '/') return "the directory must be an absolute path";
+  if (taken.count(char(std::toupper(static_cast<unsigned char>(item[0])))))
+    return "the drive is mapped twice";
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return "the directory cannot be used: " + std::string(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return "it is not a directory";
+  return {};
+}
+
+// ZORVA_DRIVES: "C=/,H=/home/ann"; every entry that cannot be used is a
+// line in problems, named as it was written.
+std::map<char, std::string> driveMap(std::string_view list, std::string& problems) {
+  std::map<char, std::string> drives;
+  if (list.empty()) problems += "ZORVA_DRIVES is empty: it maps no drive\n";
+  while (!list.empty()) {
+    std::size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    if (item.empty()) continue;
+    std::string problem = driveEntryProblem(item, drives);
+    if (problem.empty())
+      drives[char(std::toupper(static_cast<unsigned char>(item[0])))] = std::string(item.substr(2));
+    else
+      problems += "ZORVA_DRIVES entry \"" + shownValue(item) + "\": " + problem + "\n";
+  }
+  return drives;
+}
+
 }  // namespace
 
-DosOptions DosOptions::fromEnvironment(int codePage) {
+DosOptions DosOptions::fromEnvironment(int codePage, std::string* error) {
   DosOptions o;
   o.codePage = codePage;
+  std::string problems;
   if (const char* drives = getenv("ZORVA_DRIVES")) {
-    std::string_view list = drives;
-    while (!list.empty()) {
-      std::size_t comma = list.find(',');
-      std::string_view item = list.substr(0, comma);
-      if (item.size() > 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0])))
-        o.drives[char(std::toupper(static_cast<unsigned char>(item[0])))] = std::string(item.substr(2));
-      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
+    o.drives = driveMap(drives, problems);
   } else {
     o.drives['C'] = "/";
     if (const char* home = getenv("HOME"); home && *home) o.drives['H'] = home;
   }
-  if (const char* mem = getenv("ZORVA_MEMORY")) o.memoryKiB = unsigned(std::strtoul(mem, nullptr, 10));
+  if (const char* mem = getenv("ZORVA_MEMORY"); mem && *mem) {
+    unsigned long kib = 0;
+    if (wholeNumberFromEnvironment("ZORVA_MEMORY", mem, 1, kMostArenaKiB, kib, problems))
+      o.memoryKiB = unsigned(kib);
+  }
+  if (error) *error += problems;
   for (char** e = environ; *e; ++e) {
     std::string_view entry = *e;
     std::size_t eq = entry.find('=');
@@ -301,6 +337,9 @@ char Dos::Impl::autoDrive(const std::string& hostDir) {
 // Makes loc the current directory of its drive; a directory whose DOS path
 // would not fit gets a drive of its own instead of a cut name.
 DosError Dos::Impl::enter(Location loc, bool makeCurrent) {
+  // A directory that may be listed but not searched cannot be entered.
+  if (faccessat(AT_FDCWD, hostPath(loc).c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES)
+    return DosError::AccessDenied;
   std::uint8_t d = loc.drive;
   if (!fitsDos(loc)) {
     char letter = autoDrive(hostPath(loc));
@@ -435,6 +474,15 @@ std::vector<char> Dos::takeNewDrives() {
   std::vector<char> out;
   out.swap(impl_->newDrives);
   return out;
+}
+
+bool Dos::outsideMappedDrives(char letter) const {
+  int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+  if (d < 0 || d >= 26 || !impl_->drives[d] || !impl_->drives[d]->automatic) return false;
+  std::vector<std::string> rest;
+  for (const auto& mapped : impl_->drives)
+    if (mapped && !mapped->automatic && below(mapped->root, impl_->drives[d]->root, rest)) return false;
+  return true;
 }
 
 std::map<char, std::string> Dos::automaticDrives() const {

@@ -165,6 +165,25 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   return findNext(state, out);
 }
 
+// The attributes an entry shows without reading it: its type (special
+// files are system files) and the hidden dot of its name.
+std::uint8_t attributesByName(const NameSlot& s) {
+  unsigned char type = s.type();
+  std::uint8_t a = type == DT_DIR ? attr::Directory : 0;
+  if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) a |= attr::System;
+  if (s.host().starts_with('.')) a |= attr::Hidden;
+  return a;
+}
+
+std::size_t Dos::countRemaining(const FindState& state) const {
+  if (!state.cursor || state.cursor->labelOnly) return 0;
+  const FindCursor& c = *state.cursor;
+  std::size_t n = c.pending.size();
+  for (std::size_t i = c.index; i < c.listing->names.size(); ++i)
+    if (impl_->matches(c, i) && wanted(attributesByName(c.listing->names[i]), c.attrs)) ++n;
+  return n;
+}
+
 DosError Dos::findNext(FindState& state, FindRecord& out) {
   if (!state.cursor || !impl_->nextRecord(*state.cursor, out)) {
     state.cursor.reset();

@@ -42,6 +42,30 @@ TEST_F(SearchTest, AttributeRulesOfTheSearch) {
   }
 }
 
+// The count of what is still to come agrees with the records themselves,
+// at the start of a search and part-way through it.
+TEST_F(SearchTest, CountsWhatTheSearchStillGives) {
+  tree.dir("sub");
+  for (int i = 0; i < 20; ++i) tree.file("sub/f" + std::to_string(i) + ".txt");
+  tree.file("sub/.hidden");
+  tree.file("sub/other.doc");
+  tree.dir("sub/inner");
+  ASSERT_EQ(mkfifo(tree.path("sub/fifo").c_str(), 0644), 0);
+  boot();
+  for (std::uint16_t attrs : {0x00, 0x02, 0x04, 0x10, 0x37}) {
+    for (const char* mask : {"SUB\\*.*", "SUB\\*.TXT"}) {
+      std::size_t all = names(mask, attrs).size();
+      for (std::size_t taken = 1; taken <= std::min<std::size_t>(all, 5); taken += 2) {
+        FindState s;
+        FindRecord r;
+        ASSERT_EQ(dos->findFirst(mask, attrs, s, r), DosError::Ok);
+        for (std::size_t k = 1; k < taken; ++k) ASSERT_EQ(dos->findNext(s, r), DosError::Ok);
+        EXPECT_EQ(dos->countRemaining(s), all - taken) << std::hex << attrs << " " << mask << " " << taken;
+      }
+    }
+  }
+}
+
 TEST_F(SearchTest, TheVolumeLabelOnlyInARoot) {
   tree.file("file.txt");
   tree.dir("dir");

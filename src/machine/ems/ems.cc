@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "machine/environment_number.h"
 
 namespace kd {
 
@@ -29,13 +30,14 @@ struct Handle {
 
 }  // namespace
 
-unsigned emsPagesFromEnvironment() {
+unsigned emsPagesFromEnvironment(std::string* error) {
   const char* v = std::getenv("ZORVA_EMS");
   if (!v || !*v) return 0;
-  char* end = nullptr;
-  unsigned long n = std::strtoul(v, &end, 10);
-  if (*end != '\0') return 0;
-  return static_cast<unsigned>(std::min<unsigned long>(n, kMaxPages));
+  unsigned long n = 0;
+  std::string problem;
+  if (!wholeNumberFromEnvironment("ZORVA_EMS", v, 0, kMaxPages, n, problem) && error)
+    *error += problem;
+  return static_cast<unsigned>(n);
 }
 
 // The pages live in a memfd; mapping a logical page maps its 16 KiB of the

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "machine/memory/memory.h"
 
@@ -20,8 +21,9 @@ struct EmsMapPair {
   std::uint16_t segment;  // frame segment + 400h x physical page
 };
 
-// ZORVA_EMS: the number of 16 KiB pages (0 or unset: no EMS).
-unsigned emsPagesFromEnvironment();
+// ZORVA_EMS: the number of 16 KiB pages (0 or unset: no EMS). A value
+// that is not a whole number up to 2048 gives 0 and a line in error.
+unsigned emsPagesFromEnvironment(std::string* error = nullptr);
 
 class Ems {
  public:

@@ -15,44 +15,68 @@ namespace kd {
 
 Resident::~Resident() { detach(); }
 
+namespace {
+
+// The companion hands its memory file down as a descriptor named
+// "/dev/fd/N"; the filer's own children need not have it.
+void keepDescriptorFromChildren(std::string_view path) {
+  constexpr std::string_view prefix = "/dev/fd/";
+  if (!path.starts_with(prefix) || path.size() == prefix.size()) return;
+  int fd = 0;
+  for (char c : path.substr(prefix.size())) {
+    if (c < '0' || c > '9' || fd > 100000) return;
+    fd = fd * 10 + (c - '0');
+  }
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
 bool Resident::attach() {
   if (attached()) return true;
   const char* path = std::getenv(kResidentVariable);
-  return path && *path && attachFile(path);
+  if (!path || !*path) return false;
+  keepDescriptorFromChildren(path);
+  return attachFile(path);
 }
 
 namespace {
 
-// Opens a regular file of at least the block's size whose first 8 bytes are
-// the signature; none otherwise. O_NONBLOCK keeps a fifo from hanging us.
-unique_fd openStateFile(const std::string& path, std::size_t& size) {
-  unique_fd fd(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd) return fd;
+// The bytes to map of a regular file of at least the block's size whose
+// first 8 bytes are the signature; 0 for any other file.
+std::size_t stateFileSize(int fd) {
   struct stat st;
   char signature[kSignatureBytes];
-  bool good = fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+  bool good = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
               std::size_t(st.st_size) >= kStateFileBytes &&
-              pread(fd.get(), signature, sizeof signature, 0) == ssize_t(sizeof signature) &&
+              pread(fd, signature, sizeof signature, 0) == ssize_t(sizeof signature) &&
               std::memcmp(signature, kSignature, sizeof signature) == 0;
-  if (!good) return unique_fd();
-  size = std::size_t(st.st_size) >= kStateFileWithTrailerBytes ? kStateFileWithTrailerBytes
+  if (!good) return 0;
+  return std::size_t(st.st_size) >= kStateFileWithTrailerBytes ? kStateFileWithTrailerBytes
                                                                : kStateFileBytes;
-  return fd;
 }
 
 }  // namespace
 
 bool Resident::attachFile(const std::string& path) {
   detach();
-  std::size_t size = 0;
-  unique_fd fd = openStateFile(path, size);
+  // O_NONBLOCK keeps a fifo from hanging us.
+  unique_fd fd(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) return false;
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  bool attached = attachDescriptor(fd.get());
+  if (attached) path_ = path;
+  return attached;
+}
+
+bool Resident::attachDescriptor(int fd) {
+  detach();
+  std::size_t size = stateFileSize(fd);
+  if (size == 0) return false;
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) return false;
   mapping_ = p;
   mappedBytes_ = size;
   block_ = static_cast<std::uint8_t*>(p) + kSignatureBytes;
-  path_ = path;
   return true;
 }
 
@@ -120,16 +144,33 @@ void Resident::detach() {
   removeDirectory_.clear();
 }
 
-bool createStateFile(const std::string& path) {
-  unique_fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd) return false;
+namespace {
+
+bool writeFreshState(int fd) {
   std::vector<char> bytes(kStateFileWithTrailerBytes, 0);
   std::memcpy(bytes.data(), kSignature, kSignatureBytes);
   std::memcpy(bytes.data() + kSignatureBytes, kSignature, kSignatureBytes);  // PendingCommand
-  bool written = write(fd.get(), bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+}  // namespace
+
+bool createStateFile(const std::string& path) {
+  unique_fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return false;
+  bool written = writeFreshState(fd.get());
   bool closed = fd.reset() == 0;
   if (!written || !closed) unlink(path.c_str());
   return written && closed;
+}
+
+// Sealed against shrinking: a mapping of it can never fault.
+unique_fd createStateMemory() {
+  unique_fd fd(memfd_create("zorva-state", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd || !writeFreshState(fd.get()) ||
+      fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+    return unique_fd();
+  return fd;
 }
 
 }  // namespace kd

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_fd.h"
 #include "machine/resident/handover.h"
 
 namespace kd {
@@ -32,6 +33,7 @@ class Resident {
   // foreign file, a wrong signature. Already attached: true at once.
   bool attach();
   bool attachFile(const std::string& path);
+  bool attachDescriptor(int fd);  // fd stays the caller's
   bool attached() const { return block_ != nullptr; }
   std::uint8_t* block() { return block_; }  // kStateBlockBytes bytes
   HandOver& handOver() { return *reinterpret_cast<HandOver*>(block_); }
@@ -62,5 +64,9 @@ class Resident {
 // with PendingCommand "*ZORVA*", then an empty trailer), mode 0600, at a
 // private path; never over an existing file.
 bool createStateFile(const std::string& path);
+// The same state in a memory file no path reaches and no one can shrink,
+// handed down to the filer as a descriptor: its descriptor (close on exec),
+// or none where the host has no sealed memory files.
+unique_fd createStateMemory();
 
 }  // namespace kd

@@ -27,6 +27,24 @@ struct ResidentTest : ::testing::Test {
   }
 };
 
+// The memory file the companion hands down: no one can shrink it under a
+// mapping, and the filer finds it by the descriptor's name.
+TEST_F(ResidentTest, TheStateMemoryCannotShrinkAndIsFoundByItsDescriptor) {
+  unique_fd memory = createStateMemory();
+  ASSERT_TRUE(memory);
+  EXPECT_NE(ftruncate(memory.get(), 0), 0);
+  EXPECT_NE(ftruncate(memory.get(), kStateFileBytes), 0);
+  struct stat st {};
+  ASSERT_EQ(fstat(memory.get(), &st), 0);
+  EXPECT_EQ(std::size_t(st.st_size), kStateFileWithTrailerBytes);
+  Resident companion, filer;
+  ASSERT_TRUE(companion.attachDescriptor(memory.get()));
+  ASSERT_TRUE(filer.attachFile("/dev/fd/" + std::to_string(memory.get())));
+  EXPECT_EQ(filer.handOver().pendingCommand.view(), "*ZORVA*");
+  filer.handOver().runFlag = 1;
+  EXPECT_EQ(companion.handOver().runFlag, 1);
+}
+
 TEST_F(ResidentTest, AFreshStateFileHoldsTheSignatureAndTheUnsetBlock) {
   std::string path = dir / "state";
   ASSERT_TRUE(createStateFile(path));

@@ -344,12 +344,6 @@ KeyboardLayout keyboardLayoutFromEnvironment(KeyboardLayout fallback) {
   return keyboardLayoutFrom(std::getenv("ZORVA_KEYBOARD"), fallback);
 }
 
-TerminalFlavor terminalFlavorFor(std::string_view term) {
-  if (term == "linux" || term.starts_with("linux-")) return TerminalFlavor::Linux;
-  if (term.starts_with("rxvt")) return TerminalFlavor::Rxvt;
-  return TerminalFlavor::Xterm;
-}
-
 KeyDecoder::KeyDecoder(KeyboardLayout layout, TerminalFlavor flavor, int codePage)
     : layout_(layout), flavor_(flavor), codePage_(codePage) {}
 

@@ -11,19 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "machine/term/terminal_flavor.h"
 #include "machine/types.h"
 
 namespace kd {
 
 enum class KeyboardLayout { Us, Jp };
-// Where terminals disagree on a sequence (CSI 25~ and the like).
-enum class TerminalFlavor { Xterm, Rxvt, Linux };
-
 // ZORVA_KEYBOARD=us|jp; unset or anything else: fallback (jp on the DOS/V
 // machine, whose keyboard is the Japanese one, us elsewhere).
 KeyboardLayout keyboardLayoutFrom(const char* value, KeyboardLayout fallback);
 KeyboardLayout keyboardLayoutFromEnvironment(KeyboardLayout fallback);
-TerminalFlavor terminalFlavorFor(std::string_view term);
 
 class KeyDecoder {
  public:

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,16 +12,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/term/terminal_reset.h"
+
 namespace kd {
 namespace {
 
-// Kitty keyboard protocol: disambiguate, event types, alternate keys, all
-// keys as escapes, associated text (1+2+4+8+16). Pushed and popped, so the
-// shell's own flags come back.
+// The kitty protocol keeps one flag stack a screen.
 constexpr const char* kKittyPush = "\x1b[>31u";
 constexpr const char* kKittyPop = "\x1b[<u";
-constexpr const char* kOtherKeysOn = "\x1b[>4;2m";
-constexpr const char* kOtherKeysOff = "\x1b[>4m";
 
 // What a signal handler needs to put the terminal back. A signal can come
 // at any moment, so this is the one piece of process-wide state: two
@@ -35,6 +34,8 @@ struct RestoreState {
   volatile sig_atomic_t active = 0;  // the terminal is in program mode
   volatile sig_atomic_t childRunning = 0;
   volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t resumed = 0;     // continued after a stop in program mode
+  volatile sig_atomic_t parentGone = 0;  // the process that started us ended
   int wake[2] = {-1, -1};
   bool handlersInstalled = false;
 };
@@ -73,14 +74,76 @@ void onEndingSignal(int sig) {
   errno = savedErrno;
 }
 
+// Makes the keyboard's poll() return, so the flag just set is seen.
+void wakeUp() {
+  if (g.wake[1] < 0) return;
+  char c = 'w';
+  [[maybe_unused]] ssize_t n = ::write(g.wake[1], &c, 1);
+}
+
 void onResize(int) {
   int savedErrno = errno;
   g.resized = 1;
-  if (g.wake[1] >= 0) {
-    char c = 'w';
-    [[maybe_unused]] ssize_t n = ::write(g.wake[1], &c, 1);
+  wakeUp();
+  errno = savedErrno;
+}
+
+void onStop(int);
+
+void catchStop() {
+  struct sigaction sa{};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = onStop;
+  sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// Job control: the shell gets the terminal back as it was before the stop,
+// and the keyboard takes it again (and has everything redrawn) once the
+// process is continued.
+void onStop(int) {
+  int savedErrno = errno;
+  bool wasActive = g.active;
+  restoreNow();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  catchStop();
+  if (wasActive) {
+    g.resumed = 1;
+    wakeUp();
   }
   errno = savedErrno;
+}
+
+// A stop that could not be caught (SIGSTOP) left the terminal to whoever
+// had it meanwhile: take it again all the same.
+void onContinue(int) {
+  int savedErrno = errno;
+  if (g.active) {
+    g.resumed = 1;
+    wakeUp();
+  }
+  errno = savedErrno;
+}
+
+void onParentGone(int) {
+  int savedErrno = errno;
+  g.parentGone = 1;
+  wakeUp();
+  errno = savedErrno;
+}
+
+// The companion starts the filer; when it ends, nobody waits for the
+// filer's hand-overs any more, so the kernel tells us at once.
+void watchParent() {
+  struct sigaction sa{};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = onParentGone;
+  sigaction(SIGRTMIN, &sa, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGRTMIN);
 }
 
 void atExit() { restoreNow(); }
@@ -102,25 +165,47 @@ void installHandlers() {
   sa.sa_handler = onResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = onContinue;
+  sigaction(SIGCONT, &sa, nullptr);
+  catchStop();
+  watchParent();
   std::atexit(atExit);
 }
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::open() {
+std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   const char* termEnv = std::getenv("TERM");
   std::string term = termEnv ? termEnv : "";
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-    return std::unique_ptr<Terminal>(new Terminal(STDIN_FILENO, STDOUT_FILENO, unique_fd(), term));
-  unique_fd fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return nullptr;
-  int tty = fd.get();
-  return std::unique_ptr<Terminal>(new Terminal(tty, tty, std::move(fd), term));
+  std::unique_ptr<Terminal> terminal;
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    terminal.reset(new Terminal(STDIN_FILENO, STDOUT_FILENO, unique_fd(), term));
+  } else if (unique_fd fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); fd) {
+    int tty = fd.get();
+    terminal.reset(new Terminal(tty, tty, std::move(fd), term));
+  } else {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  error = terminal->unusable();
+  if (!error.empty()) terminal.reset();
+  return terminal;
+}
+
+// Nothing has been sent yet: a terminal the filer cannot draw on is told
+// so in plain text.
+std::string Terminal::unusable() const {
+  if (term_.empty()) return "TERM is not set, so the type of the terminal is unknown";
+  if (!strings_.known) return "the terminal type \"" + term_ + "\" is unknown (no terminfo entry)";
+  if (!strings_.cursorAddressing)
+    return "the terminal type \"" + term_ + "\" cannot move the cursor, which the filer needs";
+  return {};
 }
 
 Terminal::Terminal(int in, int out, unique_fd owned, std::string term)
     : in_(in), out_(out), owned_(std::move(owned)), term_(std::move(term)),
-      strings_(TerminfoStrings::load(term_, out)), flavor_(terminalFlavorFor(term_)) {
+      strings_(TerminfoStrings::load(term_, out)), flavor_(terminalFlavorFor(term_)),
+      parent_(getppid()) {
   tcgetattr(in_, &saved_);
   installHandlers();
 }
@@ -152,18 +237,6 @@ int Terminal::wakeFd() const { return g.wake[0]; }
 
 void Terminal::write(std::string_view bytes) { writeAll(out_, bytes.data(), bytes.size()); }
 
-std::string Terminal::keyModesOn() const {
-  std::string s = strings_.keypadOn;
-  if (strings_.keyProtocols) s = s + kOtherKeysOn + kKittyPush;
-  return s;
-}
-
-std::string Terminal::keyModesOff() const {
-  std::string s;
-  if (strings_.keyProtocols) s = s + kKittyPop + kOtherKeysOff;
-  return s + strings_.keypadOff;
-}
-
 // Raw input, but output processing stays on: the renderer never sends a
 // line feed, and what DOS writes to the normal screen keeps its line ends.
 void Terminal::enterProgramMode() {
@@ -175,7 +248,7 @@ void Terminal::enterProgramMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(in_, TCSAFLUSH, &raw);
-  write(keyModesOn());
+  write(keyModesOnSequence(strings_));
   programMode_ = true;
   updateReset();
 }
@@ -183,11 +256,8 @@ void Terminal::enterProgramMode() {
 void Terminal::leaveProgramMode() {
   if (!programMode_) return;
   leaveAltScreen();
-  std::string s = "\x1b[0m";
-  if (paletteChanged_) s += "\x1b]104;0\x07";
+  write(resetSequence(strings_, false, paletteChanged_));
   paletteChanged_ = false;
-  s += strings_.defaultCursor + strings_.showCursor + keyModesOff();
-  write(s);
   tcsetattr(in_, TCSAFLUSH, &saved_);
   programMode_ = false;
   updateReset();
@@ -215,14 +285,24 @@ void Terminal::leaveAltScreen() {
 
 void Terminal::setChildRunning(bool running) { g.childRunning = running ? 1 : 0; }
 
+bool Terminal::takeResumed() {
+  if (!g.resumed) return false;
+  g.resumed = 0;
+  return true;
+}
+
+// After a stop the terminal is the shell's as it was found: the modes go
+// on again, and the alternate screen with the next frame.
+void Terminal::retake() {
+  programMode_ = altScreen_ = paletteChanged_ = false;
+  updateReset();
+  enterProgramMode();
+}
+
+bool Terminal::parentGone() const { return g.parentGone || getppid() != parent_; }
+
 std::string Terminal::resetString() const {
-  std::string s = "\x1b[0m";
-  if (altScreen_) {
-    if (strings_.keyProtocols) s += kKittyPop;
-    s += strings_.leaveAltScreen;
-  }
-  if (paletteChanged_) s += "\x1b]104;0\x07";
-  return s + strings_.defaultCursor + strings_.showCursor + keyModesOff();
+  return resetSequence(strings_, altScreen_, paletteChanged_);
 }
 
 void Terminal::updateReset() {

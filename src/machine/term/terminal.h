@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include "base/unique_fd.h"
@@ -18,8 +19,10 @@ namespace kd {
 class Terminal {
  public:
   // The controlling terminal: stdin/stdout when they are it, else
-  // /dev/tty. Nothing when the process has none.
-  static std::unique_ptr<Terminal> open();
+  // /dev/tty. Nothing, and the reason in error, when the process has none
+  // or TERM names none the filer can draw on (unset, unknown, or without
+  // cursor addressing).
+  static std::unique_ptr<Terminal> open(std::string& error);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -41,14 +44,19 @@ class Terminal {
   bool onAltScreen() const { return altScreen_; }
   void notePaletteChanged() { paletteChanged_ = true; updateReset(); }
   void setChildRunning(bool running);  // SIGINT then belongs to the child
+  // Job control: true once after the process was continued from a stop
+  // while in program mode; retake() then puts the modes on again.
+  bool takeResumed();
+  void retake();
+  // The process that started this one (the companion) has ended.
+  bool parentGone() const;
 
   const TerminfoStrings& strings() const { return strings_; }
   TerminalFlavor flavor() const { return flavor_; }
 
  private:
   Terminal(int in, int out, unique_fd owned, std::string term);
-  std::string keyModesOn() const;
-  std::string keyModesOff() const;
+  std::string unusable() const;
   std::string resetString() const;
   void updateReset();
 
@@ -57,6 +65,7 @@ class Terminal {
   std::string term_;
   TerminfoStrings strings_;
   TerminalFlavor flavor_;
+  pid_t parent_;
   termios saved_{};
   bool programMode_ = false, altScreen_ = false, paletteChanged_ = false;
 };

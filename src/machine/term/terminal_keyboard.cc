@@ -1,7 +1,6 @@
 #include "machine/term/terminal_keyboard.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +51,13 @@ void TerminalKeyboard::handleResize() {
   if (display_) display_->invalidate();
 }
 
+void TerminalKeyboard::handleResume() {
+  if (!terminal_->takeResumed()) return;
+  terminal_->retake();
+  if (display_) display_->invalidate();
+  present(true);
+}
+
 void TerminalKeyboard::collect() {
   while (auto k = decoder_.next()) {
     held_.arrived(*k, Clock::now());
@@ -66,7 +72,7 @@ void TerminalKeyboard::readInput() {
     decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
     lastByte_ = Clock::now();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    raise(SIGHUP);  // the terminal is gone
+    gone_ = true;
   }
   collect();
 }
@@ -75,7 +81,12 @@ bool TerminalKeyboard::pump(int timeoutMs) {
   terminal_->enterProgramMode();
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
+    if (gone_ || terminal_->parentGone()) {
+      gone_ = true;
+      throw KeyboardGone{};
+    }
     handleResize();
+    handleResume();
     if (!queue_.empty()) return true;
     auto now = Clock::now();
     if (decoder_.waitingForMore() && now >= lastByte_ + kEscTimeout) {
@@ -141,7 +152,7 @@ bool TerminalKeyboard::waitIdle(int timeoutMs) {
 void TerminalKeyboard::beep(int, int) { terminal_->write("\a"); }
 
 void TerminalKeyboard::flush() {
-  pump(0);
+  if (!gone_ && !terminal_->parentGone()) pump(0);
   queue_.clear();
   decoder_.clear();
 }

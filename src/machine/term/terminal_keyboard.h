@@ -33,6 +33,7 @@ class TerminalKeyboard : public Keyboard {
   bool pump(int timeoutMs);  // -1: until a key; true when one waits
   void readInput();
   void handleResize();
+  void handleResume();
   void collect();
 
   std::shared_ptr<Terminal> terminal_;
@@ -43,6 +44,7 @@ class TerminalKeyboard : public Keyboard {
   Keystroke last_{};
   HeldGuess held_;
   Clock::time_point lastByte_{}, lastPresent_{};
+  bool gone_ = false;  // the terminal or the companion is gone
 };
 
 }  // namespace kd

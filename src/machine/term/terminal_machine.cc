@@ -6,9 +6,14 @@
 
 namespace kd {
 
-std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned emsPages) {
-  std::shared_ptr<Terminal> terminal = Terminal::open();
-  if (!terminal) return nullptr;
+std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned emsPages,
+                                             std::string* error) {
+  std::string why;
+  std::shared_ptr<Terminal> terminal = Terminal::open(why);
+  if (!terminal) {
+    if (error) *error += why + "\n";
+    return nullptr;
+  }
   Terminal::Size size = terminal->size();
   KeyboardLayout layout = dosOptions.codePage == 932 ? KeyboardLayout::Jp : KeyboardLayout::Us;
   KeyDecoder decoder(keyboardLayoutFromEnvironment(layout), terminal->flavor(), dosOptions.codePage);

@@ -3,12 +3,15 @@
 // the terminal while they run.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "machine/machine.h"
 
 namespace kd {
 
-// Nothing when the process has no terminal.
-std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned emsPages);
+// Nothing, and the reason in error, when the process has no terminal or
+// one the filer cannot draw on. Nothing has been sent to it then.
+std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned emsPages,
+                                             std::string* error = nullptr);
 
 }  // namespace kd

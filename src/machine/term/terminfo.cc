@@ -14,38 +14,31 @@ bool capability(const char* name, std::string& into) {
   return true;
 }
 
-void cursorShapes(TerminfoStrings& t, TerminalFlavor flavor) {
+void cursorShapes(TerminfoStrings& t) {
   char* ss = tigetstr(const_cast<char*>("Ss"));
   if (ss && ss != reinterpret_cast<char*>(-1)) {
     t.blockCursor = tiparm(ss, 1);
     t.underlineCursor = tiparm(ss, 3);
     capability("Se", t.defaultCursor);
-  } else if (flavor == TerminalFlavor::Linux) {
-    // The console's own cursor-size control.
-    t.blockCursor = "\x1b[?6c";
-    t.underlineCursor = "\x1b[?2c";
-    t.defaultCursor = "\x1b[?0c";
   }
 }
 
 }  // namespace
 
 TerminfoStrings TerminfoStrings::load(const std::string& term, int fd) {
-  TerminfoStrings t;
-  TerminalFlavor flavor = terminalFlavorFor(term);
-  if (flavor == TerminalFlavor::Linux) {
-    t.keyProtocols = false;  // the console would print parts of them
-    t.palette = false;
-  }
+  TerminfoStrings t = builtIn(terminalFlavorFor(term));
   int err = 0;
   if (term.empty() || setupterm(const_cast<char*>(term.c_str()), fd, &err) != OK) return t;
+  t.known = true;
+  std::string cup;
+  t.cursorAddressing = capability("cup", cup);
   capability("smcup", t.enterAltScreen);
   capability("rmcup", t.leaveAltScreen);
   capability("civis", t.hideCursor);
   capability("cnorm", t.showCursor);
   if (!capability("smkx", t.keypadOn) || !capability("rmkx", t.keypadOff))
     t.keypadOn = t.keypadOff = "";
-  cursorShapes(t, flavor);
+  cursorShapes(t);
   del_curterm(cur_term);  // nothing of the library's state stays behind
   return t;
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "machine/term/key_decoder.h"
+#include "machine/term/terminal_flavor.h"
 
 namespace kd {
 
@@ -19,9 +19,14 @@ struct TerminfoStrings {
   std::string defaultCursor = "\x1b[0 q";
   bool keyProtocols = true;  // modifyOtherKeys and the kitty protocol may be asked for
   bool palette = true;       // OSC 4 / OSC 104 for colour 0
+  bool known = false;             // TERM has an entry
+  bool cursorAddressing = false;  // the entry can move the cursor
 
   // TERM's entry (term: its name; fd: the terminal).
   static TerminfoStrings load(const std::string& term, int fd);
+  // The forms used without an entry: xterm's, less what the console
+  // would print.
+  static TerminfoStrings builtIn(TerminalFlavor flavor);
 };
 
 }  // namespace kd

@@ -1,0 +1,305 @@
+// The filer and r under faults a user or another program causes: the
+// filer killed by signals it cannot catch, r killed under the filer, the
+// job stopped and continued from a shell, the shared state shrunk, and
+// settings (TERM, ZORVA_*, TMPDIR) that cannot be used. After each abnormal
+// end the terminal is checked by its modes (stty -g before and after) and
+// by the screen: normal screen, cursor visible, typed keys echo.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "harness/pty_session.h"
+
+namespace kd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The processes whose parent is pid, from /proc.
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = fileText(entry.path() / "stat");
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == pid && state != 'Z') found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// The one child of pid, waiting for it to appear; 0 on time-out.
+pid_t childOf(pid_t pid) {
+  for (int i = 0; i < 400; ++i) {
+    std::vector<pid_t> c = childrenOf(pid);
+    if (c.size() == 1) return c[0];
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
+
+// 'T' for stopped, 'Z' for a zombie, 0 when the process is gone.
+char stateOf(pid_t pid) {
+  std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = kDefaultTimeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool ended(pid_t pid) {
+  char state = stateOf(pid);
+  return state == 0 || state == 'Z' || state == 'X';
+}
+
+bool filerShown(const Screen& s) {
+  return s.altScreen && s.contains("the Zorva's Filer") && s.contains("files(");
+}
+
+bool terminalRestored(const Screen& s) { return !s.altScreen && s.cursorVisible; }
+
+// A tree for drive C:, a private TMPDIR (r's private directory is seen
+// there), and bash running a script around r and kd.
+struct FaultRun {
+  TempDir root, tmpdir;
+  FaultRun() { fs::create_directories(root / "c/work"); }
+  PtyOptions options(std::vector<std::string> argv) {
+    PtyOptions o;
+    o.argv = std::move(argv);
+    o.cwd = root / "c/work";
+    o.env = {{"ZORVA_DRIVES", "C=" + (root / "c")},
+             {"SHELL", "/bin/sh"},
+             {"TMPDIR", tmpdir.path()},
+             {"PS1", "$ "},
+             {"R", bin("r")}};
+    o.unsetEnv = {"KDDEF", "TMP", "COMSPEC", "ZORVA_RESIDENT", "ZORVA_EMS", "ZORVA_MEMORY"};
+    return o;
+  }
+  // bash runs r kd between two stty -g, then reads a line (cooked mode
+  // ends it at Enter, raw mode never) and says what it read. Keys are
+  // typed only once whoever puts the terminal back has done so: its
+  // modes are set with the typed input flushed.
+  PtyOptions script() {
+    std::string line = "cd '" + root / "c/work" + "'; stty -g > '" + root / "before" +
+                       "'; \"$R\"; rc=$?; echo \"ended $rc\"; read line; stty -g > '" + root / "after" +
+                       "'; echo \"rc=$rc typed [$line]\"";
+    return options({"bash", "--norc", "--noprofile", "-c", line});
+  }
+  std::size_t entriesInTmpdir() const {
+    return std::distance(fs::directory_iterator(tmpdir.path()), fs::directory_iterator());
+  }
+  std::string modes(const std::string& name) const { return fileText(root / name); }
+};
+
+// r under the session's first process (bash), and the filer under r, once
+// the filer's screen shows.
+struct Job {
+  pid_t r = 0, kd = 0;
+};
+
+Job filerStarted(PtySession& s) {
+  Job job;
+  if (!s.waitFor(filerShown)) return job;
+  job.r = childOf(s.pid());
+  job.kd = job.r ? childOf(job.r) : 0;
+  return job;
+}
+
+// Types a line at the restored terminal: it must come back as typed
+// (echo) and end at Enter (canonical input, CR to NL).
+void expectKeysEcho(PtySession& s, const std::string& expectRc) {
+  s.type("hello\r");
+  EXPECT_TRUE(s.waitForText("rc=" + expectRc + " typed [hello]")) << s.screen().text();
+  Screen screen = s.screen();
+  bool echoed = false;
+  for (int r = 0; r < screen.rows; ++r)
+    if (screen.row(r).ends_with("hello")) echoed = true;
+  EXPECT_TRUE(echoed) << screen.text();
+}
+
+class FilerKilled : public ::testing::TestWithParam<int> {};
+
+TEST_P(FilerKilled, RPutsTheTerminalBackAndRemovesItsDirectory) {
+  int sig = GetParam();
+  FaultRun run;
+  PtySession s(run.script());
+  Job job = filerStarted(s);
+  ASSERT_GT(job.kd, 0) << s.screen().text();
+  kill(job.kd, sig);
+  ASSERT_TRUE(s.waitForText("ended " + std::to_string(128 + sig))) << s.screen().text();
+  EXPECT_TRUE(terminalRestored(s.screen())) << s.screen().text();
+  expectKeysEcho(s, std::to_string(128 + sig));
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(run.modes("after"), run.modes("before"));
+  EXPECT_EQ(run.entriesInTmpdir(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(UncaughtSignals, FilerKilled, ::testing::Values(SIGKILL, SIGUSR1, SIGPIPE, SIGALRM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(CompanionKilled, TheFilerEndsThroughItsExitProcedureAtOnce) {
+  FaultRun run;
+  PtySession s(run.script());
+  Job job = filerStarted(s);
+  ASSERT_GT(job.kd, 0) << s.screen().text();
+  kill(job.r, SIGKILL);
+  EXPECT_TRUE(waitUntil([&] { return ended(job.kd); })) << "the filer still runs";
+  ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
+  EXPECT_TRUE(s.screen().contains("The terminal or the companion r is gone.")) << s.screen().text();
+  expectKeysEcho(s, "137");
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(run.modes("after"), run.modes("before"));
+}
+
+// An interactive bash with job control: the job is stopped with kill
+// -TSTP (the filer alone, or the whole job) and brought back with fg.
+class JobControl : public ::testing::TestWithParam<bool> {};
+
+TEST_P(JobControl, TheShellGetsTheTerminalAndFgRedrawsTheFiler) {
+  bool wholeJob = GetParam();
+  FaultRun run;
+  PtySession s(run.options({"bash", "--norc", "--noprofile", "-i"}));
+  ASSERT_TRUE(s.waitForText("$ ")) << s.screen().text();
+  s.type("stty -g > ../../before; \"$R\"\r");
+  auto [r, kd] = filerStarted(s);
+  ASSERT_GT(kd, 0) << s.screen().text();
+  kill(wholeJob ? -r : kd, SIGTSTP);
+  ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().text();
+  EXPECT_TRUE(terminalRestored(s.screen())) << s.screen().text();
+  EXPECT_EQ(stateOf(kd), 'T');
+  s.type("stty -g > ../../during; fg\r");
+  ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
+  EXPECT_TRUE(waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
+  s.type("q");
+  // Typed only once the job has ended, so nothing is flushed with the
+  // filer's last change of the modes.
+  EXPECT_TRUE(waitUntil([&] { return ended(kd) && ended(r); }));
+  ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
+  s.type("stty -g > ../../after; echo back-$?\r");
+  ASSERT_TRUE(s.waitForText("back-0")) << s.screen().text();
+  EXPECT_EQ(run.modes("during"), run.modes("before"));
+  EXPECT_EQ(run.modes("after"), run.modes("before"));
+  s.type("exit\r");
+  EXPECT_TRUE(s.waitExit());
+  EXPECT_EQ(run.entriesInTmpdir(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, JobControl, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TheWholeJob" : "TheFilerAlone"; });
+
+// What ZORVA_RESIDENT names in the filer's environment, as a path this
+// process can reach.
+std::string statePathOf(pid_t kd) {
+  std::string environ = fileText("/proc/" + std::to_string(kd) + "/environ");
+  std::string key = std::string("ZORVA_RESIDENT") + "=";
+  std::size_t at = environ.find(key);
+  if (at == std::string::npos) return {};
+  std::string value = environ.substr(at + key.size(), environ.find('\0', at) - at - key.size());
+  if (value.rfind("/dev/fd/", 0) == 0) return "/proc/" + std::to_string(kd) + "/fd/" + value.substr(8);
+  return value;
+}
+
+TEST(SharedState, ShrinkingItNeverCrashesTheFilerOrR) {
+  FaultRun run;
+  PtySession s(run.options({bin("r"), bin("kd")}));
+  ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
+  pid_t kd = childOf(s.pid());
+  ASSERT_GT(kd, 0);
+  std::string state = statePathOf(kd);
+  ASSERT_FALSE(state.empty());
+  (void)truncate(state.c_str(), 0);
+  EXPECT_GE(fs::file_size(state), 4732u) << "the state shrank";
+  s.type("\x1b[B");
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_TRUE(terminalRestored(s.screen())) << s.screen().text();
+  EXPECT_EQ(run.entriesInTmpdir(), 0u);
+}
+
+// Settings the filer cannot work with: a clear line naming what is wrong,
+// exit code 1, and not one escape sequence sent before it.
+struct BadSetting {
+  std::string variable, value, said;
+};
+
+void expectRefused(PtySession& s, const std::string& said) {
+  EXPECT_EQ(s.waitExit(), 1) << s.screen().text();
+  EXPECT_NE(s.output().find(said), std::string::npos) << s.output();
+  EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << s.output();
+}
+
+TEST(BadSettings, TheTerminalTypeMustMoveTheCursor) {
+  for (std::string term : {"dumb", "", "no-such-terminal"}) {
+    FaultRun run;
+    PtyOptions o = run.options({bin("r"), bin("kd")});
+    o.term = term;
+    PtySession s(o);
+    std::string said = term == "dumb" ? "\"dumb\" cannot move the cursor"
+                       : term.empty() ? "TERM is not set"
+                                      : "\"no-such-terminal\" is unknown";
+    expectRefused(s, said);
+  }
+}
+
+TEST(BadSettings, EachUnusableValueIsNamedBeforeTheScreenIsTaken) {
+  FaultRun run;
+  std::ofstream(run.root / "afile") << "x";
+  std::vector<BadSetting> cases = {
+      {"ZORVA_DRIVES", "C=", "ZORVA_DRIVES entry \"C=\": no directory"},
+      {"ZORVA_DRIVES", "CC=/", "ZORVA_DRIVES entry \"CC=/\": a drive is one letter"},
+      {"ZORVA_DRIVES", "1=/tmp", "ZORVA_DRIVES entry \"1=/tmp\": a drive is one letter"},
+      {"ZORVA_DRIVES", "C=relative/dir", "\"C=relative/dir\": the directory must be an absolute"},
+      {"ZORVA_DRIVES", "C=" + run.root / "afile", "afile\": it is not a directory"},
+      {"ZORVA_DRIVES", "C=" + run.root / "missing", "missing\": the directory cannot be used"},
+      {"ZORVA_DRIVES", "C=/,C=/tmp", "\"C=/tmp\": the drive is mapped twice"},
+      {"ZORVA_MEMORY", "12abc", "ZORVA_MEMORY=12abc is not a whole number from 1 to 636"},
+      {"ZORVA_MEMORY", "-5", "ZORVA_MEMORY=-5 is not a whole number"},
+      {"ZORVA_MEMORY", "abc", "ZORVA_MEMORY=abc is not a whole number"},
+      {"ZORVA_MEMORY", "700", "ZORVA_MEMORY=700 is not a whole number"},
+      {"ZORVA_MEMORY", "12345678901234567890", "ZORVA_MEMORY=12345678901234567890 is not"},
+      {"ZORVA_EMS", "12abc", "ZORVA_EMS=12abc is not a whole number from 0 to 2048"},
+      {"ZORVA_EMS", "-5", "ZORVA_EMS=-5 is not a whole number"},
+      {"ZORVA_EMS", "12345678901234567890", "ZORVA_EMS=12345678901234567890 is not"},
+  };
+  for (const BadSetting& c : cases) {
+    PtyOptions o = run.options({bin("r"), bin("kd")});
+    o.env.push_back({c.variable, c.value});
+    PtySession s(o);
+    expectRefused(s, "kd: " + c.variable);
+    expectRefused(s, c.said);
+  }
+}
+
+TEST(BadSettings, AnUnusableTmpdirIsNamedByR) {
+  FaultRun run;
+  std::ofstream(run.root / "afile") << "x";
+  for (std::string tmpdir : {run.root / "missing", run.root / "afile"}) {
+    PtyOptions o = run.options({bin("r"), bin("kd")});
+    o.env.push_back({"TMPDIR", tmpdir});
+    PtySession s(o);
+    expectRefused(s, "r: cannot make a private directory in " + tmpdir);
+  }
+}
+
+}  // namespace
+}  // namespace kd::test
