@@ -23,6 +23,16 @@ TEST_F(WaysOut, WithoutAQuitKeyF10Quits) {
   }
 }
 
+// The help lists the key it got.
+TEST_F(WaysOut, TheHelpListsF10ForQuit) {
+  writeKdDef("005 [HELP]\r\n");
+  type(key(scan::End));
+  EXPECT_EQ(run(), exit_code::ScriptEnded);
+  std::string row = rowText(8).substr(43, 34);  // the help's first command line
+  EXPECT_NE(row.find("F10"), std::string::npos) << screenText();
+  EXPECT_NE(row.find("QUIT"), std::string::npos) << screenText();
+}
+
 TEST_F(WaysOut, F10StaysWhatKdDefBindsItTo) {
   makeDir("c/A");
   startIn("c/A");
