@@ -1,18 +1,17 @@
 // Listing a directory through find first / find next (with aliases, up to
 // the 1024 entries the filer takes) against a plain readdir of the whole
 // directory and a stat of the same 1024 entries, in the same run.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "machine/dos/dos.h"
@@ -30,8 +29,8 @@ double millis(Clock::duration d) { return std::chrono::duration<double, std::mil
 void makeTree(const std::string& dir, int entries, bool spread) {
   mkdir(dir.c_str(), 0755);
   for (int i = 0; i < entries; ++i) {
-    std::string name = i % 2 ? "Document number " + std::to_string(i) + ".text"
-                             : "F" + std::to_string(i) + ".TXT";
+    std::string name =
+        i % 2 ? "Document number " + std::to_string(i) + ".text" : "F" + std::to_string(i) + ".TXT";
     int fd = open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
     if (fd < 0) continue;
     timespec times[2] = {{0, UTIME_OMIT}, {1700000000 - i * 3607, 0}};
@@ -91,9 +90,9 @@ void measure(const std::string& base, int entries, bool spread) {
   for (int i = 0; i < runs; ++i) {
     f.plain = std::min(f.plain, timed([&] { plainLoop(dir); }));
     f.first = std::min(f.first, timed([&] {
-      kd::Dos dos(memory, o);  // a fresh machine: nothing cached
-      dosLoop(dos);
-    }));
+                         kd::Dos dos(memory, o);  // a fresh machine: nothing cached
+                         dosLoop(dos);
+                       }));
     f.again = std::min(f.again, timed([&] { dosLoop(warm); }));
   }
   std::printf("%7d entries%s: plain readdir+stat %.2f ms, find first/next %.2f ms (ratio %.2f), "
@@ -113,6 +112,7 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {1000, 100000};
   for (int n : sizes) measure(base, n, false);
   measure(base, sizes.front(), true);
-  nftw(base.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
-       FTW_DEPTH | FTW_PHYS);
+  nftw(
+      base.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
+      FTW_DEPTH | FTW_PHYS);
 }

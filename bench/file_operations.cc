@@ -32,9 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const char kKdDef[] =
-    "001 Q\r\n018 A\r\n019 C\r\n021 M\r\n026 F\r\n"
-    "713 0\r\n802 +\r\n812 -\r\n813 -\r\n819 -\r\n822 +\r\n823 -\r\n";
+const char kKdDef[] = "001 Q\r\n018 A\r\n019 C\r\n021 M\r\n026 F\r\n"
+                      "713 0\r\n802 +\r\n812 -\r\n813 -\r\n819 -\r\n822 +\r\n823 -\r\n";
 
 bool Small() { return std::getenv("KD_BENCH_SMALL") != nullptr; }
 

@@ -7,8 +7,6 @@
 // (819 -) for those figures and measured on its own: once a second while
 // the filer waits for a key.
 // Prints figures; never fails on a slow machine.
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,15 +14,16 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "model/filer.h"
 #include "app/run_filer.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
 #include "machine/term/renderer.h"
+#include "model/filer.h"
 
 namespace {
 
@@ -74,12 +73,13 @@ Place placeOf(kd::Filer& f) {
 }
 
 std::string kindOf(const kd::Keystroke& k, const Place& before, const Place& after) {
-  std::string key = k.scan == kd::scan::Down ? "cursor down"
-                  : k.scan == kd::scan::Up ? "cursor up"
-                  : k.scan == kd::scan::PgDn ? "page down"
-                  : k.scan == kd::scan::PgUp ? "page up"
-                  : k.scan == kd::scan::Space ? "mark files"
-                  : k.scan == kd::scan::Home ? "top/bottom" : "other key";
+  std::string key = k.scan == kd::scan::Down    ? "cursor down"
+                    : k.scan == kd::scan::Up    ? "cursor up"
+                    : k.scan == kd::scan::PgDn  ? "page down"
+                    : k.scan == kd::scan::PgUp  ? "page up"
+                    : k.scan == kd::scan::Space ? "mark files"
+                    : k.scan == kd::scan::Home  ? "top/bottom"
+                                                : "other key";
   int scrolled = std::abs(after.top - before.top);
   if (before == after) return key + ", nothing moved";
   if (k.scan == kd::scan::PgDn || k.scan == kd::scan::PgUp || k.scan == kd::scan::Home) return key;
@@ -197,11 +197,11 @@ std::string alikeName(int i) {
 // Names, sizes and times as a working directory has them: neighbouring
 // lines differ almost everywhere.
 std::string variedName(int i) {
-  static const char* const kWords[] = {"report", "notes", "budget", "photo", "main", "readme",
+  static const char* const kWords[] = {"report", "notes", "budget", "photo",   "main",   "readme",
                                        "config", "draft", "letter", "invoice", "backup", "data",
-                                       "todo", "index", "script", "build", "a", "summary"};
-  static const char* const kExts[] = {".txt", ".c", ".h", ".md", ".pdf", ".jpg", ".zip", ".sh",
-                                      ".py", "", ".doc", ".html"};
+                                       "todo",   "index", "script", "build",   "a",      "summary"};
+  static const char* const kExts[] = {".txt", ".c",  ".h",  ".md", ".pdf", ".jpg",
+                                      ".zip", ".sh", ".py", "",    ".doc", ".html"};
   unsigned h = unsigned(i) * 2654435761u;
   return std::string(kWords[h % 18]) + std::to_string(h % 977) + kExts[(h >> 8) % 12];
 }
@@ -297,8 +297,8 @@ void measureClock(const Tree& t) {
   const auto& frames = dynamic_cast<const PresentingKeyboard&>(*machine->keyboard).idleFrames();
   long sum = 0;
   for (std::size_t i = 1; i < frames.size(); ++i) sum += frames[i];
-  std::printf("clock on (819 +), idle: %zu ticks, %.1f bytes per tick (once a second)\n",
-              frames.size() - 1, frames.size() > 1 ? double(sum) / double(frames.size() - 1) : 0.0);
+  std::printf("clock on (819 +), idle: %zu ticks, %.1f bytes per tick (once a second)\n", frames.size() - 1,
+              frames.size() > 1 ? double(sum) / double(frames.size() - 1) : 0.0);
 }
 
 void measureTree(const char* what, std::string (*nameOf)(int)) {

@@ -2,29 +2,27 @@
 // cursor moves, page moves and marks in a window of 1,000 entries. Each
 // figure is (start-up + keys) minus start-up alone, divided by the keys.
 // Prints figures; never fails on a slow machine.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
-#include "model/filer.h"
 #include "app/run_filer.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
+#include "model/filer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kKeys = 10000, kEntries = 1000;
 
-const char kKdDef[] =
-    "001 Q\r\n016 [SPC]\r\n031 T\r\n"
-    "812 -\r\n819 -\r\n813 -\r\n";
+const char kKdDef[] = "001 Q\r\n016 [SPC]\r\n031 T\r\n"
+                      "812 -\r\n819 -\r\n813 -\r\n";
 
 struct Tree {
   fs::path root;
@@ -73,8 +71,8 @@ void Measure(const Tree& t, const char* what, const std::vector<kd::Keystroke>& 
     with.push_back(Run(t, keys));
   }
   double perKey = (Median(with) - Median(base)) / double(keys.size());
-  std::printf("%-28s %8.2f us per key (%zu keys, start-up %.2f ms)\n", what, perKey * 1e6,
-              keys.size(), Median(base) * 1e3);
+  std::printf("%-28s %8.2f us per key (%zu keys, start-up %.2f ms)\n", what, perKey * 1e6, keys.size(),
+              Median(base) * 1e3);
 }
 
 // Down to the end and Up back, so every key moves the cursor.

@@ -3,7 +3,7 @@
 // first load of a fresh machine (the machine reads the whole directory
 // once, for stable aliases) and the loads after it. Prints figures; never
 // fails on a slow machine.
-#include <stdlib.h>
+#include "dir/load_window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/window_display.h"
-#include "model/filer.h"
-#include "dir/load_window.h"
-#include "model/listing_storage.h"
 #include "machine/headless/headless.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ void Measure(const std::filesystem::path& root, int files, int repeats) {
   double first = TimeLoad(*w.filer);
   std::vector<double> again;
   for (int i = 0; i < repeats; ++i) again.push_back(TimeLoad(*w.filer));
-  std::printf("LoadWindow, %6d files: first %8.3f ms, then %8.3f ms (median of %d); %d listed\n",
-              files, first, Median(again), repeats, int(w.filer->listingOf(kd::kWindow1).count));
+  std::printf("LoadWindow, %6d files: first %8.3f ms, then %8.3f ms (median of %d); %d listed\n", files,
+              first, Median(again), repeats, int(w.filer->listingOf(kd::kWindow1).count));
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ void report(const char* what, const kd::Frame* last, const kd::Frame& next) {
   constexpr int kRuns = 200;
   std::size_t sink = 0;
   for (int i = 0; i < kRuns; ++i) sink += kd::renderFrame(last, next, controls).size();
-  double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                  .count() / kRuns;
+  double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRuns;
   std::printf("%-44s %7zu bytes  %8.1f us/frame%s\n", what, out.size(), us, sink ? "" : " ");
 }
 

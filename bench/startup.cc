@@ -21,10 +21,6 @@
 //      "kd C=/" is kd with its default drives, C: on /, as a user starts it)
 //     (default build folder: KD_BUILD_DIR, else the parent of this
 //      program's folder; default rounds 11, 9 and 7 by size)
-#include <signal.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,9 +29,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <signal.h>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "harness/pty_session.h"
@@ -55,7 +54,7 @@ struct Contender {
   std::vector<std::string> argv;
   // The first complete frame on a directory of count files.
   std::function<bool(const Screen&, int count)> complete;
-  std::string quitKeys;  // empty: SIGTERM
+  std::string quitKeys;    // empty: SIGTERM
   bool companion = false;  // kd under r: the two resident sets apart
   bool hostRoot = false;   // kd with its default drives (C: is /), not C: on the directory
 };
@@ -99,15 +98,15 @@ void makeFiles(const std::string& dir, int count) {
 
 struct Result {
   double ms = -1;
-  long rssKiB = 0;       // the program's processes together
-  long companionKiB = 0;  // r alone, for kd
+  long rssKiB = 0;               // the program's processes together
+  long companionKiB = 0;         // r alone, for kd
   double seenAfterWriteMs = -1;  // the harness child only
 };
 
 // steady_clock is CLOCK_MONOTONIC, the same in every process.
 double monotonicMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // The trivial child: one line, with the moment it is written, then it
@@ -158,8 +157,10 @@ Result measureOnce(const Contender& c, const std::string& dir, const std::string
   } else {
     std::fprintf(stderr, "%s: no complete frame; the screen:\n%s", c.name.c_str(), s.screen().text().c_str());
   }
-  if (c.quitKeys.empty()) s.sendSignal(SIGTERM);  // r passes it on to the filer
-  else s.type(c.quitKeys);
+  if (c.quitKeys.empty())
+    s.sendSignal(SIGTERM);  // r passes it on to the filer
+  else
+    s.type(c.quitKeys);
   if (!s.waitExit(5000)) s.sendSignal(SIGTERM);
   s.waitExit(5000);
   return r;
@@ -227,7 +228,8 @@ struct HandOver {
   bool restarted = false;  // r started the filer again (a new process)
 };
 
-HandOver measureHandOver(const std::string& build, const std::string& dir, const std::string& home, int rounds) {
+HandOver measureHandOver(const std::string& build, const std::string& dir, const std::string& home,
+                         int rounds) {
   PtyOptions o;
   o.argv = {build + "/r", build + "/kd"};
   o.cwd = dir;
@@ -246,12 +248,16 @@ HandOver measureHandOver(const std::string& build, const std::string& dir, const
     std::size_t entered = countOf(s.output(), "\x1b[?1049h");
     auto start = std::chrono::steady_clock::now();
     s.type("true\r");
-    bool back = s.waitFor([&](const Screen& sc) {
-      return sc.altScreen && countOf(s.output(), "\x1b[?1049h") > entered && kdFrame(sc) &&
-             !sc.contains("Command shell --- ");
-    }, 60000);
+    bool back = s.waitFor(
+        [&](const Screen& sc) {
+          return sc.altScreen && countOf(s.output(), "\x1b[?1049h") > entered && kdFrame(sc) &&
+                 !sc.contains("Command shell --- ");
+        },
+        60000);
     if (!back) return h;
-    if (i > 0) ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (i > 0)
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   h.restarted = children(s.pid()) != filer;
   s.sendSignal(SIGTERM);
@@ -271,42 +277,61 @@ std::string selfPath() {
 std::vector<Contender> contenders(const std::string& build, const std::string& also) {
   std::string here = fs::path(selfPath()).parent_path().string();
   std::vector<Contender> out;
-  out.push_back({kHarness, {selfPath(), "--emit"},
-                 [](const Screen& s, int) { return s.contains(".TXT") && s.contains("free"); }, ""});
+  out.push_back({kHarness,
+                 {selfPath(), "--emit"},
+                 [](const Screen& s, int) { return s.contains(".TXT") && s.contains("free"); },
+                 ""});
   // The companion's own share: r starting the trivial child.
   if (fs::exists(build + "/r"))
-    out.push_back({"r (harness)", {build + "/r", selfPath(), "--emit"},
-                   [](const Screen& s, int) { return s.contains(".TXT") && s.contains("free"); }, "", true});
+    out.push_back({"r (harness)",
+                   {build + "/r", selfPath(), "--emit"},
+                   [](const Screen& s, int) { return s.contains(".TXT") && s.contains("free"); },
+                   "",
+                   true});
   for (const char* floor : {"floor", "floor1024"})
     if (fs::exists(here + "/" + floor))
-      out.push_back({floor, {here + "/" + floor},
-                     [](const Screen& s, int count) { return s.contains("floor " + std::to_string(count + 2)); },
-                     ""});
+      out.push_back(
+          {floor,
+           {here + "/" + floor},
+           [](const Screen& s, int count) { return s.contains("floor " + std::to_string(count + 2)); },
+           ""});
   if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
-    out.push_back({"kd (r kd)", {build + "/r", build + "/kd"},
-                   [](const Screen& s, int) { return kdFrame(s); }, "", true});
+    out.push_back({"kd (r kd)",
+                   {build + "/r", build + "/kd"},
+                   [](const Screen& s, int) { return kdFrame(s); },
+                   "",
+                   true});
   // The same with C: on /, as a user starts it: the directory's parents
   // are listed for their short names.
   if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
-    out.push_back({"kd C=/", {build + "/r", build + "/kd"}, [](const Screen& s, int) { return kdFrame(s); }, "",
-                   true, true});
-  if (!also.empty())
-    out.push_back({"kd@2", {also + "/r", also + "/kd"}, [](const Screen& s, int) { return kdFrame(s); }, "",
+    out.push_back({"kd C=/",
+                   {build + "/r", build + "/kd"},
+                   [](const Screen& s, int) { return kdFrame(s); },
+                   "",
+                   true,
                    true});
+  if (!also.empty())
+    out.push_back(
+        {"kd@2", {also + "/r", also + "/kd"}, [](const Screen& s, int) { return kdFrame(s); }, "", true});
   if (onPath("mc"))
-    out.push_back({"mc", {"mc", "-u", "-d", "-X"},
-                   // the last line of both panels, and the key bar under them
-                   [](const Screen& s, int) { return twice(s, fileName(kRows - 11)) && s.contains("10Quit"); },
-                   "\x1b" "0"});
+    out.push_back(
+        {"mc",
+         {"mc", "-u", "-d", "-X"},
+         // the last line of both panels, and the key bar under them
+         [](const Screen& s, int) { return twice(s, fileName(kRows - 11)) && s.contains("10Quit"); },
+         "\x1b"
+         "0"});
   if (onPath("vifm"))
-    out.push_back({"vifm", {"vifm"},
+    out.push_back({"vifm",
+                   {"vifm"},
                    // the last line of both panes, and the position line
                    [](const Screen& s, int count) {
                      return twice(s, fileName(kRows - 6)) && s.contains("1/" + std::to_string(count + 1));
                    },
                    ":qa!\r"});
   if (onPath("nnn"))
-    out.push_back({"nnn", {"nnn"},
+    out.push_back({"nnn",
+                   {"nnn"},
                    [](const Screen& s, int count) {
                      return s.contains(fileName(kRows - 5)) && s.contains("1/" + std::to_string(count));
                    },
@@ -338,13 +363,17 @@ int main(int argc, char** argv) {
   std::string build, also;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--rounds" && i + 1 < argc) rounds = std::stoi(argv[++i]);
+    if (a == "--rounds" && i + 1 < argc)
+      rounds = std::stoi(argv[++i]);
     else if (a == "--sizes" && i + 1 < argc) {
       sizes.clear();
       for (const std::string& n : parseList(argv[++i])) sizes.push_back(std::stoi(n));
-    } else if (a == "--only" && i + 1 < argc) only = parseList(argv[++i]);
-    else if (a == "--also" && i + 1 < argc) also = fs::absolute(argv[++i]).string();
-    else build = a;
+    } else if (a == "--only" && i + 1 < argc)
+      only = parseList(argv[++i]);
+    else if (a == "--also" && i + 1 < argc)
+      also = fs::absolute(argv[++i]).string();
+    else
+      build = a;
   }
   build = fs::absolute(build.empty() ? kd::test::buildDir() : build).string();
   kd::test::TempDir root;
@@ -395,11 +424,13 @@ int main(int argc, char** argv) {
     bool wantKd = only.empty() || std::find(only.begin(), only.end(), "kd") != only.end();
     if (wantKd && got.count("kd (r kd)") && got["kd (r kd)"].median > 0) {
       HandOver h = measureHandOver(build, dir, home, n);
-      if (h.median < 0) std::printf("%8d %-10s %9s\n", count, "hand-over", "no frame");
+      if (h.median < 0)
+        std::printf("%8d %-10s %9s\n", count, "hand-over", "no frame");
       else
-        std::printf("%8d %-10s %9.1f %9.1f   (median %.2f times kd's first frame; SHELL \"true\" and back%s)\n",
-                    count, "hand-over", h.min, h.median, h.median / got["kd (r kd)"].median,
-                    h.restarted ? ", the filer started again by r" : ", the filer stayed");
+        std::printf(
+            "%8d %-10s %9.1f %9.1f   (median %.2f times kd's first frame; SHELL \"true\" and back%s)\n",
+            count, "hand-over", h.min, h.median, h.median / got["kd (r kd)"].median,
+            h.restarted ? ", the filer started again by r" : ", the filer stayed");
     }
     std::printf("%8d rounds %d\n", count, n);
     fs::remove_all(dir);

@@ -2,33 +2,33 @@
 
 #include <string>
 
+#include "app/run_filer.h"
+#include "base/file_mask.h"
+#include "commands/compare/compare_files.h"
+#include "commands/cursor.h"
 #include "commands/exec/command_line.h"
 #include "commands/exec/enter_command.h"
-#include "commands/help/help_screens.h"
-#include "commands/menus/settings_menus.h"
 #include "commands/files/copy_files.h"
-#include "commands/info/file_info.h"
-#include "commands/info/set_attributes.h"
 #include "commands/files/make_dir.h"
-#include "commands/files/rename_files.h"
 #include "commands/files/move_files.h"
 #include "commands/files/remove_files.h"
+#include "commands/files/rename_files.h"
+#include "commands/help/help_screens.h"
+#include "commands/info/file_info.h"
+#include "commands/info/set_attributes.h"
+#include "commands/marking.h"
+#include "commands/menus/settings_menus.h"
 #include "commands/nav/drive_commands.h"
-#include "commands/compare/compare_files.h"
-#include "commands/search/search_commands.h"
 #include "commands/nav/mask_commands.h"
+#include "commands/search/search_commands.h"
 #include "commands/view/view_file.h"
+#include "commands/window_exchange.h"
 #include "console/keys.h"
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "model/accessors.h"
-#include "commands/cursor.h"
-#include "commands/marking.h"
-#include "app/run_filer.h"
-#include "commands/window_exchange.h"
-#include "base/file_mask.h"
 #include "messages/messages.h"
+#include "model/accessors.h"
 
 namespace kd {
 
@@ -45,7 +45,7 @@ const InternalCommand kTable[] = {
     {"SHOW DOS PLANE", ShowDosPlane},          // 2
     {"SHELL", Shell},                          // 3
     {"", DoNothing},                           // 4
-    {"HELP", Help},                 // 5
+    {"HELP", Help},                            // 5
     {"EXCANGE WINDOW", ExchangeWindow},        // 6
     {"COPY WINDOW", CopyWindow},               // 7
     {"ROOT DIR.", RootDir},                    // 8
@@ -55,7 +55,7 @@ const InternalCommand kTable[] = {
     {"MAKE DIR.", MakeDir},                    // 12
     {"PARENT DIR.", ParentDir},                // 13
     {"CHOICE DIR.", ChoiceDir},                // 14
-    {"REWRITE DISP.", RewriteDisp},        // 15
+    {"REWRITE DISP.", RewriteDisp},            // 15
     {"MARK FILES", MarkFiles},                 // 16
     {"REVERSE MARKS", ReverseMarks},           // 17
     {"MARK ALL FILES", MarkAllFiles},          // 18
@@ -63,21 +63,21 @@ const InternalCommand kTable[] = {
     {"REMOVE FILES", RemoveFiles},             // 20
     {"MOVE FILES", MoveFiles},                 // 21
     {"RENAME FILES", RenameFiles},             // 22
-    {"CHOICE PATH MASK", ChoicePathMask},     // 23
-    {"SET PATH MASK", SetPathMask},        // 24
-    {"CLEAR WINDOW", ClearWindow},         // 25
+    {"CHOICE PATH MASK", ChoicePathMask},      // 23
+    {"SET PATH MASK", SetPathMask},            // 24
+    {"CLEAR WINDOW", ClearWindow},             // 25
     {"FILE INFO.", FileInfo},                  // 26
     {"SET FILE ATTR.", SetFileAttr},           // 27
     {"SET TIME STUMP", SetTimeStump},          // 28
-    {"VIEW FILE", ViewFile},                // 29
+    {"VIEW FILE", ViewFile},                   // 29
     {"MARK BACKWARD", MarkBackward},           // 30
     {"TOP/BOTTOM", TopBottom},                 // 31
-    {"INCREMENTAL SRCH.", IncrementalSearch},    // 32
-    {"SKIP SEARCH", SkipSearch},          // 33
-    {"COMPARE FILES", CompareFiles},        // 34
-    {"CHANGE SWITCHES", ChangeSwitches},      // 35
-    {"CHANGE OPTIONS", ChangeOptions},       // 36
-    {"CHOICE MARK", ChoiceMark},          // 37
+    {"INCREMENTAL SRCH.", IncrementalSearch},  // 32
+    {"SKIP SEARCH", SkipSearch},               // 33
+    {"COMPARE FILES", CompareFiles},           // 34
+    {"CHANGE SWITCHES", ChangeSwitches},       // 35
+    {"CHANGE OPTIONS", ChangeOptions},         // 36
+    {"CHOICE MARK", ChoiceMark},               // 37
 };
 static_assert(std::size(kTable) == kInternalCommands);
 

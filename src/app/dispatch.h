@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/tables.h"
 #include "model/filer.h"
+#include "model/tables.h"
 
 namespace kd {
 
 using CommandHandler = void (*)(Filer&);
 
 struct InternalCommand {
-  const char* name;        // English table name; shown through trCommandName()
+  const char* name;  // English table name; shown through trCommandName()
   CommandHandler handler;
 };
 

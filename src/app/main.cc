@@ -22,25 +22,24 @@ constexpr const char* kName = "kd";
 // What the program is, its arguments and its environment; asked for with
 // --help, which needs neither a terminal nor the companion.
 void PrintHelp() {
-  std::printf(
-      "usage: %s [PATH1 [PATH2]]\n"
-      "\n"
-      "%s, the Zorva's Filer%s: a two-window file manager for the terminal,\n"
-      "driven by the keys that KD.DEF binds. It runs under its companion r,\n"
-      "which runs the commands it hands over and starts it again: start it\n"
-      "as `r %s` or with the shell function of shell/.\n"
-      "\n"
-      "PATH1, PATH2   the first directories of window 1 and window 2\n"
-      "\n"
-      "environment:\n"
-      "  ZORVA_DRIVES    drive map, e.g. C=/,H=/home/ann; default C: is /, H: is $HOME\n"
-      "  ZORVA_EMS       expanded-memory pages (16 KiB each), 0 to 2048; 0: none\n"
-      "  ZORVA_MEMORY    conventional memory in KiB, 1 to 636\n"
-      "  ZORVA_KEYBOARD  us or jp key layout; default us for kd, jp for kdj\n"
-      "  ZORVA_RESIDENT  set by r: the state the filer shares with it\n"
-      "  KDDEF           where KD.DEF is; default beside the program\n"
-      "  TMP             work files; r makes a private one when unset\n",
-      kName, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);
+  std::printf("usage: %s [PATH1 [PATH2]]\n"
+              "\n"
+              "%s, the Zorva's Filer%s: a two-window file manager for the terminal,\n"
+              "driven by the keys that KD.DEF binds. It runs under its companion r,\n"
+              "which runs the commands it hands over and starts it again: start it\n"
+              "as `r %s` or with the shell function of shell/.\n"
+              "\n"
+              "PATH1, PATH2   the first directories of window 1 and window 2\n"
+              "\n"
+              "environment:\n"
+              "  ZORVA_DRIVES    drive map, e.g. C=/,H=/home/ann; default C: is /, H: is $HOME\n"
+              "  ZORVA_EMS       expanded-memory pages (16 KiB each), 0 to 2048; 0: none\n"
+              "  ZORVA_MEMORY    conventional memory in KiB, 1 to 636\n"
+              "  ZORVA_KEYBOARD  us or jp key layout; default us for kd, jp for kdj\n"
+              "  ZORVA_RESIDENT  set by r: the state the filer shares with it\n"
+              "  KDDEF           where KD.DEF is; default beside the program\n"
+              "  TMP             work files; r makes a private one when unset\n",
+              kName, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);
 }
 
 // Arguments 1 and 2 name the windows' first directories. A DOS path (with

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "model/paths.h"
+#include "app/run_filer.h"
 #include "console/clock.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/screen_layers.h"
 #include "console/window_display.h"
-#include "app/run_filer.h"
 #include "dir/load_window.h"
 #include "model/listing_storage.h"
+#include "model/paths.h"
 
 namespace kd {
 

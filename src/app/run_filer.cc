@@ -27,8 +27,7 @@ void LeaveToExitPath(Filer& f) {
   ShowDosScreen(f);
   f.screenSwitched = false;
   std::string exitPath = f.state().exitPath.str();
-  if (!ok(EnterDirectory(f, exitPath)) && !exitPath.empty())
-    EnterDirectory(f, exitPath.substr(0, 1) + ":\\");
+  if (!ok(EnterDirectory(f, exitPath)) && !exitPath.empty()) EnterDirectory(f, exitPath.substr(0, 1) + ":\\");
   f.machine.recordExitDirectory();
   f.state().runFlag = 0;
 }
@@ -39,8 +38,7 @@ template <typename Step>
 void Guarded(Step step) {
   try {
     step();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 // A run-time error says what failed, so the user is not left with a
@@ -60,8 +58,7 @@ void ExitProcedure(Filer& f, int code, const std::string& cause, const std::stri
   std::string message = ExitText(code, cause);
   if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(message + "\r\n"); });
   if (!detail.empty()) Guarded([&] { f.machine.dos.writeStdout(detail + "\r\n"); });
-  if (code > 1 && code != exit_code::NoCompanion && f.machine.resident.attached())
-    f.state().runFlag = 0;
+  if (code > 1 && code != exit_code::NoCompanion && f.machine.resident.attached()) f.state().runFlag = 0;
   if (keepForInspection) return;
   Guarded([&] {
     SetColour(f.screen, 0x0F);

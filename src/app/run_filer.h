@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/machine.h"
 #include "model/exit.h"
 #include "model/filer.h"
-#include "machine/machine.h"
 
 namespace kd {
 

@@ -3,21 +3,21 @@
 #include <cstring>
 #include <string>
 
+#include "app/dispatch.h"
+#include "app/resize.h"
 #include "base/double_byte.h"
 #include "commands/exec/command_line.h"
 #include "commands/exec/work_file.h"
 #include "commands/nav/drive_commands.h"
-#include "model/paths.h"
 #include "config/kddef_reader.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "model/accessors.h"
-#include "app/dispatch.h"
-#include "app/resize.h"
 #include "dir/load_window.h"
-#include "model/listing_storage.h"
 #include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/listing_storage.h"
+#include "model/paths.h"
 
 namespace kd {
 
@@ -168,8 +168,7 @@ void ApplyDisplaySettings(Filer& f) {
 void SetUpFilerScreen(Filer& f) {
   SetUpPalette(f);
   SetUpGeometry(f);
-  if (!ScreenLargeEnough(f.console.rows, f.console.columns))
-    throw FilerExit{exit_code::TerminalTooSmall};
+  if (!ScreenLargeEnough(f.console.rows, f.console.columns)) throw FilerExit{exit_code::TerminalTooSmall};
   SetUpScreen(f);
   DrawTitle(f);
   UnmapPages(f);

@@ -72,8 +72,7 @@ std::string ExpandPath(std::string_view path, bool doubleByte, std::uint8_t curr
     i += n;
   }
   ApplyComponent(dir, component, doubleByte);
-  bool endsInSeparator = !rest.empty() && rest.back() == '\\' &&
-                         IsCharBoundary(rest, rest.size() - 1);
+  bool endsInSeparator = !rest.empty() && rest.back() == '\\' && IsCharBoundary(rest, rest.size() - 1);
   if (!endsInSeparator && dir.size() > 1) dir.pop_back();
   return std::string(1, char('A' + drive)) + ":" + dir;
 }

@@ -38,7 +38,7 @@ std::string_view CutAtCharacter(std::string_view text, std::size_t n, bool doubl
 struct PathParts {
   PStr<67> directory;  // up to and including the last "\" (or the drive colon)
   PStr<8> name;
-  PStr<4> extension;   // with its dot; empty when there is none
+  PStr<4> extension;  // with its dot; empty when there is none
 };
 PathParts SplitPath(std::string_view path, bool doubleByte);
 

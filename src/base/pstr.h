@@ -33,7 +33,10 @@ struct PStr {
     std::memcpy(data, s.data(), n);
     len = static_cast<std::uint8_t>(n);
   }
-  PStr& operator=(std::string_view s) { assign(s); return *this; }
+  PStr& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
   void clear() { len = 0; }
   void append(std::string_view s) {
     std::string t = str();

@@ -5,8 +5,7 @@
 namespace kd {
 
 void UpperCaseInPlace(std::string& text, bool doubleByte) {
-  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i, doubleByte))
-    text[i] = UpperByte(text[i]);
+  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i, doubleByte)) text[i] = UpperByte(text[i]);
 }
 
 }  // namespace kd

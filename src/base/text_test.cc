@@ -20,8 +20,14 @@ TEST(UpperCase, DoubleByteTextLeavesSecondBytesAlone) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"\x88\x61" "a", "\x88\x61" "A"},
-      {"\xB1\xB2" "abc", "\xB1\xB2" "ABC"},
+      {"\x88\x61"
+       "a",
+       "\x88\x61"
+       "A"},
+      {"\xB1\xB2"
+       "abc",
+       "\xB1\xB2"
+       "ABC"},
       {"a\x88", "A\x88"},
   };
   for (Case& c : cases) {

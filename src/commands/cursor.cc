@@ -19,7 +19,9 @@ constexpr int kRepeatPaceMs = 30;
 
 int Rows(Filer& f) { return ListRows(f, CurrentWindow(f)); }
 WindowListing& Listing(Filer& f) { return f.listingOf(CurrentWindow(f)); }
-void SetRow(Filer& f, int row) { f.state().win(CurrentWindow(f)).setCursorRow(std::uint16_t(std::max(row, 1))); }
+void SetRow(Filer& f, int row) {
+  f.state().win(CurrentWindow(f)).setCursorRow(std::uint16_t(std::max(row, 1)));
+}
 void SetTop(Filer& f, int top) { Listing(f).top = std::uint16_t(std::max(top, 0)); }
 bool Cylindric(Filer& f) { return f.settings.on(sw::CylindricScroll); }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "model/paths.h"
 #include "console/window_display.h"
-#include "model/accessors.h"
 #include "dir/load_window.h"
+#include "model/accessors.h"
 #include "model/listing_storage.h"
+#include "model/paths.h"
 
 namespace kd {
 

@@ -50,13 +50,13 @@ inline std::string Dump(const Parsed& p) {
   const ConfigTables& t = p.tables;
   for (int r = 0; r < kInternalCommands; ++r) {
     const CommandEntry& e = t.command(r);
-    out << "0 " << r << ' ' << Hex(e.first.mods) << Hex(e.first.key) << ' '
-        << Hex(e.second.mods) << Hex(e.second.key) << ' ' << int(e.confirm) << '\n';
+    out << "0 " << r << ' ' << Hex(e.first.mods) << Hex(e.first.key) << ' ' << Hex(e.second.mods)
+        << Hex(e.second.key) << ' ' << int(e.confirm) << '\n';
   }
   for (int r = 1; r <= kExternalCommands; ++r) {
     const ExternalCommand& e = t.externalCommand(r);
-    out << "1 " << r << ' ' << Hex(e.binding.mods) << Hex(e.binding.key) << ' ' << int(e.wait)
-        << " [" << e.mask.view() << "] [" << e.command.view() << "] [" << e.title.view() << "]\n";
+    out << "1 " << r << ' ' << Hex(e.binding.mods) << Hex(e.binding.key) << ' ' << int(e.wait) << " ["
+        << e.mask.view() << "] [" << e.command.view() << "] [" << e.title.view() << "]\n";
   }
   for (int r = 1; r <= kAssociations; ++r) {
     const Association& a = t.association(r);
@@ -69,7 +69,8 @@ inline std::string Dump(const Parsed& p) {
   }
   for (int r = 1; r <= kMaskShortcuts; ++r)
     out << "4 " << r << ' ' << Hex(t.maskShortcut(r).key) << " [" << t.maskShortcut(r).mask.view() << "]\n";
-  for (int w = 1; w <= kStartDirectories; ++w) out << "6 " << w << " [" << t.startDirectory(Window(w)).path.view() << "]\n";
+  for (int w = 1; w <= kStartDirectories; ++w)
+    out << "6 " << w << " [" << t.startDirectory(Window(w)).path.view() << "]\n";
   for (int n = 0; n < num::Count; ++n) out << "7 " << n << ' ' << p.settings.numbers[n] << '\n';
   for (int s = 0; s < sw::Count; ++s) out << "8 " << s << ' ' << int(p.settings.switches[s]) << '\n';
   for (int o = 0; o < opt::Count; ++o) out << "9 " << o << " [" << p.settings.options[o].view() << "]\n";

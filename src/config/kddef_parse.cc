@@ -1,11 +1,10 @@
-#include "config/kddef_reader.h"
-
 #include <algorithm>
 #include <string>
 
-#include "model/key_codes.h"
 #include "base/double_byte.h"
 #include "base/text.h"
+#include "config/kddef_reader.h"
+#include "model/key_codes.h"
 
 namespace kd {
 
@@ -92,7 +91,9 @@ class RecordReader {
 
  private:
   void advance() { c_ = in_.next(); }
-  void skipBlanks() { while (IsBlank(c_)) advance(); }
+  void skipBlanks() {
+    while (IsBlank(c_)) advance();
+  }
   bool atEnd() const { return c_ == ';' || c_ == kLineEnd; }
 
   static int checked(int row, int low, int high) {
@@ -110,9 +111,18 @@ class RecordReader {
   KeyBinding readKeyBinding() {
     KeyBinding b;
     switch (c_) {
-      case '^': b.mods = 4; advance(); break;
-      case '\\': b.mods = 1; advance(); break;
-      case '@': b.mods = 8; advance(); break;
+      case '^':
+        b.mods = 4;
+        advance();
+        break;
+      case '\\':
+        b.mods = 1;
+        advance();
+        break;
+      case '@':
+        b.mods = 8;
+        advance();
+        break;
       case '#': advance(); break;
     }
     if (c_ == '[') {
@@ -177,8 +187,10 @@ class RecordReader {
   // names another directory.
   template <std::size_t N>
   static void storePath(PStr<N>& field, const std::string& path) {
-    if (path.size() <= N) field = path;
-    else field.clear();
+    if (path.size() <= N)
+      field = path;
+    else
+      field.clear();
   }
 
   // 0NN[!] key1 [key2]
@@ -255,8 +267,8 @@ class RecordReader {
     a.mask = readWord();
     skipBlanks();
     std::string text = readText();
-    bool reference = text.size() >= 5 && text[0] == '(' && text[4] == ')' &&
-                     (text[1] == '1' || text[1] == '2');
+    bool reference =
+        text.size() >= 5 && text[0] == '(' && text[4] == ')' && (text[1] == '1' || text[1] == '2');
     if (!reference) {
       a.command = text;
       return;
@@ -367,8 +379,8 @@ std::string_view NextLine(std::string_view data, std::size_t& pos) {
 
 }  // namespace
 
-ParseResult ParseConfiguration(std::string_view bytes, Settings& settings,
-                               ConfigTables& tables, const ConfigHooks& hooks) {
+ParseResult ParseConfiguration(std::string_view bytes, Settings& settings, ConfigTables& tables,
+                               const ConfigHooks& hooks) {
   std::size_t pos = 0;
   int lineNumber = 0;
   std::string_view line;

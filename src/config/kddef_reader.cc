@@ -5,13 +5,13 @@
 #include <tuple>
 #include <utility>
 
-#include "model/paths.h"
-#include "model/filer.h"
-#include "model/listing_storage.h"
 #include "base/double_byte.h"
+#include "config/quit_key.h"
 #include "messages/messages.h"
 #include "model/dos_memory.h"
-#include "config/quit_key.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
+#include "model/paths.h"
 
 namespace kd {
 
@@ -83,8 +83,10 @@ DosText ConfigurationPath(Filer& f) {
   DosText variable = dos.getEnv("KDDEF");
   if (!variable.empty()) {
     DosText full = ExpandPath(f, AsDosPath(dos, variable));
-    if (FileExists(dos, full)) std::tie(directory, name) = SplitAtLastBackslash(full, f.doubleByte());
-    else directory = full;  // the variable names a directory
+    if (FileExists(dos, full))
+      std::tie(directory, name) = SplitAtLastBackslash(full, f.doubleByte());
+    else
+      directory = full;  // the variable names a directory
   } else {
     directory = SplitAtLastBackslash(dos.programDirectory(), f.doubleByte()).first;
   }

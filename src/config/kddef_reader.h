@@ -8,9 +8,9 @@
 #include <functional>
 #include <string_view>
 
+#include "machine/types.h"
 #include "model/settings.h"
 #include "model/tables.h"
-#include "machine/types.h"
 
 namespace kd {
 
@@ -39,8 +39,8 @@ struct ParseResult {
 // file reader's) to `settings` and `tables`, which hold their defaults or
 // what an earlier file gave. Stops at "//". A line ends at CR LF, a lone LF
 // or a lone CR. On a wrong record the tables keep what came before it.
-ParseResult ParseConfiguration(std::string_view bytes, Settings& settings,
-                               ConfigTables& tables, const ConfigHooks& hooks = {});
+ParseResult ParseConfiguration(std::string_view bytes, Settings& settings, ConfigTables& tables,
+                               const ConfigHooks& hooks = {});
 
 // Locates KD.DEF (KDDEF, else the program's directory, else the exit
 // path), reads and parses it into f.settings and f.tables.

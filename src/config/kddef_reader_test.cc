@@ -17,7 +17,6 @@ namespace {
 
 using namespace kddef_test;
 
-
 TEST(ConfigTablesTest, DefaultsBindOnlyEnter) {
   ConfigTables t;
   EXPECT_EQ(t.command(0).first, (KeyBinding{0, 0x0D}));
@@ -50,15 +49,15 @@ TEST(KdDefReaderTest, KeyNamesAndModifiers) {
       {"019 #^", 19, {0, '^'}, {}},
       {"019 #\\ ]", 19, {0, '\\'}, {0, ']'}},
       {"019 [spc] \\[SPC]", 19, {0, 0x20}, {1, 0x20}},
-      {"019 #[TAB]", 19, {0, 0x09}, {}},            // "[" starts a name after "#" too
-      {"019 [ESCAPE]", 19, {0, 0xFF}, {}},          // not ESC
-      {"019 [F01XXXXXX]", 19, {0, 0xFF}, {}},       // cut to F01XXXXX
-      {"019 [KEYTABLEX]", 19, {0, 0x00}, {}},       // cut to KEYTABLE, the 25th name
+      {"019 #[TAB]", 19, {0, 0x09}, {}},                      // "[" starts a name after "#" too
+      {"019 [ESCAPE]", 19, {0, 0xFF}, {}},                    // not ESC
+      {"019 [F01XXXXXX]", 19, {0, 0xFF}, {}},                 // cut to F01XXXXX
+      {"019 [KEYTABLEX]", 19, {0, 0x00}, {}},                 // cut to KEYTABLE, the 25th name
       {"019 [F12]\t[HELP] [DEL]", 19, {0, 0x8B}, {0, 0x11}},  // the rest is ignored
-      {"019 c;[F05]", 19, {0, 'C'}, {}},            // ";" ends the bindings
-      {"019 ^", 19, {0, 0xFF}, {}},                 // a prefix and no key
-      {"019 [F05", 19, {0, 0x84}, {}},              // the line ends the name
-      {"019 \xe4", 19, {0, 0xE4}, {}},              // only ASCII letters change case
+      {"019 c;[F05]", 19, {0, 'C'}, {}},                      // ";" ends the bindings
+      {"019 ^", 19, {0, 0xFF}, {}},                           // a prefix and no key
+      {"019 [F05", 19, {0, 0x84}, {}},                        // the line ends the name
+      {"019 \xe4", 19, {0, 0xE4}, {}},                        // only ASCII letters change case
   };
   for (const KeyCase& c : cases) {
     Parsed p = Parse(c.line);
@@ -112,12 +111,11 @@ TEST(KdDefReaderTest, ExternalCommandFields) {
 }
 
 TEST(KdDefReaderTest, ReferenceCopiesEmptyFieldsAsTheyAreThen) {
-  Parsed p = Parse(
-      "101 E .C \"edit\" vi $C\r\n"
-      "105 [F04] (101)\r\n"
-      "106 [F06] .H \"other\" (101)\r\n"
-      "107 [F07] (101) emacs $C\r\n"
-      "101 E .C \"edit\" nano $C\r\n");
+  Parsed p = Parse("101 E .C \"edit\" vi $C\r\n"
+                   "105 [F04] (101)\r\n"
+                   "106 [F06] .H \"other\" (101)\r\n"
+                   "107 [F07] (101) emacs $C\r\n"
+                   "101 E .C \"edit\" nano $C\r\n");
   EXPECT_EQ(p.tables.externalCommand(5).command.view(), "vi $C");
   EXPECT_EQ(p.tables.externalCommand(5).mask.view(), ".C");
   EXPECT_EQ(p.tables.externalCommand(5).title.view(), "edit");
@@ -134,13 +132,12 @@ TEST(KdDefReaderTest, ReferenceToAnAssociation) {
 }
 
 TEST(KdDefReaderTest, Associations) {
-  Parsed p = Parse(
-      "101 E vi $C\r\n"
-      "201 .txt less $C\r\n"
-      "202!# .* file $C\r\n"
-      "203# .C (101)\r\n"
-      "204 .H (201) and more\r\n"
-      "205 .X (lsx)\r\n");
+  Parsed p = Parse("101 E vi $C\r\n"
+                   "201 .txt less $C\r\n"
+                   "202!# .* file $C\r\n"
+                   "203# .C (101)\r\n"
+                   "204 .H (201) and more\r\n"
+                   "205 .X (lsx)\r\n");
   const Association& a1 = p.tables.association(1);
   EXPECT_EQ(a1.mask.view(), ".TXT");
   EXPECT_EQ(a1.command.view(), "less $C");
@@ -154,22 +151,20 @@ TEST(KdDefReaderTest, Associations) {
 }
 
 TEST(KdDefReaderTest, TextEscapes) {
-  Parsed p = Parse(
-      "101 A echo one#;two ## three ; the comment\r\n"
-      "102 B keep a blank#  \r\n"
-      "103 C ends with hash#\r\n");
+  Parsed p = Parse("101 A echo one#;two ## three ; the comment\r\n"
+                   "102 B keep a blank#  \r\n"
+                   "103 C ends with hash#\r\n");
   EXPECT_EQ(p.tables.externalCommand(1).command.view(), "echo one;two # three");
   EXPECT_EQ(p.tables.externalCommand(2).command.view(), "keep a blank ");
   EXPECT_EQ(p.tables.externalCommand(3).command.view(), "ends with hash");
 }
 
 TEST(KdDefReaderTest, DirectoryAndMaskLists) {
-  Parsed p = Parse(
-      "301 h h:\\tmp Temp files  ; the comment\r\n"
-      "302 ^S src Sources\r\n"
-      "303 x /home/ann/Work Work\r\n"
-      "401 c *.c\r\n"
-      "416 #* *.*  ignored\r\n");
+  Parsed p = Parse("301 h h:\\tmp Temp files  ; the comment\r\n"
+                   "302 ^S src Sources\r\n"
+                   "303 x /home/ann/Work Work\r\n"
+                   "401 c *.c\r\n"
+                   "416 #* *.*  ignored\r\n");
   const DirectoryShortcut& d1 = p.tables.directoryShortcut(1);
   EXPECT_EQ(d1.key, 'H');
   EXPECT_EQ(d1.path.view(), "H:\\TMP");
@@ -201,29 +196,38 @@ TEST(KdDefReaderTest, PathTooLongForItsFieldIsNotCut) {
 }
 
 TEST(KdDefReaderTest, Numbers) {
-  struct Case { const char* text; std::uint16_t value; };
+  struct Case {
+    const char* text;
+    std::uint16_t value;
+  };
   const Case cases[] = {
-      {"700 15\r\n700 65535\r\n", 65535}, {"700\r\n", 0},    {"700 65536\r\n", 0},
-      {"700 70000\r\n", 4464},          {"700 \t12x\r\n", 12}, {"700 x12\r\n", 0},
+      {"700 15\r\n700 65535\r\n", 65535},
+      {"700\r\n", 0},
+      {"700 65536\r\n", 0},
+      {"700 70000\r\n", 4464},
+      {"700 \t12x\r\n", 12},
+      {"700 x12\r\n", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.text).settings.number(0), c.value) << c.text;
   EXPECT_EQ(Parse("714 4096\r\n").settings.number(num::CopyBufferSize), 4096);
 }
 
 TEST(KdDefReaderTest, Switches) {
-  struct Case { const char* text; bool on; };
+  struct Case {
+    const char* text;
+    bool on;
+  };
   const Case cases[] = {
-      {"812 n", false}, {"812 -", false}, {"812", false}, {"812 0", false}, {"812 +", true},
+      {"812 n", false}, {"812 -", false},  {"812", false},    {"812 0", false}, {"812 +", true},
       {"812 t", true},  {"812 Yes", true}, {"812\t y", true}, {"812 1", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.text).settings.on(sw::CommandMessage), c.on) << c.text;
 }
 
 TEST(KdDefReaderTest, OptionStrings) {
-  Parsed p = Parse(
-      "900 VDf\r\n"
-      "902 a####b ; comment\r\n"
-      "903 ##C9##CD##BB##BA##BA##C8##CD##BC\r\n");
+  Parsed p = Parse("900 VDf\r\n"
+                   "902 a####b ; comment\r\n"
+                   "903 ##C9##CD##BB##BA##BA##C8##CD##BC\r\n");
   EXPECT_EQ(p.settings.option(opt::SortOrder).view(), "VDf");
   EXPECT_EQ(p.settings.option(opt::BatchHeader).view(), "a#b");
   EXPECT_EQ(p.settings.option(opt::FrameChars), Settings().option(opt::FrameChars));
@@ -232,13 +236,12 @@ TEST(KdDefReaderTest, OptionStrings) {
 }
 
 TEST(KdDefReaderTest, CommentsAndBlanks) {
-  Parsed p = Parse(
-      "; a comment\r\n"
-      "# another\r\n"
-      "\t  819 -\r\n"
-      "\r\n"
-      "/x 813 -\r\n"          // "/" and the character after it are dropped
-      "520 anything at all\r\n");
+  Parsed p = Parse("; a comment\r\n"
+                   "# another\r\n"
+                   "\t  819 -\r\n"
+                   "\r\n"
+                   "/x 813 -\r\n"  // "/" and the character after it are dropped
+                   "520 anything at all\r\n");
   EXPECT_TRUE(p.result.ok);
   EXPECT_FALSE(p.settings.on(sw::Clock));
   EXPECT_FALSE(p.settings.on(sw::CommandBeep));
@@ -246,9 +249,30 @@ TEST(KdDefReaderTest, CommentsAndBlanks) {
 
 TEST(KdDefReaderTest, WrongRecordsAndRows) {
   const char* wrong[] = {
-      "x", "019 C\r\n?", "038 A", "100 A", "1xx A", "200", "233", "300", "317",
-      "417", "500", "521", "600", "603", "732", "832", "904", "\xEF\xBB\xBF" "819 +",
-      "110 A (001) x", "110 A (100) x", "110 A (233) x", "110 A (1) x", "201 .C (100)",
+      "x",
+      "019 C\r\n?",
+      "038 A",
+      "100 A",
+      "1xx A",
+      "200",
+      "233",
+      "300",
+      "317",
+      "417",
+      "500",
+      "521",
+      "600",
+      "603",
+      "732",
+      "832",
+      "904",
+      "\xEF\xBB\xBF"
+      "819 +",
+      "110 A (001) x",
+      "110 A (100) x",
+      "110 A (233) x",
+      "110 A (1) x",
+      "201 .C (100)",
   };
   for (const char* text : wrong) EXPECT_FALSE(Parse(text).result.ok) << text;
   // A non-numeric row is 0, which records 0, 7, 8 and 9 accept.
@@ -266,15 +290,9 @@ TEST(KdDefReaderTest, WrongRecordKeepsWhatCameBefore) {
 
 TEST(KdDefReaderTest, LineEndsAllGiveTheSameTables) {
   const std::string lines[] = {
-      "; sample",
-      "001 Q [F10]",
-      "105 [F05] \"list\" ls -l",
-      "106 [F06] (105)",
-      "201! .SH sh $C",
-      "301 h h:\\ Home",
-      "601 %HOME%",
-      "819 +",
-      "903 ##DA##C4##BF##B3##B3##C0##C4##D9",
+      "; sample",        "001 Q [F10]",    "105 [F05] \"list\" ls -l",
+      "106 [F06] (105)", "201! .SH sh $C", "301 h h:\\ Home",
+      "601 %HOME%",      "819 +",          "903 ##DA##C4##BF##B3##B3##C0##C4##D9",
   };
   auto joined = [&](std::string_view end) {
     std::string s;

@@ -1,16 +1,16 @@
 // LoadConfiguration on the headless machine: finding KD.DEF through KDDEF,
 // the 32768-byte limit and the exit codes.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 
 #include "config/kddef_reader.h"
-#include "model/filer.h"
 #include "machine/headless/headless.h"
+#include "model/filer.h"
 
 namespace kd {
 namespace {

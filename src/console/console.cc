@@ -31,7 +31,9 @@ void PutChar(Console& console, std::uint8_t ch) {
   ConsoleState& c = console.state;
   switch (ch) {
     case 7: console.keyboard->beep(800, 120); return;
-    case 8: if (c.cursorX > 1) --c.cursorX; return;
+    case 8:
+      if (c.cursorX > 1) --c.cursorX;
+      return;
     case 10: LineFeed(console); return;
     case 13: c.cursorX = 1; return;
     default: break;

@@ -28,11 +28,11 @@ int CursorY(const Console& console);
 // 10 down.
 void WriteText(Console& console, std::string_view text);
 void WriteChar(Console& console, char c);
-void WriteNumber(Console& console, std::int64_t n);  // decimal, no padding
+void WriteNumber(Console& console, std::int64_t n);            // decimal, no padding
 void WriteLine(Console& console, std::string_view text = {});  // text, then 13 and 10
 void WriteSpaces(Console& console, int n);
 
-void ClearArea(Console& console);  // the window in blanks, cursor to its top left
+void ClearArea(Console& console);   // the window in blanks, cursor to its top left
 void InsertLine(Console& console);  // the lines from the cursor line down by one
 void DeleteLine(Console& console);  // the lines below the cursor line up by one
 
@@ -46,7 +46,6 @@ void SetCursorShape(Console& console, std::uint16_t shape);
 
 // Text of n copies of a character; of n spaces.
 std::string_view Spaces(int n);
-
 
 // Back to the state the BIOS reports: window = whole screen, attribute of
 // the start-up cursor cell without blink. Never sets the video mode.

@@ -3,30 +3,25 @@
 // up as at start-up, and readers for cells and rows (1-based).
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "model/filer.h"
-#include "model/listing_storage.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
 
 namespace kd::console_test {
 
-inline std::uint16_t DosDate(int y, int m, int d) {
-  return std::uint16_t(((y - 1980) << 9) | (m << 5) | d);
-}
-inline std::uint16_t DosTime(int h, int m, int s) {
-  return std::uint16_t((h << 11) | (m << 5) | (s / 2));
-}
+inline std::uint16_t DosDate(int y, int m, int d) { return std::uint16_t(((y - 1980) << 9) | (m << 5) | d); }
+inline std::uint16_t DosTime(int h, int m, int s) { return std::uint16_t((h << 11) | (m << 5) | (s / 2)); }
 // An entry stamped 24-12-19 04:43:06.
-inline FileEntry TestFile(std::string_view name, std::int64_t size = 0,
-                          std::uint8_t attrs = attr::Archive) {
+inline FileEntry TestFile(std::string_view name, std::int64_t size = 0, std::uint8_t attrs = attr::Archive) {
   FileEntry e{};
   e.attr = attrs;
   e.name = name;

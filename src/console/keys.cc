@@ -22,6 +22,7 @@ constexpr void putRun(std::array<std::uint8_t, 256>& t, int scan, int first, int
 // The keys of a Japanese 106-key layout by scan code; the keypad gives the
 // cursor codes whatever NumLock says.
 constexpr std::array<std::uint8_t, 256> BuildKeyTable() {
+  // clang-format off
   std::array<std::uint8_t, 256> t{};
   for (auto& b : t) b = 0xFF;
   put(t, 0x01, "\x1b" "1234567890-^\x08\x09" "qwertyuiop@[\x0d");
@@ -47,6 +48,7 @@ constexpr std::array<std::uint8_t, 256> BuildKeyTable() {
   put(t, 0xB6, "\xf2\xf2");
   put(t, 0xE0, "/");
   return t;
+  // clang-format on
 }
 
 }  // namespace
@@ -121,9 +123,15 @@ void TranslateDiamond(std::uint8_t& modifiers, std::uint8_t& key) {
   modifiers = 0;
   switch (key >= 'a' && key <= 'z' ? key - 0x20 : key) {
     case 'E': key = keycode::Up; break;
-    case 'R': key = keycode::Up; modifiers = mods::Shift; break;
+    case 'R':
+      key = keycode::Up;
+      modifiers = mods::Shift;
+      break;
     case 'X': key = keycode::Down; break;
-    case 'C': key = keycode::Down; modifiers = mods::Shift; break;
+    case 'C':
+      key = keycode::Down;
+      modifiers = mods::Shift;
+      break;
     case 'S': key = keycode::Left; break;
     case 'D': key = keycode::Right; break;
     default: modifiers = mods::Ctrl; break;

@@ -149,8 +149,8 @@ TEST(TranslateDiamond, MapsCtrlAloneOnly) {
   struct Case {
     std::uint8_t mods, key, wantMods, wantKey;
   } cases[] = {
-      {4, 'e', 0, 0x05}, {4, 'r', 1, 0x05}, {4, 'x', 0, 0x18}, {4, 'c', 1, 0x18},
-      {4, 's', 0, 0x13}, {4, 'd', 0, 0x04}, {4, 'q', 4, 'q'},  {5, 'e', 5, 'e'},
+      {4, 'e', 0, 0x05}, {4, 'r', 1, 0x05},  {4, 'x', 0, 0x18}, {4, 'c', 1, 0x18},
+      {4, 's', 0, 0x13}, {4, 'd', 0, 0x04},  {4, 'q', 4, 'q'},  {5, 'e', 5, 'e'},
       {0, 'e', 0, 'e'},  {12, 'x', 12, 'x'}, {4, 'E', 0, 0x05},
   };
   for (auto c : cases) {

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "base/double_byte.h"
-#include "model/settings.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "model/filer.h"
+#include "model/settings.h"
 
 namespace kd {
 

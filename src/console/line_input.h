@@ -21,8 +21,7 @@ constexpr std::size_t kMaxInput = 255;
 // cursor starts on. Enter accepts (and records the text in the history),
 // Esc leaves abortFlag set and the console window cleared. The text is
 // never longer than capacity (at most 255).
-void LineInput(Filer& f, std::string& text, std::size_t capacity, int start = -1,
-               bool insert = true);
+void LineInput(Filer& f, std::string& text, std::size_t capacity, int start = -1, bool insert = true);
 template <std::size_t N>
 void LineInput(Filer& f, PStr<N>& text, int start = -1, bool insert = true) {
   std::string s = text.str();

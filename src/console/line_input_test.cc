@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "model/settings.h"
 #include "console/console_fixture.h"
 #include "console/keys.h"
+#include "model/settings.h"
 
 namespace kd::console_test {
 namespace {
@@ -16,8 +16,7 @@ class LineInputTest : public ConsoleTest {
     ClearMessageArea(f());
     WriteText(f().screen, "Command: ");
   }
-  std::string edit(std::string text = "", int start = -1, bool insert = true,
-                   std::size_t capacity = 255) {
+  std::string edit(std::string text = "", int start = -1, bool insert = true, std::size_t capacity = 255) {
     prompt();
     LineInput(f(), text, capacity, start, insert);
     return text;
@@ -75,17 +74,21 @@ TEST_F(LineInputTest, EditingKeys) {
       {"abc", -1, true, {key(scan::Backspace, 8)}, "ab"},
       {"abc", 1, true, {key(scan::Del)}, "bc"},
       {"abc", 1, true, {key(scan::Right), key(scan::Del)}, "ac"},
-      {"abc", -1, true, {key(scan::Del)}, "abc"},  // nothing at the end
+      {"abc", -1, true, {key(scan::Del)}, "abc"},          // nothing at the end
       {"abc", 1, true, {key(scan::Backspace, 8)}, "abc"},  // nothing before the start
       {"abc", 1, false, {letter('X'), letter('Y'), letter('Z'), letter('W')}, "XYZW"},
       {"abc", 1, true, {key(scan::Ins), letter('X')}, "Xbc"},
       {"abc", 2, false, {key(scan::Ins), letter('X')}, "aXbc"},
       {"abc", -1, true, {key(scan::Home), letter('z')}, "z"},
-      {"abc", -1, true, {letter('s', shift::Ctrl), letter('d', shift::Ctrl), letter('t', shift::Ctrl)}, "abc\x14"},
+      {"abc",
+       -1,
+       true,
+       {letter('s', shift::Ctrl), letter('d', shift::Ctrl), letter('t', shift::Ctrl)},
+       "abc\x14"},
       {"ab", -1, true, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B)}, "ab\x1b"},
       {"ab", -1, true, {letter('v', shift::Ctrl), key(scan::Enter, 0x0D)}, "ab\x0d"},
       {"ab", -1, true, {key(scan::F1), letter('a', shift::Alt)}, "ab"},  // no character typed
-      {"ab", -1, true, {letter('b', shift::Ctrl)}, "ab"},  // other control codes do nothing
+      {"ab", -1, true, {letter('b', shift::Ctrl)}, "ab"},                // other control codes do nothing
   };
   for (auto& c : cases) {
     for (auto k : c.keys) type(k);
@@ -173,11 +176,8 @@ TEST_F(LineInputTest, TheRulesOfEnter) {
     std::string text;
     std::vector<std::string> after;
   } cases[] = {
-      {{}, "a", {"a"}},
-      {{"a", "b"}, "a", {"b", "a"}},
-      {{"a", "b", "a"}, "a", {"b", "a"}},
-      {{"a"}, "", {"a", ""}},
-      {{"A"}, "a", {"A", "a"}},  // the comparison is exact
+      {{}, "a", {"a"}},       {{"a", "b"}, "a", {"b", "a"}}, {{"a", "b", "a"}, "a", {"b", "a"}},
+      {{"a"}, "", {"a", ""}}, {{"A"}, "a", {"A", "a"}},  // the comparison is exact
   };
   for (auto& c : cases) {
     f().state().historyCount = std::uint8_t(c.before.size());
@@ -273,11 +273,17 @@ TEST_F(LineInputTest, CtrlVOverDoubleByteCharacters) {
   } cases[] = {
       {2, false, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B)}, "a\033b"},
       {2, true, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B)}, "a\x1b" + kanji + "b"},
-      {2, true, {letter('v', shift::Ctrl), key(scan::Esc, 0x1B), key(scan::Right), letter('X')},
+      {2,
+       true,
+       {letter('v', shift::Ctrl), key(scan::Esc, 0x1B), key(scan::Right), letter('X')},
        "a\x1b" + kanji + "Xb"},
-      {-1, true, {key(scan::Left), key(scan::Left), letter('v', shift::Ctrl), letter('t', shift::Ctrl)},
+      {-1,
+       true,
+       {key(scan::Left), key(scan::Left), letter('v', shift::Ctrl), letter('t', shift::Ctrl)},
        "a\x14" + kanji + "b"},
-      {-1, true, {key(scan::Backspace, 8), key(scan::Backspace, 8), letter('v', shift::Ctrl), key(scan::Del)},
+      {-1,
+       true,
+       {key(scan::Backspace, 8), key(scan::Backspace, 8), letter('v', shift::Ctrl), key(scan::Del)},
        "a\x07"},
   };
   for (auto& c : cases) {
@@ -289,7 +295,8 @@ TEST_F(LineInputTest, CtrlVOverDoubleByteCharacters) {
 
 TEST_F(LineInputTest, LeftOverADoubleByteCharacterMovesTwoColumns) {
   start(80, 25, 932);
-  std::string s = "a\x88\x9f" "b";
+  std::string s = "a\x88\x9f"
+                  "b";
   EXPECT_TRUE(IsDoubleByteAt(f(), s, 2));
   EXPECT_TRUE(IsDoubleByteAt(f(), s, 3));
   EXPECT_FALSE(IsDoubleByteAt(f(), s, 4));
@@ -303,11 +310,16 @@ TEST_F(LineInputTest, LeftOverADoubleByteCharacterMovesTwoColumns) {
 }
 
 TEST_F(LineInputTest, OnASingleByteMachineEveryByteIsACharacter) {
-  EXPECT_FALSE(IsDoubleByteAt(f(), "a\x88\x9f" "b", 2));
+  EXPECT_FALSE(IsDoubleByteAt(f(),
+                              "a\x88\x9f"
+                              "b",
+                              2));
   type(key(scan::Backspace, 8));
   type(key(scan::Backspace, 8));
   enter();
-  EXPECT_EQ(edit("a\x88\x9f" "b"), "a\x88");
+  EXPECT_EQ(edit("a\x88\x9f"
+                 "b"),
+            "a\x88");
 }
 
 TEST_F(LineInputTest, TheInsertModeShowsInTheCursorShape) {
@@ -380,9 +392,12 @@ struct YesNoCase {
 
 TEST_F(ConsoleTest, AskYesNoAnswers) {
   const YesNoCase cases[] = {
-      {letter('y'), true, false},         {letter('Y', shift::LeftShift), true, false},
-      {key(scan::Enter, 0x0D), true, false}, {letter('n'), false, false},
-      {letter('N', shift::LeftShift), false, false}, {key(scan::Space, ' '), false, false},
+      {letter('y'), true, false},
+      {letter('Y', shift::LeftShift), true, false},
+      {key(scan::Enter, 0x0D), true, false},
+      {letter('n'), false, false},
+      {letter('N', shift::LeftShift), false, false},
+      {key(scan::Space, ' '), false, false},
       {key(scan::Esc, 0x1B), false, true},
   };
   for (const auto& c : cases) {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "model/settings.h"
 #include "model/filer.h"
 #include "model/listing_storage.h"
 #include "model/screen_buffers.h"
+#include "model/settings.h"
 
 namespace kd {
 

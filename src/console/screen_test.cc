@@ -107,13 +107,13 @@ TEST_F(ScreenTest, ClearInsertAndDeleteLines) {
   EXPECT_EQ(CursorY(f().screen), 4);  // the fourth line end scrolled
   MoveTo(f().screen, 1, 2);
   InsertLine(f().screen);
-  EXPECT_EQ(std::string({char(cell(5, 10).ch), char(cell(6, 10).ch), char(cell(7, 10).ch),
-                         char(cell(8, 10).ch)}),
-            "2 34");
+  EXPECT_EQ(
+      std::string({char(cell(5, 10).ch), char(cell(6, 10).ch), char(cell(7, 10).ch), char(cell(8, 10).ch)}),
+      "2 34");
   DeleteLine(f().screen);
-  EXPECT_EQ(std::string({char(cell(5, 10).ch), char(cell(6, 10).ch), char(cell(7, 10).ch),
-                         char(cell(8, 10).ch)}),
-            "234 ");
+  EXPECT_EQ(
+      std::string({char(cell(5, 10).ch), char(cell(6, 10).ch), char(cell(7, 10).ch), char(cell(8, 10).ch)}),
+      "234 ");
 }
 
 TEST(ColourAttribute, ReverseValuesCarryTheBackgroundInTheLowBits) {
@@ -121,9 +121,9 @@ TEST(ColourAttribute, ReverseValuesCarryTheBackgroundInTheLowBits) {
     std::uint16_t value;
     std::uint8_t attr;
   } cases[] = {
-      {0x0F, 0x0F}, {0x0E, 0x0E}, {0x02, 0x02}, {0x2F, 0x70}, {0x30, 0x00}, {0x3E, 0x60},
-      {0x3F, 0x70}, {0x7F, 0x70}, {0x1F, 0x0F}, {0x20, 0x00}, {0x22, 0x20}, {0x44, 0x40},
-      {0x8F, 0x8F}, {0xA7, 0xF0}, {0xFF, 0xF0},
+      {0x0F, 0x0F}, {0x0E, 0x0E}, {0x02, 0x02}, {0x2F, 0x70}, {0x30, 0x00},
+      {0x3E, 0x60}, {0x3F, 0x70}, {0x7F, 0x70}, {0x1F, 0x0F}, {0x20, 0x00},
+      {0x22, 0x20}, {0x44, 0x40}, {0x8F, 0x8F}, {0xA7, 0xF0}, {0xFF, 0xF0},
   };
   for (auto c : cases) EXPECT_EQ(ColourAttribute(c.value), c.attr) << std::hex << c.value;
 }

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "base/double_byte.h"
-#include "model/settings.h"
 #include "console/screen.h"
+#include "messages/messages.h"
 #include "model/accessors.h"
 #include "model/filer.h"
 #include "model/listing_storage.h"
-#include "messages/messages.h"
+#include "model/settings.h"
 
 namespace kd {
 
@@ -99,13 +99,14 @@ std::string AttributeLetters(std::uint8_t a) {
 // The status line in kBytes; a disk too large for the window's width
 // counts in MBytes or GBytes, so the figures stay whole and true.
 std::string StatusText(const WindowListing& l, int width) {
-  static constexpr struct { std::int64_t divisor; std::string_view unit; } kUnits[] = {
-      {1000, "kBytes"}, {1000000, "MBytes"}, {1000000000, "GBytes"}};
+  static constexpr struct {
+    std::int64_t divisor;
+    std::string_view unit;
+  } kUnits[] = {{1000, "kBytes"}, {1000000, "MBytes"}, {1000000000, "GBytes"}};
   std::string s;
   for (const auto& u : kUnits) {
     s = std::to_string(l.fileCount) + "files(" + std::to_string(l.allocatedBytes / u.divisor) +
-        std::string(u.unit) + ")" + std::to_string(l.diskFree / u.divisor) + std::string(u.unit) +
-        " free";
+        std::string(u.unit) + ")" + std::to_string(l.diskFree / u.divisor) + std::string(u.unit) + " free";
     if (int(s.size()) <= width) break;
   }
   return s.substr(0, std::max(width, 0));
@@ -307,8 +308,8 @@ std::string EntryText(const FileEntry& e) {
   } else {
     s += SizeField(e.size);
   }
-  s += "  " + DateText(std::uint16_t(e.time >> 16)) + "  " + TimeText(std::uint16_t(e.time)) +
-       "  " + AttributeLetters(e.attr);
+  s += "  " + DateText(std::uint16_t(e.time >> 16)) + "  " + TimeText(std::uint16_t(e.time)) + "  " +
+       AttributeLetters(e.attr);
   return s;
 }
 

@@ -29,7 +29,7 @@ void DrawPathLine(Filer& f, Window w);
 void DrawStatusLine(Filer& f, Window w);
 void DrawList(Filer& f, Window w);
 void DrawLine(Filer& f, bool highlight, Window w, int i);  // list line i, from 1
-void DrawCursorLine(Filer& f, bool on);  // the current window's cursor row
+void DrawCursorLine(Filer& f, bool on);                    // the current window's cursor row
 
 void OpenMessageArea(Filer& f);
 void ClearMessageArea(Filer& f);

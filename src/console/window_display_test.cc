@@ -1,7 +1,7 @@
 #include "console/window_display.h"
 
-#include "model/settings.h"
 #include "console/console_fixture.h"
+#include "model/settings.h"
 
 namespace kd::console_test {
 namespace {
@@ -26,7 +26,8 @@ TEST(EntryText, ColumnsOfOneEntry) {
       {TestFile("DOCS", 0, attr::Directory), " DOCS          <DIR>  24-12-19  04:43:06  ____"},
       {TestFile("LABEL", 0, attr::Volume | attr::Archive), " LABEL         <VOL>  24-12-19  04:43:06  ___a"},
       {TestFile("..", 0, attr::Directory), " [ parent  ]   <DIR>  24-12-19  04:43:06  ____"},
-      {TestFile("*.*", 0, attr::Directory | attr::ReadOnly), " [ current ]   <DIR>  24-12-19  04:43:06  r___"},
+      {TestFile("*.*", 0, attr::Directory | attr::ReadOnly),
+       " [ current ]   <DIR>  24-12-19  04:43:06  r___"},
       {TestFile(".PROFILE", 5), "         .PRO      5  24-12-19  04:43:06  ___a"},
       {TestFile("BIG.ISO", 10000000), " BIG     .ISO  9765K  24-12-19  04:43:06  ___a"},
   };
@@ -155,9 +156,9 @@ TEST_F(WindowDisplayTest, ListAreaHasListRowsPlusOneLines) {
   f().listingOf(kWindow1).count = 40;
   f().listingOf(kWindow1).top = 3;
   DrawList(f(), kWindow1);
-  EXPECT_EQ(text(7, 3, 12), "F4      .TXT");  // line 1 shows entry Top + 1
+  EXPECT_EQ(text(7, 3, 12), "F4      .TXT");   // line 1 shows entry Top + 1
   EXPECT_EQ(text(23, 3, 12), "F20     .TXT");  // line R - 8 shows entry Top + 17
-  EXPECT_EQ(cell(24, 3).ch, ' ');  // the frame row is not a list line
+  EXPECT_EQ(cell(24, 3).ch, ' ');              // the frame row is not a list line
 }
 
 TEST_F(WindowDisplayTest, EmptyWindowShowsTheEndOfDirLineAsTheCursorBar) {
@@ -199,7 +200,7 @@ TEST_F(WindowDisplayTest, CursorBarColours) {
   EXPECT_EQ(EntryColour(f(), marked, false), 0x3F);  // black on white
   EXPECT_EQ(EntryColour(f(), marked, true), 0x7F);   // still a bar
   s.switches[sw::CursorType] = 0;
-  EXPECT_EQ(EntryColour(f(), marked, true), 0x1F);   // bright white on black
+  EXPECT_EQ(EntryColour(f(), marked, true), 0x1F);  // bright white on black
   EXPECT_EQ(ColourAttribute(0x1F), 0x0F);
   s.numbers[num::CursorColour] = 0x4E;
   EXPECT_EQ(EntryColour(f(), marked, true), 0x4E);

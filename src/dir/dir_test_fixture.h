@@ -6,23 +6,23 @@
 //   tmp/  drive T:, the TMP directory
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/time.h>
 
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
+#include <sys/time.h>
 #include <vector>
 
 #include "console/window_display.h"
-#include "model/filer.h"
 #include "dir/load_window.h"
-#include "model/listing_storage.h"
 #include "machine/headless/headless.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
 
 namespace kd::dirtest {
 
@@ -41,8 +41,8 @@ class DirTest : public ::testing::Test {
     filer_.reset();
     machine_.reset();
     std::error_code ec;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
     std::filesystem::remove_all(root_, ec);
   }
 

@@ -4,15 +4,15 @@
 
 #include "base/double_byte.h"
 #include "base/text.h"
-#include "model/paths.h"
 #include "console/screen.h"
 #include "console/window_display.h"
-#include "model/accessors.h"
-#include "model/filer.h"
 #include "dir/mark_file.h"
 #include "dir/sort.h"
-#include "model/listing_storage.h"
 #include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
+#include "model/paths.h"
 
 namespace kd {
 
@@ -30,9 +30,8 @@ std::string_view FileNamePart(std::string_view fullName, bool doubleByte) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return UpperByte(x) == UpperByte(y);
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return UpperByte(x) == UpperByte(y); });
 }
 
 // A window path is a drive letter, a colon and a backslash, and ends in a
@@ -201,8 +200,7 @@ struct Loader {
 // the retry lists nothing, so the window still shows.
 bool StayWhereItWas(Filer& f, Window w, std::string_view target) {
   StateBlock& s = f.state();
-  if (target == kRetryTarget || w != CurrentWindow(f) ||
-      SameText(s.win(w).path.view(), s.lastPath.view()))
+  if (target == kRetryTarget || w != CurrentWindow(f) || SameText(s.win(w).path.view(), s.lastPath.view()))
     return false;
   std::string back(FileNamePart(s.win(w).cursorFile.view(), f.doubleByte()));
   s.win(w).path = s.lastPath;
@@ -240,22 +238,15 @@ void LoadWindow(Filer& f, Window w, std::string_view fullName) {
   DosError changeError = load.changeToWindowDir();
   load.takeDiskFigures();
   switch (load.searchWindow(changeError)) {
-    case SearchOutcome::DriveNotReady:
-      Report(f, "Drive is not ready.");
-      return FallBack(f, w, target, true);
-    case SearchOutcome::WrongDrive:
-      Report(f, "Drive name is wrong.");
-      return FallBack(f, w, target, false);
+    case SearchOutcome::DriveNotReady: Report(f, "Drive is not ready."); return FallBack(f, w, target, true);
+    case SearchOutcome::WrongDrive: Report(f, "Drive name is wrong."); return FallBack(f, w, target, false);
     case SearchOutcome::Unreadable:
       if (StayWhereItWas(f, w, target)) return;
       Report(f, "The directory cannot be read.");
       load.have = false;
       break;
-    case SearchOutcome::Climbed:
-      Report(f, "The directory is gone: its nearest parent is shown.");
-      break;
-    case SearchOutcome::Listed:
-      break;
+    case SearchOutcome::Climbed: Report(f, "The directory is gone: its nearest parent is shown."); break;
+    case SearchOutcome::Listed: break;
   }
   int total = load.readEntries();
   int listed = f.listingOf(w).count;
@@ -273,8 +264,7 @@ void PlaceCursor(Filer& f, Window w, std::string_view name) {
   l.top = 0;
   MapListing(f);
   int k = 1;
-  while (k <= l.count && !(Entry(f, w, k).name == name && !(Entry(f, w, k).attr & attr::Volume)))
-    ++k;
+  while (k <= l.count && !(Entry(f, w, k).name == name && !(Entry(f, w, k).attr & attr::Volume))) ++k;
   if (k > l.count) {
     ws.setCursorRow(std::uint16_t(std::min({2, rows, std::max(1, int(l.count))})));
     return;

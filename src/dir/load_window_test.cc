@@ -1,14 +1,14 @@
 #include "dir/load_window.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "dir/dir_test_fixture.h"
 
@@ -255,15 +255,15 @@ TEST_P(FallBack, ReportsTheDriveAndLoadsWhereItFallsBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Load, FallBack,
-    ::testing::Values(
-        FallBackCase{"NotReadyToLastPath", "D:\\", "C:\\SUB\\", "T:\\", "Drive is not ready.", "C:\\SUB\\"},
-        FallBackCase{"NotReadyOnTheDriveOfLastPathToExitPath", "D:\\", "D:\\OLD\\", "T:\\",
-                     "Drive is not ready.", "T:\\"},
-        FallBackCase{"WrongDriveNameToLastPath", "Q:\\WHERE\\", "C:\\SUB\\", "T:\\", "Drive name is wrong.",
-                     "C:\\SUB\\"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Load, FallBack,
+                         ::testing::Values(FallBackCase{"NotReadyToLastPath", "D:\\", "C:\\SUB\\", "T:\\",
+                                                        "Drive is not ready.", "C:\\SUB\\"},
+                                           FallBackCase{"NotReadyOnTheDriveOfLastPathToExitPath", "D:\\",
+                                                        "D:\\OLD\\", "T:\\", "Drive is not ready.", "T:\\"},
+                                           FallBackCase{"WrongDriveNameToLastPath", "Q:\\WHERE\\",
+                                                        "C:\\SUB\\", "T:\\", "Drive name is wrong.",
+                                                        "C:\\SUB\\"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A directory removed by another program, or gone from a state block of
 // an older run: its nearest parent that exists, and a line that says so.
@@ -275,8 +275,7 @@ TEST_F(Load, DirectoryGoneFromAWorkingDriveGivesItsNearestParentAndSaysSo) {
     const char* shown;
     const char* entry;
   };
-  for (Case c : {Case{"C:\\A\\GONE\\DEEPER\\", "C:\\A\\", "INA"},
-                 Case{"C:\\A\\GONE\\", "C:\\A\\", "INA"},
+  for (Case c : {Case{"C:\\A\\GONE\\DEEPER\\", "C:\\A\\", "INA"}, Case{"C:\\A\\GONE\\", "C:\\A\\", "INA"},
                  Case{"C:\\GONE\\DEEPER\\", "C:\\", "ROOTFILE"}}) {
     start();
     ClearMessageArea(filer());
@@ -420,16 +419,11 @@ TEST_P(PlaceCursorCases, PutsTopAndRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlaceCursorCases,
-                         ::testing::Values(CursorCase{45, 40, 5, 29, 11},
-                                           CursorCase{100, 40, 5, 35, 5},
-                                           CursorCase{45, 0, 5, 0, 2},
-                                           CursorCase{45, 10, 5, 0, 10},
-                                           CursorCase{45, 16, 5, 11, 5},
-                                           CursorCase{20, 20, 16, 4, 16},
-                                           CursorCase{20, 20, 3, 4, 16},
-                                           CursorCase{45, 40, 30, 24, 16},
-                                           CursorCase{100, 40, 0, 39, 1},
-                                           CursorCase{1, 0, 5, 0, 1},
+                         ::testing::Values(CursorCase{45, 40, 5, 29, 11}, CursorCase{100, 40, 5, 35, 5},
+                                           CursorCase{45, 0, 5, 0, 2}, CursorCase{45, 10, 5, 0, 10},
+                                           CursorCase{45, 16, 5, 11, 5}, CursorCase{20, 20, 16, 4, 16},
+                                           CursorCase{20, 20, 3, 4, 16}, CursorCase{45, 40, 30, 24, 16},
+                                           CursorCase{100, 40, 0, 39, 1}, CursorCase{1, 0, 5, 0, 1},
                                            CursorCase{0, 0, 5, 0, 1}));
 
 TEST_F(Load, PlaceCursorPassesOverAVolumeLabelOfTheSameName) {

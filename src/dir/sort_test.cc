@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "model/window_model.h"
 #include "machine/types.h"
+#include "model/window_model.h"
 
 namespace kd {
 namespace {
@@ -68,33 +68,33 @@ TEST_P(SortOrders, GiveTheirOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SortOrders,
     ::testing::Values(
-        OrderCase{"YVDen", {"IO.SYS", "MYDISK", "BIN", "DOCS", "README", "COMMAND.COM", "A.DOC",
-                            "A.TXT", "B.TXT"}},
-        OrderCase{"f", {"A.DOC", "A.TXT", "B.TXT", "BIN", "COMMAND.COM", "DOCS", "IO.SYS",
-                        "MYDISK", "README"}},
-        OrderCase{"F", {"README", "MYDISK", "IO.SYS", "DOCS", "COMMAND.COM", "BIN", "B.TXT",
-                        "A.TXT", "A.DOC"}},
-        OrderCase{"Sf", {"COMMAND.COM", "IO.SYS", "A.DOC", "A.TXT", "B.TXT", "README", "BIN",
-                         "DOCS", "MYDISK"}},
-        OrderCase{"sF", {"MYDISK", "DOCS", "BIN", "README", "B.TXT", "A.TXT", "A.DOC", "IO.SYS",
-                         "COMMAND.COM"}},
-        OrderCase{"Dt", {"BIN", "DOCS", "MYDISK", "IO.SYS", "COMMAND.COM", "README", "B.TXT",
-                         "A.TXT", "A.DOC"}},
-        OrderCase{"T", {"A.DOC", "A.TXT", "B.TXT", "README", "DOCS", "BIN", "COMMAND.COM",
-                        "IO.SYS", "MYDISK"}},
-        OrderCase{"Nf", {"README", "MYDISK", "IO.SYS", "DOCS", "COMMAND.COM", "BIN", "B.TXT",
-                         "A.DOC", "A.TXT"}},
-        OrderCase{"Ef", {"A.TXT", "B.TXT", "IO.SYS", "A.DOC", "COMMAND.COM", "BIN", "DOCS",
-                         "MYDISK", "README"}},
-        OrderCase{"hrf", {"IO.SYS", "BIN", "B.TXT", "A.DOC", "A.TXT", "COMMAND.COM", "DOCS",
-                          "MYDISK", "README"}},
-        OrderCase{"Hf", {"BIN", "IO.SYS", "A.DOC", "A.TXT", "B.TXT", "COMMAND.COM", "DOCS",
-                         "MYDISK", "README"}},
-        OrderCase{"yf", {"IO.SYS", "A.DOC", "A.TXT", "B.TXT", "BIN", "COMMAND.COM", "DOCS",
-                         "MYDISK", "README"}},
+        OrderCase{"YVDen",
+                  {"IO.SYS", "MYDISK", "BIN", "DOCS", "README", "COMMAND.COM", "A.DOC", "A.TXT", "B.TXT"}},
+        OrderCase{"f",
+                  {"A.DOC", "A.TXT", "B.TXT", "BIN", "COMMAND.COM", "DOCS", "IO.SYS", "MYDISK", "README"}},
+        OrderCase{"F",
+                  {"README", "MYDISK", "IO.SYS", "DOCS", "COMMAND.COM", "BIN", "B.TXT", "A.TXT", "A.DOC"}},
+        OrderCase{"Sf",
+                  {"COMMAND.COM", "IO.SYS", "A.DOC", "A.TXT", "B.TXT", "README", "BIN", "DOCS", "MYDISK"}},
+        OrderCase{"sF",
+                  {"MYDISK", "DOCS", "BIN", "README", "B.TXT", "A.TXT", "A.DOC", "IO.SYS", "COMMAND.COM"}},
+        OrderCase{"Dt",
+                  {"BIN", "DOCS", "MYDISK", "IO.SYS", "COMMAND.COM", "README", "B.TXT", "A.TXT", "A.DOC"}},
+        OrderCase{"T",
+                  {"A.DOC", "A.TXT", "B.TXT", "README", "DOCS", "BIN", "COMMAND.COM", "IO.SYS", "MYDISK"}},
+        OrderCase{"Nf",
+                  {"README", "MYDISK", "IO.SYS", "DOCS", "COMMAND.COM", "BIN", "B.TXT", "A.DOC", "A.TXT"}},
+        OrderCase{"Ef",
+                  {"A.TXT", "B.TXT", "IO.SYS", "A.DOC", "COMMAND.COM", "BIN", "DOCS", "MYDISK", "README"}},
+        OrderCase{"hrf",
+                  {"IO.SYS", "BIN", "B.TXT", "A.DOC", "A.TXT", "COMMAND.COM", "DOCS", "MYDISK", "README"}},
+        OrderCase{"Hf",
+                  {"BIN", "IO.SYS", "A.DOC", "A.TXT", "B.TXT", "COMMAND.COM", "DOCS", "MYDISK", "README"}},
+        OrderCase{"yf",
+                  {"IO.SYS", "A.DOC", "A.TXT", "B.TXT", "BIN", "COMMAND.COM", "DOCS", "MYDISK", "README"}},
         // Letters that are no key add nothing; the next letter decides.
-        OrderCase{"?x f", {"A.DOC", "A.TXT", "B.TXT", "BIN", "COMMAND.COM", "DOCS", "IO.SYS",
-                           "MYDISK", "README"}}));
+        OrderCase{"?x f",
+                  {"A.DOC", "A.TXT", "B.TXT", "BIN", "COMMAND.COM", "DOCS", "IO.SYS", "MYDISK", "README"}}));
 
 TEST(SortEntries, EmptyOrderAndOrderWithoutKeysKeepDirectoryOrder) {
   std::vector<std::string> dosOrder = Names(Fixture());
@@ -110,14 +110,17 @@ TEST(SortEntries, RangeEqualUnderEveryLetterKeepsItsOrder) {
 
 TEST(SortEntries, NameAndExtensionParts) {
   // No extension sorts before any; a name part is cut at 8, an extension at 4.
-  std::vector<FileEntry> v = {Make("A.B", kArc, 0, 0), Make("A", kArc, 0, 0),
-                              Make("..", kDir, 0, 0), Make("A.", kArc, 0, 0)};
+  std::vector<FileEntry> v = {Make("A.B", kArc, 0, 0), Make("A", kArc, 0, 0), Make("..", kDir, 0, 0),
+                              Make("A.", kArc, 0, 0)};
   SortEntries(v.data(), v.data() + v.size(), "en");
   EXPECT_EQ(Names(v), (std::vector<std::string>{"A", "A.", "..", "A.B"}));
 }
 
 TEST(SortEntries, BytesCompareUnsigned) {
-  std::vector<FileEntry> v = {Make("\x82" "A", kArc, 0, 0), Make("Z", kArc, 0, 0)};
+  std::vector<FileEntry> v = {Make("\x82"
+                                   "A",
+                                   kArc, 0, 0),
+                              Make("Z", kArc, 0, 0)};
   SortEntries(v.data(), v.data() + v.size(), "f");
   EXPECT_EQ(v[0].name.str(), "Z");
 }

@@ -26,7 +26,7 @@ enum class DosError : std::uint16_t {
   WriteProtected = 19,
   GeneralFailure = 31,
   FileExists = 80,
-  PathTooLong = 111,   // the DOS form of a host path would pass DOS's limits
+  PathTooLong = 111,  // the DOS form of a host path would pass DOS's limits
   DriveNotReady = 152,
 };
 
@@ -35,8 +35,8 @@ inline int code(DosError e) { return static_cast<int>(e); }
 
 // DOS attribute bits.
 namespace attr {
-constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04,
-                       Volume = 0x08, Directory = 0x10, Archive = 0x20;
+constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Volume = 0x08, Directory = 0x10,
+                       Archive = 0x20;
 }
 
 // A BIOS keystroke: the PC scan code and the character the key typed.

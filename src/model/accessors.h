@@ -12,7 +12,7 @@ Window OtherWindow(Filer& f);
 PStr<79> CurrentFile(Filer& f);  // CursorFile of the current window
 PStr<67> CurrentPath(Filer& f);
 PStr<67> OtherPath(Filer& f);
-void ResetMask(Filer& f);        // the current window's mask back to "*.*"
+void ResetMask(Filer& f);  // the current window's mask back to "*.*"
 int CursorRow(Filer& f);
 int Top(Filer& f);
 int Count(Filer& f);

@@ -40,8 +40,8 @@ constexpr int kMinScreenColumns = 80;
 struct ScreenLayer {
   enum class Place { MessageArea, Popup, Own };
   Place place = Place::MessageArea;
-  Window window{1};               // the window a popup stands over
-  std::function<void()> redraw;   // Place::Own
+  Window window{1};              // the window a popup stands over
+  std::function<void()> redraw;  // Place::Own
   // What the layer showed, and the console as the waiting code left it,
   // relative to the layer's place (its left column then was originX).
   std::vector<Cell> cells;

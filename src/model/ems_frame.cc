@@ -23,16 +23,13 @@ void Map(Filer& f, const EmsMapPair* table, int pairs) {
 
 }  // namespace
 
-unsigned EmsPagesFor(std::size_t bytes) {
-  return unsigned((bytes + Ems::kPageBytes - 1) / Ems::kPageBytes);
-}
+unsigned EmsPagesFor(std::size_t bytes) { return unsigned((bytes + Ems::kPageBytes - 1) / Ems::kPageBytes); }
 
 // Screens at logical 0.. and physical 0..; the listing after them at
 // physical 0 to 3; the unmap table empties all four physical pages.
 void FillMapTables(ListingStorage& s, unsigned screenPages) {
   s.screensPairs = s.screensInEms ? int(2 * screenPages) : 0;
-  for (int p = 0; p < s.screensPairs; ++p)
-    s.screensTable[p] = {std::uint16_t(p), PhysicalSegment(s, p)};
+  for (int p = 0; p < s.screensPairs; ++p) s.screensTable[p] = {std::uint16_t(p), PhysicalSegment(s, p)};
   for (int p = 0; p < kFramePages; ++p) {
     s.listingTable[p] = {std::uint16_t(s.screensPairs + p), PhysicalSegment(s, p)};
     s.unmapTable[p] = {kUnmapPage, PhysicalSegment(s, p)};

@@ -6,11 +6,11 @@
 namespace kd {
 
 namespace exit_code {
-constexpr int Quit = 0, ConfigWrong = 2, ConfigMissing = 3, NoCompanion = 4,
-              NoMemory = 5, TerminalTooSmall = 6,
-              InputGone = 7,        // the terminal or the companion ended under the filer
-              RunTimeError = 255,   // a host exception
-              ScriptEnded = 254;    // the headless keyboard ran out of keys
+constexpr int Quit = 0, ConfigWrong = 2, ConfigMissing = 3, NoCompanion = 4, NoMemory = 5,
+              TerminalTooSmall = 6,
+              InputGone = 7,  // the terminal or the companion ended under the filer
+    RunTimeError = 255,       // a host exception
+    ScriptEnded = 254;        // the headless keyboard ran out of keys
 }
 
 // Thrown to leave the program through the exit procedure; detail, when

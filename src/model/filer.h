@@ -21,7 +21,7 @@
 namespace kd {
 
 struct StartupState {
-  PStr<67> tmp;           // empty or ending in a backslash
+  PStr<67> tmp;  // empty or ending in a backslash
   PStr<67> args[2];
   std::uint16_t searchAttrs = 0x3F;
   bool longNames = false;  // the long-file-name interface is usable

@@ -4,6 +4,7 @@
 
 namespace kd {
 
+// clang-format off
 const std::array<KeyName, 25> KeyNameTable = {{
     {"BS", 0x08},   {"TAB", 0x09},  {"INS", 0x12},  {"DEL", 0x07},  {"CLR", 0x0C},
     {"HOME", 0x0B}, {"HELP", 0x11}, {"ESC", 0x1B},  {"STOP", 0x03}, {"COPY", 0x10},
@@ -11,6 +12,7 @@ const std::array<KeyName, 25> KeyNameTable = {{
     {"F05", 0x84},  {"F06", 0x85},  {"F07", 0x86},  {"F08", 0x87},  {"F09", 0x88},
     {"F10", 0x89},  {"F11", 0x8A},  {"F12", 0x8B},  {"SPC", 0x20},  {"KEYTABLE", 0x00},
 }};
+// clang-format on
 
 std::string KeyLabel(std::uint8_t code) {
   for (int i = 0; i < kHelpKeyNames; ++i)

@@ -11,13 +11,11 @@ namespace kd {
 
 // Named key codes.
 namespace keycode {
-constexpr std::uint8_t Del = 0x07, BS = 0x08, Tab = 0x09, Clr = 0x0C,
-                       Home = 0x0B, Help = 0x11, Ins = 0x12, Esc = 0x1B,
-                       Stop = 0x03, Copy = 0x10, CR = 0x0D, Space = 0x20,
-                       F1 = 0x80, F12 = 0x8B, None = 0xFF;
+constexpr std::uint8_t Del = 0x07, BS = 0x08, Tab = 0x09, Clr = 0x0C, Home = 0x0B, Help = 0x11, Ins = 0x12,
+                       Esc = 0x1B, Stop = 0x03, Copy = 0x10, CR = 0x0D, Space = 0x20, F1 = 0x80, F12 = 0x8B,
+                       None = 0xFF;
 // The six movement codes.
-constexpr std::uint8_t Up = 0x05, Down = 0x18, Left = 0x13, Right = 0x04,
-                       PgUp = 0x0A, PgDn = 0x0E;
+constexpr std::uint8_t Up = 0x05, Down = 0x18, Left = 0x13, Right = 0x04, PgUp = 0x0A, PgDn = 0x0E;
 }  // namespace keycode
 
 // Modifier bits.

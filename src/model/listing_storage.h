@@ -28,10 +28,10 @@ constexpr char kEmsHandleName[8] = {'z', 'o', 'r', 'v', 'a', '2', '5', '6'};
 struct ListingStorage {
   // Expanded-memory state.
   bool emsPresent = false;
-  bool emsInUse = false;          // the listing lives in expanded memory
-  bool screensInEms = false;      // the screen buffers too
-  std::uint16_t emsHandle = 0;    // 0: none
-  std::uint8_t emsStatus = 0;     // AH of the last expanded-memory call
+  bool emsInUse = false;        // the listing lives in expanded memory
+  bool screensInEms = false;    // the screen buffers too
+  std::uint16_t emsHandle = 0;  // 0: none
+  std::uint8_t emsStatus = 0;   // AH of the last expanded-memory call
   std::uint16_t frameSegment = 0;
 
   // The three mapping tables: (logical page, frame segment) pairs.
@@ -44,8 +44,8 @@ struct ListingStorage {
   FarPtr listing;
   FarPtr dosScreen;
   FarPtr filerScreen;
-  std::size_t screenBytes = 0;   // size of each screen buffer
-  bool ready = false;            // set up and not yet released
+  std::size_t screenBytes = 0;  // size of each screen buffer
+  bool ready = false;           // set up and not yet released
 
   // 0 after a successful DosAlloc or DosFree, else the DOS error code.
   std::uint8_t dosMemoryError = 0;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "model/filer.h"
 #include "model/dos_memory.h"
+#include "model/filer.h"
 
 namespace kd {
 

@@ -48,17 +48,28 @@ struct Case {
 
 TEST_F(ExpandPathTest, ResolvesAgainstTheDrivesCurrentDirectory) {
   const Case cases[] = {
-      {"..\\X", "C:\\A\\X"},          {"C:", "C:\\A\\B"},
-      {"C:.\\", "C:\\A\\B\\"},        {"C:.", "C:\\A\\B"},
-      {"C:\\A\\", "C:\\A\\"},         {"C:\\A\\.", "C:\\A"},
-      {"C:\\.", "C:\\"},              {"C:\\", "C:\\"},
-      {"\\", "C:\\"},                 {".", "C:\\A\\B"},
-      {".\\", "C:\\A\\B\\"},          {"..", "C:\\A"},
-      {"..\\..\\..\\", "C:\\"},       {"c:\\a\\b\\..\\..\\x", "C:\\X"},
-      {"x.txt", "C:\\A\\B\\X.TXT"},   {"d:foo", "D:\\FOO"},
-      {"D:", "D:\\"},                 {"d:.\\", "D:\\"},
-      {"C:\\A\\\\B", "C:\\A\\B"},     {".profile", "C:\\A\\B\\.PROFILE"},
-      {"C:\\A\\B\\..\\.", "C:\\A"},   {"", "C:\\A\\B"},
+      {"..\\X", "C:\\A\\X"},
+      {"C:", "C:\\A\\B"},
+      {"C:.\\", "C:\\A\\B\\"},
+      {"C:.", "C:\\A\\B"},
+      {"C:\\A\\", "C:\\A\\"},
+      {"C:\\A\\.", "C:\\A"},
+      {"C:\\.", "C:\\"},
+      {"C:\\", "C:\\"},
+      {"\\", "C:\\"},
+      {".", "C:\\A\\B"},
+      {".\\", "C:\\A\\B\\"},
+      {"..", "C:\\A"},
+      {"..\\..\\..\\", "C:\\"},
+      {"c:\\a\\b\\..\\..\\x", "C:\\X"},
+      {"x.txt", "C:\\A\\B\\X.TXT"},
+      {"d:foo", "D:\\FOO"},
+      {"D:", "D:\\"},
+      {"d:.\\", "D:\\"},
+      {"C:\\A\\\\B", "C:\\A\\B"},
+      {".profile", "C:\\A\\B\\.PROFILE"},
+      {"C:\\A\\B\\..\\.", "C:\\A"},
+      {"", "C:\\A\\B"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandPath(dos_, c.path, false), c.full) << c.path;
 }
@@ -69,13 +80,24 @@ TEST_F(ExpandPathTest, DoubleByteFormNeverSplitsACharacter) {
       {"C:\\\x95\x5C\\", "C:\\\x95\x5C\\"},
       {"C:\\\x95\x5C", "C:\\\x95\x5C"},
       {"C:\\\x95\x5C\\..\\X", "C:\\X"},
-      {"C:\\\x95" "a", "C:\\\x95" "a"},  // the second byte keeps its case
-      {"C:\\b\x95" "a\\c", "C:\\B\x95" "a\\C"},
+      {"C:\\\x95"
+       "a",
+       "C:\\\x95"
+       "a"},  // the second byte keeps its case
+      {"C:\\b\x95"
+       "a\\c",
+       "C:\\B\x95"
+       "a\\C"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandPath(dos_, c.path, true), c.full) << c.path;
   // The single-byte form takes 5Ch as a separator and upper-cases every byte.
   EXPECT_EQ(ExpandPath(dos_, "C:\\\x95\x5C..\\X", false), "C:\\X");
-  EXPECT_EQ(ExpandPath(dos_, "C:\\\x95" "a", false), "C:\\\x95" "A");
+  EXPECT_EQ(ExpandPath(dos_,
+                       "C:\\\x95"
+                       "a",
+                       false),
+            "C:\\\x95"
+            "A");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 namespace kd {
 
+// clang-format off
 namespace num {
 enum : int {
   FrameColour = 0, TitleColour, TextColour, PathColour, VolumeColour,
@@ -31,8 +32,9 @@ enum : int {
 }
 
 namespace opt {
+// clang-format on
 enum : int { SortOrder = 0, CompareOptions, BatchHeader, FrameChars, Count = 4 };
-}
+}  // namespace opt
 
 struct Settings {
   // The frame characters differ on a double-byte (DOS/V) screen.

@@ -15,11 +15,14 @@ namespace kd {
 struct WindowState {
   PStr<79> cursorFile;  // Path + name of the entry under the cursor
   PStr<12> mask;
-  PStr<67> path;        // always ends in a backslash
+  PStr<67> path;                   // always ends in a backslash
   std::uint8_t cursorRowBytes[2];  // 16-bit little-endian, 1-based
 
   std::uint16_t cursorRow() const { return std::uint16_t(cursorRowBytes[0] | (cursorRowBytes[1] << 8)); }
-  void setCursorRow(std::uint16_t r) { cursorRowBytes[0] = std::uint8_t(r); cursorRowBytes[1] = std::uint8_t(r >> 8); }
+  void setCursorRow(std::uint16_t r) {
+    cursorRowBytes[0] = std::uint8_t(r);
+    cursorRowBytes[1] = std::uint8_t(r >> 8);
+  }
 };
 
 struct StateBlock {

@@ -44,9 +44,7 @@ struct CommandEntry {
   KeyBinding second;
   std::uint8_t confirm = 0;  // non-zero: ask before the command runs
 
-  bool matches(std::uint8_t m, std::uint8_t k) const {
-    return first.matches(m, k) || second.matches(m, k);
-  }
+  bool matches(std::uint8_t m, std::uint8_t k) const { return first.matches(m, k) || second.matches(m, k); }
 };
 
 struct ExternalCommand {

@@ -17,7 +17,7 @@ struct FileEntry {
   std::uint8_t attr;
   std::uint8_t mark;
   PStr<12> name;
-  std::uint8_t link;     // a symbolic link on the host
+  std::uint8_t link;  // a symbolic link on the host
   std::uint32_t time;
   std::int64_t size;
 };

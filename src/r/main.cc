@@ -6,20 +6,19 @@
 //
 // PROGRAM defaults to the kd beside r. With --cd-file, the directory the
 // filer ended in is written to FILE, for the shell functions in shell/.
-#include <fcntl.h>
-#include <ftw.h>
-#include <limits.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <limits.h>
 #include <optional>
+#include <signal.h>
+#include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -73,18 +72,17 @@ void usage() { std::fputs(kUsage, stderr); }
 
 void help() {
   std::fputs(kUsage, stdout);
-  std::fputs(
-      "\n"
-      "r, the resident companion of the filer: keeps the filer's state between\n"
-      "its runs, runs the command lines the filer hands over through your shell\n"
-      "on the normal screen, and starts the filer again in the directory the\n"
-      "command left, with the same windows. It ends with the filer's exit code.\n"
-      "\n"
-      "PROGRAM [ARGS...]  the filer and its arguments; default: the kd beside r\n"
-      "--cd-file FILE     write the directory the filer quit in to FILE (for\n"
-      "                   the shell functions, which change to it)\n"
-      "--help             this text\n",
-      stdout);
+  std::fputs("\n"
+             "r, the resident companion of the filer: keeps the filer's state between\n"
+             "its runs, runs the command lines the filer hands over through your shell\n"
+             "on the normal screen, and starts the filer again in the directory the\n"
+             "command left, with the same windows. It ends with the filer's exit code.\n"
+             "\n"
+             "PROGRAM [ARGS...]  the filer and its arguments; default: the kd beside r\n"
+             "--cd-file FILE     write the directory the filer quit in to FILE (for\n"
+             "                   the shell functions, which change to it)\n"
+             "--help             this text\n",
+             stdout);
 }
 
 std::optional<Options> parseArguments(int argc, char** argv) {
@@ -92,11 +90,18 @@ std::optional<Options> parseArguments(int argc, char** argv) {
   int i = 1;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
     std::string arg = argv[i];
-    if (arg == "--") { ++i; break; }
-    if (arg == "--help") o.help = true;
-    else if (arg == "--cd-file" && i + 1 < argc) o.cdFile = argv[++i];
-    else if (arg.rfind("--cd-file=", 0) == 0) o.cdFile = arg.substr(10);
-    else return std::nullopt;
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "--help")
+      o.help = true;
+    else if (arg == "--cd-file" && i + 1 < argc)
+      o.cdFile = argv[++i];
+    else if (arg.rfind("--cd-file=", 0) == 0)
+      o.cdFile = arg.substr(10);
+    else
+      return std::nullopt;
   }
   for (; i < argc; ++i) o.program.push_back(argv[i]);
   return o;
@@ -123,10 +128,13 @@ bool isDirectory(const std::string& path) {
 // The workspace and everything the filer or a command left in it; links
 // are removed, never followed.
 void removeTree(const std::string& dir) {
-  nftw(dir.c_str(), [](const char* path, const struct stat*, int, FTW*) {
-    (void)!remove(path);
-    return 0;
-  }, 16, FTW_DEPTH | FTW_PHYS);
+  nftw(
+      dir.c_str(),
+      [](const char* path, const struct stat*, int, FTW*) {
+        (void)!remove(path);
+        return 0;
+      },
+      16, FTW_DEPTH | FTW_PHYS);
 }
 
 std::optional<Workspace> makeWorkspace() {
@@ -196,8 +204,7 @@ int waitForChild(pid_t pid, TerminalGuard& terminal) {
 // A child that ends by a signal may have left the terminal in its modes:
 // always so for the filer, which r then restores.
 template <class SetUp>
-int runChild(const std::vector<std::string>& words, TerminalGuard& terminal, bool filer,
-             SetUp setUp) {
+int runChild(const std::vector<std::string>& words, TerminalGuard& terminal, bool filer, SetUp setUp) {
   std::vector<char*> argv = argvOf(words);
   pid_t pid = fork();
   if (pid < 0) return 127;
@@ -278,16 +285,17 @@ void runPendingCommand(const Workspace& ws, const std::string& line, TerminalGua
   unique_fd fd(open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   runChild({shell, "-c", withDirectoryReport(shell, line)}, terminal, false, [&] {
     unsetenv(kResidentVariable);
-    if (fd && fd.get() != 3) dup2(fd.get(), 3);
-    else if (fd.get() == 3) fcntl(3, F_SETFD, 0);
+    if (fd && fd.get() != 3)
+      dup2(fd.get(), 3);
+    else if (fd.get() == 3)
+      fcntl(3, F_SETFD, 0);
   });
   fd.reset();
   std::string dir = readReport(report);
   if (!dir.empty() && isDirectory(dir)) (void)!chdir(dir.c_str());
 }
 
-int runFiler(const StateHandle& state, const std::vector<std::string>& program,
-             TerminalGuard& terminal) {
+int runFiler(const StateHandle& state, const std::vector<std::string>& program, TerminalGuard& terminal) {
   return runChild(program, terminal, true, [&] {
     if (state.memory) fcntl(state.memory.get(), F_SETFD, 0);
     setenv(kResidentVariable, state.variable.c_str(), 1);
@@ -305,8 +313,7 @@ void writeCdFile(const std::string& path, const std::string& dir) {
 // The loop: the filer hands over (exit 0 with RunFlag 1), r runs the line
 // and starts the filer again without arguments; anything else ends r with
 // the filer's code.
-int companion(const Options& options, const Workspace& ws, const StateHandle& state,
-              Resident& resident) {
+int companion(const Options& options, const Workspace& ws, const StateHandle& state, Resident& resident) {
   std::vector<std::string> program = options.program;
   if (program.empty()) program.push_back(besideMe("kd"));
   TerminalGuard terminal;

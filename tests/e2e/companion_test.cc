@@ -2,10 +2,10 @@
 // playing the filer: hand-overs, the directory a command leaves, the exit
 // code, the state file's removal and the shell function's cd.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <string>
 
@@ -141,8 +141,8 @@ TEST(Companion, TheBashFunctionChangesToTheDirectoryTheFilerEndedIn) {
   CompanionRun run;
   fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
   PtyOptions o = run.options(2);
-  std::string script = "source '" + (source / "shell/kd.bash").string() +
-                       "'; kd; echo \"rc=$? now in $PWD.\"";
+  std::string script =
+      "source '" + (source / "shell/kd.bash").string() + "'; kd; echo \"rc=$? now in $PWD.\"";
   o.argv = {"bash", "--norc", "--noprofile", "-c", script};
   o.env.push_back({"KD_R", bin("r")});
   o.env.push_back({"KD_FILER", bin("tests/machine_demo")});
@@ -176,8 +176,10 @@ TEST(Companion, TheFilerWithoutTheCompanionSaysSo) {
     o.argv = {bin("kd")};
     o.cwd = drive.path();
     o.env = {{"ZORVA_DRIVES", "C=" + drive.path()}};
-    if (resident.empty()) o.unsetEnv = {"ZORVA_RESIDENT"};
-    else o.env.push_back({"ZORVA_RESIDENT", resident});
+    if (resident.empty())
+      o.unsetEnv = {"ZORVA_RESIDENT"};
+    else
+      o.env.push_back({"ZORVA_RESIDENT", resident});
     PtySession s(o);
     EXPECT_TRUE(s.waitForText("Execute R.COM")) << resident << "\n" << s.screen().text();
     EXPECT_TRUE(s.waitForText("Start it through r: r kd")) << resident << "\n" << s.screen().text();

@@ -18,16 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kKdDef =
-    "000 [CR]\n"
-    "001 Q\n"
-    "002 V\n"
-    "003 X\n"
-    "016 [SPC]\n"
-    "101 Y echo $M >> log.txt\n"
-    "201 .TXT cat $C > shown.txt\n"
-    "813 -\n"
-    "819 -\n";
+constexpr const char* kKdDef = "000 [CR]\n"
+                               "001 Q\n"
+                               "002 V\n"
+                               "003 X\n"
+                               "016 [SPC]\n"
+                               "101 Y echo $M >> log.txt\n"
+                               "201 .TXT cat $C > shown.txt\n"
+                               "813 -\n"
+                               "819 -\n";
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path);

@@ -2,12 +2,11 @@
 // terminal: the title box with the ticking clock and two framed windows on
 // the start directory with their status lines. Also what happens to it when
 // the terminal changes size, is too small, or the filer is killed.
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <string>
 
 #include "harness/pty_session.h"

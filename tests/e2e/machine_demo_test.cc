@@ -3,8 +3,8 @@
 // their colours, typed keys come back as PC scan codes, and every end of
 // the program leaves the terminal as it was.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <signal.h>
 #include <string>
 
 #include "harness/pty_session.h"
@@ -75,28 +75,26 @@ TEST_F(DemoTest, TypedKeysShowTheirScanCodes) {
   PtySession s(options());
   ASSERT_TRUE(s.waitForText("Press keys"));
   int count = 0;
-  for (TypedKey k : {TypedKey{"F1", "\x1bOP", "3B", "00"},
-                     TypedKey{"Ctrl+Up", "\x1b[1;5A", "8D", "04"},
-                     TypedKey{"Alt+x", "\x1bx", "2D", "08"},
-                     TypedKey{"Shift+F1", "\x1b[1;2P", "54", "01|02"},
-                     TypedKey{"Ctrl+F1", "\x1b[1;5P", "5E", "04"},
-                     TypedKey{"F11", "\x1b[23~", "85", "00"},
-                     TypedKey{"Enter", "\r", "1C", "00"},
-                     TypedKey{"a", "a", "1E", "00"}}) {
+  for (TypedKey k : {TypedKey{"F1", "\x1bOP", "3B", "00"}, TypedKey{"Ctrl+Up", "\x1b[1;5A", "8D", "04"},
+                     TypedKey{"Alt+x", "\x1bx", "2D", "08"}, TypedKey{"Shift+F1", "\x1b[1;2P", "54", "01|02"},
+                     TypedKey{"Ctrl+F1", "\x1b[1;5P", "5E", "04"}, TypedKey{"F11", "\x1b[23~", "85", "00"},
+                     TypedKey{"Enter", "\r", "1C", "00"}, TypedKey{"a", "a", "1E", "00"}}) {
     s.type(k.bytes);
     std::string line = "key " + std::to_string(++count) + ": scan " + k.scan;
     std::string shifts = k.shift;
-    bool shown = s.waitFor([&](const Screen& sc) {
-      auto at = sc.find(line);
-      if (!at) return false;
-      std::string row = sc.row(at->first);
-      for (std::size_t from = 0; from <= shifts.size();) {
-        std::size_t bar = std::min(shifts.find('|', from), shifts.size());
-        if (row.find("shift " + shifts.substr(from, bar - from)) != std::string::npos) return true;
-        from = bar + 1;
-      }
-      return false;
-    }, 5000);
+    bool shown = s.waitFor(
+        [&](const Screen& sc) {
+          auto at = sc.find(line);
+          if (!at) return false;
+          std::string row = sc.row(at->first);
+          for (std::size_t from = 0; from <= shifts.size();) {
+            std::size_t bar = std::min(shifts.find('|', from), shifts.size());
+            if (row.find("shift " + shifts.substr(from, bar - from)) != std::string::npos) return true;
+            from = bar + 1;
+          }
+          return false;
+        },
+        5000);
     EXPECT_TRUE(shown) << k.name << "\n" << s.screen().text();
   }
   EXPECT_TRUE(s.screen().contains("scan 1E char 61 shift 00"));

@@ -45,8 +45,8 @@ struct Session {
   }
   PtyOptions options(const std::string& kdArguments = "") {
     fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
-    std::string script = "source '" + (source / "shell/kd.bash").string() + "'; kd " +
-                         kdArguments + "; echo \"rc=$? now in $PWD.\"";
+    std::string script = "source '" + (source / "shell/kd.bash").string() + "'; kd " + kdArguments +
+                         "; echo \"rc=$? now in $PWD.\"";
     PtyOptions o;
     o.argv = {"bash", "--norc", "--noprofile", "-c", script};
     o.cwd = root / "c/work";
@@ -96,8 +96,7 @@ TEST(UserSession, MovesEntersMarksExchangesChangesDriveAndQuitsIntoTheExitPath) 
   shown([](const Screen& sc) { return marksIn(sc, 1) == 3; }, "three marks in window 1");
 
   s.type("w");  // EXCANGE WINDOW
-  shown([](const Screen& sc) { return marksIn(sc, 2) == 3 && marksIn(sc, 1) == 0; },
-        "the marks in window 2");
+  shown([](const Screen& sc) { return marksIn(sc, 2) == 3 && marksIn(sc, 1) == 0; }, "the marks in window 2");
 
   s.type("l");  // CHANGE DRIVE
   shown([](const Screen& sc) { return sc.contains("Enter drive name : "); }, "the drive prompt");
@@ -121,10 +120,12 @@ TEST(UserSession, AShiftArrowTappedOnceMovesOneLine) {
   const struct {
     std::string_view bytes;
     int row;
-  } taps[] = {{"\x1b[1;2B", kFirstListRow + 2}, {"\x1b[1;2B", kFirstListRow + 3}, {"\x1b[1;2A", kFirstListRow + 2}};
+  } taps[] = {
+      {"\x1b[1;2B", kFirstListRow + 2}, {"\x1b[1;2B", kFirstListRow + 3}, {"\x1b[1;2A", kFirstListRow + 2}};
   for (const auto& tap : taps) {
     s.type(tap.bytes);
-    EXPECT_TRUE(s.waitFor([&](const Screen& sc) { return cursorBarRow(sc) == tap.row; })) << s.screen().text();
+    EXPECT_TRUE(s.waitFor([&](const Screen& sc) { return cursorBarRow(sc) == tap.row; }))
+        << s.screen().text();
     s.waitSettled(300);
     EXPECT_EQ(cursorBarRow(s.screen()), tap.row);
   }

@@ -32,7 +32,8 @@ struct Args {
 
 int usage() {
   std::fputs("usage: kdpty [--size COLSxROWS] [--keys STRING]... [--wait TEXT] [--settle MS]\n"
-             "             [--timeout MS] [--exit] [--attrs] -- PROGRAM [ARGS...]\n", stderr);
+             "             [--timeout MS] [--exit] [--attrs] -- PROGRAM [ARGS...]\n",
+             stderr);
   return 2;
 }
 
@@ -41,16 +42,26 @@ bool parse(int argc, char** argv, Args& a) {
   for (; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
-    if (arg == "--") { ++i; break; }
+    if (arg == "--") {
+      ++i;
+      break;
+    }
     if (arg == "--size" && hasValue) {
       if (std::sscanf(argv[++i], "%dx%d", &a.pty.columns, &a.pty.rows) != 2) return false;
-    } else if (arg == "--keys" && hasValue) a.keys.push_back(kd::test::unescapeKeys(argv[++i]));
-    else if (arg == "--wait" && hasValue) a.waitText = argv[++i];
-    else if (arg == "--settle" && hasValue) a.settleMs = std::atoi(argv[++i]);
-    else if (arg == "--timeout" && hasValue) a.timeoutMs = std::atoi(argv[++i]);
-    else if (arg == "--exit") a.waitExit = true;
-    else if (arg == "--attrs") a.attrs = true;
-    else return false;
+    } else if (arg == "--keys" && hasValue)
+      a.keys.push_back(kd::test::unescapeKeys(argv[++i]));
+    else if (arg == "--wait" && hasValue)
+      a.waitText = argv[++i];
+    else if (arg == "--settle" && hasValue)
+      a.settleMs = std::atoi(argv[++i]);
+    else if (arg == "--timeout" && hasValue)
+      a.timeoutMs = std::atoi(argv[++i]);
+    else if (arg == "--exit")
+      a.waitExit = true;
+    else if (arg == "--attrs")
+      a.attrs = true;
+    else
+      return false;
   }
   for (; i < argc; ++i) a.pty.argv.push_back(argv[i]);
   return !a.pty.argv.empty();

@@ -10,11 +10,10 @@
 // start after that shows the directory it was started in, its arguments and
 // its pid, records the directory for r --cd-file, waits for a key and ends
 // with RunFlag 0 and exit code MACHINE_DEMO_EXIT (default 0).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "machine/resident/resident.h"
 #include "machine/term/terminal_machine.h"
@@ -61,8 +60,8 @@ void drawFrame(Video& v) {
 }
 
 void showKey(Video& v, Keystroke k, std::uint8_t shiftState, int count) {
-  std::string line = "key " + std::to_string(count) + ": scan " + hex(k.scan) + " char " +
-                     hex(k.ch) + " shift " + hex(shiftState) + "   ";
+  std::string line = "key " + std::to_string(count) + ": scan " + hex(k.scan) + " char " + hex(k.ch) +
+                     " shift " + hex(shiftState) + "   ";
   v.scrollDown(9, 0, v.rows() - 1, 49, 1, 0x07);  // newest on top
   text(v, 9, 2, line, 0x0A);
 }

@@ -1,22 +1,21 @@
 #include "harness/pty_session.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sstream>
+#include <stdexcept>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 namespace kd::test {
 
@@ -41,8 +40,7 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 }
 
 int colorOf(const VTermColor& c, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c))
-    return kDefaultColor;
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return kDefaultColor;
   if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
   return kRgb | (c.rgb.red << 16) | (c.rgb.green << 8) | c.rgb.blue;
 }
@@ -119,8 +117,10 @@ const VTermScreenCallbacks kCallbacks = {
 
 [[noreturn]] void execChild(const PtyOptions& o) {
   for (const std::string& name : o.unsetEnv) unsetenv(name.c_str());
-  if (o.term.empty()) unsetenv("TERM");
-  else setenv("TERM", o.term.c_str(), 1);
+  if (o.term.empty())
+    unsetenv("TERM");
+  else
+    setenv("TERM", o.term.c_str(), 1);
   for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
   if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
@@ -353,14 +353,19 @@ std::string unescapeKeys(std::string_view t) {
       continue;
     }
     char c = t[++i];
-    if (c == 'e') out += '\x1b';
-    else if (c == 'r') out += '\r';
-    else if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
+    if (c == 'e')
+      out += '\x1b';
+    else if (c == 'r')
+      out += '\r';
+    else if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
     else if (c == 'x' && i + 2 < t.size()) {
       out += char(std::stoi(std::string(t.substr(i + 1, 2)), nullptr, 16));
       i += 2;
-    } else out += c;
+    } else
+      out += c;
   }
   return out;
 }

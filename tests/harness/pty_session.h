@@ -11,14 +11,13 @@
 // Nothing here sleeps a fixed time: every wait watches the screen (or the
 // process) until its condition holds or the time-out passes.
 #pragma once
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -47,15 +46,15 @@ struct Screen {
   int cursorShape = 1;     // 1 block, 2 underline, 3 bar (libvterm's numbers)
 
   const ScreenCell& at(int row, int col) const { return cells[std::size_t(row) * columns + col]; }
-  std::string row(int r) const;              // a row's text, trailing blanks removed
-  std::string text() const;                  // all rows, '\n' after each
+  std::string row(int r) const;                // a row's text, trailing blanks removed
+  std::string text() const;                    // all rows, '\n' after each
   bool contains(std::string_view utf8) const;  // on one row
   // Row and column (in cells) where the text starts on a row, if it is there.
   std::optional<std::pair<int, int>> find(std::string_view utf8) const;
 };
 
 struct PtyOptions {
-  std::vector<std::string> argv;  // argv[0] is looked up on PATH when it has no '/'
+  std::vector<std::string> argv;                         // argv[0] is looked up on PATH when it has no '/'
   std::vector<std::pair<std::string, std::string>> env;  // set for the child
   std::vector<std::string> unsetEnv;                     // removed for the child
   std::string cwd;                                       // empty: the caller's
@@ -92,8 +91,8 @@ class PtySession {
   std::optional<int> exitCode() const { return exitCode_; }
 
   void sendSignal(int sig);
-  void resize(int rows, int columns);  // the terminal and the pty both
-  const std::string& output() const { return output_; }  // every byte the program wrote
+  void resize(int rows, int columns);                      // the terminal and the pty both
+  const std::string& output() const { return output_; }    // every byte the program wrote
   std::int64_t peakRssKiB() const { return peakRssKiB_; }  // after exit: ru_maxrss of the child
 
   struct VTermHandle;  // the emulator; defined in the .cc

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/double_byte.h"
-#include "model/settings.h"
-#include "console/screen.h"
-#include "console/window_display.h"
-#include "model/accessors.h"
-#include "messages/messages.h"
 #include "console/console_fixture.h"
 #include "console/keys.h"
+#include "console/screen.h"
+#include "console/window_display.h"
+#include "messages/messages.h"
+#include "model/accessors.h"
+#include "model/settings.h"
 
 namespace kd {
 namespace {
@@ -41,9 +41,9 @@ TEST(JapaneseMessages, SentencesHaveTheirShiftJisText) {
 }
 
 TEST(JapaneseMessages, NavigationReportsHaveTheirShiftJisText) {
-  for (auto english : {" is a new drive for a directory too deep for DOS.",
-                       "Path is too deep: no drive letter is free.", "Can not enter the directory.",
-                       "The directory cannot be read."}) {
+  for (auto english :
+       {" is a new drive for a directory too deep for DOS.", "Path is too deep: no drive letter is free.",
+        "Can not enter the directory.", "The directory cannot be read."}) {
     EXPECT_NE(Translation(english), english);
     EXPECT_TRUE(WellFormedShiftJis(Translation(english))) << english;
     EXPECT_LE(Translation(english).size(), 76u) << english;  // one line of the message area, after "X:"
@@ -63,7 +63,8 @@ TEST(JapaneseMessages, ReportsOfFaultsHaveTheirShiftJisText) {
     EXPECT_NE(ja, english);
     EXPECT_TRUE(WellFormedShiftJis(ja)) << english;
     for (std::string_view mark : {"#", "%1", "%2"})
-      EXPECT_EQ(std::string_view(english).find(mark) == std::string_view::npos, ja.find(mark) == std::string_view::npos)
+      EXPECT_EQ(std::string_view(english).find(mark) == std::string_view::npos,
+                ja.find(mark) == std::string_view::npos)
           << english << " " << mark;
   }
   EXPECT_NE(tr("Start it through r: r kd").find("r kdj"), std::string_view::npos);
@@ -85,8 +86,10 @@ TEST(JapaneseEntryText, OwnAndParentEntriesHaveTheirNames) {
 // A DOS/V screen draws its single-line box from the codes 01h to 06h;
 // code page 437 has double lines.
 TEST(JapaneseSettings, BuiltInFrameIsTheDosVLineDrawing) {
-  EXPECT_EQ(Settings(true).option(opt::FrameChars).view(), std::string_view("\x01\x06\x02\x05\x05\x03\x06\x04", 8));
-  EXPECT_EQ(Settings(false).option(opt::FrameChars).view(), std::string_view("\xC9\xCD\xBB\xBA\xBA\xC8\xCD\xBC", 8));
+  EXPECT_EQ(Settings(true).option(opt::FrameChars).view(),
+            std::string_view("\x01\x06\x02\x05\x05\x03\x06\x04", 8));
+  EXPECT_EQ(Settings(false).option(opt::FrameChars).view(),
+            std::string_view("\xC9\xCD\xBB\xBA\xBA\xC8\xCD\xBC", 8));
 }
 
 TEST(JapaneseMessages, TextsWithoutATranslationStayEnglish) {

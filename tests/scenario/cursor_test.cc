@@ -8,15 +8,15 @@
 namespace kd::scenario {
 namespace {
 
-const Keystroke Up = key(scan::Up), Down = key(scan::Down), PgUp = key(scan::PgUp),
-                PgDn = key(scan::PgDn), TopBottom = letter('t');
+const Keystroke Up = key(scan::Up), Down = key(scan::Down), PgUp = key(scan::PgUp), PgDn = key(scan::PgDn),
+                TopBottom = letter('t');
 const Keystroke ShiftDown = key(scan::Down, 0, shift::LeftShift);
 const Keystroke ShiftUp = key(scan::Up, 0, shift::LeftShift);
 
 struct MoveCase {
   const char* name;
-  int files;                 // besides ".."
-  std::string settings;      // KD.DEF lines added to the basic ones
+  int files;             // besides ".."
+  std::string settings;  // KD.DEF lines added to the basic ones
   std::vector<Keystroke> keys;
   int top, row;
 };
@@ -48,30 +48,30 @@ const std::string kCylindric = "810 +\r\n", kRolling = "828 +\r\n", kOwnEntry = 
 
 INSTANTIATE_TEST_SUITE_P(
     Cursor, Moves,
-    ::testing::Values(
-        MoveCase{"DownOne", 99, "", {Down}, 0, 3},
-        MoveCase{"UpOnFirstEntryStays", 99, "", {Up, Up, Up}, 0, 1},
-        MoveCase{"DownOnLastRowRolls", 99, "", Repeat(Down, 15), 1, 16},
-        MoveCase{"PgDnToLastRow", 99, "", {Down, PgDn}, 0, 16},
-        MoveCase{"PgDnTwiceScrolls", 99, "", {Down, PgDn, PgDn}, 16, 16},
-        MoveCase{"PgDnStopsOnTheLastEntry", 99, "", Then({Down}, Repeat(PgDn, 9)), 84, 16},
-        MoveCase{"PgUpFromRowFiveToRowOne", 99, "", {Down, Down, Down, PgUp}, 0, 1},
-        MoveCase{"PgUpScrollsBackAPage", 99, "", {PgDn, PgDn, PgDn, Up, Up, PgUp, PgUp}, 16, 1},
-        MoveCase{"PgUpNeverBelowTopZero", 99, "", {PgDn, PgDn, Up, PgUp, PgUp, PgUp}, 0, 1},
-        MoveCase{"DownOnLastEntryStays", 99, "", {Up, TopBottom, Down}, 84, 16},
-        MoveCase{"TopBottomFromFirstGoesToLast", 99, "", {Up, TopBottom}, 84, 16},
-        MoveCase{"TopBottomElsewhereGoesToTop", 99, "", {PgDn, PgDn, TopBottom}, 0, 1},
-        MoveCase{"CylindricUpWraps", 99, kCylindric, {Up, Up}, 84, 16},
-        MoveCase{"CylindricDownWraps", 99, kCylindric, {Up, TopBottom, Down}, 0, 1},
-        MoveCase{"ShortListingPgDnGoesToLast", 4, "", {PgDn}, 0, 5},
-        MoveCase{"ShortListingTopBottomToLast", 4, "", {Up, TopBottom}, 0, 5},
-        MoveCase{"ShortListingDownStopsAtLast", 4, "", Repeat(Down, 8), 0, 5},
-        MoveCase{"RollingPgUpMovesTheList", 99, kRolling, {PgUp, PgUp, PgUp}, 3, 2},
-        MoveCase{"RollingPgUpAtTheEndMovesTheCursor", 20, kRolling, Repeat(PgUp, 7), 5, 4},
-        MoveCase{"RollingPgDnMovesTheListBack", 99, kRolling, {PgUp, PgUp, PgUp, PgDn}, 2, 2},
-        MoveCase{"OwnEntryKeepsPgUpOnRowTwo", 98, kOwnEntry, {Down, Down, PgUp}, 0, 2},
-        MoveCase{"ShiftDownMovesWhileShiftComes", 99, "", Then(Repeat(ShiftDown, 4), {Down}), 0, 6},
-        MoveCase{"FastScrollShiftDownPages", 99, kFast, {Down, ShiftDown}, 0, 16}),
+    ::testing::Values(MoveCase{"DownOne", 99, "", {Down}, 0, 3},
+                      MoveCase{"UpOnFirstEntryStays", 99, "", {Up, Up, Up}, 0, 1},
+                      MoveCase{"DownOnLastRowRolls", 99, "", Repeat(Down, 15), 1, 16},
+                      MoveCase{"PgDnToLastRow", 99, "", {Down, PgDn}, 0, 16},
+                      MoveCase{"PgDnTwiceScrolls", 99, "", {Down, PgDn, PgDn}, 16, 16},
+                      MoveCase{"PgDnStopsOnTheLastEntry", 99, "", Then({Down}, Repeat(PgDn, 9)), 84, 16},
+                      MoveCase{"PgUpFromRowFiveToRowOne", 99, "", {Down, Down, Down, PgUp}, 0, 1},
+                      MoveCase{"PgUpScrollsBackAPage", 99, "", {PgDn, PgDn, PgDn, Up, Up, PgUp, PgUp}, 16, 1},
+                      MoveCase{"PgUpNeverBelowTopZero", 99, "", {PgDn, PgDn, Up, PgUp, PgUp, PgUp}, 0, 1},
+                      MoveCase{"DownOnLastEntryStays", 99, "", {Up, TopBottom, Down}, 84, 16},
+                      MoveCase{"TopBottomFromFirstGoesToLast", 99, "", {Up, TopBottom}, 84, 16},
+                      MoveCase{"TopBottomElsewhereGoesToTop", 99, "", {PgDn, PgDn, TopBottom}, 0, 1},
+                      MoveCase{"CylindricUpWraps", 99, kCylindric, {Up, Up}, 84, 16},
+                      MoveCase{"CylindricDownWraps", 99, kCylindric, {Up, TopBottom, Down}, 0, 1},
+                      MoveCase{"ShortListingPgDnGoesToLast", 4, "", {PgDn}, 0, 5},
+                      MoveCase{"ShortListingTopBottomToLast", 4, "", {Up, TopBottom}, 0, 5},
+                      MoveCase{"ShortListingDownStopsAtLast", 4, "", Repeat(Down, 8), 0, 5},
+                      MoveCase{"RollingPgUpMovesTheList", 99, kRolling, {PgUp, PgUp, PgUp}, 3, 2},
+                      MoveCase{"RollingPgUpAtTheEndMovesTheCursor", 20, kRolling, Repeat(PgUp, 7), 5, 4},
+                      MoveCase{"RollingPgDnMovesTheListBack", 99, kRolling, {PgUp, PgUp, PgUp, PgDn}, 2, 2},
+                      MoveCase{"OwnEntryKeepsPgUpOnRowTwo", 98, kOwnEntry, {Down, Down, PgUp}, 0, 2},
+                      MoveCase{"ShiftDownMovesWhileShiftComes", 99, "", Then(Repeat(ShiftDown, 4), {Down}), 0,
+                               6},
+                      MoveCase{"FastScrollShiftDownPages", 99, kFast, {Down, ShiftDown}, 0, 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Shift+Up and Shift+Down, and the diamond keys that stand for them
@@ -84,7 +84,7 @@ struct HeldCase {
   std::string settings;
   std::vector<Keystroke> before;  // typed ahead, to leave the first entry
   Keystroke key;
-  int repeats;  // -1: tapped
+  int repeats;       // -1: tapped
   int fewest, most;  // the entry index the cursor may end on
 };
 
@@ -108,19 +108,18 @@ const Keystroke CtrlC = letter('c', shift::Ctrl), CtrlR = letter('r', shift::Ctr
 
 INSTANTIATE_TEST_SUITE_P(
     Cursor, HeldKeys,
-    ::testing::Values(
-        HeldCase{"ShiftDownTapped", "", {}, ShiftDown, -1, 3, 3},
-        HeldCase{"ShiftUpTapped", "", {PgDn, PgDn}, ShiftUp, -1, 31, 31},
-        HeldCase{"CtrlCTapped", kDiamond, {}, CtrlC, -1, 3, 3},
-        HeldCase{"CtrlRTapped", kDiamond, {PgDn, PgDn}, CtrlR, -1, 31, 31},
-        HeldCase{"ShiftDownHeld", "", {}, ShiftDown, 10, 2 + 11, 2 + 25},
-        HeldCase{"ShiftUpHeld", "", {PgDn, PgDn, PgDn}, ShiftUp, 10, 48 - 25, 48 - 11},
-        HeldCase{"CtrlCHeld", kDiamond, {}, CtrlC, 10, 2 + 11, 2 + 25},
-        HeldCase{"CtrlRHeld", kDiamond, {PgDn, PgDn, PgDn}, CtrlR, 10, 48 - 25, 48 - 11},
-        HeldCase{"ShiftDownHeldStopsAtTheEnd", "", {}, ShiftDown, 100, 100, 100},
-        HeldCase{"ShiftUpHeldStopsAtTheFirst", "", {PgDn, PgDn}, ShiftUp, 100, 1, 1},
-        HeldCase{"CtrlCHeldStopsAtTheEnd", kDiamond, {}, CtrlC, 100, 100, 100},
-        HeldCase{"CtrlRHeldStopsAtTheFirst", kDiamond, {PgDn, PgDn}, CtrlR, 100, 1, 1}),
+    ::testing::Values(HeldCase{"ShiftDownTapped", "", {}, ShiftDown, -1, 3, 3},
+                      HeldCase{"ShiftUpTapped", "", {PgDn, PgDn}, ShiftUp, -1, 31, 31},
+                      HeldCase{"CtrlCTapped", kDiamond, {}, CtrlC, -1, 3, 3},
+                      HeldCase{"CtrlRTapped", kDiamond, {PgDn, PgDn}, CtrlR, -1, 31, 31},
+                      HeldCase{"ShiftDownHeld", "", {}, ShiftDown, 10, 2 + 11, 2 + 25},
+                      HeldCase{"ShiftUpHeld", "", {PgDn, PgDn, PgDn}, ShiftUp, 10, 48 - 25, 48 - 11},
+                      HeldCase{"CtrlCHeld", kDiamond, {}, CtrlC, 10, 2 + 11, 2 + 25},
+                      HeldCase{"CtrlRHeld", kDiamond, {PgDn, PgDn, PgDn}, CtrlR, 10, 48 - 25, 48 - 11},
+                      HeldCase{"ShiftDownHeldStopsAtTheEnd", "", {}, ShiftDown, 100, 100, 100},
+                      HeldCase{"ShiftUpHeldStopsAtTheFirst", "", {PgDn, PgDn}, ShiftUp, 100, 1, 1},
+                      HeldCase{"CtrlCHeldStopsAtTheEnd", kDiamond, {}, CtrlC, 100, 100, 100},
+                      HeldCase{"CtrlRHeldStopsAtTheFirst", kDiamond, {PgDn, PgDn}, CtrlR, 100, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Let go, the move stops where it is: the next Shift+Down or Ctrl+C tap

@@ -79,15 +79,14 @@ TEST_P(Confirmation, AsksBeforeTheCommandAndTheAnswerDecides) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dispatch, Confirmation,
-    ::testing::Values(ConfirmCase{"Waiting", {}, false},
-                      ConfirmCase{"Yes", {letter('y')}, true},
-                      ConfirmCase{"Enter", {key(scan::Enter, 0x0D)}, true},
-                      ConfirmCase{"No", {letter('n')}, false},
-                      ConfirmCase{"Space", {key(scan::Space, ' ')}, false},
-                      ConfirmCase{"Esc", {key(scan::Esc, 0x1B)}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dispatch, Confirmation,
+                         ::testing::Values(ConfirmCase{"Waiting", {}, false},
+                                           ConfirmCase{"Yes", {letter('y')}, true},
+                                           ConfirmCase{"Enter", {key(scan::Enter, 0x0D)}, true},
+                                           ConfirmCase{"No", {letter('n')}, false},
+                                           ConfirmCase{"Space", {key(scan::Space, ' ')}, false},
+                                           ConfirmCase{"Esc", {key(scan::Esc, 0x1B)}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Dispatch, CommandExecutingShowsWhileACommandRuns) {
   settings("812 +\r\n016! [SPC]\r\n");
@@ -152,17 +151,44 @@ TEST_F(Dispatch, AnExternalRowWithoutAMatchingFileBeeps) {
 // Every row's name in its order: the names users bind and see, the two
 // spellings included.
 TEST(CommandTable, RowsAndNames) {
-  const std::array<std::string_view, kInternalCommands> names = {
-      "",                "QUIT",           "SHOW DOS PLANE",    "SHELL",
-      "",                "HELP",           "EXCANGE WINDOW",    "COPY WINDOW",
-      "ROOT DIR.",       "SET EXIT-PATH",  "JUMP TO EXIT-PATH", "CHANGE DRIVE",
-      "MAKE DIR.",       "PARENT DIR.",    "CHOICE DIR.",       "REWRITE DISP.",
-      "MARK FILES",      "REVERSE MARKS",  "MARK ALL FILES",    "COPY FILES",
-      "REMOVE FILES",    "MOVE FILES",     "RENAME FILES",      "CHOICE PATH MASK",
-      "SET PATH MASK",   "CLEAR WINDOW",   "FILE INFO.",        "SET FILE ATTR.",
-      "SET TIME STUMP",  "VIEW FILE",      "MARK BACKWARD",     "TOP/BOTTOM",
-      "INCREMENTAL SRCH.", "SKIP SEARCH",  "COMPARE FILES",     "CHANGE SWITCHES",
-      "CHANGE OPTIONS",  "CHOICE MARK"};
+  const std::array<std::string_view, kInternalCommands> names = {"",
+                                                                 "QUIT",
+                                                                 "SHOW DOS PLANE",
+                                                                 "SHELL",
+                                                                 "",
+                                                                 "HELP",
+                                                                 "EXCANGE WINDOW",
+                                                                 "COPY WINDOW",
+                                                                 "ROOT DIR.",
+                                                                 "SET EXIT-PATH",
+                                                                 "JUMP TO EXIT-PATH",
+                                                                 "CHANGE DRIVE",
+                                                                 "MAKE DIR.",
+                                                                 "PARENT DIR.",
+                                                                 "CHOICE DIR.",
+                                                                 "REWRITE DISP.",
+                                                                 "MARK FILES",
+                                                                 "REVERSE MARKS",
+                                                                 "MARK ALL FILES",
+                                                                 "COPY FILES",
+                                                                 "REMOVE FILES",
+                                                                 "MOVE FILES",
+                                                                 "RENAME FILES",
+                                                                 "CHOICE PATH MASK",
+                                                                 "SET PATH MASK",
+                                                                 "CLEAR WINDOW",
+                                                                 "FILE INFO.",
+                                                                 "SET FILE ATTR.",
+                                                                 "SET TIME STUMP",
+                                                                 "VIEW FILE",
+                                                                 "MARK BACKWARD",
+                                                                 "TOP/BOTTOM",
+                                                                 "INCREMENTAL SRCH.",
+                                                                 "SKIP SEARCH",
+                                                                 "COMPARE FILES",
+                                                                 "CHANGE SWITCHES",
+                                                                 "CHANGE OPTIONS",
+                                                                 "CHOICE MARK"};
   for (int row = 0; row < kInternalCommands; ++row) {
     EXPECT_EQ(CommandName(row), names[std::size_t(row)]) << "row " << row;
     EXPECT_EQ(std::string_view(InternalCommandRow(row).name), names[std::size_t(row)]) << "row " << row;

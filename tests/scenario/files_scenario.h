@@ -14,22 +14,21 @@
 namespace kd::files_test {
 
 inline std::string FilesKdDef(std::string_view extra = {}) {
-  return std::string(
-             "; file command bindings\r\n"
-             "001 Q\r\n"      // QUIT
-             "012 K\r\n"      // MAKE DIR.
-             "016 [SPC]\r\n"  // MARK FILES
-             "019 C\r\n"      // COPY FILES
-             "020 D\r\n"      // REMOVE FILES
-             "021 M\r\n"      // MOVE FILES
-             "022 R\r\n"      // RENAME FILES
-             "026 F\r\n"      // FILE INFO.
-             "027 H\r\n"      // SET FILE ATTR.
-             "028 T\r\n"      // SET TIME STUMP
-             "802 +\r\n"      // sorted by name
-             "812 -\r\n"
-             "819 -\r\n"
-             "900 n\r\n") +
+  return std::string("; file command bindings\r\n"
+                     "001 Q\r\n"      // QUIT
+                     "012 K\r\n"      // MAKE DIR.
+                     "016 [SPC]\r\n"  // MARK FILES
+                     "019 C\r\n"      // COPY FILES
+                     "020 D\r\n"      // REMOVE FILES
+                     "021 M\r\n"      // MOVE FILES
+                     "022 R\r\n"      // RENAME FILES
+                     "026 F\r\n"      // FILE INFO.
+                     "027 H\r\n"      // SET FILE ATTR.
+                     "028 T\r\n"      // SET TIME STUMP
+                     "802 +\r\n"      // sorted by name
+                     "812 -\r\n"
+                     "819 -\r\n"
+                     "900 n\r\n") +
          std::string(extra);
 }
 

@@ -10,12 +10,11 @@ class HelpScreens : public Scenario {
   HelpScreens() {
     makeFile("c/D/A.TXT", "text of a\n");
     startIn("c/D");
-    writeKdDef(std::string(kBasicKdDef) +
-               "005 [HELP]\r\n"
-               "029 V ^[F01]\r\n"
-               "101 E \"edit\" vi $C\r\n"
-               "102 F .TXT a-command-line-longer-than-the-field $C\r\n"
-               "103 G \"a title longer than twenty-one\" true\r\n");
+    writeKdDef(std::string(kBasicKdDef) + "005 [HELP]\r\n"
+                                          "029 V ^[F01]\r\n"
+                                          "101 E \"edit\" vi $C\r\n"
+                                          "102 F .TXT a-command-line-longer-than-the-field $C\r\n"
+                                          "103 G \"a title longer than twenty-one\" true\r\n");
   }
   static Keystroke helpKey() { return key(scan::End); }
   // The popup's text area: window 2's popup, columns 44 to 77, rows 7 to 21.

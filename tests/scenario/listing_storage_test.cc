@@ -63,10 +63,8 @@ TEST_P(EmsChoice, UsesExpandedMemoryOnlyWhenEnoughPagesAreFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EmsChoice,
-                         ::testing::Values(EmsCase{25, 80, 6, true, true},
-                                           EmsCase{25, 80, 5, false, false},
-                                           EmsCase{37, 100, 6, true, true},
-                                           EmsCase{60, 200, 8, true, true},
+                         ::testing::Values(EmsCase{25, 80, 6, true, true}, EmsCase{25, 80, 5, false, false},
+                                           EmsCase{37, 100, 6, true, true}, EmsCase{60, 200, 8, true, true},
                                            EmsCase{60, 200, 7, false, false},
                                            EmsCase{100, 300, 4, true, false},
                                            EmsCase{100, 300, 3, false, false}));

@@ -9,22 +9,21 @@
 
 namespace kd::nav_test {
 
-inline constexpr std::string_view kNavKdDef =
-    "; navigation bindings\r\n"
-    "001 Q\r\n"       // QUIT
-    "008 W\r\n"       // ROOT DIR.
-    "009 E\r\n"       // SET EXIT-PATH
-    "010 J\r\n"       // JUMP TO EXIT-PATH
-    "011 L\r\n"       // CHANGE DRIVE
-    "013 [BS]\r\n"    // PARENT DIR.
-    "014 K\r\n"       // CHOICE DIR.
-    "301 A C:\\A\\B Alpha\r\n"
-    "302 G C:\\GONE Gone\r\n"
-    "303 R C:\\ Root\r\n"
-    "316 S C:\\A\\ Sixteen\r\n"
-    "812 -\r\n"
-    "813 -\r\n"     // no beep when the filer comes back
-    "819 -\r\n";
+inline constexpr std::string_view kNavKdDef = "; navigation bindings\r\n"
+                                              "001 Q\r\n"     // QUIT
+                                              "008 W\r\n"     // ROOT DIR.
+                                              "009 E\r\n"     // SET EXIT-PATH
+                                              "010 J\r\n"     // JUMP TO EXIT-PATH
+                                              "011 L\r\n"     // CHANGE DRIVE
+                                              "013 [BS]\r\n"  // PARENT DIR.
+                                              "014 K\r\n"     // CHOICE DIR.
+                                              "301 A C:\\A\\B Alpha\r\n"
+                                              "302 G C:\\GONE Gone\r\n"
+                                              "303 R C:\\ Root\r\n"
+                                              "316 S C:\\A\\ Sixteen\r\n"
+                                              "812 -\r\n"
+                                              "813 -\r\n"  // no beep when the filer comes back
+                                              "819 -\r\n";
 
 class NavScenario : public scenario::Scenario {
  protected:

@@ -12,54 +12,53 @@
 //            run() resumes from what the first left
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <fcntl.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
-#include "model/filer.h"
 #include "app/run_filer.h"
-#include "model/listing_storage.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
+#include "model/filer.h"
+#include "model/listing_storage.h"
 
 namespace kd::scenario {
 
 // A KD.DEF that binds what the core tests use.
-inline constexpr std::string_view kBasicKdDef =
-    "; bindings for the scenario tests\r\n"
-    "001 Q\r\n"          // QUIT
-    "006 X\r\n"          // EXCANGE WINDOW
-    "007 O\r\n"          // COPY WINDOW
-    "008 [CLR]\r\n"      // ROOT DIR.
-    "009 E\r\n"          // SET EXIT-PATH
-    "010 J\r\n"          // JUMP TO EXIT-PATH
-    "011 L\r\n"          // CHANGE DRIVE
-    "013 [BS]\r\n"       // PARENT DIR.
-    "016 [SPC]\r\n"      // MARK FILES
-    "017 R\r\n"          // REVERSE MARKS
-    "018 A\r\n"          // MARK ALL FILES
-    "030 \\[SPC]\r\n"    // MARK BACKWARD (Shift+Space)
-    "031 T\r\n"          // TOP/BOTTOM
-    "004 Z\r\n"          // the silent row
-    "812 -\r\n"          // no "Command executing" line unless a test asks
-    "819 -\r\n";         // no clock: the title row stays as drawn
+inline constexpr std::string_view kBasicKdDef = "; bindings for the scenario tests\r\n"
+                                                "001 Q\r\n"        // QUIT
+                                                "006 X\r\n"        // EXCANGE WINDOW
+                                                "007 O\r\n"        // COPY WINDOW
+                                                "008 [CLR]\r\n"    // ROOT DIR.
+                                                "009 E\r\n"        // SET EXIT-PATH
+                                                "010 J\r\n"        // JUMP TO EXIT-PATH
+                                                "011 L\r\n"        // CHANGE DRIVE
+                                                "013 [BS]\r\n"     // PARENT DIR.
+                                                "016 [SPC]\r\n"    // MARK FILES
+                                                "017 R\r\n"        // REVERSE MARKS
+                                                "018 A\r\n"        // MARK ALL FILES
+                                                "030 \\[SPC]\r\n"  // MARK BACKWARD (Shift+Space)
+                                                "031 T\r\n"        // TOP/BOTTOM
+                                                "004 Z\r\n"        // the silent row
+                                                "812 -\r\n"  // no "Command executing" line unless a test asks
+                                                "819 -\r\n";  // no clock: the title row stays as drawn
 
 // Time stamps for tree entries: local time, as DOS shows it.
 struct Stamp {
@@ -154,7 +153,10 @@ class Scenario : public ::testing::Test {
   void removeKdDef() { std::filesystem::remove(host("kddef/KD.DEF")); }
   void setEnv(const std::string& name, const std::string& value) {
     for (auto& [k, v] : options.environment)
-      if (k == name) { v = value; return; }
+      if (k == name) {
+        v = value;
+        return;
+      }
     options.environment.emplace_back(name, value);
   }
   // A state file without the companion's signature: the filer must refuse.
@@ -163,9 +165,15 @@ class Scenario : public ::testing::Test {
 
   // --- keys -------------------------------------------------------------
   void type(Keystroke k) { script_.push_back({k}); }
-  void type(std::initializer_list<Keystroke> keys) { for (auto k : keys) type(k); }
-  void type(Keystroke k, int times) { for (int i = 0; i < times; ++i) type(k); }
-  void typeText(std::string_view text) { for (char c : text) type(letter(c)); }
+  void type(std::initializer_list<Keystroke> keys) {
+    for (auto k : keys) type(k);
+  }
+  void type(Keystroke k, int times) {
+    for (int i = 0; i < times; ++i) type(k);
+  }
+  void typeText(std::string_view text) {
+    for (char c : text) type(letter(c));
+  }
   void noKeyYet() { script_.push_back({std::nullopt}); }
   // With the terminal's timing: pressed once after a pause and let go; or
   // held, the key and its repeats, and let go after the last one.
@@ -174,7 +182,9 @@ class Scenario : public ::testing::Test {
   // Reading this key throws a host exception (std::runtime_error(what)).
   void failHost(const std::string& what) { script_.push_back({std::nullopt, Typed::Failure, 0, what}); }
   // The terminal takes a new size while the filer waits for the next key.
-  void resizeTo(int rows, int columns) { script_.push_back({std::nullopt, Typed::Ahead, 0, {}, rows, columns}); }
+  void resizeTo(int rows, int columns) {
+    script_.push_back({std::nullopt, Typed::Ahead, 0, {}, rows, columns});
+  }
   static Keystroke shifted(std::uint8_t scanCode) { return key(scanCode, 0, shift::LeftShift); }
 
   // --- running ----------------------------------------------------------
@@ -184,12 +194,18 @@ class Scenario : public ::testing::Test {
     filer_.reset();
     machine_ = makeHeadlessMachine(options);
     for (const Typed& t : script_) {
-      if (t.how == Typed::Failure) keyboard().pushHostFailure(t.failure);
-      else if (!t.key && t.rows) keyboard().pushNoKeyYet([this, t] { machine_->video.resize(t.rows, t.columns); });
-      else if (!t.key) keyboard().pushNoKeyYet();
-      else if (t.how == Typed::Tapped) keyboard().tap(*t.key);
-      else if (t.how == Typed::Held) keyboard().hold(*t.key, t.repeats);
-      else keyboard().push(*t.key);
+      if (t.how == Typed::Failure)
+        keyboard().pushHostFailure(t.failure);
+      else if (!t.key && t.rows)
+        keyboard().pushNoKeyYet([this, t] { machine_->video.resize(t.rows, t.columns); });
+      else if (!t.key)
+        keyboard().pushNoKeyYet();
+      else if (t.how == Typed::Tapped)
+        keyboard().tap(*t.key);
+      else if (t.how == Typed::Held)
+        keyboard().hold(*t.key, t.repeats);
+      else
+        keyboard().push(*t.key);
     }
     script_.clear();
     if (shiftPollHook) keyboard().setShiftPollHook(shiftPollHook);

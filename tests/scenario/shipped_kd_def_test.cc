@@ -87,7 +87,6 @@ TEST(ShippedKdDefTest, CrLfFormGivesTheSameTables) {
   EXPECT_EQ(Dump(Parse(crlf)), Dump(Parse(lf)));
 }
 
-
 class ShippedKdDefScenario : public Scenario {
  protected:
   ShippedKdDefScenario() { writeKdDef(ShippedKdDef()); }

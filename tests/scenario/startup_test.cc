@@ -1,11 +1,9 @@
 // Start-up, resume, arguments, the copy of window 1, QUIT and the exit
 // codes, on the headless machine.
-#include "app/run_filer.h"
-
 #include <gtest/gtest-spi.h>
 
 #include "app/resize.h"
-
+#include "app/run_filer.h"
 #include "scenario/scenario.h"
 
 namespace kd::scenario {
@@ -150,7 +148,8 @@ TEST_F(Startup, SameDirectoryInBothWindowsCopiesWindowOne) {
   EXPECT_EQ(cursorRow(kWindow2), cursorRow(kWindow1));
   EXPECT_EQ(listing(kWindow2).fileCount, listing(kWindow1).fileCount);
   EXPECT_EQ(listing(kWindow2).diskFree, listing(kWindow1).diskFree);
-  for (int k = 1; k <= listing(kWindow1).count; ++k) EXPECT_EQ(entryName(kWindow2, k), entryName(kWindow1, k));
+  for (int k = 1; k <= listing(kWindow1).count; ++k)
+    EXPECT_EQ(entryName(kWindow2, k), entryName(kWindow1, k));
   EXPECT_EQ(rowText(8).substr(0, 40), rowText(8).substr(40, 40));
 }
 
@@ -222,7 +221,10 @@ class ExitCodes : public Scenario, public ::testing::WithParamInterface<ExitCase
     switch (code) {
       case exit_code::ConfigWrong: writeKdDef("001 Q\r\nthis is not a record\r\n"); break;
       case exit_code::ConfigMissing: removeKdDef(); break;
-      case exit_code::NoCompanion: breakCompanion(); removeKdDef(); break;
+      case exit_code::NoCompanion:
+        breakCompanion();
+        removeKdDef();
+        break;
       case exit_code::NoMemory: options.memoryKiB = 40; break;
       case exit_code::TerminalTooSmall: options.rows = 20; break;
     }

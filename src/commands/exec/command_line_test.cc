@@ -121,7 +121,7 @@ TEST_F(CommandLine, AnExpansionTooLongIsRefusedAndNothingRuns) {
 }
 
 TEST_F(CommandLine, ABatchFileThatCannotBeMadeRunsNothing) {
-  makeDir("tmp/!zorva!.bat");  // a directory where the file would go
+  makeDir("tmp/!zorva!.bat");                     // a directory where the file would go
   configure("", "101! Y touch ran#;echo b\r\n");  // a row that waits
   start();
   EXPECT_EQ(runCommand(), exit_code::ScriptEnded);

@@ -5,15 +5,15 @@
 #include "base/dos_names.h"
 #include "commands/exec/command_line.h"
 #include "commands/nav/drive_commands.h"
-#include "model/paths.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/window_display.h"
+#include "dir/load_window.h"
+#include "messages/messages.h"
 #include "model/accessors.h"
 #include "model/filer.h"
-#include "dir/load_window.h"
 #include "model/listing_storage.h"
-#include "messages/messages.h"
+#include "model/paths.h"
 
 namespace kd {
 
@@ -30,7 +30,7 @@ bool EnterDeepDirectory(Filer& f, std::string_view full) {
     ClearMessageArea(f);
     Beep(f);
     WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
-                                            : tr("Can not enter the directory."));
+                                                   : tr("Can not enter the directory."));
     return false;
   }
   f.state().win(CurrentWindow(f)).path = ExpandPath(f, ".\\");

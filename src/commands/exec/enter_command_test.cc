@@ -1,10 +1,9 @@
 #include "commands/exec/enter_command.h"
 
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <functional>
 
 #include "scenario/nav_scenario.h"
 
@@ -31,7 +30,7 @@ TEST_F(Enter, EntersASubdirectoryWithTheCursorOnItsParentEntry) {
   startIn("c/A");
   run();
   state().win(kWindow1).mask = "D*";  // DOCS and nothing else
-  run();  // listed with that mask
+  run();                              // listed with that mask
   typeMoveTo("DOCS");
   type(key(scan::Enter, 0x0D));
   run();

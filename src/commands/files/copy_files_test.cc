@@ -1,12 +1,11 @@
 #include "commands/files/copy_files.h"
 
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <set>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
+#include <unistd.h>
 
 #include "scenario/files_scenario.h"
 

@@ -86,13 +86,22 @@ void FillOptions(ChoiceList& list) {
 }
 
 constexpr Message kCompareLines[] = {
-    "Set Compare Option", " Choice file compare options", "", " f .. FILE ONLY ",
-    " a .. ALL       ",   " e .. EXIST     ",              " u .. UNEXIST   ", " n .. NEW       ",
-    " o .. OLD       ",   " l .. LARGE     ",              " s .. SMALL     ",
+    "Set Compare Option",
+    " Choice file compare options",
+    "",
+    " f .. FILE ONLY ",
+    " a .. ALL       ",
+    " e .. EXIST     ",
+    " u .. UNEXIST   ",
+    " n .. NEW       ",
+    " o .. OLD       ",
+    " l .. LARGE     ",
+    " s .. SMALL     ",
 };
 constexpr Message kCopyLines[] = {
-    "Set Copy Option", " If same file exists ...", "", " 0 .. overwrite ", " 1 .. copy new files ",
-    " 2 .. inquire ",  " 3 .. don't copy",         " 4 .. rename source file & copy",
+    "Set Copy Option",  " If same file exists ...",        "",
+    " 0 .. overwrite ", " 1 .. copy new files ",           " 2 .. inquire ",
+    " 3 .. don't copy", " 4 .. rename source file & copy",
 };
 
 template <std::size_t N>

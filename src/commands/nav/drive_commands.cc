@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "base/double_byte.h"
-#include "model/paths.h"
 #include "console/keys.h"
 #include "console/line_input.h"
 #include "console/popup_menu.h"
 #include "console/screen.h"
 #include "console/window_display.h"
+#include "dir/load_window.h"
+#include "messages/messages.h"
 #include "model/accessors.h"
 #include "model/filer.h"
-#include "dir/load_window.h"
 #include "model/listing_storage.h"
-#include "messages/messages.h"
+#include "model/paths.h"
 
 namespace kd {
 
@@ -69,8 +69,7 @@ bool ProbeDrive(Filer& f, char letter) {
 void FillChoiceList(Filer& f, ChoiceList& list) {
   for (int i = 0; i < 100; ++i) list.item[i] = std::string(kKeyedItemWidth, ' ');
   list.item[0] = tr("JUMP DIRECTORY");
-  for (int r = 1; r <= kChoiceRowsShown; ++r)
-    {
+  for (int r = 1; r <= kChoiceRowsShown; ++r) {
     const DirectoryShortcut& row = f.tables.directoryShortcut(r);
     list.item[r] = KeyedItem(row.key, row.title.view());
   }
@@ -81,8 +80,9 @@ void FillChoiceList(Filer& f, ChoiceList& list) {
 int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f);
   int cursor = 1;
-  ChooseInPopup(f, OtherWindow(f), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1,
-                kChoiceRowsShown, cursor, key);
+  ChooseInPopup(
+      f, OtherWindow(f), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1, kChoiceRowsShown, cursor,
+      key);
   RestoreScreen(f);
   return cursor;
 }

@@ -187,13 +187,12 @@ TEST_P(ChoiceDirFailure, BeepsAndChangesNothing) {
   EXPECT_EQ(beeps(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ChoiceDirFailure,
-    ::testing::Values(ChoiceFailure{"VanishedDirectory", letter('g')},
-                      ChoiceFailure{"NoRowForTheKey", letter('x')},
-                      ChoiceFailure{"Esc", key(scan::Esc, 0x1B)},
-                      ChoiceFailure{"KeyOfNoRow", key(scan::End)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ChoiceDirFailure,
+                         ::testing::Values(ChoiceFailure{"VanishedDirectory", letter('g')},
+                                           ChoiceFailure{"NoRowForTheKey", letter('x')},
+                                           ChoiceFailure{"Esc", key(scan::Esc, 0x1B)},
+                                           ChoiceFailure{"KeyOfNoRow", key(scan::End)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Nav, ADriveGivenOutAtStartIsNotReportedByALaterJump) {
   options.drives.erase('K');  // KD.DEF's directory then gets a drive of its own

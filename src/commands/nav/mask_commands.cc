@@ -81,7 +81,8 @@ MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
   if (typed.size() >= 2 && typed[1] == ':') {
     request.path = WithBackslash(ExpandPath(f, directory), f.doubleByte());
   } else if (!directory.empty()) {
-    request.path = WithBackslash(ExpandPath(f, CurrentPath(f).str().substr(0, 2) + directory), f.doubleByte());
+    request.path =
+        WithBackslash(ExpandPath(f, CurrentPath(f).str().substr(0, 2) + directory), f.doubleByte());
   }
   return request;
 }

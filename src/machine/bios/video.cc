@@ -32,13 +32,9 @@ void Video::resize(int rows, int columns) {
 
 // The BIOS keeps one byte for the last row; a terminal taller than 256 rows
 // shows the first 256 to a program that asks.
-std::uint8_t Video::dataRowsMinusOne() const {
-  return static_cast<std::uint8_t>(std::min(rows_ - 1, 255));
-}
+std::uint8_t Video::dataRowsMinusOne() const { return static_cast<std::uint8_t>(std::min(rows_ - 1, 255)); }
 
-std::uint16_t Video::dataColumns() const {
-  return static_cast<std::uint16_t>(std::min(columns_, 0xFFFF));
-}
+std::uint16_t Video::dataColumns() const { return static_cast<std::uint16_t>(std::min(columns_, 0xFFFF)); }
 
 void Video::writeCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   if (row < 0 || row >= rows_ || col < 0 || col >= columns_) return;
@@ -67,8 +63,7 @@ struct Rect {
 };
 
 Rect clip(int top, int left, int bottom, int right, int rows, int columns) {
-  return Rect{std::max(top, 0), std::max(left, 0), std::min(bottom, rows - 1),
-              std::min(right, columns - 1)};
+  return Rect{std::max(top, 0), std::max(left, 0), std::min(bottom, rows - 1), std::min(right, columns - 1)};
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ class Video {
 
   void setDisplay(Display* display) { display_ = display; }
   Display* display() const { return display_; }
-  void present() { if (display_) display_->present(*this); }
+  void present() {
+    if (display_) display_->present(*this);
+  }
 
  private:
   int rows_, columns_;

@@ -1,13 +1,12 @@
 #include "machine/ems/ems.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -35,8 +34,7 @@ unsigned emsPagesFromEnvironment(std::string* error) {
   if (!v || !*v) return 0;
   unsigned long n = 0;
   std::string problem;
-  if (!wholeNumberFromEnvironment("ZORVA_EMS", v, 0, kMaxPages, n, problem) && error)
-    *error += problem;
+  if (!wholeNumberFromEnvironment("ZORVA_EMS", v, 0, kMaxPages, n, problem) && error) *error += problem;
   return static_cast<unsigned>(n);
 }
 
@@ -77,14 +75,14 @@ struct Ems::Impl {
 
   bool clearFrame(int physical) {
     shown[physical] = -1;
-    return mmap(frame(physical), kPageBytes, PROT_READ | PROT_WRITE,
-                MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED;
+    return mmap(frame(physical), kPageBytes, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS,
+                -1, 0) != MAP_FAILED;
   }
 
   bool mapFrame(int physical, std::uint32_t page) {
     shown[physical] = page;
-    return mmap(frame(physical), kPageBytes, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_SHARED,
-                fd.get(), off_t(page) * kPageBytes) != MAP_FAILED;
+    return mmap(frame(physical), kPageBytes, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_SHARED, fd.get(),
+                off_t(page) * kPageBytes) != MAP_FAILED;
   }
 
   Handle* find(std::uint16_t h) {
@@ -126,8 +124,8 @@ std::uint8_t Ems::allocate(std::uint16_t pages, std::uint16_t& handle) {
   if (pages == 0) return ems_status::ZeroPages;
   if (pages > impl_->total) return ems_status::NotEnoughPages;
   if (pages > impl_->freePages.size()) return ems_status::NoFreePages;
-  auto slot = std::find_if(impl_->handles.begin() + 1, impl_->handles.end(),
-                           [](const Handle& h) { return !h.used; });
+  auto slot =
+      std::find_if(impl_->handles.begin() + 1, impl_->handles.end(), [](const Handle& h) { return !h.used; });
   if (slot == impl_->handles.end()) return ems_status::NoHandles;
   *slot = Handle{};
   slot->used = true;
@@ -186,8 +184,7 @@ std::uint8_t Ems::setName(std::uint16_t handle, const char name[8]) {
   std::memcpy(wanted.data(), name, 8);
   bool unnamed = std::all_of(wanted.begin(), wanted.end(), [](char c) { return c == 0; });
   for (const Handle& other : impl_->handles)
-    if (!unnamed && &other != h && other.used && other.name == wanted)
-      return ems_status::DuplicateName;
+    if (!unnamed && &other != h && other.used && other.name == wanted) return ems_status::DuplicateName;
   h->name = wanted;
   return ems_status::Ok;
 }

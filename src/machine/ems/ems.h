@@ -10,10 +10,9 @@
 namespace kd {
 
 namespace ems_status {
-constexpr std::uint8_t Ok = 0x00, Internal = 0x80, InvalidHandle = 0x83,
-                       NoHandles = 0x85, NotEnoughPages = 0x87, NoFreePages = 0x88,
-                       ZeroPages = 0x89, LogicalPageRange = 0x8A, PhysicalPageRange = 0x8B,
-                       DuplicateName = 0xA1;
+constexpr std::uint8_t Ok = 0x00, Internal = 0x80, InvalidHandle = 0x83, NoHandles = 0x85,
+                       NotEnoughPages = 0x87, NoFreePages = 0x88, ZeroPages = 0x89, LogicalPageRange = 0x8A,
+                       PhysicalPageRange = 0x8B, DuplicateName = 0xA1;
 }
 
 struct EmsMapPair {
@@ -31,14 +30,14 @@ class Ems {
   Ems(Memory& memory, unsigned pages);  // 0 pages: no EMS driver
   ~Ems();
 
-  bool present() const;                                              // "EMMXXXX0"
-  std::uint8_t pageFrame(std::uint16_t& segment) const;              // 41h
-  std::uint8_t pageCounts(std::uint16_t& free, std::uint16_t& total) const;  // 42h
-  std::uint8_t allocate(std::uint16_t pages, std::uint16_t& handle); // 43h
-  std::uint8_t release(std::uint16_t handle);                        // 45h
+  bool present() const;                                                                // "EMMXXXX0"
+  std::uint8_t pageFrame(std::uint16_t& segment) const;                                // 41h
+  std::uint8_t pageCounts(std::uint16_t& free, std::uint16_t& total) const;            // 42h
+  std::uint8_t allocate(std::uint16_t pages, std::uint16_t& handle);                   // 43h
+  std::uint8_t release(std::uint16_t handle);                                          // 45h
   std::uint8_t mapMultiple(std::uint16_t handle, const EmsMapPair* pairs, int count);  // 5001h
-  std::uint8_t setName(std::uint16_t handle, const char name[8]);    // 5301h
-  std::uint8_t handleName(std::uint16_t handle, char name[8]) const; // 5300h
+  std::uint8_t setName(std::uint16_t handle, const char name[8]);                      // 5301h
+  std::uint8_t handleName(std::uint16_t handle, char name[8]) const;                   // 5300h
 
  private:
   struct Impl;

@@ -89,11 +89,14 @@ TEST_F(EmsTest, ReleasingAHandleLeavesOtherHandlesPagesMapped) {
 TEST_F(EmsTest, MapTableWithABadPairChangesNothing) {
   map(0, kPage0);
   std::strcpy(frame(kPage0), "kept");
-  struct Case { EmsMapPair bad; std::uint8_t status; };
-  for (Case c : {Case{{6, kPage1}, ems_status::LogicalPageRange},
-                 Case{{1, 0xD000}, ems_status::PhysicalPageRange},
-                 Case{{1, Memory::kFrameSegment + 0x1000}, ems_status::PhysicalPageRange},
-                 Case{{1, Memory::kFrameSegment + 0x10}, ems_status::PhysicalPageRange}}) {
+  struct Case {
+    EmsMapPair bad;
+    std::uint8_t status;
+  };
+  for (Case c :
+       {Case{{6, kPage1}, ems_status::LogicalPageRange}, Case{{1, 0xD000}, ems_status::PhysicalPageRange},
+        Case{{1, Memory::kFrameSegment + 0x1000}, ems_status::PhysicalPageRange},
+        Case{{1, Memory::kFrameSegment + 0x10}, ems_status::PhysicalPageRange}}) {
     EmsMapPair pairs[] = {{1, kPage0}, c.bad};
     EXPECT_EQ(ems.mapMultiple(handle, pairs, 2), c.status);
     EXPECT_STREQ(frame(kPage0), "kept");

@@ -1,9 +1,8 @@
 #include "machine/headless/headless.h"
 
+#include <filesystem>
 #include <stdlib.h>
 #include <sys/stat.h>
-
-#include <filesystem>
 
 namespace kd {
 

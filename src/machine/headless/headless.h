@@ -19,14 +19,14 @@
 namespace kd {
 
 struct HeadlessOptions {
-  std::map<char, std::string> drives;   // 'C' -> host dir (a temp dir the test made)
-  std::string hostCwd;                  // start directory, host form
+  std::map<char, std::string> drives;  // 'C' -> host dir (a temp dir the test made)
+  std::string hostCwd;                 // start directory, host form
   int rows = 25, columns = 80;
-  int codePage = 437;                   // 932 for the DOS/V machine
-  unsigned emsPages = 0;                // 0: no EMS
-  unsigned memoryKiB = 0;               // 0: default arena
+  int codePage = 437;                                            // 932 for the DOS/V machine
+  unsigned emsPages = 0;                                         // 0: no EMS
+  unsigned memoryKiB = 0;                                        // 0: default arena
   std::vector<std::pair<std::string, std::string>> environment;  // the DOS environment
-  std::string stateFile;                // empty: a fresh state file in a private temp dir
+  std::string stateFile;  // empty: a fresh state file in a private temp dir
 };
 
 // Builds Memory, Dos, Video (no Display), Ems, a ScriptedKeyboard, and
@@ -56,7 +56,7 @@ class ScriptedKeyboard : public Keyboard {
   // A "no key yet" mark that does something when it is reached (the
   // terminal resized while the program waits, say).
   void pushNoKeyYet(std::function<void()> meanwhile);
-  void tap(Keystroke k);   // pressed once after a pause, and let go
+  void tap(Keystroke k);                // pressed once after a pause, and let go
   void hold(Keystroke k, int repeats);  // pressed after a pause and held: the key and its repeats
   // Reading here throws std::runtime_error(what): a failure of the host
   // in the middle of a run, for the tests of what the filer does then.
@@ -81,9 +81,9 @@ class ScriptedKeyboard : public Keyboard {
 
  private:
   struct Scripted {
-    std::optional<Keystroke> key;  // nullopt: "no key yet", or a failure
-    Clock::time_point at;          // when it comes
-    std::string failure = {};      // not empty: reading it throws this
+    std::optional<Keystroke> key;          // nullopt: "no key yet", or a failure
+    Clock::time_point at;                  // when it comes
+    std::string failure = {};              // not empty: reading it throws this
     std::function<void()> meanwhile = {};  // done when a "no key yet" mark is passed
     bool readable() const { return key || !failure.empty(); }
   };

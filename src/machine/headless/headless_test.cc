@@ -73,7 +73,7 @@ TEST(ScriptedKeyboard, ATapIsNotHeldAHoldIsUntilItsRepeatsStop) {
   EXPECT_EQ(kb.readKey(), shiftDown);  // the first repeat, after the delay: a tap as far as anyone knows
   EXPECT_EQ(kb.shiftState(), 0);
   EXPECT_FALSE(kb.waitIdle(20));
-  EXPECT_TRUE(kb.waitIdle(20));  // the second repeat comes 33 ms after the first
+  EXPECT_TRUE(kb.waitIdle(20));                  // the second repeat comes 33 ms after the first
   EXPECT_EQ(kb.shiftState(), shift::LeftShift);  // the waiting key's
   kb.readKey();
   EXPECT_EQ(kb.shiftState(), shift::LeftShift);
@@ -97,16 +97,18 @@ TEST(ScriptedKeyboard, CountsBeepsAndKeepsTheScriptOverAFlush) {
 }
 
 TEST(Keys, LettersOfTheUsLayout) {
-  struct Case { char c; std::uint8_t shift; Keystroke want; };
-  for (Case t : {Case{'a', 0, {0x1E, 'a', 0}}, Case{'q', 0, {0x10, 'q', 0}},
-                 Case{'m', 0, {0x32, 'm', 0}}, Case{'1', 0, {0x02, '1', 0}},
-                 Case{'0', 0, {0x0B, '0', 0}}, Case{'Z', 0, {0x2C, 'Z', 0}},
-                 Case{'x', shift::LeftShift, {0x2D, 'X', shift::LeftShift}},
-                 Case{'a', shift::Ctrl, {0x1E, 0x01, shift::Ctrl}},
-                 Case{'x', shift::Alt, {0x2D, 0, shift::Alt}},
-                 Case{'\\', 0, {0x2B, '\\', 0}}, Case{'/', 0, {0x35, '/', 0}},
-                 Case{'?', shift::LeftShift, {0x35, '?', shift::LeftShift}},
-                 Case{' ', 0, {0x39, ' ', 0}}}) {
+  struct Case {
+    char c;
+    std::uint8_t shift;
+    Keystroke want;
+  };
+  for (Case t :
+       {Case{'a', 0, {0x1E, 'a', 0}}, Case{'q', 0, {0x10, 'q', 0}}, Case{'m', 0, {0x32, 'm', 0}},
+        Case{'1', 0, {0x02, '1', 0}}, Case{'0', 0, {0x0B, '0', 0}}, Case{'Z', 0, {0x2C, 'Z', 0}},
+        Case{'x', shift::LeftShift, {0x2D, 'X', shift::LeftShift}},
+        Case{'a', shift::Ctrl, {0x1E, 0x01, shift::Ctrl}}, Case{'x', shift::Alt, {0x2D, 0, shift::Alt}},
+        Case{'\\', 0, {0x2B, '\\', 0}}, Case{'/', 0, {0x35, '/', 0}},
+        Case{'?', shift::LeftShift, {0x35, '?', shift::LeftShift}}, Case{' ', 0, {0x39, ' ', 0}}}) {
     EXPECT_EQ(letter(t.c, t.shift), t.want) << t.c;
   }
 }

@@ -41,9 +41,12 @@ std::uint8_t controlChar(char c) {
 
 Keystroke letter(char c, std::uint8_t shift) {
   Keystroke k{scanOf(c), std::uint8_t(c), shift};
-  if (shift & shift::Alt) k.ch = 0;
-  else if (shift & shift::Ctrl) k.ch = controlChar(c);
-  else if ((shift & (shift::LeftShift | shift::RightShift)) && c >= 'a' && c <= 'z') k.ch = c - 'a' + 'A';
+  if (shift & shift::Alt)
+    k.ch = 0;
+  else if (shift & shift::Ctrl)
+    k.ch = controlChar(c);
+  else if ((shift & (shift::LeftShift | shift::RightShift)) && c >= 'a' && c <= 'z')
+    k.ch = c - 'a' + 'A';
   return k;
 }
 

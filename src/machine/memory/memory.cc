@@ -1,8 +1,7 @@
 #include "machine/memory/memory.h"
 
-#include <sys/mman.h>
-
 #include <new>
+#include <sys/mman.h>
 
 namespace kd {
 

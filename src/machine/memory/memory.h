@@ -17,7 +17,7 @@ struct FarPtr {
 
 class Memory {
  public:
-  static constexpr std::size_t kSize = 0x110000;     // 1 MiB and the HMA
+  static constexpr std::size_t kSize = 0x110000;          // 1 MiB and the HMA
   static constexpr std::uint16_t kFrameSegment = 0xE000;  // EMS page frame
   static constexpr std::uint16_t kConventionalEnd = 0xA000;
 

@@ -1,12 +1,11 @@
 #include "machine/resident/resident.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -47,13 +46,11 @@ namespace {
 std::size_t stateFileSize(int fd) {
   struct stat st;
   char signature[kSignatureBytes];
-  bool good = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              std::size_t(st.st_size) >= kStateFileBytes &&
+  bool good = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) >= kStateFileBytes &&
               pread(fd, signature, sizeof signature, 0) == ssize_t(sizeof signature) &&
               std::memcmp(signature, kSignature, sizeof signature) == 0;
   if (!good) return 0;
-  return std::size_t(st.st_size) >= kStateFileWithTrailerBytes ? kStateFileWithTrailerBytes
-                                                               : kStateFileBytes;
+  return std::size_t(st.st_size) >= kStateFileWithTrailerBytes ? kStateFileWithTrailerBytes : kStateFileBytes;
 }
 
 }  // namespace

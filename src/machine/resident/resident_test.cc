@@ -1,12 +1,12 @@
 #include "machine/resident/resident.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kd {
 namespace {
@@ -97,11 +97,11 @@ TEST_F(ResidentTest, NoCompanionWithoutAGoodStateFile) {
   wrong[3] = 'z';
   fs::create_directory(dir / "adir");
   mkfifo((dir / "fifo").c_str(), 0600);
-  for (std::string path : {std::string(dir / "missing"), file("empty", ""),
-                           file("short", signature + block.substr(1)),
-                           file("foreign", std::string(kStateFileBytes, 'Z')),
-                           file("wrong", wrong + block), file("length", "\x06" + signature.substr(1) + block),
-                           std::string(dir / "adir"), std::string(dir / "fifo")}) {
+  for (std::string path :
+       {std::string(dir / "missing"), file("empty", ""), file("short", signature + block.substr(1)),
+        file("foreign", std::string(kStateFileBytes, 'Z')), file("wrong", wrong + block),
+        file("length", "\x06" + signature.substr(1) + block), std::string(dir / "adir"),
+        std::string(dir / "fifo")}) {
     Resident r;
     EXPECT_FALSE(r.attachFile(path)) << path;
     EXPECT_FALSE(r.attached());
@@ -120,7 +120,10 @@ TEST_F(ResidentTest, AttachFollowsTheVariable) {
   Resident r;
   EXPECT_TRUE(r.attach());
   EXPECT_EQ(r.path(), path);
-  if (saved) setenv(kResidentVariable, keep.c_str(), 1); else unsetenv(kResidentVariable);
+  if (saved)
+    setenv(kResidentVariable, keep.c_str(), 1);
+  else
+    unsetenv(kResidentVariable);
 }
 
 TEST_F(ResidentTest, RemovesItsFileWhenAskedTo) {

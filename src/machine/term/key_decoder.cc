@@ -15,20 +15,24 @@ struct KeyCap {
   char normal, shifted;
 };
 
+// clang-format off
 constexpr KeyCap kUsCaps[] = {
     {0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
     {0x07, '6', '^'}, {0x08, '7', '&'}, {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
     {0x0C, '-', '_'}, {0x0D, '=', '+'}, {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x27, ';', ':'},
     {0x28, '\'', '"'}, {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x33, ',', '<'}, {0x34, '.', '>'},
     {0x35, '/', '?'}, {0x39, ' ', ' '}};
+// clang-format on
 
 // The Japanese 106-key layout; "\" is the yen key (7Dh), "_" the ro key (73h).
+// clang-format off
 constexpr KeyCap kJpCaps[] = {
     {0x02, '1', '!'}, {0x03, '2', '"'}, {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
     {0x07, '6', '&'}, {0x08, '7', '\''}, {0x09, '8', '('}, {0x0A, '9', ')'}, {0x0B, '0', 0},
     {0x0C, '-', '='}, {0x0D, '^', '~'}, {0x1A, '@', '`'}, {0x1B, '[', '{'}, {0x27, ';', '+'},
     {0x28, ':', '*'}, {0x2B, ']', '}'}, {0x33, ',', '<'}, {0x34, '.', '>'}, {0x35, '/', '?'},
     {0x7D, '\\', '|'}, {0x73, '\\', '_'}, {0x39, ' ', ' '}};
+// clang-format on
 
 constexpr const char* kLetterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
 constexpr std::uint8_t kLetterRowScan[] = {0x10, 0x1E, 0x2C};
@@ -80,8 +84,10 @@ std::uint8_t controlCharOf(char32_t c) {
     case '[': return 0x1B;
     case '\\': return 0x1C;
     case ']': return 0x1D;
-    case '6': case '^': return 0x1E;
-    case '-': case '_': return 0x1F;
+    case '6':
+    case '^': return 0x1E;
+    case '-':
+    case '_': return 0x1F;
     default: return 0;
   }
 }
@@ -91,8 +97,8 @@ struct FnKey {
   std::uint8_t scan[4], ch[4];
 };
 
-FnKey fn(std::uint8_t s0, std::uint8_t c0, std::uint8_t s1, std::uint8_t c1, std::uint8_t s2,
-         std::uint8_t c2, std::uint8_t s3, std::uint8_t c3) {
+FnKey fn(std::uint8_t s0, std::uint8_t c0, std::uint8_t s1, std::uint8_t c1, std::uint8_t s2, std::uint8_t c2,
+         std::uint8_t s3, std::uint8_t c3) {
   return {{s0, s1, s2, s3}, {c0, c1, c2, c3}};
 }
 
@@ -212,14 +218,24 @@ struct TildeKey {
 
 TildeKey tildeKey(int n, TerminalFlavor flavor) {
   switch (n) {
-    case 1: case 7: return {K::Home};
+    case 1:
+    case 7: return {K::Home};
     case 2: return {K::Insert};
     case 3: return {K::Delete};
-    case 4: case 8: return {K::End};
+    case 4:
+    case 8: return {K::End};
     case 5: return {K::PageUp};
     case 6: return {K::PageDown};
-    case 11: case 12: case 13: case 14: case 15: return {K::F1 + (n - 11)};
-    case 17: case 18: case 19: case 20: case 21: return {K::F6 + (n - 17)};
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return {K::F1 + (n - 11)};
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return {K::F6 + (n - 17)};
     case 23: return {K::F11};
     case 24: return {K::F12};
     default: break;
@@ -241,7 +257,8 @@ int kittyFunctional(int code) {
     case 27: return K::Esc;
     case 13: return K::Enter;
     case 9: return K::Tab;
-    case 127: case 8: return K::Backspace;
+    case 127:
+    case 8: return K::Backspace;
     case 57358: return K::Ignored;  // Caps Lock
     case 57359: return K::ScrollLock;
     case 57360: return K::NumLock;
@@ -285,16 +302,13 @@ KeyDecoder::Mods modsOf(int param) {
 }
 
 // An Esc before a sequence adds Alt to its modifier parameter.
-int withAlt(int modParam, bool alt) {
-  return alt && !modsOf(modParam).alt ? modParam + 2 : modParam;
-}
+int withAlt(int modParam, bool alt) { return alt && !modsOf(modParam).alt ? modParam + 2 : modParam; }
 
 struct Params {
   char leader = 0;
   std::vector<std::vector<int>> fields;
   int get(std::size_t field, std::size_t sub, int fallback) const {
-    if (field >= fields.size() || sub >= fields[field].size() || fields[field][sub] < 0)
-      return fallback;
+    if (field >= fields.size() || sub >= fields[field].size() || fields[field][sub] < 0) return fallback;
     return fields[field][sub];
   }
 };
@@ -349,8 +363,7 @@ KeyDecoder::KeyDecoder(KeyboardLayout layout, TerminalFlavor flavor, int codePag
 
 void KeyDecoder::feed(std::string_view bytes) {
   buffer_.append(bytes);
-  while (!buffer_.empty() && decodeOne(false) == Step::Done) {
-  }
+  while (!buffer_.empty() && decodeOne(false) == Step::Done) {}
 }
 
 void KeyDecoder::timeout() {
@@ -382,8 +395,7 @@ KeyDecoder::Step KeyDecoder::decodeOne(bool final) {
   if (needMore) {
     // Nothing more came: the start stands for itself, Esc + x being Alt+x.
     bool more = false;
-    if (b[0] == 0x1B && b.size() >= 2 && b[1] != 0x1B)
-      used = decodeText(b, 1, more, true);
+    if (b[0] == 0x1B && b.size() >= 2 && b[1] != 0x1B) used = decodeText(b, 1, more, true);
     if (more || used == 0) {
       if (b[0] == 0x1B) control(0x1B, false);
       used = 1;
@@ -412,8 +424,7 @@ std::size_t KeyDecoder::decodeEsc(std::string_view b, bool final, bool& needMore
   return 1;
 }
 
-std::size_t KeyDecoder::decodeCsi(std::string_view b, std::size_t start, bool& needMore,
-                                  bool alt) {
+std::size_t KeyDecoder::decodeCsi(std::string_view b, std::size_t start, bool& needMore, bool alt) {
   if (b.size() > start && b[start] == '[') {  // the Linux console's F1-F5
     if (b.size() < start + 2) {
       needMore = true;
@@ -476,30 +487,31 @@ std::size_t KeyDecoder::decodeCsi(std::string_view b, std::size_t start, bool& n
       std::u32string text;
       for (std::size_t s = 0; s < (p.fields.size() > 2 ? p.fields[2].size() : 0); ++s)
         if (p.fields[2][s] > 0) text += static_cast<char32_t>(p.fields[2][s]);
-      kittyKey(p.get(0, 0, 0), p.get(0, 1, 0), p.get(0, 2, 0), withAlt(modParam, alt), event,
-               text);
+      kittyKey(p.get(0, 0, 0), p.get(0, 1, 0), p.get(0, 2, 0), withAlt(modParam, alt), event, text);
       break;
     }
-    case '$': case '^': case '@': {  // rxvt: Shift, Ctrl, Ctrl+Shift
+    case '$':
+    case '^':
+    case '@': {  // rxvt: Shift, Ctrl, Ctrl+Shift
       TildeKey t = tildeKey(p.get(0, 0, 0), flavor_);
       mods.shift = final != '^' || t.shift;
       mods.ctrl = final != '$';
       functional(t.key, mods);
       break;
     }
-    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift+arrows
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift+arrows
       mods.shift = true;
       functional(letterKey(static_cast<char>(final - 'a' + 'A')), mods);
       break;
-    default:
-      functional(letterKey(final), mods);
-      break;
+    default: functional(letterKey(final), mods); break;
   }
   return i + 1;
 }
 
-std::size_t KeyDecoder::decodeSs3(std::string_view b, std::size_t start, bool& needMore,
-                                  bool alt) {
+std::size_t KeyDecoder::decodeSs3(std::string_view b, std::size_t start, bool& needMore, bool alt) {
   std::size_t i = start;
   int modParam = 0;
   while (i < b.size() && b[i] >= '0' && b[i] <= '9' && i - start < 3)
@@ -560,15 +572,18 @@ void KeyDecoder::control(std::uint8_t byte, bool alt) {
     case 0x1B: return functional(K::Esc, mods);
     case 0x0D: return functional(K::Enter, mods);
     case 0x09: return functional(K::Tab, mods);
-    case 0x08: case 0x7F: return functional(K::Backspace, mods);
-    case 0x0A:
-      mods.ctrl = true;
-      return functional(K::Enter, mods);
+    case 0x08:
+    case 0x7F: return functional(K::Backspace, mods);
+    case 0x0A: mods.ctrl = true; return functional(K::Enter, mods);
     default: break;
   }
   mods.ctrl = true;
-  char32_t key = byte == 0 ? '2' : byte == 0x1C ? '\\' : byte == 0x1D ? ']'
-               : byte == 0x1E ? '6' : byte == 0x1F ? '-' : static_cast<char32_t>('a' + byte - 1);
+  char32_t key = byte == 0      ? '2'
+                 : byte == 0x1C ? '\\'
+                 : byte == 0x1D ? ']'
+                 : byte == 0x1E ? '6'
+                 : byte == 0x1F ? '-'
+                                : static_cast<char32_t>('a' + byte - 1);
   textKey(key, key, true, mods);
 }
 
@@ -577,8 +592,12 @@ void KeyDecoder::trackModifierKey(int code, int event) {
   switch (code) {
     case 57441: leftShift_ = down; break;
     case 57447: rightShift_ = down; break;
-    case 57442: case 57448: ctrl_ = down; break;
-    case 57443: case 57449: case 57446: case 57452: alt_ = down; break;
+    case 57442:
+    case 57448: ctrl_ = down; break;
+    case 57443:
+    case 57449:
+    case 57446:
+    case 57452: alt_ = down; break;
     default: break;
   }
 }
@@ -595,8 +614,10 @@ void KeyDecoder::kittyKey(int code, int shifted, int base, int modParam, int eve
   if (releasesKnown_) {  // every event carries the modifiers held now
     ctrl_ = mods.ctrl;
     alt_ = mods.alt;
-    if (!mods.shift) leftShift_ = rightShift_ = false;
-    else if (!leftShift_ && !rightShift_) leftShift_ = true;
+    if (!mods.shift)
+      leftShift_ = rightShift_ = false;
+    else if (!leftShift_ && !rightShift_)
+      leftShift_ = true;
   }
   if (event == 3 || key == K::Ignored || code <= 0) return;
   if (key) return functional(key, mods);
@@ -605,12 +626,13 @@ void KeyDecoder::kittyKey(int code, int shifted, int base, int modParam, int eve
   if (!text.empty()) {
     typed = text[0];
   } else if (mods.shift) {
-    if (shifted > 0) typed = static_cast<char32_t>(shifted);
-    else if (char s = shiftedOf(typed, layout_)) typed = static_cast<char32_t>(s);
+    if (shifted > 0)
+      typed = static_cast<char32_t>(shifted);
+    else if (char s = shiftedOf(typed, layout_))
+      typed = static_cast<char32_t>(s);
   }
   bool usPosition = base > 0;
-  textKey(typed, usPosition ? static_cast<char32_t>(base) : static_cast<char32_t>(code),
-          usPosition, mods);
+  textKey(typed, usPosition ? static_cast<char32_t>(base) : static_cast<char32_t>(code), usPosition, mods);
   for (std::size_t i = 1; i < text.size(); ++i) emitTyped(text[i], {});
 }
 

@@ -41,6 +41,7 @@ void expectTable(const std::vector<Case>& cases, KeyboardLayout layout, Terminal
 
 // Recorded from xterm (with modifyOtherKeys 2 and application keypad).
 TEST(KeyDecoder, XtermSequences) {
+  // clang-format off
   expectTable({
       {"a", "a", 0x1E, 'a', 0},
       {"Shift+A", "A", 0x1E, 'A', 1},
@@ -120,9 +121,11 @@ TEST(KeyDecoder, XtermSequences) {
       {"F17 (VT220)", "\x1b[31~", 0xB7, 0, 0},
       {"Alt+Esc [ after the time-out", "\x1b[", 0x1A, 0, 8},
   }, KeyboardLayout::Us, TerminalFlavor::Xterm);
+  // clang-format on
 }
 
 TEST(KeyDecoder, ModifyOtherKeys) {
+  // clang-format off
   expectTable({
       {"Ctrl+a", "\x1b[27;5;97~", 0x1E, 0x01, 4},
       {"Alt+a", "\x1b[27;3;97~", 0x1E, 0x00, 8},
@@ -141,9 +144,11 @@ TEST(KeyDecoder, ModifyOtherKeys) {
       {"Shift+Space", "\x1b[27;2;32~", 0x39, ' ', 1},
       {"formatOtherKeys 1", "\x1b[97;5u", 0x1E, 0x01, 4},
   }, KeyboardLayout::Us, TerminalFlavor::Xterm);
+  // clang-format on
 }
 
 TEST(KeyDecoder, KittyProtocol) {
+  // clang-format off
   expectTable({
       {"a", "\x1b[97u", 0x1E, 'a', 0},
       {"Shift+a with text", "\x1b[97;2;65u", 0x1E, 'A', 1},
@@ -180,6 +185,7 @@ TEST(KeyDecoder, KittyProtocol) {
       {"F17", "\x1b[57380u", 0xB7, 0, 0},
       {"Cyrillic key on the a position", "\x1b[1092::97u", 0x1E, 0, 0},
   }, KeyboardLayout::Us, TerminalFlavor::Xterm);
+  // clang-format on
 }
 
 TEST(KeyDecoder, KittyReleasesGiveTheHeldState) {
@@ -201,6 +207,7 @@ TEST(KeyDecoder, KittyReleasesGiveTheHeldState) {
 }
 
 TEST(KeyDecoder, RxvtAndLinuxConsole) {
+  // clang-format off
   expectTable({
       {"F1", "\x1b[11~", 0x3B, 0, 0},
       {"Shift+F3", "\x1b[25~", 0x56, 0, 1},
@@ -213,6 +220,8 @@ TEST(KeyDecoder, RxvtAndLinuxConsole) {
       {"Home", "\x1b[7~", 0x47, 0xE0, 0},
       {"Ctrl+Home", "\x1b[7^", 0x77, 0xE0, 4},
   }, KeyboardLayout::Us, TerminalFlavor::Rxvt);
+  // clang-format on
+  // clang-format off
   expectTable({
       {"F1", "\x1b[[A", 0x3B, 0, 0},
       {"F5", "\x1b[[E", 0x3F, 0, 0},
@@ -221,9 +230,11 @@ TEST(KeyDecoder, RxvtAndLinuxConsole) {
       {"Home", "\x1b[1~", 0x47, 0xE0, 0},
       {"End", "\x1b[4~", 0x4F, 0xE0, 0},
   }, KeyboardLayout::Us, TerminalFlavor::Linux);
+  // clang-format on
 }
 
 TEST(KeyDecoder, JapaneseLayout) {
+  // clang-format off
   expectTable({
       {"^", "^", 0x0D, '^', 0},
       {"~", "~", 0x0D, '~', 1},
@@ -244,6 +255,8 @@ TEST(KeyDecoder, JapaneseLayout) {
       {"Alt+@", "\x1b@", 0x1A, 0, 8},
       {"kitty @ on the US [ position", "\x1b[64::91u", 0x1A, '@', 0},
   }, KeyboardLayout::Jp, TerminalFlavor::Xterm);
+  // clang-format on
+  // clang-format off
   expectTable({
       {"[", "[", 0x1A, '[', 0},
       {"]", "]", 0x1B, ']', 0},
@@ -251,6 +264,7 @@ TEST(KeyDecoder, JapaneseLayout) {
       {"`", "`", 0x29, '`', 0},
       {"=", "=", 0x0D, '=', 0},
   }, KeyboardLayout::Us, TerminalFlavor::Xterm);
+  // clang-format on
 }
 
 TEST(KeyDecoder, TypedCharactersInTheCodePage) {
@@ -259,8 +273,8 @@ TEST(KeyDecoder, TypedCharactersInTheCodePage) {
             (std::vector<Keystroke>{{0, 0x82, 0}, {0, 0xA0, 0}}));  // あ
   EXPECT_EQ(decode("\xef\xbd\xb1", KeyboardLayout::Jp, TerminalFlavor::Xterm, 932),
             (std::vector<Keystroke>{{0, 0xB1, 0}}));  // half-width ｱ
-  EXPECT_TRUE(decode("\xe4\xba\x9c").empty());  // 亜 has no code page 437 byte
-  EXPECT_TRUE(decode("\xff\xfe").empty());      // not UTF-8
+  EXPECT_TRUE(decode("\xe4\xba\x9c").empty());        // 亜 has no code page 437 byte
+  EXPECT_TRUE(decode("\xff\xfe").empty());            // not UTF-8
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReads) {

@@ -13,12 +13,10 @@ namespace {
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool isWide(char32_t cp) {
-  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
-         (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
-         (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
-         (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-         (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-         (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) || (cp >= 0x3041 && cp <= 0x33FF) ||
+         (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+         (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+         (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
 }
 
 // The last guard: nothing that a terminal could take for a control.
@@ -145,8 +143,7 @@ bool sameGlyph(const Glyph& a, const Glyph& b) {
 
 // Unchanged glyphs between the cursor and the next change are cheaper to
 // send again than a cursor move when they are few and in the current pen.
-bool bridgeGap(Writer& w, int row, const std::vector<Glyph>& glyphs,
-               std::size_t from, std::size_t to) {
+bool bridgeGap(Writer& w, int row, const std::vector<Glyph>& glyphs, std::size_t from, std::size_t to) {
   const TermState& s = w.state();
   if (s.row != row || s.col < 0 || to - from > 3) return false;
   if (from >= to || glyphs[from].col != s.col) return false;
@@ -159,8 +156,7 @@ bool bridgeGap(Writer& w, int row, const std::vector<Glyph>& glyphs,
 
 bool sameRow(const Frame& a, const Frame& b, int row) {
   auto from = static_cast<std::ptrdiff_t>(row) * a.columns;
-  return std::equal(a.cells.begin() + from, a.cells.begin() + from + a.columns,
-                    b.cells.begin() + from);
+  return std::equal(a.cells.begin() + from, a.cells.begin() + from + a.columns, b.cells.begin() + from);
 }
 
 // A row with narrow pairs, before or now, is drawn whole: its glyphs do
@@ -205,12 +201,9 @@ void appendPalette(std::string& out, std::uint8_t value) {
     return;
   }
   // EGA palette value: bits 0-2 the 2/3 blue, green, red; bits 3-5 the 1/3.
-  auto level = [&](int hi, int lo) {
-    return ((value >> hi) & 1) * 0xAA + ((value >> lo) & 1) * 0x55;
-  };
+  auto level = [&](int hi, int lo) { return ((value >> hi) & 1) * 0xAA + ((value >> lo) & 1) * 0x55; };
   char buf[40];
-  std::snprintf(buf, sizeof buf, "\x1b]4;0;rgb:%02x/%02x/%02x\x07", level(2, 5), level(1, 4),
-                level(0, 3));
+  std::snprintf(buf, sizeof buf, "\x1b]4;0;rgb:%02x/%02x/%02x\x07", level(2, 5), level(1, 4), level(0, 3));
   out += buf;
 }
 
@@ -314,8 +307,8 @@ std::vector<Glyph> terminalRow(std::vector<Glyph> glyphs, int columns, std::vect
 std::string renderFrame(const Frame* last, const Frame& next, const TerminalControls& controls) {
   std::string out;
   out.reserve(last ? 256 : std::size_t(next.rows) * next.columns * 2);
-  if (last && (last->rows != next.rows || last->columns != next.columns ||
-               last->doubleByte != next.doubleByte))
+  if (last &&
+      (last->rows != next.rows || last->columns != next.columns || last->doubleByte != next.doubleByte))
     last = nullptr;
   if (controls.palette && (last ? last->palette0 != next.palette0 : next.palette0 != 0))
     appendPalette(out, next.palette0);
@@ -324,8 +317,7 @@ std::string renderFrame(const Frame* last, const Frame& next, const TerminalCont
     out += "\x1b[0m\x1b[H\x1b[2J";
     w.assumeAt(0, 0);
   } else if (cursorLook(last->cursorShape) != CursorLook::Hidden && last->cursorRow >= 0 &&
-             last->cursorRow < last->rows && last->cursorCol >= 0 &&
-             last->cursorCol < last->columns) {
+             last->cursorRow < last->rows && last->cursorCol >= 0 && last->cursorCol < last->columns) {
     w.assumeAt(last->cursorRow, last->cursorCol);  // where the last frame left it
   }
   for (int row = 0; row < next.rows; ++row) renderRow(w, last, next, row);

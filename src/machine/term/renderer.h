@@ -28,7 +28,7 @@ struct Frame {
 struct TerminalControls {
   std::string hideCursor = "\x1b[?25l";
   std::string showCursor = "\x1b[?25h";
-  std::string blockCursor = "\x1b[1 q";      // empty: the terminal has no shapes
+  std::string blockCursor = "\x1b[1 q";  // empty: the terminal has no shapes
   std::string underlineCursor = "\x1b[3 q";
   bool palette = true;  // colour 0 may be redefined (OSC 4)
 };

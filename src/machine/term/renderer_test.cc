@@ -55,8 +55,7 @@ TEST(Renderer, ColoursAndBlinkFromTheAttribute) {
   put(b, 0, 1, "b", 0x9E);  // the same, blinking
   put(b, 0, 2, "c", 0x1E);
   put(b, 0, 3, "d", 0x70);  // black on light grey
-  EXPECT_EQ(renderFrame(&a, b, kControls),
-            "\x1b[H\x1b[0;93;44ma\x1b[5mb\x1b[25mc\x1b[30;47md");
+  EXPECT_EQ(renderFrame(&a, b, kControls), "\x1b[H\x1b[0;93;44ma\x1b[5mb\x1b[25mc\x1b[30;47md");
 }
 
 TEST(Renderer, ShortGapsAreRewrittenNotJumped) {
@@ -83,9 +82,10 @@ TEST(Renderer, CursorShapes) {
 
 TEST(Renderer, ShiftJisPairIsOneWideCharacter) {
   Frame f = blankFrame(1, 4, true);
-  put(f, 0, 0, "\x88\x9f" "ab");  // 亜 then ab
-  EXPECT_EQ(renderFrame(nullptr, f, kControls),
-            std::string(kFullStart) + kPen07 + "\u4e9c" + "ab\x1b[?25l");
+  put(f, 0, 0,
+      "\x88\x9f"
+      "ab");  // 亜 then ab
+  EXPECT_EQ(renderFrame(nullptr, f, kControls), std::string(kFullStart) + kPen07 + "\u4e9c" + "ab\x1b[?25l");
 }
 
 TEST(Renderer, HalfWidthKatakanaAndLineDrawing) {
@@ -173,8 +173,7 @@ TEST(Renderer, PaletteRegisterZero) {
 // Whatever bytes the cells hold, the output holds only the renderer's own
 // control sequences and printable UTF-8.
 void expectNoRawControls(const std::string& out) {
-  static const std::regex ours(
-      "\x1b\\[[0-9;?]*[A-Za-z]|\x1b\\[[0-9]+ q|\x1b\\][0-9;:/a-z]*\x07");
+  static const std::regex ours("\x1b\\[[0-9;?]*[A-Za-z]|\x1b\\[[0-9]+ q|\x1b\\][0-9;:/a-z]*\x07");
   std::string rest = std::regex_replace(out, ours, "");
   for (std::size_t i = 0; i < rest.size(); ++i) {
     auto c = static_cast<std::uint8_t>(rest[i]);

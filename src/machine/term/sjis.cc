@@ -1,8 +1,6 @@
 #include "machine/term/sjis.h"
 
 #include <iconv.h>
-
-
 #include <vector>
 
 #include "machine/term/cp437.h"

@@ -10,12 +10,8 @@ namespace kd {
 
 constexpr char32_t kReplacementChar = 0xFFFD;
 
-inline bool isSjisLead(std::uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-inline bool isSjisTrail(std::uint8_t b) {
-  return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
+inline bool isSjisLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool isSjisTrail(std::uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 // A byte shown alone in one cell (a lead byte without its pair is U+FFFD).
 char32_t sjisSingleToUnicode(std::uint8_t byte);

@@ -1,16 +1,15 @@
 #include "machine/term/terminal.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <algorithm>
-#include <cstring>
 
 #include "machine/term/terminal_reset.h"
 
@@ -91,7 +90,7 @@ void onResize(int) {
 void onStop(int);
 
 void catchStop() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onStop;
   sigaction(SIGTSTP, &sa, nullptr);
@@ -139,7 +138,7 @@ void onParentGone(int) {
 // The companion starts the filer; when it ends, nobody waits for the
 // filer's hand-overs any more, so the kernel tells us at once.
 void watchParent() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onParentGone;
   sigaction(SIGRTMIN, &sa, nullptr);
@@ -157,7 +156,7 @@ void installHandlers() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  struct sigaction sa{};
+  struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onEndingSignal;
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
@@ -203,16 +202,18 @@ std::string Terminal::unusable() const {
 }
 
 Terminal::Terminal(int in, int out, unique_fd owned, std::string term)
-    : in_(in), out_(out), owned_(std::move(owned)), term_(std::move(term)),
-      strings_(TerminfoStrings::load(term_, out)), flavor_(terminalFlavorFor(term_)),
+    : in_(in),
+      out_(out),
+      owned_(std::move(owned)),
+      term_(std::move(term)),
+      strings_(TerminfoStrings::load(term_, out)),
+      flavor_(terminalFlavorFor(term_)),
       parent_(getppid()) {
   tcgetattr(in_, &saved_);
   installHandlers();
 }
 
-Terminal::~Terminal() {
-  leaveProgramMode();
-}
+Terminal::~Terminal() { leaveProgramMode(); }
 
 Terminal::Size Terminal::size() const {
   Size s;
@@ -226,8 +227,7 @@ Terminal::Size Terminal::size() const {
 
 bool Terminal::takeResize() {
   char drain[64];
-  while (g.wake[0] >= 0 && ::read(g.wake[0], drain, sizeof drain) > 0) {
-  }
+  while (g.wake[0] >= 0 && ::read(g.wake[0], drain, sizeof drain) > 0) {}
   if (!g.resized) return false;
   g.resized = 0;
   return true;
@@ -301,9 +301,7 @@ void Terminal::retake() {
 
 bool Terminal::parentGone() const { return g.parentGone || getppid() != parent_; }
 
-std::string Terminal::resetString() const {
-  return resetSequence(strings_, altScreen_, paletteChanged_);
-}
+std::string Terminal::resetString() const { return resetSequence(strings_, altScreen_, paletteChanged_); }
 
 void Terminal::updateReset() {
   int next = 1 - g.current;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
 #include <sys/types.h>
 #include <termios.h>
 
@@ -31,18 +30,21 @@ class Terminal {
     int rows = 25, columns = 80;
   };
   Size size() const;
-  bool takeResize();          // SIGWINCH came since the last call
+  bool takeResize();  // SIGWINCH came since the last call
   int inputFd() const { return in_; }
-  int wakeFd() const;         // readable after SIGWINCH, for poll()
+  int wakeFd() const;  // readable after SIGWINCH, for poll()
   void write(std::string_view bytes);
 
-  void enterProgramMode();    // raw input, keypad and key protocols on
-  void leaveProgramMode();    // cooked again, modes off, normal screen
+  void enterProgramMode();  // raw input, keypad and key protocols on
+  void leaveProgramMode();  // cooked again, modes off, normal screen
   bool inProgramMode() const { return programMode_; }
   void enterAltScreen();
   void leaveAltScreen();
   bool onAltScreen() const { return altScreen_; }
-  void notePaletteChanged() { paletteChanged_ = true; updateReset(); }
+  void notePaletteChanged() {
+    paletteChanged_ = true;
+    updateReset();
+  }
   void setChildRunning(bool running);  // SIGINT then belongs to the child
   // Job control: true once after the process was continued from a stop
   // while in program mode; retake() then puts the modes on again.

@@ -2,8 +2,7 @@
 
 namespace kd {
 
-TerminalDisplay::TerminalDisplay(std::shared_ptr<Terminal> terminal)
-    : terminal_(std::move(terminal)) {
+TerminalDisplay::TerminalDisplay(std::shared_ptr<Terminal> terminal) : terminal_(std::move(terminal)) {
   const TerminfoStrings& s = terminal_->strings();
   controls_.hideCursor = s.hideCursor;
   controls_.showCursor = s.showCursor;

@@ -1,10 +1,9 @@
 #include "machine/term/terminal_keyboard.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
+#include <unistd.h>
 
 namespace kd {
 namespace {
@@ -23,9 +22,7 @@ std::uint8_t biosShift(std::uint8_t keystrokeShift) {
   return s;
 }
 
-bool ctrlAlt(const Keystroke& k) {
-  return (k.shift & shift::Ctrl) && (k.shift & shift::Alt);
-}
+bool ctrlAlt(const Keystroke& k) { return (k.shift & shift::Ctrl) && (k.shift & shift::Alt); }
 
 }  // namespace
 

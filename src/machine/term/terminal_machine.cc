@@ -6,8 +6,7 @@
 
 namespace kd {
 
-std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned emsPages,
-                                             std::string* error) {
+std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned emsPages, std::string* error) {
   std::string why;
   std::shared_ptr<Terminal> terminal = Terminal::open(why);
   if (!terminal) {
@@ -19,8 +18,8 @@ std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned ems
   KeyDecoder decoder(keyboardLayoutFromEnvironment(layout), terminal->flavor(), dosOptions.codePage);
   auto keyboard = std::make_unique<TerminalKeyboard>(terminal, std::move(decoder));
   TerminalKeyboard* kb = keyboard.get();
-  auto machine = std::make_unique<Machine>(std::move(dosOptions), emsPages, size.rows,
-                                           size.columns, std::move(keyboard));
+  auto machine = std::make_unique<Machine>(std::move(dosOptions), emsPages, size.rows, size.columns,
+                                           std::move(keyboard));
   auto display = std::make_unique<TerminalDisplay>(terminal);
   TerminalDisplay* shown = display.get();
   machine->video.setDisplay(shown);

@@ -36,8 +36,7 @@ TerminfoStrings TerminfoStrings::load(const std::string& term, int fd) {
   capability("rmcup", t.leaveAltScreen);
   capability("civis", t.hideCursor);
   capability("cnorm", t.showCursor);
-  if (!capability("smkx", t.keypadOn) || !capability("rmkx", t.keypadOff))
-    t.keypadOn = t.keypadOff = "";
+  if (!capability("smkx", t.keypadOn) || !capability("rmkx", t.keypadOff)) t.keypadOn = t.keypadOff = "";
   cursorShapes(t);
   del_curterm(cur_term);  // nothing of the library's state stays behind
   return t;

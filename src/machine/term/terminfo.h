@@ -17,8 +17,8 @@ struct TerminfoStrings {
   std::string blockCursor = "\x1b[1 q";
   std::string underlineCursor = "\x1b[3 q";
   std::string defaultCursor = "\x1b[0 q";
-  bool keyProtocols = true;  // modifyOtherKeys and the kitty protocol may be asked for
-  bool palette = true;       // OSC 4 / OSC 104 for colour 0
+  bool keyProtocols = true;       // modifyOtherKeys and the kitty protocol may be asked for
+  bool palette = true;            // OSC 4 / OSC 104 for colour 0
   bool known = false;             // TERM has an entry
   bool cursorAddressing = false;  // the entry can move the cursor
 
