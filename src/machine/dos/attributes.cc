@@ -1,14 +1,13 @@
 // DOS attributes over the host: read-only is the owner's missing write bit;
 // hidden, system and archive live in user.DOSATTRIB as Samba keeps them.
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include "machine/dos/dos_impl.h"
 
@@ -55,7 +54,8 @@ bool parseDosAttrib(std::string_view blob, std::uint8_t& attrs) {
   if (nul != std::string_view::npos) {
     std::size_t at = align(nul + 1, 2);
     if (at + 4 <= blob.size()) {
-      unsigned version = static_cast<unsigned char>(blob[at]) | (static_cast<unsigned char>(blob[at + 1]) << 8);
+      unsigned version =
+          static_cast<unsigned char>(blob[at]) | (static_cast<unsigned char>(blob[at + 1]) << 8);
       std::size_t info = align(at + 4, 4);
       if (version == 1 && info + 4 <= blob.size()) {
         value = le32(blob, info);
@@ -157,7 +157,8 @@ ssize_t Dos::Impl::readAttrib(int dirFd, const std::string& name, const std::str
   return getxattr(path.c_str(), kXattr, buffer, size);
 }
 
-std::uint8_t Dos::Impl::attributesOf(const std::string& path, const struct stat& st, std::string_view hostName) {
+std::uint8_t Dos::Impl::attributesOf(const std::string& path, const struct stat& st,
+                                     std::string_view hostName) {
   char buffer[256];
   ssize_t n = options.extendedAttributes ? getxattr(path.c_str(), kXattr, buffer, sizeof buffer) : -1;
   return attributesFrom(st, hostName, buffer, n);

@@ -1,6 +1,5 @@
-#include <sys/xattr.h>
-
 #include <cctype>
+#include <sys/xattr.h>
 
 #include "machine/dos/dos_fixture.h"
 #include "machine/dos/dos_impl.h"
@@ -65,13 +64,15 @@ TEST_F(AttributesTest, HiddenSystemArchiveInSambasAttribute) {
 // change nothing.
 TEST_F(AttributesTest, ListingsFindOursAmongOtherAttributes) {
   if (!hostHasXattrs()) GTEST_SKIP() << "no user extended attributes here";
-  struct Case { std::string file; int others; bool ours; std::uint8_t attrs; };
-  const std::vector<Case> cases = {{"none", 0, false, attr::Archive},
-                                   {"others", 2, false, attr::Archive},
-                                   {"ours", 0, true, attr::Hidden},
-                                   {"both", 2, true, attr::Hidden},
-                                   {"manyours", 40, true, attr::Hidden},
-                                   {"many", 40, false, attr::Archive}};
+  struct Case {
+    std::string file;
+    int others;
+    bool ours;
+    std::uint8_t attrs;
+  };
+  const std::vector<Case> cases = {{"none", 0, false, attr::Archive},    {"others", 2, false, attr::Archive},
+                                   {"ours", 0, true, attr::Hidden},      {"both", 2, true, attr::Hidden},
+                                   {"manyours", 40, true, attr::Hidden}, {"many", 40, false, attr::Archive}};
   std::string blob = dos_detail::buildDosAttrib(attr::Hidden);
   for (const Case& c : cases) {
     tree.file(c.file);
@@ -93,11 +94,16 @@ TEST_F(AttributesTest, ListingsFindOursAmongOtherAttributes) {
 }
 
 TEST_F(AttributesTest, ReadsWhatSambaWrote) {
-  struct Case { std::string blob; std::uint8_t attrs; };
+  struct Case {
+    std::string blob;
+    std::uint8_t attrs;
+  };
   std::string v4("0x22\0\0\4\0\4\0\0\0\x11\0\0\0\x22\0\0\0", 20);
   v4 += std::string(16, '\0');
-  for (const auto& c : std::vector<Case>{{"0x2", 0x02}, {std::string("0x20\0", 5), 0x20},
-                                         {v4, 0x22}, {dos_detail::buildDosAttrib(0x27), 0x27}}) {
+  for (const auto& c : std::vector<Case>{{"0x2", 0x02},
+                                         {std::string("0x20\0", 5), 0x20},
+                                         {v4, 0x22},
+                                         {dos_detail::buildDosAttrib(0x27), 0x27}}) {
     std::uint8_t a = 0;
     ASSERT_TRUE(dos_detail::parseDosAttrib(c.blob, a));
     EXPECT_EQ(a, c.attrs);

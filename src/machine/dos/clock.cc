@@ -1,7 +1,6 @@
 // DOS 2Ah / 2Ch: the date and time, from the host's local clock.
-#include <sys/time.h>
-
 #include <ctime>
+#include <sys/time.h>
 
 #include "machine/dos/dos.h"
 

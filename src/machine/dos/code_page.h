@@ -2,7 +2,6 @@
 // text in the machine's code page, and the code page's character classes.
 #pragma once
 #include <iconv.h>
-
 #include <string>
 #include <string_view>
 

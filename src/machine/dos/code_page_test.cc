@@ -1,12 +1,11 @@
 // Code page 437 converts through its own table; it must agree with the C
 // library's converter on every character, in both directions.
-#include <iconv.h>
+#include "machine/dos/code_page.h"
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <string>
-
-#include "machine/dos/code_page.h"
 
 namespace kd::dos_detail {
 namespace {
@@ -87,8 +86,8 @@ TEST_F(CodePage437, EveryCodePointConvertsExactlyWhenTheLibrarysDoes) {
 }
 
 TEST_F(CodePage437, MalformedUtf8NeverConverts) {
-  for (const char* bad : {"\xC3", "\xC3(", "\xC0\xA9", "\xC1\xBF", "\xE0\x80\x80", "\xE2\x94",
-                          "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x9F\x98\x80", "\x80", "\xFF", "x\xC3"}) {
+  for (const char* bad : {"\xC3", "\xC3(", "\xC0\xA9", "\xC1\xBF", "\xE0\x80\x80", "\xE2\x94", "\xED\xA0\x80",
+                          "\xED\xBF\xBF", "\xF0\x9F\x98\x80", "\x80", "\xFF", "x\xC3"}) {
     std::string out;
     EXPECT_FALSE(cp_.fromHost(bad, out)) << bad;
   }

@@ -66,8 +66,8 @@ struct DiskFreeInfo {
 };
 
 struct VolumeInfo {
-  DosText fileSystem;          // "FAT" style name of the file system
-  std::uint16_t flags = 0;     // 71A0h BX: case preserved, long names ...
+  DosText fileSystem;       // "FAT" style name of the file system
+  std::uint16_t flags = 0;  // 71A0h BX: case preserved, long names ...
   std::uint16_t maxNameLength = 255;
   std::uint16_t maxPathLength = 260;
 };
@@ -163,13 +163,13 @@ class Dos {
 
   // Long-file-name functions.
   void trueVersion(std::uint8_t& major, std::uint8_t& minor) const;  // 3306h
-  DosError volumeInfo(std::string_view root, VolumeInfo& out);        // 71A0h
-  DosError longPathForm(std::string_view path, DosText& out);         // 7160h CX=8002h
+  DosError volumeInfo(std::string_view root, VolumeInfo& out);       // 71A0h
+  DosError longPathForm(std::string_view path, DosText& out);        // 7160h CX=8002h
   // The path with every host name in full, for the user to read: what
   // the code page lacks is "?", one for each character. Never a path to open.
   DosError hostPathForm(std::string_view path, DosText& out);
-  DosError longMakeDir(std::string_view path);                        // 7139h
-  DosError longRename(std::string_view from, std::string_view to);    // 7156h
+  DosError longMakeDir(std::string_view path);                      // 7139h
+  DosError longRename(std::string_view from, std::string_view to);  // 7156h
   // As longRename, but an existing regular file at `to` is replaced in one
   // step (the copy putting its work file in place). Refuses a directory,
   // and the source itself reached by another name.
@@ -276,7 +276,7 @@ class Dos {
   // 12 characters; the entry's 8.3 name or alias when it is there.
   DosText listedName(std::string_view dosDir, std::string_view hostWord);
 
- struct Impl;  // public so the files of this folder can share helpers
+  struct Impl;  // public so the files of this folder can share helpers
 
  private:
   std::unique_ptr<Impl> impl_;

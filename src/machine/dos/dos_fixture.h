@@ -1,15 +1,15 @@
 // A temporary host tree and a Dos over it, for the tests of this folder.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <ftw.h>
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 #include <set>
+#include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "machine/dos/dos.h"
@@ -24,8 +24,9 @@ class TempTree {
   }
   ~TempTree() {
     chmodAll();
-    nftw(root_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
-         FTW_DEPTH | FTW_PHYS);
+    nftw(
+        root_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
   }
   const std::string& root() const { return root_; }
   std::string path(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }
@@ -43,10 +44,13 @@ class TempTree {
 
  private:
   void chmodAll() {  // read-only directories made by a test must still go
-    nftw(root_.c_str(), [](const char* p, const struct stat* st, int type, FTW*) {
-      if (type == FTW_D) chmod(p, st->st_mode | S_IRWXU);
-      return 0;
-    }, 16, FTW_PHYS);
+    nftw(
+        root_.c_str(),
+        [](const char* p, const struct stat* st, int type, FTW*) {
+          if (type == FTW_D) chmod(p, st->st_mode | S_IRWXU);
+          return 0;
+        },
+        16, FTW_PHYS);
   }
   std::string root_;
 };
@@ -80,7 +84,8 @@ class DosTest : public ::testing::Test {
     std::vector<std::string> out;
     FindState s;
     FindRecord r;
-    for (DosError e = dos->findFirst(pattern, attrs, s, r); ok(e); e = dos->findNext(s, r)) out.push_back(r.name.str());
+    for (DosError e = dos->findFirst(pattern, attrs, s, r); ok(e); e = dos->findNext(s, r))
+      out.push_back(r.name.str());
     return out;
   }
   std::set<std::string> nameSet(const std::string& pattern, std::uint16_t attrs = 0x37) {

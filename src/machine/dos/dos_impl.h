@@ -1,14 +1,13 @@
 // The inside of Dos, shared by the files that implement it, one concept each.
 #pragma once
-#include <sys/stat.h>
-
 #include <array>
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -31,7 +30,7 @@ struct FindCursor {
   std::string pattern;  // 11 bytes: name and extension fields, "?" for any
   std::uint16_t attrs = 0;
   std::size_t index = 0;
-  std::size_t end = SIZE_MAX;  // past the last name to look at
+  std::size_t end = SIZE_MAX;       // past the last name to look at
   std::string name;                 // scratch: the host name being looked at
   std::vector<FindRecord> pending;  // ".", ".." and the volume label come first
   bool labelOnly = false;
@@ -70,11 +69,11 @@ struct Location {
 
 // What the last component of a path names in its directory.
 struct Leaf {
-  Location dir;                 // the directory that holds it
-  std::string text;             // the component as written (DOS text)
+  Location dir;      // the directory that holds it
+  std::string text;  // the component as written (DOS text)
   std::shared_ptr<const Listing> listing;
-  long index = -1;              // -1: no such entry yet
-  bool isDirRef = false;        // the path ends in ".", ".." or a root
+  long index = -1;        // -1: no such entry yet
+  bool isDirRef = false;  // the path ends in ".", ".." or a root
   const NameSlot* slot() const { return index < 0 ? nullptr : &listing->names[std::size_t(index)]; }
 };
 
@@ -131,15 +130,17 @@ struct Dos::Impl {
 
   // files.cc, attributes.cc
   std::uint8_t attributesOf(const std::string& hostPath, const struct stat& st, std::string_view hostName);
-  std::uint8_t attributesFrom(const struct stat& st, std::string_view hostName, const char* blob, ssize_t size);
+  std::uint8_t attributesFrom(const struct stat& st, std::string_view hostName, const char* blob,
+                              ssize_t size);
   // The stored attribute of name in the directory dirFd (host path dir).
-  ssize_t readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer, std::size_t size);
+  ssize_t readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer,
+                     std::size_t size);
   std::atomic<bool> noGetxattrAt{false};  // the read-ahead threads read these too
   std::atomic<bool> noListxattrAt{false};
   // A written file gets its archive bit back, as DOS sets it on every write.
   void markArchived(int fd);
-  DosError storeAttributes(const std::string& hostPath, const struct stat& st,
-                           std::string_view hostName, std::uint8_t attrs);
+  DosError storeAttributes(const std::string& hostPath, const struct stat& st, std::string_view hostName,
+                           std::uint8_t attrs);
   DosError createFile(std::string_view path, std::uint8_t attrs, bool exclusive, std::uint16_t& handle);
   DosError newHandle(unique_fd fd, const std::string& hostPath, std::uint16_t& handle);
   dos_detail::OpenFile* file(std::uint16_t handle);

@@ -1,15 +1,14 @@
 // Drives mapped to host directories, a current directory per drive, and
 // the conversion of paths between the host and DOS.
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
-#include <cstring>
 
 #include "machine/dos/dos_impl.h"
 #include "machine/environment_number.h"
@@ -59,8 +58,8 @@ std::string currentHostDir() {
 
 // An absolute, lexically clean host path.
 std::string normalHost(std::string_view path) {
-  std::string full = (!path.empty() && path[0] == '/') ? std::string(path)
-                                                        : currentHostDir() + "/" + std::string(path);
+  std::string full =
+      (!path.empty() && path[0] == '/') ? std::string(path) : currentHostDir() + "/" + std::string(path);
   return joinHost(splitHost(full));
 }
 
@@ -101,7 +100,8 @@ std::string driveEntryProblem(std::string_view item, const std::map<char, std::s
   if (taken.count(char(std::toupper(static_cast<unsigned char>(item[0])))))
     return "the drive is mapped twice";
   struct stat st {};
-  if (stat(dir.c_str(), &st) != 0) return "the directory cannot be used: " + std::string(std::strerror(errno));
+  if (stat(dir.c_str(), &st) != 0)
+    return "the directory cannot be used: " + std::string(std::strerror(errno));
   if (!S_ISDIR(st.st_mode)) return "it is not a directory";
   return {};
 }
@@ -391,8 +391,7 @@ DosError Dos::Impl::hostToDos(std::string_view hostPathText, DosText& out) {
     loc = Location{std::uint8_t(letter - 'A'), {}, {}, {}};
   }
   out = std::string(1, char('A' + loc.drive)) + ":\\";
-  for (std::size_t i = 0; i < loc.shortNames.size(); ++i)
-    out += (i ? "\\" : "") + loc.shortNames[i];
+  for (std::size_t i = 0; i < loc.shortNames.size(); ++i) out += (i ? "\\" : "") + loc.shortNames[i];
   if (!leafShort.empty()) out += (loc.shortNames.empty() ? "" : "\\") + leafShort;
   return DosError::Ok;
 }
@@ -502,8 +501,6 @@ void Dos::restoreAutomaticDrives(const std::map<char, std::string>& drives) {
   }
 }
 
-void Dos::setAutomaticDrivesHook(std::function<void()> hook) {
-  impl_->automaticDrivesHook = std::move(hook);
-}
+void Dos::setAutomaticDrivesHook(std::function<void()> hook) { impl_->automaticDrivesHook = std::move(hook); }
 
 }  // namespace kd

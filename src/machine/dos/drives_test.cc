@@ -28,10 +28,18 @@ TEST_F(DrivesTest, ChangeDirAcceptsTheDosForms) {
   tree.dir("alpha");
   tree.dir("alpha/beta");
   boot();
-  struct Case { const char* path; const char* expected; };
-  for (auto [path, expected] : std::initializer_list<Case>{
-           {"C:\\ALPHA\\BETA", "ALPHA\\BETA"}, {"..", "ALPHA"}, {".", "ALPHA"}, {"beta", "ALPHA\\BETA"},
-           {"\\", ""}, {"alpha/beta", "ALPHA\\BETA"}, {"..\\..\\alpha", "ALPHA"}, {"C:\\", ""}}) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  for (auto [path, expected] : std::initializer_list<Case>{{"C:\\ALPHA\\BETA", "ALPHA\\BETA"},
+                                                           {"..", "ALPHA"},
+                                                           {".", "ALPHA"},
+                                                           {"beta", "ALPHA\\BETA"},
+                                                           {"\\", ""},
+                                                           {"alpha/beta", "ALPHA\\BETA"},
+                                                           {"..\\..\\alpha", "ALPHA"},
+                                                           {"C:\\", ""}}) {
     ASSERT_EQ(dos->changeDir(path), DosError::Ok) << path;
     EXPECT_EQ(cwd(*dos), expected) << path;
   }

@@ -1,12 +1,11 @@
 // Handles and names: create, open, read, write, seek, close, file times,
 // delete, make and remove directory, rename and the block rename.
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 #include <unordered_set>
 
 #include "machine/dos/dos_impl.h"
@@ -51,13 +50,21 @@ DosError errnoToDos(int err, DosError fallback) {
   switch (err) {
     case ENOENT: return DosError::FileNotFound;
     case ENOTDIR: return DosError::PathNotFound;
-    case EACCES: case EPERM: case EISDIR: case ENOTEMPTY: case EEXIST: case EBUSY:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+    case EBUSY:
     case EINVAL: return DosError::AccessDenied;
     case EROFS: return DosError::WriteProtected;
-    case EMFILE: case ENFILE: return DosError::TooManyOpenFiles;
+    case EMFILE:
+    case ENFILE: return DosError::TooManyOpenFiles;
     case EXDEV: return DosError::NotSameDevice;
     case ENAMETOOLONG: return DosError::PathTooLong;
-    case ENOSPC: case EIO: case EDQUOT: return DosError::GeneralFailure;
+    case ENOSPC:
+    case EIO:
+    case EDQUOT: return DosError::GeneralFailure;
     default: return fallback;
   }
 }
@@ -94,7 +101,8 @@ DosError Dos::createNew(std::string_view path, std::uint8_t attrs, std::uint16_t
   return impl_->createFile(path, attrs, true, handle);
 }
 
-DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool exclusive, std::uint16_t& handle) {
+DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool exclusive,
+                               std::uint16_t& handle) {
   Impl& d = *this;
   Leaf leaf;
   if (DosError e = d.resolveLeaf(path, leaf); !ok(e)) return e;
@@ -224,7 +232,8 @@ DosError Dos::remove(std::string_view path) {
   if (leaf.isDirRef) return DosError::AccessDenied;
   std::string dir = d.hostPath(leaf.dir);
   std::string host = join(dir, leaf.slot()->host());
-  struct stat lst {}, st {};
+  struct stat lst {
+  }, st{};
   if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
   bool target = stat(host.c_str(), &st) == 0;
   // A link goes by itself, whatever it points to; a directory never.
@@ -353,7 +362,10 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (d.attributesOf(host, st, s.host()) & (attr::Hidden | attr::System)) continue;
     std::string name = blockName(fields, newFields), newHost;
-    if (name == s.shortName) { ++renamed; continue; }
+    if (name == s.shortName) {
+      ++renamed;
+      continue;
+    }
     if (taken.count(name) || !plainHostName(d.cp, name, newHost) ||
         renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, join(hostDir, newHost).c_str(), RENAME_NOREPLACE) != 0) {
       ++failed;

@@ -111,7 +111,7 @@ TEST_F(FilesTest, FileTimesArePackedDosTimes) {
 TEST_F(FilesTest, TimesOutsideDosAreClamped) {
   tree.file("old");
   tree.file("new");
-  timespec old[2] = {{0, UTIME_OMIT}, {100, 0}};                 // 1970
+  timespec old[2] = {{0, UTIME_OMIT}, {100, 0}};                     // 1970
   timespec late[2] = {{0, UTIME_OMIT}, {time_t(4'500'000'000), 0}};  // 2112
   ASSERT_EQ(utimensat(AT_FDCWD, tree.path("old").c_str(), old, 0), 0);
   ASSERT_EQ(utimensat(AT_FDCWD, tree.path("new").c_str(), late, 0), 0);

@@ -1,13 +1,12 @@
 // 4B00h through the command interpreter: the user's shell runs the line,
 // and the directory it ends in becomes the current drive and directory.
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "base/unique_fd.h"
 #include "machine/dos/dos_impl.h"
@@ -123,7 +122,8 @@ DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
   c.reportFd = reportOut.get();
   c.execFd = execOut.get();
   if (d.hooks.before) d.hooks.before();
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);

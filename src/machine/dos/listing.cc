@@ -1,12 +1,11 @@
 #include "machine/dos/listing.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <time.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace kd::dos_detail {
 
@@ -153,7 +152,8 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   std::string text;
   store.forEachEntry([&](std::string_view name, unsigned char type) {
     // ASCII is the same in every code page: most names need no converting.
-    bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     bool textOk = ascii || cp_.fromHost(name, text);
     if (ascii || text == name) {
       listing->names.emplace_back(name.data(), name.size(), textOk, false, 0, type);
@@ -238,7 +238,8 @@ void ListingCache::added(const std::string& hostDir, std::string_view host, unsi
   if (!c) return forget(hostDir);
   c->storage.push_back(std::move(bytes));
   c->names.push_back(slot);
-  c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1), own ? ShortTable::Kept : ShortTable::Alias);
+  c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1),
+                 own ? ShortTable::Kept : ShortTable::Alias);
   keep(hostDir, std::move(c));
 }
 

@@ -1,15 +1,14 @@
 // The names of one host directory with their DOS names, read once and kept
 // while the directory is unchanged (same device, inode, mtime and ctime).
 #pragma once
-#include <sys/types.h>
-#include <time.h>
-
 #include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <time.h>
 #include <unordered_map>
 #include <vector>
 
@@ -27,8 +26,8 @@ struct DirStamp {
 
 struct Listing {
   DirStamp stamp;
-  bool racy = false;                 // changed too recently to trust the stamp
-  std::vector<NameSlot> names;       // host directory order
+  bool racy = false;            // changed too recently to trust the stamp
+  std::vector<NameSlot> names;  // host directory order
   ShortTable byShort;
   // The stored attribute bits last read for each name, trusted while the
   // inode's ctime (which every change of an extended attribute moves)

@@ -1,11 +1,10 @@
 // The long-file-name functions: true version 7, volume information, the
 // long path form, and making and renaming entries under real host names.
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "machine/dos/dos_impl.h"
 
@@ -92,7 +91,8 @@ static DosError longRenameTo(Dos::Impl& d, std::string_view from, std::string_vi
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + std::string(b.slot()->host());
     std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host());
-    struct stat sd {}, ss {};
+    struct stat sd {
+    }, ss{};
     if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
     if (!S_ISREG(sd.st_mode) || (sd.st_dev == ss.st_dev && sd.st_ino == ss.st_ino))
       return DosError::AccessDenied;

@@ -122,7 +122,8 @@ TEST_F(BlockRenameTest, OnlyPlainFiles) {
 TEST_F(LongNamesTest, TheHostPathFormShowsEveryNameAsTheCodePageAllows) {
   tree.dir("a long directory");
   tree.file("a long directory/\xE6\x97\xA5\xE6\x9C\xAC.txt");  // not in code page 437
-  tree.file("a long directory/\xFF\xFE" "bad.txt");                // not UTF-8 at all
+  tree.file("a long directory/\xFF\xFE"
+            "bad.txt");  // not UTF-8 at all
   tree.file("a long directory/caf\xC3\xA9 menu.txt");
   boot();
   std::string dir = "C:\\" + names("C:\\*.*", 0x10)[0] + "\\";

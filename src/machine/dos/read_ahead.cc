@@ -21,8 +21,8 @@ bool ReadAhead::make(std::size_t i, std::string& scratch) {
   if (!s.state.compare_exchange_strong(expected, Working, std::memory_order_acquire)) return false;
   const NameSlot& n = cursor_.listing->names[i];
   scratch.assign(n.host());
-  s.record = dos_.recordFor(cursor_.dirFd.get(), cursor_.hostDir, scratch, n.type(), n.shortName,
-                            &s.found, cursor_.listing->storedAttr(i));
+  s.record = dos_.recordFor(cursor_.dirFd.get(), cursor_.hostDir, scratch, n.type(), n.shortName, &s.found,
+                            cursor_.listing->storedAttr(i));
   s.state.store(Done, std::memory_order_release);
   return true;
 }

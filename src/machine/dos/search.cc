@@ -1,12 +1,11 @@
 // Find first / find next: entries in host directory order under the DOS
 // attribute rules, "." and ".." below a root, the volume label in a root.
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/read_ahead.h"
@@ -39,8 +38,9 @@ std::string labelFor(const std::string& root) {
 
 // The record of one entry, stat'ed relative to its open directory: a
 // symbolic link shows its target, a dangling one lists as a plain file.
-FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std::string& name, unsigned char type,
-                                std::string_view dosName, bool* found, Listing::StoredAttr* cache) {
+FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std::string& name,
+                                unsigned char type, std::string_view dosName, bool* found,
+                                Listing::StoredAttr* cache) {
   FindRecord r;
   struct stat st {};
   bool linked = type == DT_LNK;
@@ -61,7 +61,8 @@ FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std
   if (!cache || !cache->get(ctime, r.attr)) {
     char blob[256];
     ssize_t n = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)
-                    ? -1 : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
+                    ? -1
+                    : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
     r.attr = attributesFrom(st, name, blob, n);
     if (cache) cache->set(settled(ctime) ? ctime : -1, r.attr);
   }

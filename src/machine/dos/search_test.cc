@@ -12,8 +12,7 @@ TEST_F(SearchTest, CountsTheSearchesStarted) {
   FindRecord r;
   EXPECT_EQ(dos->searchesStarted(), 0u);
   ASSERT_EQ(dos->findFirst("*.*", 0x37, s, r), DosError::Ok);
-  while (ok(dos->findNext(s, r))) {
-  }
+  while (ok(dos->findNext(s, r))) {}
   EXPECT_EQ(dos->searchesStarted(), 1u);
   dos->findFirst("NOSUCH\\*.*", 0x37, s, r);
   EXPECT_EQ(dos->searchesStarted(), 2u);
@@ -26,18 +25,20 @@ TEST_F(SearchTest, AttributeRulesOfTheSearch) {
   tree.dir("sub/inner");
   ASSERT_EQ(mkfifo(tree.path("sub/fifo").c_str(), 0644), 0);
   boot();
-  struct Case { std::uint16_t attrs; std::set<std::string> expected; };
+  struct Case {
+    std::uint16_t attrs;
+    std::set<std::string> expected;
+  };
   auto all = names("SUB\\*.*", 0x3F);
   std::string hidden = *std::find_if(all.begin(), all.end(),
                                      [](const std::string& n) { return n.find('~') != std::string::npos; });
-  for (const auto& c : std::vector<Case>{
-           {0x00, {"PLAIN.TXT"}},
-           {0x01, {"PLAIN.TXT"}},
-           {0x02, {"PLAIN.TXT", hidden}},
-           {0x04, {"PLAIN.TXT", "FIFO"}},
-           {0x10, {".", "..", "PLAIN.TXT", "INNER"}},
-           {0x08, {}},
-           {0x37, {".", "..", "PLAIN.TXT", "INNER", "FIFO", hidden}}}) {
+  for (const auto& c : std::vector<Case>{{0x00, {"PLAIN.TXT"}},
+                                         {0x01, {"PLAIN.TXT"}},
+                                         {0x02, {"PLAIN.TXT", hidden}},
+                                         {0x04, {"PLAIN.TXT", "FIFO"}},
+                                         {0x10, {".", "..", "PLAIN.TXT", "INNER"}},
+                                         {0x08, {}},
+                                         {0x37, {".", "..", "PLAIN.TXT", "INNER", "FIFO", hidden}}}) {
     EXPECT_EQ(nameSet("SUB\\*.*", c.attrs), c.expected) << std::hex << c.attrs;
   }
 }
@@ -132,7 +133,8 @@ class ReadAheadTest : public SearchTest {
     SearchTest::SetUp();
     tree.dir("big");
     for (int i = 0; i < 400; ++i) {
-      std::string name = i % 3 ? "Long file name " + std::to_string(i) + ".text" : "F" + std::to_string(i) + ".TXT";
+      std::string name =
+          i % 3 ? "Long file name " + std::to_string(i) + ".text" : "F" + std::to_string(i) + ".TXT";
       if (i % 11 == 0) {
         tree.dir("big/" + name);
         continue;
@@ -148,7 +150,8 @@ class ReadAheadTest : public SearchTest {
     boot();
     for (int i = 0; i < 400; i += 6) {  // stored bits on some of the 8.3 files
       if (i % 11 == 0) continue;
-      ASSERT_EQ(dos->setAttributes("BIG\\F" + std::to_string(i) + ".TXT", attr::Hidden | attr::System), DosError::Ok)
+      ASSERT_EQ(dos->setAttributes("BIG\\F" + std::to_string(i) + ".TXT", attr::Hidden | attr::System),
+                DosError::Ok)
           << i;
     }
   }
@@ -171,14 +174,18 @@ class ReadAheadTest : public SearchTest {
 };
 
 TEST_F(ReadAheadTest, ThreadsFindWhatOneFinds) {
-  struct Case { const char* spec; std::uint16_t attrs; };
+  struct Case {
+    const char* spec;
+    std::uint16_t attrs;
+  };
   const Case cases[] = {{"BIG\\*.*", 0x37}, {"BIG\\*.*", 0x00}, {"BIG\\*.TXT", 0x06}, {"BIG\\L*.*", 0x10}};
   std::vector<std::vector<Found>> alone;
   readAheadFrom = SIZE_MAX;
   boot();
   for (const Case& c : cases) alone.push_back(search(c.spec, c.attrs));
   ASSERT_GT(alone[0].size(), 400u);
-  auto hidden = std::count_if(alone[0].begin(), alone[0].end(), [](const Found& f) { return f.attr & attr::Hidden; });
+  auto hidden =
+      std::count_if(alone[0].begin(), alone[0].end(), [](const Found& f) { return f.attr & attr::Hidden; });
   EXPECT_GT(hidden, 10);
   readAheadFrom = 1;
   for (unsigned threads : {1u, 3u}) {

@@ -29,7 +29,7 @@ bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x8
 // The single-byte characters above 7Fh that a name may hold.
 bool isHighNameChar(unsigned char c, const CodePage& cp) {
   if (cp.doubleByte()) return c >= 0xA1 && c <= 0xDF;  // half-width katakana
-  return c != 0xFF;                                     // 0FFh looks like a blank
+  return c != 0xFF;                                    // 0FFh looks like a blank
 }
 
 // Checks one field (base or extension) character by character.
@@ -38,8 +38,7 @@ bool isNameField(std::string_view field, std::size_t most, const CodePage& cp) {
   for (std::size_t i = 0; i < field.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(field[i]);
     if (cp.isLead(c)) {
-      if (i + 1 >= field.size() || !isTrailByte(static_cast<unsigned char>(field[i + 1])))
-        return false;
+      if (i + 1 >= field.size() || !isTrailByte(static_cast<unsigned char>(field[i + 1]))) return false;
       ++i;
     } else if (c < 0x80 ? !isAsciiNameChar(c) : !isHighNameChar(c, cp)) {
       return false;
@@ -74,7 +73,10 @@ bool isShortName(std::string_view text, const CodePage& cp) {
   if (cp.doubleByte()) {  // a dot can never be a second byte, but be exact
     dot = std::string_view::npos;
     for (std::size_t i = 0; i < text.size(); i += cp.charLength(text, i))
-      if (text[i] == '.') { dot = i; break; }
+      if (text[i] == '.') {
+        dot = i;
+        break;
+      }
   }
   if (dot == std::string_view::npos) return isNameField(text, 8, cp);
   return isNameField(text.substr(0, dot), 8, cp) && isNameField(text.substr(dot + 1), 3, cp);
@@ -103,9 +105,7 @@ bool isLongName(std::string_view text, const CodePage& cp) {
   return true;
 }
 
-bool hasWildcards(std::string_view text) {
-  return text.find_first_of("*?") != std::string_view::npos;
-}
+bool hasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp) {
   // Three lead characters leave 36^4 aliases per lead and extension; after
@@ -284,7 +284,8 @@ void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& 
   std::uint32_t next = 0;
   auto fill = [&] {
     for (; !upcoming.full() && next < slots.size(); ++next)
-      if (ownCandidate(slots[next], cp)) upcoming.push(next, ShortTable::hashOf(slots[next].shortName), table);
+      if (ownCandidate(slots[next], cp))
+        upcoming.push(next, ShortTable::hashOf(slots[next].shortName), table);
   };
   for (fill(); !upcoming.empty(); fill()) {
     auto [i, hash] = upcoming.pop();

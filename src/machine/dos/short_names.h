@@ -58,11 +58,17 @@ class NameSlot {
   // bytes. type is the directory entry's type (DT_DIR ...).
   NameSlot(const char* bytes, std::size_t hostSize, bool textOk, bool textApart, std::size_t textSize,
            unsigned char type)
-      : bytes_(bytes), hostSize_(std::uint8_t(hostSize)), textSize_(std::uint8_t(textApart ? textSize : 0)),
-        textOk_(textOk), textApart_(textApart), type_(type & 0xF) {}
+      : bytes_(bytes),
+        hostSize_(std::uint8_t(hostSize)),
+        textSize_(std::uint8_t(textApart ? textSize : 0)),
+        textOk_(textOk),
+        textApart_(textApart),
+        type_(type & 0xF) {}
   std::string_view host() const { return {bytes_, hostSize_}; }  // exact host bytes
   // The code-page form, when convertible (textOk).
-  std::string_view text() const { return textApart_ ? std::string_view(bytes_ + hostSize_, textSize_) : host(); }
+  std::string_view text() const {
+    return textApart_ ? std::string_view(bytes_ + hostSize_, textSize_) : host();
+  }
   bool textOk() const { return textOk_; }
   unsigned char type() const { return type_; }
 

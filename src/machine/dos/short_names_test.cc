@@ -93,14 +93,20 @@ std::uint64_t digestOf(const std::map<std::string, std::string>& a) {
 
 TEST(ShortNames, AliasesStayWhatTheyWere) {
   CodePage cp(437);
-  auto a = aliases({"Program Files", "readme.txt", "README.TXT", "Readme.Txt", ".bashrc", "a.b.c.d",
-                    "CON", "caf\xC3\xA9.txt", "bad\xFF", "x", "very long name with spaces.html"},
+  auto a = aliases({"Program Files", "readme.txt", "README.TXT", "Readme.Txt", ".bashrc", "a.b.c.d", "CON",
+                    "caf\xC3\xA9.txt", "bad\xFF", "x", "very long name with spaces.html"},
                    cp);
-  std::map<std::string, std::string> expected = {
-      {".bashrc", "BAS4JN~O"}, {"CON", "CONXCD~H"}, {"Program Files", "PRONPO~4"},
-      {"README.TXT", "README.TXT"}, {"Readme.Txt", "REAUNQ~K.TXT"}, {"a.b.c.d", "ABCLCI~V.D"},
-      {"bad\xFF", "BADZI4~E"}, {"caf\xC3\xA9.txt", "CAF\x90.TXT"}, {"readme.txt", "REAN4C~N.TXT"},
-      {"very long name with spaces.html", "VERI3S~8.HTM"}, {"x", "X"}};
+  std::map<std::string, std::string> expected = {{".bashrc", "BAS4JN~O"},
+                                                 {"CON", "CONXCD~H"},
+                                                 {"Program Files", "PRONPO~4"},
+                                                 {"README.TXT", "README.TXT"},
+                                                 {"Readme.Txt", "REAUNQ~K.TXT"},
+                                                 {"a.b.c.d", "ABCLCI~V.D"},
+                                                 {"bad\xFF", "BADZI4~E"},
+                                                 {"caf\xC3\xA9.txt", "CAF\x90.TXT"},
+                                                 {"readme.txt", "REAN4C~N.TXT"},
+                                                 {"very long name with spaces.html", "VERI3S~8.HTM"},
+                                                 {"x", "X"}};
   EXPECT_EQ(a, expected);
   std::vector<std::string> hosts;
   for (int i = 0; i < 60000; ++i) hosts.push_back("document number " + std::to_string(i) + ".text");
@@ -167,7 +173,11 @@ TEST(ShortNames, JapaneseLongNamesKeepTheirLeadingCharacters) {
 
 TEST(ShortNames, ValidityOfShortAndLongNames) {
   CodePage cp(437), sj(932);
-  struct Case { const char* text; bool shortName; bool longName; };
+  struct Case {
+    const char* text;
+    bool shortName;
+    bool longName;
+  };
   for (auto c : std::initializer_list<Case>{{"FOO.TXT", true, true},
                                             {"FOOBARBAZ", false, true},
                                             {"A.TEXT", false, true},
@@ -194,11 +204,27 @@ class AwkwardNames : public DosTest {};
 // Every awkward host name lists under its own DOS name and resolves back
 // to its own file.
 TEST_F(AwkwardNames, ListAliasAndResolveEachToItsOwnFile) {
-  std::vector<std::string> hosts = {
-      "with\nnewline", "tab\there", "\x01\x02", "bad\xff\xfeutf8", std::string(255, 'n'),
-      "\xe6\x97\xa5\xe6\x9c\xac.txt", "back\\slash", "a:b", "star*", "CON", "nul.txt",
-      ".bashrc", "trailing.", "x..y", "  spaces", "a", "A", "readme.TXT", "README.txt",
-      "caf\xc3\xa9", "Caf\xc3\xa9"};
+  std::vector<std::string> hosts = {"with\nnewline",
+                                    "tab\there",
+                                    "\x01\x02",
+                                    "bad\xff\xfeutf8",
+                                    std::string(255, 'n'),
+                                    "\xe6\x97\xa5\xe6\x9c\xac.txt",
+                                    "back\\slash",
+                                    "a:b",
+                                    "star*",
+                                    "CON",
+                                    "nul.txt",
+                                    ".bashrc",
+                                    "trailing.",
+                                    "x..y",
+                                    "  spaces",
+                                    "a",
+                                    "A",
+                                    "readme.TXT",
+                                    "README.txt",
+                                    "caf\xc3\xa9",
+                                    "Caf\xc3\xa9"};
   for (std::size_t i = 0; i < hosts.size(); ++i) tree.file(hosts[i], "content " + std::to_string(i));
   for (int cp : {437, 932}) {
     boot(cp);

@@ -7,21 +7,35 @@ namespace {
 
 TEST(Wildcards, MatchAsDosMatchesEightThreeFields) {
   dos_detail::CodePage cp(437);
-  struct Case { const char* pattern; const char* name; bool match; };
-  for (auto c : std::initializer_list<Case>{
-           {"*.*", "FOO.TXT", true},     {"*.*", "FOO", true},
-           {"*", "FOO", true},           {"*", "FOO.TXT", false},  // "*" is not "*.*"
-           {"*.TXT", "FOO.TXT", true},   {"*.TXT", "FOO.TX", false},
-           {"F?O.*", "FOO.C", true},     {"F?O.*", "FO.C", false},
-           {"FOO?.*", "FOO.C", true},    // "?" matches the padding
-           {"????????.???", "A.B", true},
-           {"F*X.TXT", "FOOBAR.TXT", true},  // what follows "*" in a field is ignored
-           {"*.T*", "A.TXT", true},      {"*.T*", "A.C", false},
-           {"foo.txt", "FOO.TXT", true}, {"FOO.", "FOO", true},
-           {"FOO.", "FOO.TXT", false},   {"*.", "FOO", true},
-           {"*.", "FOO.TXT", false},     {"*.*", ".", true},
-           {"*.*", "..", true},          {"?", "A", true},
-           {"?", "AB", false},           {"LONGNAMEX.TXT", "LONGNAME.TXT", true}}) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  for (auto c :
+       std::initializer_list<Case>{{"*.*", "FOO.TXT", true},
+                                   {"*.*", "FOO", true},
+                                   {"*", "FOO", true},
+                                   {"*", "FOO.TXT", false},  // "*" is not "*.*"
+                                   {"*.TXT", "FOO.TXT", true},
+                                   {"*.TXT", "FOO.TX", false},
+                                   {"F?O.*", "FOO.C", true},
+                                   {"F?O.*", "FO.C", false},
+                                   {"FOO?.*", "FOO.C", true},  // "?" matches the padding
+                                   {"????????.???", "A.B", true},
+                                   {"F*X.TXT", "FOOBAR.TXT", true},  // what follows "*" in a field is ignored
+                                   {"*.T*", "A.TXT", true},
+                                   {"*.T*", "A.C", false},
+                                   {"foo.txt", "FOO.TXT", true},
+                                   {"FOO.", "FOO", true},
+                                   {"FOO.", "FOO.TXT", false},
+                                   {"*.", "FOO", true},
+                                   {"*.", "FOO.TXT", false},
+                                   {"*.*", ".", true},
+                                   {"*.*", "..", true},
+                                   {"?", "A", true},
+                                   {"?", "AB", false},
+                                   {"LONGNAMEX.TXT", "LONGNAME.TXT", true}}) {
     EXPECT_EQ(dos_detail::wildMatch(c.pattern, c.name, cp), c.match) << c.pattern << " " << c.name;
   }
 }
