@@ -324,6 +324,9 @@ int companion(const Options& options, const Workspace& ws, const StateHandle& st
       writeCdFile(options.cdFile, resident.exitDirectory());
       return code;
     }
+    // The line runs where the filer stood when it handed it over.
+    std::string here = resident.exitDirectory();
+    if (!here.empty() && isDirectory(here)) (void)!chdir(here.c_str());
     runPendingCommand(ws, resident.handOver().pendingCommand.str(), terminal);
     if (gTerminated) return 128 + gTerminated;  // hung up while the command ran
     program.resize(1);

@@ -141,5 +141,24 @@ TEST(ExecSession, AnAssociationMarkedFilesInPassesAndAShellLine) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// r starts in another directory than the window's: a handed-over line
+// still runs in the directory the filer stood in.
+TEST(ExecSession, AHandedOverLineRunsInTheFilersDirectory) {
+  ExecSession run;
+  PtyOptions o = run.options();
+  o.cwd = run.root / "home";
+  PtySession s(o);
+  ASSERT_TRUE(s.waitForText("the Zorva's Filer")) << s.screen().text();
+  ASSERT_TRUE(moveCursorTo(s, listed("C"))) << s.screen().text();
+  s.type(kEnter);  // the association of .TXT: cat $C > shown.txt
+  ASSERT_TRUE(s.waitFor([&](const Screen&) { return slurp(run.root / "c/work/shown.txt") == "c.txt"; }))
+      << s.screen().text();
+  EXPECT_FALSE(fs::exists(run.root / "home/shown.txt"));
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return backAsItWas(sc, listed("C"), listed("SHOWN")); }))
+      << s.screen().text();
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
 }  // namespace
 }  // namespace kd::test

@@ -79,7 +79,10 @@ bool FitForHandOver(Filer& f, Run& run, std::string& line) {
   return true;
 }
 
+// The companion is another process: it runs the line in the directory the
+// filer stands in, which the machine leaves for it beside the block.
 [[noreturn]] void HandOver(Filer& f, std::string_view line) {
+  f.machine.recordExitDirectory();
   f.state().pendingCommand = line;
   f.state().runFlag = 1;
   throw FilerExit{exit_code::Quit};
