@@ -15,6 +15,7 @@
 #include "machine/dos/code_page.h"
 #include "machine/dos/dos.h"
 #include "machine/dos/listing.h"
+#include "machine/dos/resolved_dirs.h"
 
 namespace kd {
 
@@ -93,6 +94,7 @@ struct Dos::Impl {
   DosOptions options;
   dos_detail::CodePage cp;
   dos_detail::ListingCache listings;
+  dos_detail::ResolvedDirs resolved;  // the walks that need not be made again
   std::array<std::optional<dos_detail::Drive>, 26> drives;
   std::uint8_t current = 2;
   std::vector<char> newDrives;
@@ -115,9 +117,17 @@ struct Dos::Impl {
   std::string hostPath(std::uint8_t drive, const std::vector<std::string>& parts) const;
   std::string hostPath(const dos_detail::Location& loc) const { return hostPath(loc.drive, loc.host); }
   dos_detail::ParsedPath parse(std::string_view path) const;
-  // Walks the directories of parts[0..count) from the start place.
-  DosError walk(const dos_detail::ParsedPath& p, std::size_t count, dos_detail::Location& loc);
-  DosError resolveDir(std::string_view path, dos_detail::Location& loc);
+  // Walks the directories of parts[0..count) from the start place; seen
+  // gets the stamp of the directory at the end when the walk took one.
+  DosError walk(const dos_detail::ParsedPath& p, std::size_t count, dos_detail::Location& loc,
+                std::optional<dos_detail::DirStamp>* seen = nullptr);
+  DosError resolveDir(std::string_view path, dos_detail::Location& loc,
+                      std::optional<dos_detail::DirStamp>* seen = nullptr);
+  // The listing of a walked directory, by the stamp the walk took if any.
+  std::shared_ptr<const dos_detail::Listing> listingOf(const dos_detail::Location& dir,
+                                                       const std::optional<dos_detail::DirStamp>& seen) {
+    return listings.get(hostPath(dir), seen ? &*seen : nullptr);
+  }
   DosError resolveLeaf(std::string_view path, dos_detail::Leaf& leaf);
   DosError resolveExisting(std::string_view path, dos_detail::Leaf& leaf);
   // The DOS names of a drive's current directory, from the listings.

@@ -256,8 +256,25 @@ static bool parentOfAutoRoot(Dos::Impl& dos, Location& loc) {
   return ok(dos.walk(p, p.parts.size(), loc));
 }
 
-DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc) {
+// A name that is its host name's own upper-case 8.3 form: no name another
+// program adds beside it can take it, so a walk down such names may be
+// remembered.
+static bool standsFirm(const NameSlot& s, const std::string& part, const CodePage& cp) {
+  return s.ownName && s.textOk() && s.text() == s.host() && s.shortName == s.host() && cp.upper(part) == s.host();
+}
+
+DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, std::optional<DirStamp>* seen) {
   std::uint8_t d = driveOf(p);
+  bool firm = p.absolute && count > 0 && d < 26 && drives[d];
+  if (firm) {
+    std::vector<std::string> host;
+    DirStamp stamp;
+    if (resolved.recall(d, drives[d]->root, p.parts, count, host, stamp)) {
+      loc = Location{d, host, host, host};
+      if (seen) *seen = stamp;
+      return DosError::Ok;
+    }
+  }
   if (DosError e = driveReady(d); !ok(e)) return e;
   if (p.absolute)
     loc = Location{d, {}, {}, {}};
@@ -265,6 +282,7 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc) 
     return DosError::PathNotFound;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& part = p.parts[i];
+    if (part == "." || part == "..") firm = false;
     if (part == ".") continue;
     if (part == "..") {
       if (!loc.host.empty()) {
@@ -283,16 +301,18 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc) 
     unsigned char type = s.type();
     if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + std::string(s.host()))))
       return DosError::PathNotFound;
+    firm = firm && standsFirm(s, part, cp);
     loc.host.emplace_back(s.host());
     loc.shortNames.push_back(s.shortName.str());
     loc.longNames.push_back(longNameOf(s, cp));
   }
+  if (firm) resolved.remember(d, drives[d]->root, p.parts, count, loc.host);
   return DosError::Ok;
 }
 
-DosError Dos::Impl::resolveDir(std::string_view path, Location& loc) {
+DosError Dos::Impl::resolveDir(std::string_view path, Location& loc, std::optional<DirStamp>* seen) {
   ParsedPath p = parse(path);
-  return walk(p, p.parts.size(), loc);
+  return walk(p, p.parts.size(), loc, seen);
 }
 
 DosError Dos::Impl::resolveLeaf(std::string_view path, Leaf& leaf) {
@@ -302,9 +322,10 @@ DosError Dos::Impl::resolveLeaf(std::string_view path, Leaf& leaf) {
     leaf.isDirRef = true;
     return walk(p, p.parts.size(), leaf.dir);
   }
-  if (DosError e = walk(p, p.parts.size() - 1, leaf.dir); !ok(e)) return e;
+  std::optional<DirStamp> seen;
+  if (DosError e = walk(p, p.parts.size() - 1, leaf.dir, &seen); !ok(e)) return e;
   leaf.text = p.parts.back();
-  leaf.listing = listings.get(hostPath(leaf.dir));
+  leaf.listing = listingOf(leaf.dir, seen);
   if (!leaf.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   if (!hasWildcards(leaf.text)) leaf.index = leaf.listing->find(leaf.text, cp);
   return DosError::Ok;

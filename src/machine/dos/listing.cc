@@ -168,9 +168,12 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   return listing;
 }
 
-std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir) {
+std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known) {
   DirStamp stamp;
-  if (!stampOf(hostDir, stamp)) return nullptr;
+  if (known)
+    stamp = *known;
+  else if (!stampOf(hostDir, stamp))
+    return nullptr;
   auto it = map_.find(hostDir);
   if (it != map_.end() && it->second->stamp == stamp &&
       (!it->second->racy || nowNanos() < it->second->ownUntil)) {

@@ -77,7 +77,8 @@ class ListingCache {
  public:
   explicit ListingCache(const CodePage& cp) : cp_(cp) {}
   // The listing of a host directory, null when it cannot be read (errno set).
-  std::shared_ptr<const Listing> get(const std::string& hostDir);
+  // known: the directory's stamp, taken by the caller just now.
+  std::shared_ptr<const Listing> get(const std::string& hostDir, const DirStamp* known = nullptr);
   void forget(const std::string& hostDir);
   // After a change the machine made itself: the cached listing takes it in
   // without reading the directory again when no other name's alias can

@@ -128,8 +128,9 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
   if (DosError e = d.resolveExisting(like, model); !ok(e)) return e;
   if (model.isDirRef) return DosError::AccessDenied;
   t.host = std::string(model.slot()->host());
-  if (DosError e = d.resolveDir(toDir, t.dir); !ok(e)) return e;
-  t.listing = d.listings.get(d.hostPath(t.dir));
+  std::optional<DirStamp> seen;
+  if (DosError e = d.resolveDir(toDir, t.dir, &seen); !ok(e)) return e;
+  t.listing = d.listingOf(t.dir, seen);
   if (!t.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   t.index = t.listing->findHost(t.host);
   // Otherwise the entry DOS takes for the same name (another case of it):

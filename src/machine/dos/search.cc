@@ -115,12 +115,13 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   if (p.parts.empty() || p.trailingSeparator) return DosError::NoMoreFiles;
   std::string pattern = p.parts.back();
   Location dir;
-  if (DosError e = d.walk(p, p.parts.size() - 1, dir); !ok(e)) return e;
+  std::optional<DirStamp> seen;
+  if (DosError e = d.walk(p, p.parts.size() - 1, dir, &seen); !ok(e)) return e;
   if (!d.fitsDos(dir)) return DosError::PathTooLong;
 
   auto c = std::make_shared<FindCursor>();
   c->hostDir = d.hostPath(dir);
-  c->listing = d.listings.get(c->hostDir);
+  c->listing = d.listingOf(dir, seen);
   if (!c->listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!c->dirFd) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
@@ -150,9 +151,11 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   c->labelOnly = attrs == attr::Volume;
   if (!root && (attrs & attr::Directory) && !c->labelOnly) {
     for (const char* name : {".", ".."}) {
+      // A pattern that cannot match them spares their stat and attributes.
+      if (!matchFields(c->pattern, toFields(name, d.cp), d.cp)) continue;
       bool found = false;
       FindRecord r = d.recordFor(c->dirFd.get(), c->hostDir, name, DT_DIR, name, &found);
-      if (found && matchFields(c->pattern, toFields(name, d.cp), d.cp)) c->pending.push_back(r);
+      if (found) c->pending.push_back(r);
     }
   }
   // The threads that read ahead start before ".." and the label are

@@ -1,0 +1,36 @@
+// The directories that walks through paths found last, by names no other
+// entry of their parents can take from them: a later walk down the same
+// names needs one stat of the directory at the end, not one per component.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/dos/listing.h"
+
+namespace kd::dos_detail {
+
+class ResolvedDirs {
+ public:
+  // The host names that the components parts[0..count) from the root of a
+  // drive led to, when a walk found them and the host directory they name
+  // is still the same one (device and inode); stamp is its stamp now.
+  bool recall(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts, std::size_t count,
+              std::vector<std::string>& host, DirStamp& stamp);
+  void remember(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
+                std::size_t count, const std::vector<std::string>& host);
+
+ private:
+  struct Entry {
+    std::uint8_t drive = 0;
+    std::string root;
+    std::vector<std::string> parts, host;
+    DirStamp stamp;  // its device and inode are the ones compared
+  };
+  static constexpr std::size_t kKept = 8;  // a copy walks a source and a destination, a few calls each
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;  // the entry to replace
+};
+
+}  // namespace kd::dos_detail
