@@ -129,6 +129,7 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
   if (leaf.slot()) {
     d.listings.forget(dir);
   } else {
+    leaf.listing.reset();  // so the cached listing can take the name in place
     d.listings.added(dir, host.substr(host.rfind('/') + 1), DT_REG);
   }
   struct stat st {};

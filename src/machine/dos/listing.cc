@@ -237,8 +237,14 @@ void ListingCache::added(const std::string& hostDir, std::string_view host, unsi
   // A name another one shares (case twins, an alias met again) can move
   // other aliases: the directory is read again then.
   if (l.byShort.taken(slot.shortName)) return forget(hostDir);
-  auto c = copyOf(l, -1);
+  // A listing nobody else holds takes the name in place: a directory being
+  // filled by a copy is not copied once for every name.
+  std::shared_ptr<Listing> c = it->second.use_count() == 1 && l.byShort.roomFor(l.names.size())
+                                   ? it->second
+                                   : copyOf(l, -1);
   if (!c) return forget(hostDir);
+  c->byLong.clear();
+  c->longIndexBuilt = false;
   c->storage.push_back(std::move(bytes));
   c->names.push_back(slot);
   c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1),

@@ -76,6 +76,7 @@ DosError Dos::longMakeDir(std::string_view path) {
   if (!isLongName(name, d.cp) || !d.cp.toHost(name, host)) return DosError::PathNotFound;
   std::string dir = d.hostPath(leaf.dir);
   if (mkdir((dir + (dir.back() == '/' ? "" : "/") + host).c_str(), 0777) != 0) return errnoToDos(errno);
+  leaf.listing.reset();  // so the cached listing can take the name in place
   d.listings.added(dir, host, DT_DIR);
   return DosError::Ok;
 }
@@ -192,6 +193,7 @@ DosError Dos::createNamed(std::string_view toDir, std::string_view like, std::ui
   std::string host = dir + (dir.back() == '/' ? "" : "/") + t.host;
   unique_fd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
+  t.listing.reset();  // so the cached listing can take the name in place
   d.listings.added(dir, t.host, DT_REG);
   auto listing = d.listings.get(dir);
   long i = listing ? listing->findHost(t.host) : -1;

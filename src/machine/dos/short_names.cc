@@ -218,7 +218,8 @@ bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& 
   if (other.freed_) return false;  // a freed name's key is no longer known from its slot
   slots_ = &slots;
   freed_ = false;
-  entries_.assign(std::max<std::size_t>(16, slots.size() + 1 + (slots.size() + 1) / 4), Entry{});
+  // Half as many again: the names added after this one go in place.
+  entries_.assign(std::max<std::size_t>(16, (slots.size() + 1) * 3 / 2), Entry{});
   for (const Entry& e : other.entries_) {
     if (e.state() == Empty || long(e.index()) == removed) continue;
     if (e.state() != Kept && e.state() != Alias) return false;

@@ -130,10 +130,13 @@ class ShortTable {
   bool taken(const ShortName& key) const;
   // This table for a copy of its slots, with the slot at `removed` gone
   // (the later slots one place down); -1 removes nothing. Room is made
-  // for one more name. False for a table that holds freed names.
+  // for more names. False for a table that holds freed names.
   bool copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots, long removed);
   // A new slot's own name or alias, known not to be taken.
   void add(const ShortName& key, std::uint32_t index, State state);
+  // Whether add() may take one more name for slots this many, with the
+  // table no fuller than four fifths.
+  bool roomFor(std::size_t slots) const { return !freed_ && (slots + 1) * 5 <= entries_.size() * 4; }
   // Some name is freed (case twins without an exact upper-case one).
   bool hasFreedNames() const { return freed_; }
   void noteFreedName() { freed_ = true; }

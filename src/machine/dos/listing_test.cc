@@ -1,0 +1,35 @@
+#include "machine/dos/dos_fixture.h"
+
+namespace kd::testing_dos {
+namespace {
+
+class ListingCacheTest : public DosTest {};
+
+// The names the machine makes itself go into its cached listing one by
+// one, in place while nothing else holds it: every short name and alias
+// comes out as a fresh read of the directory gives it.
+TEST_F(ListingCacheTest, NamesMadeOneByOneGetTheNamesAFreshReadGives) {
+  tree.dir("FILL");
+  tree.file("FILL/FIRST.TXT");
+  tree.file("FILL/a long first name.txt");
+  boot();
+  ASSERT_EQ(nameSet("C:\\FILL\\*.*").size(), 4u);  // with "." and ".."
+  for (int i = 0; i < 300; ++i) {
+    std::uint16_t h = 0;
+    ASSERT_EQ(dos->create("C:\\FILL\\F" + std::to_string(i) + ".DAT", 0, h), DosError::Ok) << i;
+    ASSERT_EQ(dos->close(h), DosError::Ok);
+    ASSERT_EQ(dos->longMakeDir("C:\\FILL\\directory with a long name " + std::to_string(i)), DosError::Ok) << i;
+    if (i % 50 == 0) {
+      EXPECT_EQ(nameSet("C:\\FILL\\*.*").size(), std::size_t(4 + 2 * (i + 1))) << i;
+    }
+  }
+  auto made = names("C:\\FILL\\*.*");
+  std::set<std::string> madeSet(made.begin(), made.end());
+  EXPECT_EQ(madeSet.size(), made.size());  // unique
+  boot();
+  EXPECT_EQ(madeSet, nameSet("C:\\FILL\\*.*"));
+  EXPECT_EQ(madeSet.size(), 604u);
+}
+
+}  // namespace
+}  // namespace kd::testing_dos
