@@ -199,6 +199,11 @@ void ListingCache::forget(const std::string& hostDir) {
   order_.remove(hostDir);
 }
 
+std::shared_ptr<const Listing> ListingCache::dropped(const std::string& hostDir) {
+  forget(hostDir);
+  return nullptr;
+}
+
 std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l, long removed) {
   auto c = std::make_shared<Listing>();
   c->names = l.names;
@@ -211,19 +216,21 @@ std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l, long removed) {
 }
 
 // The changed listing, with the directory's stamp after the change.
-void ListingCache::keep(const std::string& hostDir, std::shared_ptr<Listing> changed) {
-  if (!changed || !stampOf(hostDir, changed->stamp)) return forget(hostDir);
+std::shared_ptr<const Listing> ListingCache::keep(const std::string& hostDir, std::shared_ptr<Listing> changed) {
+  if (!changed || !stampOf(hostDir, changed->stamp)) return dropped(hostDir);
   changed->racy = !settled(std::max(changed->stamp.mtime, changed->stamp.ctime));
   changed->ownUntil = nowNanos() + kRacyNanos;
   changed->storedAttrPages.resize((changed->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
-  map_[hostDir] = std::move(changed);
+  map_[hostDir] = changed;
+  return changed;
 }
 
-void ListingCache::added(const std::string& hostDir, std::string_view host, unsigned char type) {
+std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, std::string_view host,
+                                                   unsigned char type) {
   auto it = map_.find(hostDir);
-  if (it == map_.end()) return;
+  if (it == map_.end()) return nullptr;
   const Listing& l = *it->second;
-  if (host.size() > 255 || l.findHost(host) >= 0) return forget(hostDir);
+  if (host.size() > 255 || l.findHost(host) >= 0) return dropped(hostDir);
   std::string text;
   bool textOk = cp_.fromHost(host, text);
   bool apart = text != host;
@@ -236,20 +243,22 @@ void ListingCache::added(const std::string& hostDir, std::string_view host, unsi
   slot.ownName = own;
   // A name another one shares (case twins, an alias met again) can move
   // other aliases: the directory is read again then.
-  if (l.byShort.taken(slot.shortName)) return forget(hostDir);
+  if (l.byShort.taken(slot.shortName)) return dropped(hostDir);
   // A listing nobody else holds takes the name in place: a directory being
   // filled by a copy is not copied once for every name.
   std::shared_ptr<Listing> c = it->second.use_count() == 1 && l.byShort.roomFor(l.names.size())
                                    ? it->second
                                    : copyOf(l, -1);
-  if (!c) return forget(hostDir);
+  if (!c) return dropped(hostDir);
   c->byLong.clear();
   c->longIndexBuilt = false;
   c->storage.push_back(std::move(bytes));
   c->names.push_back(slot);
   c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1),
                  own ? ShortTable::Kept : ShortTable::Alias);
-  keep(hostDir, std::move(c));
+  order_.remove(hostDir);  // used just now, as a look-up would have it
+  order_.push_front(hostDir);
+  return keep(hostDir, std::move(c));
 }
 
 void ListingCache::removed(const std::string& hostDir, std::string_view host) {

@@ -82,8 +82,8 @@ class ListingCache {
   void forget(const std::string& hostDir);
   // After a change the machine made itself: the cached listing takes it in
   // without reading the directory again when no other name's alias can
-  // move by it; otherwise it is forgotten.
-  void added(const std::string& hostDir, std::string_view host, unsigned char type);
+  // move by it; otherwise it is forgotten. Returns the listing kept, if any.
+  std::shared_ptr<const Listing> added(const std::string& hostDir, std::string_view host, unsigned char type);
   void removed(const std::string& hostDir, std::string_view host);
   std::size_t reads() const { return reads_; }
 
@@ -91,7 +91,8 @@ class ListingCache {
   std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp);
   // A copy of a cached listing to change, without the slot at removed (-1: none).
   std::shared_ptr<Listing> copyOf(const Listing& l, long removed);
-  void keep(const std::string& hostDir, std::shared_ptr<Listing> changed);
+  std::shared_ptr<const Listing> keep(const std::string& hostDir, std::shared_ptr<Listing> changed);
+  std::shared_ptr<const Listing> dropped(const std::string& hostDir);  // forgets it: no listing
   const CodePage& cp_;
   std::unordered_map<std::string, std::shared_ptr<Listing>> map_;
   std::list<std::string> order_;  // most recently used first

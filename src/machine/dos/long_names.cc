@@ -194,8 +194,9 @@ DosError Dos::createNamed(std::string_view toDir, std::string_view like, std::ui
   unique_fd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
   t.listing.reset();  // so the cached listing can take the name in place
-  d.listings.added(dir, t.host, DT_REG);
-  auto listing = d.listings.get(dir);
+  // The listing that took the name was stamped just now.
+  auto listing = d.listings.added(dir, t.host, DT_REG);
+  if (!listing) listing = d.listings.get(dir);
   long i = listing ? listing->findHost(t.host) : -1;
   DosError e = i < 0 ? DosError::FileNotFound : DosError::Ok;
   if (ok(e)) made = listing->names[std::size_t(i)].shortName.str();

@@ -123,18 +123,20 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   c->hostDir = d.hostPath(dir);
   c->listing = d.listingOf(dir, seen);
   if (!c->listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  if (!hasWildcards(pattern) && pattern != "." && pattern != "..") {
+    // A plain name finds its entry by short or long name.
+    long i = c->listing->find(pattern, d.cp);
+    // None: nothing else can match it, and the directory need not be opened.
+    if (i < 0) return DosError::NoMoreFiles;
+    pattern = c->listing->names[std::size_t(i)].shortName.str();
+    // That entry alone is looked at, not every name of the directory.
+    c->index = std::size_t(i);
+    c->end = std::size_t(i) + 1;
+  }
   c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!c->dirFd) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
   bool root = dir.host.empty();
-  if (!hasWildcards(pattern) && pattern != "." && pattern != "..") {
-    // A plain name finds its entry by short or long name.
-    long i = c->listing->find(pattern, d.cp);
-    pattern = i < 0 ? std::string() : c->listing->names[std::size_t(i)].shortName.str();
-    // That entry alone is looked at, not every name of the directory.
-    c->index = i < 0 ? 0 : std::size_t(i);
-    c->end = i < 0 ? 0 : std::size_t(i) + 1;
-  }
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing
   if (root && (attrs & attr::Volume)) {
