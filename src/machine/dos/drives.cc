@@ -260,10 +260,12 @@ static bool parentOfAutoRoot(Dos::Impl& dos, Location& loc) {
 // program adds beside it can take it, so a walk down such names may be
 // remembered.
 static bool standsFirm(const NameSlot& s, const std::string& part, const CodePage& cp) {
-  return s.ownName && s.textOk() && s.text() == s.host() && s.shortName == s.host() && cp.upper(part) == s.host();
+  return s.ownName && s.textOk() && s.text() == s.host() && s.shortName == s.host() &&
+         cp.upper(part) == s.host();
 }
 
-DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, std::optional<DirStamp>* seen) {
+DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc,
+                         std::optional<DirStamp>* seen) {
   std::uint8_t d = driveOf(p);
   bool firm = p.absolute && count > 0 && d < 26 && drives[d];
   if (firm) {

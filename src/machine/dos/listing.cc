@@ -216,7 +216,8 @@ std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l, long removed) {
 }
 
 // The changed listing, with the directory's stamp after the change.
-std::shared_ptr<const Listing> ListingCache::keep(const std::string& hostDir, std::shared_ptr<Listing> changed) {
+std::shared_ptr<const Listing> ListingCache::keep(const std::string& hostDir,
+                                                  std::shared_ptr<Listing> changed) {
   if (!changed || !stampOf(hostDir, changed->stamp)) return dropped(hostDir);
   changed->racy = !settled(std::max(changed->stamp.mtime, changed->stamp.ctime));
   changed->ownUntil = nowNanos() + kRacyNanos;
@@ -246,9 +247,8 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   if (l.byShort.taken(slot.shortName)) return dropped(hostDir);
   // A listing nobody else holds takes the name in place: a directory being
   // filled by a copy is not copied once for every name.
-  std::shared_ptr<Listing> c = it->second.use_count() == 1 && l.byShort.roomFor(l.names.size())
-                                   ? it->second
-                                   : copyOf(l, -1);
+  std::shared_ptr<Listing> c =
+      it->second.use_count() == 1 && l.byShort.roomFor(l.names.size()) ? it->second : copyOf(l, -1);
   if (!c) return dropped(hostDir);
   c->byLong.clear();
   c->longIndexBuilt = false;

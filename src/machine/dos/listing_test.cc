@@ -18,7 +18,8 @@ TEST_F(ListingCacheTest, NamesMadeOneByOneGetTheNamesAFreshReadGives) {
     std::uint16_t h = 0;
     ASSERT_EQ(dos->create("C:\\FILL\\F" + std::to_string(i) + ".DAT", 0, h), DosError::Ok) << i;
     ASSERT_EQ(dos->close(h), DosError::Ok);
-    ASSERT_EQ(dos->longMakeDir("C:\\FILL\\directory with a long name " + std::to_string(i)), DosError::Ok) << i;
+    ASSERT_EQ(dos->longMakeDir("C:\\FILL\\directory with a long name " + std::to_string(i)), DosError::Ok)
+        << i;
     if (i % 50 == 0) {
       EXPECT_EQ(nameSet("C:\\FILL\\*.*").size(), std::size_t(4 + 2 * (i + 1))) << i;
     }

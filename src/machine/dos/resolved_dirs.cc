@@ -15,7 +15,8 @@ std::string joined(const std::string& root, const std::vector<std::string>& host
   return out;
 }
 
-bool sameParts(const std::vector<std::string>& kept, const std::vector<std::string>& parts, std::size_t count) {
+bool sameParts(const std::vector<std::string>& kept, const std::vector<std::string>& parts,
+               std::size_t count) {
   return kept.size() == count && std::equal(kept.begin(), kept.end(), parts.begin());
 }
 
@@ -35,8 +36,9 @@ bool ResolvedDirs::recall(std::uint8_t drive, const std::string& root, const std
   return false;
 }
 
-void ResolvedDirs::remember(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
-                            std::size_t count, const std::vector<std::string>& host) {
+void ResolvedDirs::remember(std::uint8_t drive, const std::string& root,
+                            const std::vector<std::string>& parts, std::size_t count,
+                            const std::vector<std::string>& host) {
   Entry e{drive, root, std::vector<std::string>(parts.begin(), parts.begin() + long(count)), host, {}};
   if (!stampOf(joined(root, host), e.stamp)) return;
   if (entries_.size() < kKept) return entries_.push_back(std::move(e));

@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <cstdio>
+#include <unistd.h>
 
 #include "machine/dos/dos_fixture.h"
 
