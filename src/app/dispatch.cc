@@ -137,7 +137,6 @@ void RunInternal(Filer& f, int row) {
     return;
   }
   f.infoAreaFree = false;
-  f.commandRunning = true;
   kTable[row].handler(f);
 }
 

@@ -33,8 +33,7 @@ void MainLoop(Filer& f) {
     f.state().lastPath = CurrentPath(f).view();
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
-    f.commandRunning = false;
-    if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f);
+    if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f, false);
     WaitWatchingTheSize(f);
     if (ScreenResized(f)) RedrawAfterResize(f);
     std::uint8_t key = WaitKey(f);

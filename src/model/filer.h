@@ -53,7 +53,6 @@ struct Filer {
   bool infoAreaFree = false;
   bool abortFlag = false;         // Esc at a question: the command's loops stop
   bool operationFailed = false;   // the last file operation failed
-  bool commandRunning = false;    // a command from a key runs (not the automatic display)
   bool beepAfterCommand = false;  // the dispatch beeps once the command is done
 
   // What the screens that pass keys on (the viewer, the help) need of the

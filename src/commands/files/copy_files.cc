@@ -38,9 +38,9 @@ void CopyCursorEntry(Filer& f) {
 void ReloadAfterCopy(Filer& f) {
   Window other = OtherWindow(f);
   f.state().win(other).setCursorRow(std::uint16_t(ListRows(f, other) - 1));
-  std::string spec = CurrentFile(f).str();
-  LoadWindow(f, kWindow1, spec);
-  LoadWindow(f, kWindow2, spec);
+  std::string cursorFile = CurrentFile(f).str();
+  LoadWindow(f, kWindow1, cursorFile);
+  LoadWindow(f, kWindow2, cursorFile);
 }
 
 void CopyFiles(Filer& f) {

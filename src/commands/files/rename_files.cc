@@ -49,9 +49,9 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
   if (HasWildcards(typed) || !ok(f.startup.longNames ? dos.longRename(from, typed) : dos.rename(from, typed)))
     return CannotRename(f);
   std::string full = ExpandPath(f, typed);
-  std::string spec = dir + ShortName(f, full);
-  f.state().win(CurrentWindow(f)).cursorFile = spec;
-  LoadWindow(f, CurrentWindow(f), spec);
+  std::string fullName = dir + ShortName(f, full);
+  f.state().win(CurrentWindow(f)).cursorFile = fullName;
+  LoadWindow(f, CurrentWindow(f), fullName);
 }
 
 void RenameNameOnly(Filer& f, const std::string& oldName) {

@@ -19,6 +19,7 @@ constexpr std::uint16_t kAnyEntry = 0x37;
 constexpr std::int64_t kEntryBytes = 32;  // a directory entry's own space
 
 struct TreeSize {
+  bool walk;  // the directories' trees are measured, not only counted
   std::uint64_t bytes = 0, files = 0, directories = 0;
 };
 
@@ -29,7 +30,7 @@ std::uint64_t Rounded(Filer& f, std::int64_t size) {
 // A directory and, for a command, everything below it; links count alone.
 void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
   ++t.directories;
-  if (!f.commandRunning || CtrlAltHeld(f)) return;
+  if (!t.walk || CtrlAltHeld(f)) return;
   std::int64_t entries = 0;
   FindState search;
   FindRecord r;
@@ -79,8 +80,8 @@ std::string PathText(Filer& f) {
   return text;
 }
 
-void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t used) {
-  TreeSize t;
+void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t used, bool walk) {
+  TreeSize t{walk};
   std::uint64_t marked = 0;
   for (const EntrySnapshot& e : list) {
     if (!e.marked || NeverHandled(e)) continue;
@@ -97,10 +98,10 @@ void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t 
   WriteText(f.screen, SummaryLine(t.bytes, used));
 }
 
-void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used) {
+void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used, bool walk) {
   std::uint64_t size = std::uint64_t(e.size);
   if (IsDirectory(e)) {
-    TreeSize t;
+    TreeSize t{walk};
     AddDirectory(f, DirectoryOf(f, e), t);
     size = t.bytes;
   }
@@ -111,7 +112,7 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used) {
 
 }  // namespace
 
-void ShowFileInfo(Filer& f) {
+void ShowFileInfo(Filer& f, bool measureTrees) {
   OpenMessageArea(f);
   ClearMessageArea(f);
   const WindowListing& l = f.listingOf(CurrentWindow(f));
@@ -126,13 +127,13 @@ void ShowFileInfo(Filer& f) {
     WriteLine(f.screen, tr("Path:    No files ..."));
     WriteText(f.screen, SummaryLine(0, used));
   } else if (anyMarked) {
-    ShowMarked(f, list, used);
+    ShowMarked(f, list, used, measureTrees);
   } else {
-    ShowCursorEntry(f, list[std::size_t(k - 1)], used);
+    ShowCursorEntry(f, list[std::size_t(k - 1)], used, measureTrees);
   }
   f.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
 }
 
-void FileInfo(Filer& f) { ShowFileInfo(f); }
+void FileInfo(Filer& f) { ShowFileInfo(f, true); }
 
 }  // namespace kd

@@ -7,9 +7,9 @@ namespace kd {
 
 struct Filer;
 
-// The routine of both; only a command (commandRunning) measures the
-// trees of directories.
-void ShowFileInfo(Filer& f);
+// The routine of both; only the command measures the trees of
+// directories, the display after each key counts them.
+void ShowFileInfo(Filer& f, bool measureTrees);
 void FileInfo(Filer& f);
 
 }  // namespace kd

@@ -22,6 +22,18 @@ std::string trimmedLongName(std::string_view text) {
 
 constexpr std::uint16_t kCasePreserved = 0x0002, kUnicodeOnDisk = 0x0004, kLongNames = 0x4000;
 
+// A file another may replace: a regular file, writable, and not the source
+// itself under another name (a replace would then lose the data).
+DosError CheckReplaceable(const std::string& dst, const std::string& src) {
+  struct stat sd {
+  }, ss{};
+  if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
+  if (!S_ISREG(sd.st_mode) || (sd.st_dev == ss.st_dev && sd.st_ino == ss.st_ino))
+    return DosError::AccessDenied;
+  if (!(sd.st_mode & S_IWUSR)) return DosError::AccessDenied;
+  return DosError::Ok;
+}
+
 }  // namespace
 
 void Dos::trueVersion(std::uint8_t& major, std::uint8_t& minor) const {
@@ -92,12 +104,7 @@ static DosError longRenameTo(Dos::Impl& d, std::string_view from, std::string_vi
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + std::string(b.slot()->host());
     std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host());
-    struct stat sd {
-    }, ss{};
-    if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
-    if (!S_ISREG(sd.st_mode) || (sd.st_dev == ss.st_dev && sd.st_ino == ss.st_ino))
-      return DosError::AccessDenied;
-    if (!(sd.st_mode & S_IWUSR)) return DosError::AccessDenied;
+    if (DosError e = CheckReplaceable(dst, src); !ok(e)) return e;
     host = b.slot()->host();  // the replaced file keeps its host name
   }
   return d.renameHost(a, b, host, replace);
@@ -159,12 +166,7 @@ DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::st
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + t.host;
     std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host());
-    struct stat sd {
-    }, ss{};
-    if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
-    if (!S_ISREG(sd.st_mode) || (sd.st_dev == ss.st_dev && sd.st_ino == ss.st_ino))
-      return DosError::AccessDenied;
-    if (!(sd.st_mode & S_IWUSR)) return DosError::AccessDenied;
+    if (DosError e = CheckReplaceable(dst, src); !ok(e)) return e;
   }
   return d.renameHost(a, b, t.host, replace);
 }

@@ -163,11 +163,11 @@ class ReadAheadTest : public SearchTest {
     bool link;
     friend bool operator==(const Found&, const Found&) = default;
   };
-  std::vector<Found> search(const std::string& spec, std::uint16_t attrs) {
+  std::vector<Found> search(const std::string& pattern, std::uint16_t attrs) {
     std::vector<Found> out;
     FindState s;
     FindRecord r;
-    for (DosError e = dos->findFirst(spec, attrs, s, r); ok(e); e = dos->findNext(s, r))
+    for (DosError e = dos->findFirst(pattern, attrs, s, r); ok(e); e = dos->findNext(s, r))
       out.push_back({r.name.str(), r.attr, r.time, r.size, r.link});
     return out;
   }
@@ -175,14 +175,14 @@ class ReadAheadTest : public SearchTest {
 
 TEST_F(ReadAheadTest, ThreadsFindWhatOneFinds) {
   struct Case {
-    const char* spec;
+    const char* pattern;
     std::uint16_t attrs;
   };
   const Case cases[] = {{"BIG\\*.*", 0x37}, {"BIG\\*.*", 0x00}, {"BIG\\*.TXT", 0x06}, {"BIG\\L*.*", 0x10}};
   std::vector<std::vector<Found>> alone;
   readAheadFrom = SIZE_MAX;
   boot();
-  for (const Case& c : cases) alone.push_back(search(c.spec, c.attrs));
+  for (const Case& c : cases) alone.push_back(search(c.pattern, c.attrs));
   ASSERT_GT(alone[0].size(), 400u);
   auto hidden =
       std::count_if(alone[0].begin(), alone[0].end(), [](const Found& f) { return f.attr & attr::Hidden; });
@@ -193,12 +193,12 @@ TEST_F(ReadAheadTest, ThreadsFindWhatOneFinds) {
     std::vector<std::vector<Found>> cold, warm;
     for (const Case& c : cases) {
       boot();  // nothing cached: each search reads every stored attribute
-      cold.push_back(search(c.spec, c.attrs));
+      cold.push_back(search(c.pattern, c.attrs));
     }
-    for (const Case& c : cases) warm.push_back(search(c.spec, c.attrs));
+    for (const Case& c : cases) warm.push_back(search(c.pattern, c.attrs));
     for (std::size_t k = 0; k < std::size(cases); ++k) {
-      EXPECT_EQ(cold[k], alone[k]) << threads << " " << cases[k].spec << " " << cases[k].attrs;
-      EXPECT_EQ(warm[k], alone[k]) << threads << " " << cases[k].spec << " " << cases[k].attrs;
+      EXPECT_EQ(cold[k], alone[k]) << threads << " " << cases[k].pattern << " " << cases[k].attrs;
+      EXPECT_EQ(warm[k], alone[k]) << threads << " " << cases[k].pattern << " " << cases[k].attrs;
     }
   }
 }
