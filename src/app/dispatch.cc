@@ -181,9 +181,8 @@ bool CommandKeys(Filer& f, std::uint8_t key, std::uint8_t mods, bool externalOnl
 void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (f.settings.on(sw::CommandMessage)) ShowCommandExecuting(f);
   DrawCursorLine(f, true);
-  bool handled = InternalLookup(f, key, mods) || ExternalLookup(f, key, mods);
-  if (handled && f.beepAfterCommand) Beep(f);
-  if (!handled) Beep(f);
+  bool handled = CommandKeys(f, key, mods, false);
+  if (!handled || f.beepAfterCommand) Beep(f);
   ClearBottomLine(f);
 }
 
