@@ -2,6 +2,7 @@
 // the second byte of a pair is left alone, since it may look like a letter.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "base/pstr.h"
 
@@ -17,5 +18,8 @@ void UpperCaseInPlace(PStr<N>& text, bool doubleByte) {
   UpperCaseInPlace(s, doubleByte);
   text = s;
 }
+
+// Equal but for the case of ASCII letters, as DOS compares names.
+bool SameText(std::string_view a, std::string_view b);
 
 }  // namespace kd

@@ -29,11 +29,6 @@ std::string_view FileNamePart(std::string_view fullName, bool doubleByte) {
   return fullName.substr(AfterLastBackslash(fullName, doubleByte)).substr(0, 12);
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return UpperByte(x) == UpperByte(y); });
-}
-
 // A window path is a drive letter, a colon and a backslash, and ends in a
 // backslash. A block left by an older or broken run may hold anything: a
 // missing final backslash is put back, anything else has no drive.

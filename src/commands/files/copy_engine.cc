@@ -52,7 +52,7 @@ void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::stri
     if ((r.attr & attr::Directory) && !r.link) {
       std::string made;
       if (!MakeTargetDirectory(f, tree.destination + to, tree.source + from + name, r.attr, made)) return;
-      CopyTree(f, tree, from + name + "\\", to + std::string(FileNamePart(made)) + "\\");
+      CopyTree(f, tree, from + name + "\\", to + std::string(FileNamePart(f, made)) + "\\");
       FinishTargetDirectory(f, made, r.attr);
     } else if (r.link || (r.attr & ~CopyMask(f)) == 0) {
       CopyOneFile(f, tree.source + from + name, tree.destination + to + name, tree.copied, &r);
@@ -63,8 +63,8 @@ void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::stri
 // The files a wildcard source names, each into the destination.
 void CopyMatches(Filer& f, const std::string& source, const std::string& destination, bool& copied) {
   std::string full = ExpandPath(f, source);
-  std::string dir(DirectoryPart(full));
-  bool intoDirectory = EndsInBackslash(destination);
+  std::string dir(DirectoryPart(f, full));
+  bool intoDirectory = EndsInBackslash(destination, f.doubleByte());
   FindState search;
   FindRecord r;
   for (DosError e = f.machine.dos.findFirst(full, CopyMask(f), search, r); ok(e);
@@ -85,9 +85,9 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
   DosText name;
   DosError e = DosError::Ok;
   if (f.startup.longNames) {
-    e = dos.makeDirNamed(dir, WithoutBackslash(source), name);
+    e = dos.makeDirNamed(dir, WithoutBackslash(f, source), name);
   } else {
-    name = std::string(FileNamePart(WithoutBackslash(source)));
+    name = std::string(FileNamePart(f, WithoutBackslash(f, source)));
     e = dos.makeDir(dir + name);
   }
   made = dir + name;
@@ -116,7 +116,7 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
     f.operationFailed = true;
     return;
   }
-  bool sourceIsDir = EndsInBackslash(source);
+  bool sourceIsDir = EndsInBackslash(source, f.doubleByte());
   FindRecord found;
   std::uint8_t sourceAttrs = attr::Directory;
   if (!sourceIsDir && !HasWildcards(source)) {
@@ -128,10 +128,10 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
     sourceAttrs = found.attr;
     if (found.link) {  // a link is copied as the link it is
       FindRecord there;
-      bool intoDir = EndsInBackslash(destination) ||
+      bool intoDir = EndsInBackslash(destination, f.doubleByte()) ||
                      (LookUp(f, destination, kAnyEntry, there) && (there.attr & attr::Directory));
-      std::string name(FileNamePart(source));
-      CopyOneFile(f, source, intoDir ? WithoutBackslash(destination) + "\\" + name : destination, copied);
+      std::string name(FileNamePart(f, source));
+      CopyOneFile(f, source, intoDir ? WithoutBackslash(f, destination) + "\\" + name : destination, copied);
       return;
     }
     if (found.attr & attr::Directory) {
@@ -139,12 +139,12 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
       sourceIsDir = true;
     }
   }
-  bool same = SameText(WithoutBackslash(destination), WithoutBackslash(source));
-  bool inside =
-      sourceIsDir && !same && (InsideOrSame(destination, source) || LeadsIntoSource(f, destination, source));
-  if (sourceIsDir && !same && SameFile(f, WithoutBackslash(destination), source)) same = true;
+  bool same = SameText(WithoutBackslash(f, destination), WithoutBackslash(f, source));
+  bool inside = sourceIsDir && !same &&
+                (InsideOrSame(f, destination, source) || LeadsIntoSource(f, destination, source));
+  if (sourceIsDir && !same && SameFile(f, WithoutBackslash(f, destination), source)) same = true;
   if (inside || (same && CopyOption(f) != 4)) return CannotCopy(f);
-  if (!EndsInBackslash(destination)) {
+  if (!EndsInBackslash(destination, f.doubleByte())) {
     FindRecord there;
     if (LookUp(f, destination, kAnyEntry, there)) {
       if (there.attr & attr::Directory) {
@@ -154,7 +154,7 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
       }
     } else if (sourceIsDir) {
       std::string made;
-      if (!MakeTargetDirectory(f, DirectoryPart(destination), source, sourceAttrs, made)) return;
+      if (!MakeTargetDirectory(f, DirectoryPart(f, destination), source, sourceAttrs, made)) return;
       TreeCopy tree{source, made + "\\", copied};
       CopyTree(f, tree, "", "");
       FinishTargetDirectory(f, made, sourceAttrs);
@@ -191,10 +191,10 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
       return Choice::Stop;
     }
     std::string full = ExpandPath(f, typed);
-    if (full.empty() ||
-        (!EndsInBackslash(typed) && (SameText(full, ExpandPath(f, source)) || SameFile(f, full, source))))
+    if (full.empty() || (!EndsInBackslash(typed, f.doubleByte()) &&
+                         (SameText(full, ExpandPath(f, source)) || SameFile(f, full, source))))
       continue;
-    if (EndsInBackslash(typed) || FileNamePart(typed).empty()) {
+    if (EndsInBackslash(typed, f.doubleByte()) || FileNamePart(f, typed).empty()) {
       CopyItem(f, std::string(source), typed, copied);
       return Choice::Skip;
     }

@@ -25,7 +25,7 @@ void CopyMarked(Filer& f, const EntrySnapshot& e) {
 void CopyCursorEntry(Filer& f) {
   std::string s = CurrentFile(f).str();
   bool copied = false;
-  std::string name(FileNamePart(s));
+  std::string name(FileNamePart(f, s));
   if (name == "*.*") return CopyItem(f, s, OtherPath(f).str(), copied);
   CopyItem(f, s, OtherPath(f).str() + name, copied);
 }

@@ -1,5 +1,6 @@
 #include "commands/files/file_ops.h"
 
+#include "base/double_byte.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/screen.h"
@@ -25,32 +26,24 @@ void SwallowAbortKey(Filer& f) {
   while (f.machine.keyboard->keyAvailable() && CtrlAltHeld(f)) f.machine.keyboard->readKey();
 }
 
-std::string_view DirectoryPart(std::string_view path) {
-  std::size_t sep = path.find_last_of('\\');
-  if (sep != std::string_view::npos) return path.substr(0, sep + 1);
+std::string_view DirectoryPart(const Filer& f, std::string_view path) {
+  if (std::size_t cut = AfterLastBackslash(path, f.doubleByte())) return path.substr(0, cut);
   return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string_view();
 }
 
-std::string_view FileNamePart(std::string_view path) { return path.substr(DirectoryPart(path).size()); }
+std::string_view FileNamePart(const Filer& f, std::string_view path) {
+  return path.substr(DirectoryPart(f, path).size());
+}
 
 bool HasWildcards(std::string_view path) { return path.find_first_of("?*") != std::string_view::npos; }
 
-bool EndsInBackslash(std::string_view path) { return !path.empty() && path.back() == '\\'; }
-
-std::string WithoutBackslash(std::string_view path) {
-  if (EndsInBackslash(path)) path.remove_suffix(1);
+std::string WithoutBackslash(const Filer& f, std::string_view path) {
+  if (EndsInBackslash(path, f.doubleByte())) path.remove_suffix(1);
   return std::string(path);
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  std::string x(a), y(b);
-  UpperCaseInPlace(x, false);
-  UpperCaseInPlace(y, false);
-  return x == y;
-}
-
-bool InsideOrSame(std::string_view path, std::string_view dir) {
-  std::string d = WithoutBackslash(dir), p = WithoutBackslash(path);
+bool InsideOrSame(const Filer& f, std::string_view path, std::string_view dir) {
+  std::string d = WithoutBackslash(f, dir), p = WithoutBackslash(f, path);
   if (SameText(p, d)) return true;
   return p.size() > d.size() && p[d.size()] == '\\' && SameText(p.substr(0, d.size()), d);
 }
@@ -61,17 +54,17 @@ bool SameFile(Filer& f, std::string_view a, std::string_view b) {
 }
 
 bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir) {
-  std::string p = WithoutBackslash(destination);
-  std::string s = WithoutBackslash(sourceDir);
+  std::string p = WithoutBackslash(f, destination);
+  std::string s = WithoutBackslash(f, sourceDir);
   while (p.size() > 3) {
     if (SameFile(f, p, s)) return true;
-    p = WithoutBackslash(DirectoryPart(p));
+    p = WithoutBackslash(f, DirectoryPart(f, p));
   }
   return false;
 }
 
 std::string LongLastComponent(Filer& f, std::string_view path) {
-  return std::string(FileNamePart(WithoutBackslash(LongPathForm(f, WithoutBackslash(path)))));
+  return std::string(FileNamePart(f, WithoutBackslash(f, LongPathForm(f, WithoutBackslash(f, path)))));
 }
 
 std::string Msg(Message english) { return std::string(tr(english)); }

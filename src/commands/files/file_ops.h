@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/double_byte.h"
+#include "base/text.h"
 #include "machine/types.h"
 #include "messages/messages.h"
 #include "model/window.h"
@@ -23,15 +25,13 @@ bool Interrupted(Filer& f);
 // After a stop by the keys, the keystroke that held them is not a command.
 void SwallowAbortKey(Filer& f);
 
-// Text operations on DOS paths.
-std::string_view DirectoryPart(std::string_view path);  // up to the last "\" (or "C:")
-std::string_view FileNamePart(std::string_view path);   // after it
+// Text operations on DOS paths, a double-byte character taken whole.
+std::string_view DirectoryPart(const Filer& f, std::string_view path);  // up to the last "\" (or "C:")
+std::string_view FileNamePart(const Filer& f, std::string_view path);   // after it
 bool HasWildcards(std::string_view path);
-bool EndsInBackslash(std::string_view path);
-std::string WithoutBackslash(std::string_view path);
+std::string WithoutBackslash(const Filer& f, std::string_view path);
 // "C:\A\B" lies inside "C:\A" (or is it): the text begins with the directory.
-bool InsideOrSame(std::string_view path, std::string_view dir);
-bool SameText(std::string_view a, std::string_view b);  // case ignored, as DOS compares
+bool InsideOrSame(const Filer& f, std::string_view path, std::string_view dir);
 // Two paths reach the same file (device and inode).
 bool SameFile(Filer& f, std::string_view a, std::string_view b);
 // The destination, or a directory above it, is the source directory

@@ -144,8 +144,8 @@ Outcome CopyData(Filer& f, std::string_view source, const FindRecord& found, std
 bool PutInPlace(Filer& f, std::string_view work, std::string_view source, std::string_view destination,
                 bool exists) {
   Dos& dos = f.machine.dos;
-  if (f.startup.longNames && SameText(FileNamePart(source), FileNamePart(destination)))
-    return ok(dos.renameNamed(work, DirectoryPart(destination), source, exists));
+  if (f.startup.longNames && SameText(FileNamePart(f, source), FileNamePart(f, destination)))
+    return ok(dos.renameNamed(work, DirectoryPart(f, destination), source, exists));
   return ok(exists ? dos.longReplace(work, destination) : dos.longRename(work, destination));
 }
 
@@ -171,9 +171,9 @@ void TransferFile(Filer& f, std::string_view source, const FindRecord& found, st
   WriteText(f.screen, line);
   CopyProgress progress(f);
   std::string made;  // the work file, or the new destination itself
-  std::string_view dir = DirectoryPart(destination);
+  std::string_view dir = DirectoryPart(f, destination);
   bool direct = !destinationExists && !found.link && f.startup.longNames &&
-                SameText(FileNamePart(source), FileNamePart(destination));
+                SameText(FileNamePart(f, source), FileNamePart(f, destination));
   Outcome o = Outcome::Failed;
   if (found.link) {
     o = LinkWork(f.machine.dos, source, dir, made) ? Outcome::Done : Outcome::Failed;

@@ -29,9 +29,9 @@ void MoveItem(Filer& f, const std::string& source, const std::string& destinatio
 bool RenameInPlace(Filer& f, const std::string& source, const std::string& destination) {
   Dos& dos = f.machine.dos;
   if (!f.startup.longNames) return ok(dos.rename(source, destination));
-  if (!SameText(FileNamePart(source), FileNamePart(destination)))
+  if (!SameText(FileNamePart(f, source), FileNamePart(f, destination)))
     return ok(dos.longRename(source, destination));
-  return ok(dos.renameNamed(source, DirectoryPart(destination), source, false));
+  return ok(dos.renameNamed(source, DirectoryPart(f, destination), source, false));
 }
 
 void MoveFile(Filer& f, const std::string& source, const std::string& destination) {
@@ -46,7 +46,7 @@ void MoveFile(Filer& f, const std::string& source, const std::string& destinatio
 
 void MoveDirectory(Filer& f, const std::string& source, const std::string& destination, std::uint8_t attrs) {
   std::string made;
-  if (!MakeTargetDirectory(f, DirectoryPart(destination), source, attrs, made)) return;
+  if (!MakeTargetDirectory(f, DirectoryPart(f, destination), source, attrs, made)) return;
   FindState search;
   FindRecord r;
   for (DosError e = f.machine.dos.findFirst(source + "\\*.*", kAnyEntry, search, r); ok(e);
@@ -72,7 +72,7 @@ void MoveItem(Filer& f, const std::string& source, const std::string& destinatio
 // The directory's own entry: each file the copy mask selects, one by one;
 // its subdirectories stay.
 void MoveAllFiles(Filer& f, const std::string& source, const std::string& destination) {
-  std::string dir(DirectoryPart(source));
+  std::string dir(DirectoryPart(f, source));
   std::vector<std::string> names;
   FindState search;
   FindRecord r;
@@ -87,8 +87,8 @@ void MoveAllFiles(Filer& f, const std::string& source, const std::string& destin
 
 void MoveEntry(Filer& f, const std::string& name, const std::string& source, const std::string& destination) {
   bool all = name == "*.*";
-  std::string from = all ? WithoutBackslash(DirectoryPart(source)) : source;
-  if (InsideOrSame(destination, from) || SameFile(f, destination, from) ||
+  std::string from = all ? WithoutBackslash(f, DirectoryPart(f, source)) : source;
+  if (InsideOrSame(f, destination, from) || SameFile(f, destination, from) ||
       LeadsIntoSource(f, destination, from)) {
     Report(f, Msg("skip ") + Shown(f, source) + " ....");
     return;
@@ -99,7 +99,7 @@ void MoveEntry(Filer& f, const std::string& name, const std::string& source, con
 
 std::string DestinationFor(Filer& f, std::string_view name) {
   std::string other = OtherPath(f).str();
-  return name == "*.*" ? WithoutBackslash(other) : other + std::string(name);
+  return name == "*.*" ? WithoutBackslash(f, other) : other + std::string(name);
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ void MoveFiles(Filer& f) {
   });
   if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {
     std::string s = CurrentFile(f).str();
-    MoveEntry(f, std::string(FileNamePart(s)), s, DestinationFor(f, FileNamePart(s)));
+    MoveEntry(f, std::string(FileNamePart(f, s)), s, DestinationFor(f, FileNamePart(f, s)));
   }
   WriteText(f.screen, tr("finished...."));
   SwallowAbortKey(f);

@@ -41,7 +41,7 @@ bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
 }  // namespace
 
 void DeletePath(Filer& f, std::string_view path) {
-  std::string dir(DirectoryPart(path));
+  std::string dir(DirectoryPart(f, path));
   FindState search;
   FindRecord r;
   for (DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r); ok(e);
@@ -67,7 +67,7 @@ namespace {
 void RemoveEntry(Filer& f, const EntrySnapshot& e) {
   std::string here = CurrentPath(f).str();
   if (NeverHandled(e)) return;
-  if (e.name != "*.*" && InsideOrSame(OtherPath(f).str(), here + e.name)) {
+  if (e.name != "*.*" && InsideOrSame(f, OtherPath(f).str(), here + e.name)) {
     Report(f, Shown(f, here + e.name) + Msg(" isn't able to remove."));
     f.operationFailed = true;
     return;

@@ -29,20 +29,21 @@ bool RenameByName(Filer& f, std::string_view oldName, std::string newName) {
 std::string ShortName(Filer& f, std::string_view path) {
   FindState search;
   FindRecord r;
-  if (!ok(f.machine.dos.findFirst(path, 0x37, search, r))) return std::string(FileNamePart(path));
+  if (!ok(f.machine.dos.findFirst(path, 0x37, search, r))) return std::string(FileNamePart(f, path));
   return r.name.str();
 }
 
 void RenameByPath(Filer& f, const std::string& from, const std::string& oldName) {
   std::string text = LongPathForm(f, from);
-  int nameAt = int(DirectoryPart(text).size()) + 1;
+  int nameAt = int(DirectoryPart(f, text).size()) + 1;
   LineInput(f, text, 255, nameAt);
   if (f.abortFlag) return;
   std::string typed = f.startup.longNames ? text : ExpandPath(f, text);
   std::string dir = CurrentPath(f).str();
   // A name with "?" in the same directory: the block rename does it.
-  if (HasWildcards(FileNamePart(typed)) && SameText(ExpandPath(f, std::string(DirectoryPart(typed))), dir)) {
-    if (!RenameByName(f, oldName, std::string(FileNamePart(typed)))) return CannotRename(f);
+  if (HasWildcards(FileNamePart(f, typed)) &&
+      SameText(ExpandPath(f, std::string(DirectoryPart(f, typed))), dir)) {
+    if (!RenameByName(f, oldName, std::string(FileNamePart(f, typed)))) return CannotRename(f);
     return LoadWindow(f, CurrentWindow(f), CurrentFile(f).str());
   }
   Dos& dos = f.machine.dos;
@@ -70,7 +71,7 @@ void RenameFiles(Filer& f) {
   OpenMessageArea(f);
   ClearMessageArea(f);
   std::string dir = CurrentPath(f).str();
-  f.machine.dos.changeDir(dir.size() > 3 ? WithoutBackslash(dir) : dir);
+  f.machine.dos.changeDir(dir.size() > 3 ? WithoutBackslash(f, dir) : dir);
   WriteLine(f.screen, tr("Rename ---"));
   WriteText(f.screen, tr("newname : "));
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));

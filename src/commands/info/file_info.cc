@@ -54,7 +54,7 @@ bool IsDirectory(const EntrySnapshot& e) {
 
 std::string DirectoryOf(Filer& f, const EntrySnapshot& e) {
   std::string here = CurrentPath(f).str();
-  return e.name == "*.*" ? WithoutBackslash(here) : here + e.name;
+  return e.name == "*.*" ? WithoutBackslash(f, here) : here + e.name;
 }
 
 std::string SummaryLine(std::uint64_t size, std::uint64_t used) {
