@@ -36,13 +36,6 @@ void ToggleAndStep(Filer& f, bool backward) {
   f.settings.switches[sw::Click] = click;
 }
 
-bool AnyMarked(Filer& f, Window w) {
-  MapListing(f);
-  for (int k = 1; k <= f.listingOf(w).count; ++k)
-    if (Entry(f, w, k).mark) return true;
-  return false;
-}
-
 enum class Bulk { Reverse, All };
 
 void BulkMark(Filer& f, Bulk mode) {
@@ -67,6 +60,13 @@ bool MarkableByBulk(Filer& f, const FileEntry& e) {
   if (e.name.view() == ".." || e.name.view() == "*.*") return false;
   if (e.attr & attr::Volume) return false;
   return !(e.attr & attr::Directory) || f.settings.on(sw::MarkDirectories);
+}
+
+bool AnyMarked(Filer& f, Window w) {
+  MapListing(f);
+  for (int k = 1; k <= f.listingOf(w).count; ++k)
+    if (Entry(f, w, k).mark) return true;
+  return false;
 }
 
 void MarkFiles(Filer& f) { ToggleAndStep(f, false); }

@@ -15,6 +15,9 @@ void MarkAllFiles(Filer& f);  // row 18: marks all, or clears when any is marked
 // directory only when MarkDirectories is on.
 bool MarkableByBulk(Filer& f, const FileEntry& e);
 
+// Some entry of window w carries a mark.
+bool AnyMarked(Filer& f, Window w);
+
 // CHOICE MARK: window w keeps only its marked entries.
 void KeepMarkedOnly(Filer& f, Window w);
 

@@ -77,10 +77,13 @@ std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w) {
   MapListing(f);
   std::vector<EntrySnapshot> out;
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
-    const FileEntry& e = Entry(f, w, k);
-    out.push_back({e.name.str(), e.attr, e.mark != 0, e.link != 0, e.time, e.size});
+    out.push_back(SnapshotOf(Entry(f, w, k)));
   }
   return out;
+}
+
+EntrySnapshot SnapshotOf(const FileEntry& e) {
+  return {e.name.str(), e.attr, e.mark != 0, e.link != 0, e.time, e.size};
 }
 
 bool NeverHandled(const EntrySnapshot& e) { return e.name == ".." || (e.attr & attr::Volume); }

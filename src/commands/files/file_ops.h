@@ -13,6 +13,7 @@
 #include "machine/types.h"
 #include "messages/messages.h"
 #include "model/window.h"
+#include "model/window_model.h"
 
 namespace kd {
 
@@ -57,6 +58,7 @@ struct EntrySnapshot {
   std::int64_t size = 0;
 };
 std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w);
+EntrySnapshot SnapshotOf(const FileEntry& e);
 // The parent entry and the volume label can be marked but are never the
 // object of a file command.
 bool NeverHandled(const EntrySnapshot& e);

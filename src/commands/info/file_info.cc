@@ -2,6 +2,7 @@
 
 #include "commands/files/file_ops.h"
 #include "commands/info/info_formats.h"
+#include "commands/marking.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
@@ -119,17 +120,18 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
   std::uint64_t total = std::uint64_t(l.diskTotal), free = std::uint64_t(l.diskFree);
   std::uint64_t used = total > free ? total - free : 0;
   WriteLine(f.screen, DiskLine(total, free, used, l.clusterBytes, std::size_t(f.console.window.width() - 1)));
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  // The display after each key copies only the cursor entry; the whole
+  // listing only when marks are summed.
+  Window w = CurrentWindow(f);
   int k = CurrentEntryIndex(f);
-  bool anyMarked = false;
-  for (const EntrySnapshot& e : list) anyMarked = anyMarked || e.marked;
-  if (list.empty() || k < 1 || k > int(list.size())) {
+  if (k < 1 || k > l.count) {
     WriteLine(f.screen, tr("Path:    No files ..."));
     WriteText(f.screen, SummaryLine(0, used));
-  } else if (anyMarked) {
-    ShowMarked(f, list, used, measureTrees);
+  } else if (AnyMarked(f, w)) {
+    ShowMarked(f, SnapshotEntries(f, w), used, measureTrees);
   } else {
-    ShowCursorEntry(f, list[std::size_t(k - 1)], used, measureTrees);
+    MapListing(f);
+    ShowCursorEntry(f, SnapshotOf(Entry(f, w, k)), used, measureTrees);
   }
   f.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
 }
