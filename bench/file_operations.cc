@@ -7,7 +7,8 @@
 // the filer's start-up alone taken off. Prints figures; never fails on a
 // slow machine. The trees settle for a second before they are measured.
 // KD_BENCH_DIR chooses the file system (default: the
-// temporary directory); KD_BENCH_SMALL=1 runs smaller trees.
+// temporary directory); KD_BENCH_SMALL=1 runs smaller trees;
+// KD_BENCH_ONLY=big|files|move|info runs one of the four.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +37,11 @@ const char kKdDef[] = "001 Q\r\n018 A\r\n019 C\r\n021 M\r\n026 F\r\n"
                       "713 0\r\n802 +\r\n812 -\r\n813 -\r\n819 -\r\n822 +\r\n823 -\r\n";
 
 bool Small() { return std::getenv("KD_BENCH_SMALL") != nullptr; }
+
+bool Wanted(const char* part) {
+  const char* only = std::getenv("KD_BENCH_ONLY");
+  return !only || std::string(only) == part;
+}
 
 fs::path MakeRoot() {
   const char* base = std::getenv("KD_BENCH_DIR");
@@ -130,10 +136,16 @@ void BenchCopy(const fs::path& root) {
   fs::path tree = root / "c" / "SRC" / "TREE";
   fs::create_directories(tree);
   std::size_t big = Small() ? (std::size_t(64) << 20) : (std::size_t(1) << 30);
-  WriteFile(tree / "BIG.BIN", big);
-  CompareCopy(root, Small() ? "copy one 64 MiB file" : "copy one 1 GiB file");
-  fs::remove_all(tree);
-  fs::create_directories(tree);
+  if (Wanted("big")) {
+    WriteFile(tree / "BIG.BIN", big);
+    CompareCopy(root, Small() ? "copy one 64 MiB file" : "copy one 1 GiB file");
+    fs::remove_all(tree);
+    fs::create_directories(tree);
+  }
+  if (!Wanted("files")) {
+    fs::remove_all(root / "c" / "SRC");
+    return;
+  }
   int files = Small() ? 1000 : 10000;
   for (int i = 0; i < files; ++i) {
     if (i % 1000 == 0) fs::create_directories(tree / ("D" + std::to_string(i / 1000)));
@@ -194,8 +206,8 @@ int main() {
   fs::path root = MakeRoot();
   fs::create_directories(root / "c");
   BenchCopy(root);
-  BenchMove(root);
-  BenchFileInfo(root);
+  if (Wanted("move")) BenchMove(root);
+  if (Wanted("info")) BenchFileInfo(root);
   std::error_code ec;
   fs::remove_all(root, ec);
   return 0;

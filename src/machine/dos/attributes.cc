@@ -183,7 +183,12 @@ std::uint8_t Dos::Impl::attributesFrom(const struct stat& st, std::string_view h
 DosError Dos::Impl::storeAttributes(const std::string& path, const struct stat& st, std::string_view hostName,
                                     std::uint8_t attrs) {
   if (attrs & (attr::Volume | 0xC0)) return DosError::AccessDenied;
-  std::uint8_t now = attributesOf(path, st, hostName);
+  return storeAttributes(path, st, attributesOf(path, st, hostName), attrs);
+}
+
+DosError Dos::Impl::storeAttributes(const std::string& path, const struct stat& st, std::uint8_t now,
+                                    std::uint8_t attrs) {
+  if (attrs & (attr::Volume | 0xC0)) return DosError::AccessDenied;
   if ((now & kStoredBits) != (attrs & kStoredBits)) {
     if (!options.extendedAttributes) return DosError::AccessDenied;
     std::uint8_t kept = std::uint8_t((attrs & (kStoredBits | attr::ReadOnly)) | (now & attr::Directory));

@@ -83,6 +83,13 @@ struct OpenFile {
   std::string hostPath;
   bool written = false;
   bool plainCopy = false;  // copy_file_range refused this file: read and write
+  bool madeHere = false;   // created new by this handle: no attributes stored for it yet
+  // The size the file had when opened, while the kernel copy alone has
+  // moved its data from the start (-1 once anything else read or seeks):
+  // a short kernel copy that has passed it is the end of the file.
+  std::int64_t sizeAtOpen = -1;
+  std::int64_t kernelCopied = 0;
+  bool kernelCopyEnded = false;
 };
 
 }  // namespace dos_detail
@@ -150,6 +157,9 @@ struct Dos::Impl {
   // A written file gets its archive bit back, as DOS sets it on every write.
   void markArchived(int fd);
   DosError storeAttributes(const std::string& hostPath, const struct stat& st, std::string_view hostName,
+                           std::uint8_t attrs);
+  // now: the attributes it has, known to the caller.
+  DosError storeAttributes(const std::string& hostPath, const struct stat& st, std::uint8_t now,
                            std::uint8_t attrs);
   DosError createFile(std::string_view path, std::uint8_t attrs, bool exclusive, std::uint16_t& handle);
   DosError newHandle(unique_fd fd, const std::string& hostPath, std::uint16_t& handle);

@@ -26,17 +26,17 @@ std::string join(const std::string& dir, std::string_view name) {
   return out;
 }
 
-// Opens a regular file only: a fifo or device never blocks or opens by accident.
-unique_fd openRegular(const std::string& path, int flags, mode_t mode = 0) {
+// Opens a regular file only: a fifo or device never blocks or opens by
+// accident. st: the file opened.
+unique_fd openRegular(const std::string& path, int flags, struct stat& st, mode_t mode = 0) {
   unique_fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
   if (!fd) return fd;
-  struct stat st {};
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     fd.reset();
     errno = EACCES;
     return fd;
   }
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd.get(), F_SETFL, 0);  // no flag it may change was asked for but O_NONBLOCK
   return fd;
 }
 
@@ -111,18 +111,18 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
   std::string dir = d.hostPath(leaf.dir);
   unique_fd fd;
   std::string host;
+  struct stat st {};
   if (leaf.slot() && exclusive) return DosError::FileExists;
   if (const NameSlot* s = leaf.slot()) {
     host = join(dir, s->host());
-    struct stat st {};
     if (stat(host.c_str(), &st) != 0) return errnoToDos(errno);
     if (!S_ISREG(st.st_mode) || !writable(st)) return DosError::AccessDenied;
-    fd = openRegular(host, O_RDWR | O_TRUNC);
+    fd = openRegular(host, O_RDWR | O_TRUNC, st);
   } else {
     std::string name;
     if (!plainHostName(d.cp, leaf.text, name)) return DosError::PathNotFound;
     host = join(dir, name);
-    fd = openRegular(host, O_RDWR | O_CREAT | O_EXCL, 0666);
+    fd = openRegular(host, O_RDWR | O_CREAT | O_EXCL, st, 0666);
     if (!fd && errno == EEXIST) return exclusive ? DosError::FileExists : DosError::AccessDenied;
   }
   if (!fd) return errnoToDos(errno);
@@ -132,8 +132,6 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
     leaf.listing.reset();  // so the cached listing can take the name in place
     d.listings.added(dir, host.substr(host.rfind('/') + 1), DT_REG);
   }
-  struct stat st {};
-  fstat(fd.get(), &st);
   d.storeAttributes(host, st, host.substr(host.rfind('/') + 1), std::uint8_t(attrs & 0x27) | attr::Archive);
   return d.newHandle(std::move(fd), host, handle);
 }
@@ -147,19 +145,25 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
   int access = mode & 3;
   if (access > open_mode::ReadWrite) return DosError::InvalidFunction;
   struct stat st {};
-  if (stat(host.c_str(), &st) != 0) return errnoToDos(errno);
-  if (!S_ISREG(st.st_mode)) return DosError::AccessDenied;
-  if (access != open_mode::Read && !writable(st)) return DosError::AccessDenied;
+  // A device is never opened, and a read-only file is never opened for
+  // writing, not even by root. A plain file to read needs no look first.
+  if (access != open_mode::Read || leaf.slot()->type() != DT_REG) {
+    if (stat(host.c_str(), &st) != 0) return errnoToDos(errno);
+    if (!S_ISREG(st.st_mode)) return DosError::AccessDenied;
+    if (access != open_mode::Read && !writable(st)) return DosError::AccessDenied;
+  }
   int flags = access == open_mode::Read ? O_RDONLY : access == open_mode::Write ? O_WRONLY : O_RDWR;
-  unique_fd fd = openRegular(host, flags);
+  unique_fd fd = openRegular(host, flags, st);
   if (!fd) return errnoToDos(errno);
-  return d.newHandle(std::move(fd), host, handle);
+  if (DosError e = d.newHandle(std::move(fd), host, handle); !ok(e)) return e;
+  d.file(handle)->sizeAtOpen = st.st_size;
+  return DosError::Ok;
 }
 
 DosError Dos::close(std::uint16_t handle) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
-  if (f->written) impl_->markArchived(f->fd.get());
+  if (f->written && !f->madeHere) impl_->markArchived(f->fd.get());
   int r = f->fd.reset();
   impl_->files.erase(handle);
   return r == 0 ? DosError::Ok : errnoToDos(errno, DosError::GeneralFailure);
@@ -169,6 +173,7 @@ DosError Dos::read(std::uint16_t handle, void* buffer, std::size_t count, std::s
   got = 0;
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
+  f->sizeAtOpen = -1;
   auto* p = static_cast<char*>(buffer);
   while (got < count) {
     ssize_t n = ::read(f->fd.get(), p + got, count - got);
@@ -188,6 +193,7 @@ DosError Dos::write(std::uint16_t handle, const void* buffer, std::size_t count,
     off_t at = lseek(f->fd.get(), 0, SEEK_CUR);
     return (at >= 0 && ftruncate(f->fd.get(), at) == 0) ? DosError::Ok : errnoToDos(errno);
   }
+  f->sizeAtOpen = -1;
   const auto* p = static_cast<const char*>(buffer);
   while (wrote < count) {
     ssize_t n = ::write(f->fd.get(), p + wrote, count - wrote);
@@ -203,6 +209,7 @@ DosError Dos::write(std::uint16_t handle, const void* buffer, std::size_t count,
 DosError Dos::seek(std::uint16_t handle, std::int64_t offset, SeekFrom from, std::int64_t& position) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
+  f->sizeAtOpen = -1;
   int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
   off_t at = lseek(f->fd.get(), off_t(offset), whence);
   if (at < 0) return DosError::InvalidFunction;

@@ -70,13 +70,26 @@ void Listing::makeStoredAttrs(std::size_t count) const {
   for (std::size_t i = 0; i < count; i += kAttrPage) storedAttr(i);
 }
 
-// A plain scan: comparing views costs less than building an index that
-// only the walk through a path ever needs.
+// A plain scan costs less than building an index, unless the same
+// listing is asked often.
 long Listing::findHost(std::string_view host) const {
+  constexpr std::size_t kScanned = 64;
+  constexpr std::uint8_t kScans = 3;
+  if (!hostIndexBuilt && names.size() > kScanned && ++hostLookups > kScans) {
+    byHost.reserve(names.size());
+    for (std::uint32_t i = 0; i < names.size(); ++i) indexHost(i);
+    hostIndexBuilt = true;
+  }
+  if (hostIndexBuilt) {
+    auto it = byHost.find(host);
+    return it == byHost.end() ? -1 : long(it->second);
+  }
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i].host() == host) return long(i);
   return -1;
 }
+
+void Listing::indexHost(std::uint32_t i) const { byHost.emplace(names[i].host(), i); }
 
 namespace {
 
@@ -254,6 +267,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   c->longIndexBuilt = false;
   c->storage.push_back(std::move(bytes));
   c->names.push_back(slot);
+  if (c->hostIndexBuilt) c->indexHost(std::uint32_t(c->names.size() - 1));
   c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1),
                  own ? ShortTable::Kept : ShortTable::Alias);
   order_.remove(hostDir);  // used just now, as a look-up would have it

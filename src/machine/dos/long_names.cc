@@ -203,7 +203,11 @@ DosError Dos::createNamed(std::string_view toDir, std::string_view like, std::ui
   DosError e = i < 0 ? DosError::FileNotFound : DosError::Ok;
   if (ok(e)) made = listing->names[std::size_t(i)].shortName.str();
   if (ok(e)) e = d.newHandle(std::move(fd), host, handle);
-  if (!ok(e)) unlink(host.c_str());
+  if (!ok(e)) {
+    unlink(host.c_str());
+    return e;
+  }
+  d.file(handle)->madeHere = true;
   return e;
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "machine/dos/dos_impl.h"
 
@@ -38,12 +39,18 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
   OpenFile* in = impl_->file(from);
   OpenFile* out = impl_->file(to);
   if (!in || !out) return DosError::InvalidHandle;
+  if (in->kernelCopyEnded && in->sizeAtOpen >= 0) return DosError::Ok;
   if (!in->plainCopy) {
     for (;;) {
       ssize_t n = copy_file_range(in->fd.get(), nullptr, out->fd.get(), nullptr, count, 0);
       if (n >= 0) {
         moved = std::size_t(n);
         if (n > 0) out->written = true;
+        in->kernelCopied += n;
+        // Short, and the size it had when opened is copied: that is the
+        // end, without one more call to find nothing after it.
+        if (std::size_t(n) < count && in->sizeAtOpen >= 0 && in->kernelCopied >= in->sizeAtOpen)
+          in->kernelCopyEnded = true;
         return DosError::Ok;
       }
       if (errno == EINTR) continue;
@@ -77,9 +84,13 @@ DosError Dos::setHandleAttributes(std::uint16_t handle, std::uint8_t attrs) {
   if (attrs & attr::Directory) return DosError::AccessDenied;
   std::string name = f->hostPath.substr(f->hostPath.rfind('/') + 1);
   if (f->written) {  // the archive bit a close would set is given now
-    impl_->markArchived(f->fd.get());
+    if (!f->madeHere) impl_->markArchived(f->fd.get());
     f->written = false;
   }
+  // A file this handle made has nothing stored yet: nothing to read back.
+  bool fresh = std::exchange(f->madeHere, false);
+  if (fresh)
+    return impl_->storeAttributes(f->hostPath, st, impl_->attributesFrom(st, name, nullptr, -1), attrs);
   return impl_->storeAttributes(f->hostPath, st, name, attrs);
 }
 
