@@ -3,7 +3,8 @@
 // COPY FILES of one 1 GiB file and of 10,000 files of 4 KiB against
 // cp -r, MOVE FILES of a small and a large file within one file system
 // (a rename, so the size must not matter), and FILE INFO. of a tree of
-// 100,000 files against du -s. Each figure is the median of three runs,
+// 100,000 files against du -s. Each figure is the median of three runs
+// (of five for the copies, cp and the filer taking turns at going first),
 // the filer's start-up alone taken off. Prints figures; never fails on a
 // slow machine. The trees settle for a second before they are measured.
 // KD_BENCH_DIR chooses the file system (default: the
@@ -117,19 +118,26 @@ void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
 void CompareCopy(const fs::path& root, const char* what) {
   fs::path src = root / "c" / "SRC", dst = root / "c" / "DST";
   std::vector<double> cp, kd, start;
-  for (int i = 0; i < 3; ++i) {
-    Fresh(dst);
-    Settle();
-    cp.push_back(RunTool({"cp", "-r", (src / "TREE").string(), dst.string()}));
-    Fresh(dst);
-    Settle();
-    start.push_back(RunFiler(root, {}));
-    kd.push_back(RunFiler(root, Keys("ac")) - start.back());
+  // The two take turns at going first, so neither pays alone for what the
+  // file system still does after the other (the journal, the removals).
+  for (int i = 0; i < 5; ++i) {
+    for (int turn = 0; turn < 2; ++turn) {
+      Fresh(dst);
+      Settle();
+      if ((turn + i) % 2 == 0) {
+        cp.push_back(RunTool({"cp", "-r", (src / "TREE").string(), dst.string()}));
+      } else {
+        start.push_back(RunFiler(root, {}));
+        kd.push_back(RunFiler(root, Keys("ac")) - start.back());
+      }
+    }
   }
   fs::remove_all(dst);
   double ratio = Median(cp) / Median(kd);
-  std::printf("%-34s cp -r %8.3f s   COPY FILES %8.3f s   speed %.2f of cp's (start-up %.3f s)\n", what,
-              Median(cp), Median(kd), ratio, Median(start));
+  std::printf(
+      "%-34s cp -r %8.3f s   COPY FILES %8.3f s   speed %.2f of cp's (min %.3f and %.3f; start-up %.3f s)\n",
+      what, Median(cp), Median(kd), ratio, *std::min_element(cp.begin(), cp.end()),
+      *std::min_element(kd.begin(), kd.end()), Median(start));
 }
 
 void BenchCopy(const fs::path& root) {

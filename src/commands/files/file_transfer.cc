@@ -111,24 +111,23 @@ Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyPr
   }
 }
 
-// A destination that does not exist yet is made under its own name, never
-// over another file, and removed again when the copy fails.
-bool CreateDirect(Dos& dos, std::string_view source, std::string_view dir, Handle& out, std::string& made) {
+// The source opened, and the destination made: a new file under the
+// source's own host name (direct), never over another file, or the work
+// file beside the destination.
+DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, bool direct, Handle& in,
+                  Handle& out, std::string& made) {
+  if (DosError e = dos.open(source, open_mode::Read, in.id()); !ok(e)) return e;
+  in.taken();
+  if (!direct) return CreateWork(dos, dir, out, made) ? DosError::Ok : DosError::AccessDenied;
   DosText name;
-  if (!ok(dos.createNamed(dir, source, out.id(), name))) return false;
+  if (DosError e = dos.createNamed(dir, in.id(), out.id(), name); !ok(e)) return e;
   out.taken();
   made = std::string(dir) + name;
-  return true;
+  return DosError::Ok;
 }
 
-Outcome CopyData(Filer& f, std::string_view source, const FindRecord& found, std::string_view dir,
-                 bool direct, std::string& made, CopyProgress& progress) {
+Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, CopyProgress& progress) {
   Dos& dos = f.machine.dos;
-  Handle in(dos), out(dos);
-  if (!ok(dos.open(source, open_mode::Read, in.id()))) return Outcome::Failed;
-  in.taken();
-  if (!(direct ? CreateDirect(dos, source, dir, out, made) : CreateWork(dos, dir, out, made)))
-    return Outcome::Failed;
   Outcome o = CopyBlocks(f, in, out, found.size, progress);
   if (o != Outcome::Done) return o;
   if (!ok(dos.copyFileTimes(in.id(), out.id()))) return Outcome::Failed;
@@ -164,28 +163,51 @@ std::string WorkFileName(int attempt) {
   return name;
 }
 
-void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
-                  bool destinationExists) {
-  std::string line =
-      Msg("copy ") + Shown(f, std::string(source) + " ---> " + std::string(destination) + " ....");
-  WriteText(f.screen, line);
-  CopyProgress progress(f);
+namespace {
+
+// onlyIfNew: the destination is made under the source's own host name,
+// and a name taken already gives false with nothing shown or written.
+bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
+              bool destinationExists, bool onlyIfNew) {
+  Dos& dos = f.machine.dos;
   std::string made;  // the work file, or the new destination itself
   std::string_view dir = DirectoryPart(f, destination);
-  bool direct = !destinationExists && !found.link && f.startup.longNames &&
-                SameText(FileNamePart(f, source), FileNamePart(f, destination));
+  bool direct = onlyIfNew || (!destinationExists && !found.link && f.startup.longNames &&
+                              SameText(FileNamePart(f, source), FileNamePart(f, destination)));
+  Handle in(dos), out(dos);
+  DosError opened = found.link ? DosError::Ok : OpenBoth(dos, source, dir, direct, in, out, made);
+  if (onlyIfNew && opened == DosError::FileExists) return false;
+  WriteText(f.screen,
+            Msg("copy ") + Shown(f, std::string(source) + " ---> " + std::string(destination) + " ...."));
+  CopyProgress progress(f);
   Outcome o = Outcome::Failed;
   if (found.link) {
-    o = LinkWork(f.machine.dos, source, dir, made) ? Outcome::Done : Outcome::Failed;
-  } else {
-    o = CopyData(f, source, found, dir, direct, made, progress);
+    o = LinkWork(dos, source, dir, made) ? Outcome::Done : Outcome::Failed;
+  } else if (ok(opened)) {
+    o = CopyOpened(f, in, out, found, progress);
   }
   progress.finish();
   WriteLine(f.screen);
-  if (o == Outcome::Done && (direct || PutInPlace(f, made, source, destination, destinationExists))) return;
+  if (o == Outcome::Done && (direct || PutInPlace(f, made, source, destination, destinationExists)))
+    return true;
+  out.close();
+  in.close();
   RemoveWork(f, made);
   if (o != Outcome::Interrupted) Report(f, Msg("Cannot write to disk"));
   f.operationFailed = true;
+  return true;
+}
+
+}  // namespace
+
+void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
+                  bool destinationExists) {
+  Transfer(f, source, found, destination, destinationExists, false);
+}
+
+bool TransferNewFile(Filer& f, std::string_view source, const FindRecord& found,
+                     std::string_view destination) {
+  return Transfer(f, source, found, destination, false, true);
 }
 
 }  // namespace kd

@@ -17,6 +17,11 @@ struct Filer;
 // destinationExists: the destination was found when the policy looked.
 void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
                   bool destinationExists);
+// As TransferFile onto a destination not there yet, made under the
+// source's own host name (long names on, the two names alike, no link):
+// false, with nothing shown or written, when that name is taken already.
+bool TransferNewFile(Filer& f, std::string_view source, const FindRecord& found,
+                     std::string_view destination);
 
 // The work file names of a directory, the first free one taken: the
 // classic "!zorva!.bin" and then numbered ones, so that a user's file of

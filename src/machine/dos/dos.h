@@ -188,6 +188,10 @@ class Dos {
   // createNamed: a new file in toDir under that name, as createNew makes
   // one (FileExists when the name is taken); made is its DOS name.
   DosError createNamed(std::string_view toDir, std::string_view like, std::uint16_t& handle, DosText& made);
+  // As createNamed, named after the file open as likeHandle (a copy's
+  // source, so its name is not looked up again).
+  DosError createNamed(std::string_view toDir, std::uint16_t likeHandle, std::uint16_t& handle,
+                       DosText& made);
   // The DOS name an entry named like `like` has in toDir; FileNotFound when none.
   DosError namedIn(std::string_view toDir, std::string_view like, DosText& name);
   // Whether two paths reach the same file (device and inode, links followed).

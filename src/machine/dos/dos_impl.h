@@ -84,6 +84,7 @@ struct OpenFile {
   bool written = false;
   bool plainCopy = false;  // copy_file_range refused this file: read and write
   bool madeHere = false;   // created new by this handle: no attributes stored for it yet
+  std::string longName;    // of a file opened by name: the DOS long name it had then
   // The size the file had when opened, while the kernel copy alone has
   // moved its data from the start (-1 once anything else read or seeks):
   // a short kernel copy that has passed it is the end of the file.

@@ -74,7 +74,9 @@ DosError errnoToDos(int err, DosError fallback) {
 DosError Dos::Impl::newHandle(unique_fd fd, const std::string& path, std::uint16_t& handle) {
   for (std::uint16_t h = kFirstHandle; h < kFirstHandle + kMostHandles; ++h)
     if (!files.count(h)) {
-      files[h] = OpenFile{std::move(fd), path, false};
+      OpenFile& f = files[h];
+      f.fd = std::move(fd);
+      f.hostPath = path;
       handle = h;
       return DosError::Ok;
     }
@@ -156,7 +158,9 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
   unique_fd fd = openRegular(host, flags, st);
   if (!fd) return errnoToDos(errno);
   if (DosError e = d.newHandle(std::move(fd), host, handle); !ok(e)) return e;
-  d.file(handle)->sizeAtOpen = st.st_size;
+  OpenFile* f = d.file(handle);
+  f->sizeAtOpen = st.st_size;
+  f->longName = longNameOf(*leaf.slot(), d.cp);
   return DosError::Ok;
 }
 

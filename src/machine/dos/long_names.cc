@@ -131,11 +131,11 @@ struct NamedTarget {
   long index = -1;
 };
 
-DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like, NamedTarget& t) {
-  Leaf model;
-  if (DosError e = d.resolveExisting(like, model); !ok(e)) return e;
-  if (model.isDirRef) return DosError::AccessDenied;
-  t.host = std::string(model.slot()->host());
+// The entry of toDir for a new one with host name `host` and DOS long
+// name `longName`.
+DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host, std::string_view longName,
+                     NamedTarget& t) {
+  t.host = std::string(host);
   std::optional<DirStamp> seen;
   if (DosError e = d.resolveDir(toDir, t.dir, &seen); !ok(e)) return e;
   t.listing = d.listingOf(t.dir, seen);
@@ -143,9 +143,38 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
   t.index = t.listing->findHost(t.host);
   // Otherwise the entry DOS takes for the same name (another case of it):
   // that one is used or replaced, and keeps its own host name.
-  if (t.index < 0) t.index = t.listing->find(longNameOf(*model.slot(), d.cp), d.cp);
+  if (t.index < 0) t.index = t.listing->find(longName, d.cp);
   if (t.index >= 0) t.host = std::string(t.listing->names[std::size_t(t.index)].host());
   return DosError::Ok;
+}
+
+DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like, NamedTarget& t) {
+  Leaf model;
+  if (DosError e = d.resolveExisting(like, model); !ok(e)) return e;
+  if (model.isDirRef) return DosError::AccessDenied;
+  return targetNamed(d, toDir, model.slot()->host(), longNameOf(*model.slot(), d.cp), t);
+}
+
+DosError createTarget(Dos::Impl& d, NamedTarget& t, std::uint16_t& handle, DosText& made) {
+  if (t.index >= 0) return DosError::FileExists;
+  std::string dir = d.hostPath(t.dir);
+  std::string host = dir + (dir.back() == '/' ? "" : "/") + t.host;
+  unique_fd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
+  t.listing.reset();  // so the cached listing can take the name in place
+  // The listing that took the name was stamped just now.
+  auto listing = d.listings.added(dir, t.host, DT_REG);
+  if (!listing) listing = d.listings.get(dir);
+  long i = listing ? listing->findHost(t.host) : -1;
+  DosError e = i < 0 ? DosError::FileNotFound : DosError::Ok;
+  if (ok(e)) made = listing->names[std::size_t(i)].shortName.str();
+  if (ok(e)) e = d.newHandle(std::move(fd), host, handle);
+  if (!ok(e)) {
+    unlink(host.c_str());
+    return e;
+  }
+  d.file(handle)->madeHere = true;
+  return e;
 }
 
 }  // namespace
@@ -190,25 +219,18 @@ DosError Dos::createNamed(std::string_view toDir, std::string_view like, std::ui
   Impl& d = *impl_;
   NamedTarget t;
   if (DosError e = targetLike(d, toDir, like, t); !ok(e)) return e;
-  if (t.index >= 0) return DosError::FileExists;
-  std::string dir = d.hostPath(t.dir);
-  std::string host = dir + (dir.back() == '/' ? "" : "/") + t.host;
-  unique_fd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
-  t.listing.reset();  // so the cached listing can take the name in place
-  // The listing that took the name was stamped just now.
-  auto listing = d.listings.added(dir, t.host, DT_REG);
-  if (!listing) listing = d.listings.get(dir);
-  long i = listing ? listing->findHost(t.host) : -1;
-  DosError e = i < 0 ? DosError::FileNotFound : DosError::Ok;
-  if (ok(e)) made = listing->names[std::size_t(i)].shortName.str();
-  if (ok(e)) e = d.newHandle(std::move(fd), host, handle);
-  if (!ok(e)) {
-    unlink(host.c_str());
-    return e;
-  }
-  d.file(handle)->madeHere = true;
-  return e;
+  return createTarget(d, t, handle, made);
+}
+
+DosError Dos::createNamed(std::string_view toDir, std::uint16_t likeHandle, std::uint16_t& handle,
+                          DosText& made) {
+  Impl& d = *impl_;
+  OpenFile* like = d.file(likeHandle);
+  if (!like || like->longName.empty()) return DosError::InvalidHandle;
+  std::string_view host = std::string_view(like->hostPath).substr(like->hostPath.rfind('/') + 1);
+  NamedTarget t;
+  if (DosError e = targetNamed(d, toDir, host, like->longName, t); !ok(e)) return e;
+  return createTarget(d, t, handle, made);
 }
 
 DosError Dos::namedIn(std::string_view toDir, std::string_view like, DosText& name) {

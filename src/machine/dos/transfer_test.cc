@@ -48,6 +48,49 @@ TEST_F(TransferTest, BlocksCarryTheWholeFileAndItsTimes) {
   EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
 }
 
+// The kernel copy ends a file at the size it had when opened only while
+// it alone has moved the data from the start.
+TEST_F(TransferTest, BlocksAfterAReadOrASeekCarryTheRest) {
+  std::string content(10000, 'x');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = char('a' + i % 23);
+  tree.file("src.txt", content);
+  boot();
+  struct Case {
+    const char* what;
+    std::int64_t seekTo;  // -1: a read of 100 bytes instead
+    std::string expected;
+  };
+  for (const Case& c : {Case{"after a read", -1, content.substr(100)}, Case{"after a seek back", 0, content},
+                        Case{"after a seek on", 9000, content.substr(9000)}}) {
+    SCOPED_TRACE(c.what);
+    std::uint16_t in = 0, out = 0;
+    ASSERT_EQ(dos->open("SRC.TXT", open_mode::Read, in), DosError::Ok);
+    ASSERT_EQ(dos->create("OUT.TXT", 0, out), DosError::Ok);
+    char buffer[512];
+    std::size_t moved = 0;
+    if (c.seekTo < 0) {
+      ASSERT_EQ(dos->read(in, buffer, 100, moved), DosError::Ok);
+    } else {
+      // The whole file first, to its end, then again from there into a
+      // destination begun anew.
+      while (ok(dos->copyBlock(in, out, buffer, sizeof buffer, 20000, moved)) && moved > 0) {}
+      std::int64_t at = 0;
+      ASSERT_EQ(dos->seek(in, c.seekTo, SeekFrom::Start, at), DosError::Ok);
+      ASSERT_EQ(dos->seek(out, 0, SeekFrom::Start, at), DosError::Ok);
+      ASSERT_EQ(dos->write(out, buffer, 0, moved), DosError::Ok);  // cuts it here
+    }
+    std::size_t total = 0;
+    do {
+      ASSERT_EQ(dos->copyBlock(in, out, buffer, sizeof buffer, 20000, moved), DosError::Ok);
+      total += moved;
+    } while (moved > 0);
+    dos->close(in);
+    dos->close(out);
+    EXPECT_EQ(total, c.expected.size());
+    EXPECT_EQ(readAll("OUT.TXT"), c.expected);
+  }
+}
+
 TEST_F(TransferTest, AnEmptyFileIsOneEmptyBlock) {
   tree.file("empty");
   boot();
