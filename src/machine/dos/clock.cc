@@ -2,16 +2,22 @@
 #include <ctime>
 #include <sys/time.h>
 
-#include "machine/dos/dos.h"
+#include "machine/dos/dos_impl.h"
 
 namespace kd {
 
 DosDateTime Dos::getDateTime() const {
   timeval now{};
   gettimeofday(&now, nullptr);
-  std::time_t seconds = now.tv_sec;
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  // The local date and time are worked out again once a second only: a
+  // copy asks for the time for every file.
+  Impl& d = *impl_;
+  if (now.tv_sec != d.clockSecond) {
+    std::time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &d.clockLocal);
+    d.clockSecond = now.tv_sec;
+  }
+  const std::tm& local = d.clockLocal;
   DosDateTime t;
   t.year = static_cast<std::uint16_t>(local.tm_year + 1900);
   t.month = static_cast<std::uint8_t>(local.tm_mon + 1);

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -101,6 +102,9 @@ struct Dos::Impl {
   Memory& memory;
   DosOptions options;
   dos_detail::CodePage cp;
+  // clock.cc: the local time of the last second asked for
+  std::time_t clockSecond = -1;
+  std::tm clockLocal{};
   dos_detail::ListingCache listings;
   dos_detail::ResolvedDirs resolved;  // the walks that need not be made again
   std::array<std::optional<dos_detail::Drive>, 26> drives;

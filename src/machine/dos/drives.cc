@@ -272,7 +272,7 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc,
     std::vector<std::string> host;
     DirStamp stamp;
     if (resolved.recall(d, drives[d]->root, p.parts, count, host, stamp)) {
-      loc = Location{d, host, host, host};
+      loc = Location{d, host, host, std::move(host)};
       if (seen) *seen = stamp;
       return DosError::Ok;
     }

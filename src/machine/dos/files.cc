@@ -26,8 +26,8 @@ std::string join(const std::string& dir, std::string_view name) {
   return out;
 }
 
-// Opens a regular file only: a fifo or device never blocks or opens by
-// accident. st: the file opened.
+// Opens a regular file only: a fifo never blocks, and what is not a
+// regular file is closed again at once. st: the file opened.
 unique_fd openRegular(const std::string& path, int flags, struct stat& st, mode_t mode = 0) {
   unique_fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
   if (!fd) return fd;
@@ -36,8 +36,7 @@ unique_fd openRegular(const std::string& path, int flags, struct stat& st, mode_
     errno = EACCES;
     return fd;
   }
-  fcntl(fd.get(), F_SETFL, 0);  // no flag it may change was asked for but O_NONBLOCK
-  return fd;
+  return fd;  // O_NONBLOCK does nothing to a regular file
 }
 
 bool writable(const struct stat& st) { return st.st_mode & S_IWUSR; }

@@ -181,6 +181,12 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   return listing;
 }
 
+void ListingCache::usedNow(const std::string& hostDir) {
+  if (!order_.empty() && order_.front() == hostDir) return;
+  order_.remove(hostDir);
+  order_.push_front(hostDir);
+}
+
 std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known) {
   DirStamp stamp;
   if (known)
@@ -190,8 +196,7 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
   auto it = map_.find(hostDir);
   if (it != map_.end() && it->second->stamp == stamp &&
       (!it->second->racy || nowNanos() < it->second->ownUntil)) {
-    order_.remove(hostDir);
-    order_.push_front(hostDir);
+    usedNow(hostDir);
     return it->second;
   }
   auto fresh = read(hostDir, stamp);
@@ -270,8 +275,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   if (c->hostIndexBuilt) c->indexHost(std::uint32_t(c->names.size() - 1));
   c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1),
                  own ? ShortTable::Kept : ShortTable::Alias);
-  order_.remove(hostDir);  // used just now, as a look-up would have it
-  order_.push_front(hostDir);
+  usedNow(hostDir);  // as a look-up would have it
   return keep(hostDir, std::move(c));
 }
 

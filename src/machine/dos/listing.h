@@ -95,6 +95,7 @@ class ListingCache {
   std::size_t reads() const { return reads_; }
 
  private:
+  void usedNow(const std::string& hostDir);  // first in the order of use
   std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp);
   // A copy of a cached listing to change, without the slot at removed (-1: none).
   std::shared_ptr<Listing> copyOf(const Listing& l, long removed);

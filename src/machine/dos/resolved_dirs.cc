@@ -26,7 +26,7 @@ bool ResolvedDirs::recall(std::uint8_t drive, const std::string& root, const std
                           std::size_t count, std::vector<std::string>& host, DirStamp& stamp) {
   for (Entry& e : entries_) {
     if (e.drive != drive || e.root != root || !sameParts(e.parts, parts, count)) continue;
-    if (!stampOf(joined(root, e.host), stamp) || stamp.dev != e.stamp.dev || stamp.ino != e.stamp.ino) {
+    if (!stampOf(e.hostDir, stamp) || stamp.dev != e.stamp.dev || stamp.ino != e.stamp.ino) {
       e.parts.clear();  // walked again, and remembered again when it still fits
       return false;
     }
@@ -39,8 +39,13 @@ bool ResolvedDirs::recall(std::uint8_t drive, const std::string& root, const std
 void ResolvedDirs::remember(std::uint8_t drive, const std::string& root,
                             const std::vector<std::string>& parts, std::size_t count,
                             const std::vector<std::string>& host) {
-  Entry e{drive, root, std::vector<std::string>(parts.begin(), parts.begin() + long(count)), host, {}};
-  if (!stampOf(joined(root, host), e.stamp)) return;
+  Entry e{drive,
+          root,
+          std::vector<std::string>(parts.begin(), parts.begin() + long(count)),
+          host,
+          joined(root, host),
+          {}};
+  if (!stampOf(e.hostDir, e.stamp)) return;
   if (entries_.size() < kKept) return entries_.push_back(std::move(e));
   entries_[next_] = std::move(e);
   next_ = (next_ + 1) % kKept;

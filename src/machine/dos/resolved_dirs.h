@@ -26,7 +26,8 @@ class ResolvedDirs {
     std::uint8_t drive = 0;
     std::string root;
     std::vector<std::string> parts, host;
-    DirStamp stamp;  // its device and inode are the ones compared
+    std::string hostDir;  // the host path they make
+    DirStamp stamp;       // its device and inode are the ones compared
   };
   static constexpr std::size_t kKept = 8;  // a copy walks a source and a destination, a few calls each
   std::vector<Entry> entries_;
