@@ -75,21 +75,36 @@ void Listing::makeStoredAttrs(std::size_t count) const {
 long Listing::findHost(std::string_view host) const {
   constexpr std::size_t kScanned = 64;
   constexpr std::uint8_t kScans = 3;
-  if (!hostIndexBuilt && names.size() > kScanned && ++hostLookups > kScans) {
-    byHost.reserve(names.size());
-    for (std::uint32_t i = 0; i < names.size(); ++i) indexHost(i);
-    hostIndexBuilt = true;
+  if (byHost.empty() && names.size() > kScanned && ++hostLookups > kScans) indexHosts();
+  if (byHost.empty()) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i].host() == host) return long(i);
+    return -1;
   }
-  if (hostIndexBuilt) {
-    auto it = byHost.find(host);
-    return it == byHost.end() ? -1 : long(it->second);
+  std::size_t mask = byHost.size() - 1;
+  for (std::size_t at = std::hash<std::string_view>()(host) & mask;; at = (at + 1) & mask) {
+    std::uint32_t k = byHost[at];
+    if (k == 0) return -1;
+    if (names[k - 1].host() == host) return long(k - 1);
   }
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i].host() == host) return long(i);
-  return -1;
 }
 
-void Listing::indexHost(std::uint32_t i) const { byHost.emplace(names[i].host(), i); }
+// Open addressing, at most half full: no allocation per name.
+void Listing::indexHosts() const {
+  std::size_t size = 16;
+  while (size < 2 * (names.size() + 1)) size *= 2;
+  byHost.assign(size, 0);
+  for (std::uint32_t i = 0; i < names.size(); ++i) indexHost(i);
+}
+
+void Listing::indexHost(std::uint32_t i) const {
+  if (byHost.empty()) return;
+  if (2 * (i + 1) > byHost.size()) return indexHosts();
+  std::size_t mask = byHost.size() - 1;
+  std::size_t at = std::hash<std::string_view>()(names[i].host()) & mask;
+  while (byHost[at] != 0) at = (at + 1) & mask;
+  byHost[at] = i + 1;
+}
 
 namespace {
 
@@ -182,9 +197,11 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
 }
 
 void ListingCache::usedNow(const std::string& hostDir) {
-  if (!order_.empty() && order_.front() == hostDir) return;
-  order_.remove(hostDir);
-  order_.push_front(hostDir);
+  auto it = std::find(order_.begin(), order_.end(), hostDir);
+  if (it == order_.end())
+    order_.push_front(hostDir);
+  else if (it != order_.begin())
+    order_.splice(order_.begin(), order_, it);  // the node moves, nothing is copied
 }
 
 std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known) {
@@ -227,6 +244,7 @@ std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l, long removed) {
   c->names = l.names;
   if (removed >= 0) c->names.erase(c->names.begin() + removed);
   c->storage = l.storage;
+  if (removed < 0) c->byHost = l.byHost;  // the same names at the same places
   // The stored attributes are read again as searches come to them.
   c->storedAttrPages.resize((c->names.size() + 1 + Listing::kAttrPage - 1) / Listing::kAttrPage);
   if (!c->byShort.copyFrom(l.byShort, c->names, removed)) return nullptr;
@@ -272,7 +290,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   c->longIndexBuilt = false;
   c->storage.push_back(std::move(bytes));
   c->names.push_back(slot);
-  if (c->hostIndexBuilt) c->indexHost(std::uint32_t(c->names.size() - 1));
+  c->indexHost(std::uint32_t(c->names.size() - 1));
   c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1),
                  own ? ShortTable::Kept : ShortTable::Alias);
   usedNow(hostDir);  // as a look-up would have it

@@ -67,13 +67,13 @@ struct Listing {
   mutable std::vector<std::unique_ptr<StoredAttr[]>> storedAttrPages;
   // The entry whose host name is exactly this; -1 when none.
   long findHost(std::string_view host) const;
-  // Host names -> indices, built once one listing is asked for host names
-  // again and again (a directory a copy fills); a walk through a path asks
-  // each listing once and scans.
-  mutable std::unordered_map<std::string_view, std::uint32_t> byHost;
-  mutable bool hostIndexBuilt = false;
+  // Host names -> index + 1 (0: free), hashed; built once one listing is
+  // asked for host names again and again (a directory a copy fills); a
+  // walk through a path asks each listing once and scans. Empty: none.
+  mutable std::vector<std::uint32_t> byHost;
   mutable std::uint8_t hostLookups = 0;
-  void indexHost(std::uint32_t i) const;
+  void indexHosts() const;
+  void indexHost(std::uint32_t i) const;  // name i, added last
 
   // The entry a DOS component names: its 8.3 name or alias first, then its
   // long name (exact spelling preferred). -1 when none.

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "machine/dos/dos_fixture.h"
 
 namespace kd::testing_dos {
@@ -30,6 +32,33 @@ TEST_F(ListingCacheTest, NamesMadeOneByOneGetTheNamesAFreshReadGives) {
   boot();
   EXPECT_EQ(madeSet, nameSet("C:\\FILL\\*.*"));
   EXPECT_EQ(madeSet.size(), 604u);
+}
+
+// A directory a copy fills is asked for host names again and again: once
+// indexed, every name made in it is found, and no other.
+TEST_F(ListingCacheTest, ADirectoryFilledByNamedCopiesFindsEveryNameItHolds) {
+  tree.dir("SRC");
+  tree.dir("FILL");
+  for (int i = 0; i < 300; ++i) tree.file("SRC/file number " + std::to_string(i) + ".txt");
+  boot();
+  std::vector<std::string> sources;
+  for (const std::string& n : names("C:\\SRC\\*.*"))
+    if (n != "." && n != "..") sources.push_back("C:\\SRC\\" + n);
+  ASSERT_EQ(sources.size(), 300u);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& source : sources) {
+      std::uint16_t in = 0, out = 0;
+      ASSERT_EQ(dos->open(source, open_mode::Read, in), DosError::Ok) << source;
+      DosText made;
+      DosError e = dos->createNamed("C:\\FILL", in, out, made);
+      EXPECT_EQ(e, round == 0 ? DosError::Ok : DosError::FileExists) << source << " round " << round;
+      if (ok(e)) dos->close(out);
+      dos->close(in);
+    }
+  }
+  EXPECT_EQ(nameSet("C:\\FILL\\*.*").size(), 302u);
+  for (int i = 0; i < 300; ++i)
+    EXPECT_TRUE(std::filesystem::exists(tree.path("FILL/file number " + std::to_string(i) + ".txt")));
 }
 
 }  // namespace
