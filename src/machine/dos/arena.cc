@@ -46,8 +46,10 @@ DosError Arena::allocate(std::uint16_t paragraphs, std::uint8_t strategy, std::u
       pick = &g;
     if (strategy == strategy::FirstFit) break;
   }
-  largest = largestFree();
-  if (!pick) return DosError::NotEnoughMemory;
+  if (!pick) {
+    largest = largestFree();
+    return DosError::NotEnoughMemory;
+  }
   segment = strategy == strategy::LastFit ? std::uint16_t(pick->seg + pick->size - want) : pick->seg;
   used_[segment] = std::uint16_t(want);
   largest = largestFree();

@@ -192,7 +192,12 @@ DosError Dos::Impl::driveReady(std::uint8_t d) const {
 }
 
 std::string Dos::Impl::hostPath(std::uint8_t drive, const std::vector<std::string>& parts) const {
-  std::string out = drives[drive]->root;
+  const std::string& root = drives[drive]->root;
+  std::size_t size = root.size();
+  for (const auto& p : parts) size += p.size() + 1;
+  std::string out;
+  out.reserve(size);  // made once: the file calls take it for every path
+  out = root;
   for (const auto& p : parts) {
     if (out.back() != '/') out += '/';
     out += p;
@@ -206,20 +211,22 @@ ParsedPath Dos::Impl::parse(std::string_view path) const {
     p.drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
     path.remove_prefix(2);
   }
-  std::string part;
-  for (std::size_t i = 0; i < path.size(); i += cp.charLength(path, i)) {
-    char c = path[i];
-    if (cp.charLength(path, i) == 1 && (c == '\\' || c == '/')) {
+  std::size_t start = 0;  // of the component being read
+  auto component = [&](std::size_t end) {
+    if (end > start) p.parts.emplace_back(path.substr(start, end - start));
+  };
+  for (std::size_t i = 0; i < path.size();) {
+    std::size_t n = cp.charLength(path, i);
+    bool separator = n == 1 && (path[i] == '\\' || path[i] == '/');
+    if (separator) {
       if (i == 0) p.absolute = true;
-      if (!part.empty()) p.parts.push_back(std::move(part));
-      part.clear();
-      p.trailingSeparator = true;
-    } else {
-      part.append(path.substr(i, cp.charLength(path, i)));
-      p.trailingSeparator = false;
+      component(i);
+      start = i + 1;
     }
+    p.trailingSeparator = separator;
+    i += n;
   }
-  if (!part.empty()) p.parts.push_back(std::move(part));
+  component(path.size());
   if (p.parts.empty()) p.trailingSeparator = false;
   return p;
 }

@@ -171,5 +171,19 @@ TEST_F(DrivesTest, LeadBytesOnlyOnTheDoubleByteMachine) {
   EXPECT_EQ(dos->leadByteRanges(), (Ranges{{0x81, 0x9F}, {0xE0, 0xFC}}));
 }
 
+// A trail byte of 5Ch (the second byte of 表) is no separator: the
+// directory is one component, reached with and without a trailing one.
+TEST_F(DrivesTest, ADoubleByteNameEndingInFiveCIsOneComponent) {
+  tree.dir("\xe8\xa1\xa8");  // 表
+  tree.file("\xe8\xa1\xa8/a.txt", "inside");
+  boot(932);
+  EXPECT_EQ(readAll("C:\\\x95\x5C\\A.TXT"), "inside");
+  EXPECT_EQ(readAll("\\\x95\x5C\\A.TXT"), "inside");
+  ASSERT_EQ(dos->changeDir("C:\\\x95\x5C"), DosError::Ok);
+  EXPECT_EQ(readAll("A.TXT"), "inside");
+  ASSERT_EQ(dos->changeDir("C:\\\x95\x5C\\"), DosError::Ok);
+  EXPECT_EQ(readAll("A.TXT"), "inside");
+}
+
 }  // namespace
 }  // namespace kd::testing_dos
