@@ -1,5 +1,6 @@
 // Drives mapped to host directories, a current directory per drive, and
 // the conversion of paths between the host and DOS.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -211,6 +212,7 @@ ParsedPath Dos::Impl::parse(std::string_view path) const {
     p.drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
     path.remove_prefix(2);
   }
+  p.parts.reserve(std::size_t(std::count(path.begin(), path.end(), '\\')) + 1);
   std::size_t start = 0;  // of the component being read
   auto component = [&](std::size_t end) {
     if (end > start) p.parts.emplace_back(path.substr(start, end - start));
