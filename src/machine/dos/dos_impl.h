@@ -67,6 +67,19 @@ struct Location {
   std::vector<std::string> host;
   std::vector<std::string> shortNames;
   std::vector<std::string> longNames;
+  // The host path they make, once worked out (empty: not yet): every file
+  // call asks for it a few times. Changed only with the names below.
+  mutable std::string hostDir;
+  void add(std::string_view hostName, std::string shortName, std::string longName) {
+    host.emplace_back(hostName);
+    shortNames.push_back(std::move(shortName));
+    longNames.push_back(std::move(longName));
+    hostDir.clear();
+  }
+  void dropLast() {
+    host.pop_back(), shortNames.pop_back(), longNames.pop_back();
+    hostDir.clear();
+  }
 };
 
 // What the last component of a path names in its directory.
@@ -127,7 +140,10 @@ struct Dos::Impl {
     return p.drive < 0 ? current : std::uint8_t(p.drive);
   }
   std::string hostPath(std::uint8_t drive, const std::vector<std::string>& parts) const;
-  std::string hostPath(const dos_detail::Location& loc) const { return hostPath(loc.drive, loc.host); }
+  const std::string& hostPath(const dos_detail::Location& loc) const {
+    if (loc.hostDir.empty()) loc.hostDir = hostPath(loc.drive, loc.host);
+    return loc.hostDir;
+  }
   dos_detail::ParsedPath parse(std::string_view path) const;
   // Walks the directories of parts[0..count) from the start place; seen
   // gets the stamp of the directory at the end when the walk took one.

@@ -234,15 +234,13 @@ ParsedPath Dos::Impl::parse(std::string_view path) const {
 }
 
 bool Dos::Impl::namesOf(std::uint8_t drive, const std::vector<std::string>& host, Location& loc) {
-  loc = Location{drive, {}, {}, {}};
+  loc = Location{drive, {}, {}, {}, {}};
   for (const auto& name : host) {
     auto listing = listings.get(hostPath(loc));
     long i = listing ? listing->findHost(name) : -1;
     if (i < 0) return false;
     const NameSlot& s = listing->names[std::size_t(i)];
-    loc.host.emplace_back(s.host());
-    loc.shortNames.push_back(s.shortName.str());
-    loc.longNames.push_back(longNameOf(s, cp));
+    loc.add(s.host(), s.shortName.str(), longNameOf(s, cp));
   }
   return true;
 }
@@ -279,16 +277,17 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc,
   bool firm = p.absolute && count > 0 && d < 26 && drives[d];
   if (firm) {
     std::vector<std::string> host;
+    std::string hostDir;
     DirStamp stamp;
-    if (resolved.recall(d, drives[d]->root, p.parts, count, host, stamp)) {
-      loc = Location{d, host, host, std::move(host)};
+    if (resolved.recall(d, drives[d]->root, p.parts, count, host, hostDir, stamp)) {
+      loc = Location{d, host, host, std::move(host), std::move(hostDir)};
       if (seen) *seen = stamp;
       return DosError::Ok;
     }
   }
   if (DosError e = driveReady(d); !ok(e)) return e;
   if (p.absolute)
-    loc = Location{d, {}, {}, {}};
+    loc = Location{d, {}, {}, {}, {}};
   else if (!namesOf(d, drives[d]->cwd, loc))
     return DosError::PathNotFound;
   for (std::size_t i = 0; i < count; ++i) {
@@ -297,7 +296,7 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc,
     if (part == ".") continue;
     if (part == "..") {
       if (!loc.host.empty()) {
-        loc.host.pop_back(), loc.shortNames.pop_back(), loc.longNames.pop_back();
+        loc.dropLast();
         continue;
       }
       if (drives[loc.drive]->automatic && parentOfAutoRoot(*this, loc)) continue;
@@ -313,9 +312,7 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc,
     if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + std::string(s.host()))))
       return DosError::PathNotFound;
     firm = firm && standsFirm(s, part, cp);
-    loc.host.emplace_back(s.host());
-    loc.shortNames.push_back(s.shortName.str());
-    loc.longNames.push_back(longNameOf(s, cp));
+    loc.add(s.host(), s.shortName.str(), longNameOf(s, cp));
   }
   if (firm) resolved.remember(d, drives[d]->root, p.parts, count, loc.host);
   return DosError::Ok;
@@ -377,7 +374,7 @@ DosError Dos::Impl::enter(Location loc, bool makeCurrent) {
     char letter = autoDrive(hostPath(loc));
     if (!letter) return DosError::PathTooLong;
     d = std::uint8_t(letter - 'A');
-    loc = Location{d, {}, {}, {}};
+    loc = Location{d, {}, {}, {}, {}};
   }
   drives[d]->cwd = loc.host;
   std::string text;
@@ -420,7 +417,7 @@ DosError Dos::Impl::hostToDos(std::string_view hostPathText, DosText& out) {
   if (!fitsDos(loc)) {
     char letter = autoDrive(hostPath(loc));
     if (!letter) return DosError::PathTooLong;
-    loc = Location{std::uint8_t(letter - 'A'), {}, {}, {}};
+    loc = Location{std::uint8_t(letter - 'A'), {}, {}, {}, {}};
   }
   out = std::string(1, char('A' + loc.drive)) + ":\\";
   for (std::size_t i = 0; i < loc.shortNames.size(); ++i) out += (i ? "\\" : "") + loc.shortNames[i];

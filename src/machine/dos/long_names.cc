@@ -57,10 +57,7 @@ DosError Dos::longPathForm(std::string_view path, DosText& out) {
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   Location loc = leaf.dir;
-  if (const NameSlot* s = leaf.slot()) {
-    loc.host.emplace_back(s->host());
-    loc.longNames.push_back(longNameOf(*s, d.cp));
-  }
+  if (const NameSlot* s = leaf.slot()) loc.add(s->host(), s->shortName.str(), longNameOf(*s, d.cp));
   out = std::string(1, char('A' + loc.drive)) + ":\\";
   for (std::size_t i = 0; i < loc.longNames.size(); ++i) out += (i ? "\\" : "") + loc.longNames[i];
   if (d.parse(path).trailingSeparator && !loc.longNames.empty()) out += '\\';

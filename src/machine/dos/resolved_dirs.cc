@@ -23,7 +23,8 @@ bool sameParts(const std::vector<std::string>& kept, const std::vector<std::stri
 }  // namespace
 
 bool ResolvedDirs::recall(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
-                          std::size_t count, std::vector<std::string>& host, DirStamp& stamp) {
+                          std::size_t count, std::vector<std::string>& host, std::string& hostDir,
+                          DirStamp& stamp) {
   for (Entry& e : entries_) {
     if (e.drive != drive || e.root != root || !sameParts(e.parts, parts, count)) continue;
     if (!stampOf(e.hostDir, stamp) || stamp.dev != e.stamp.dev || stamp.ino != e.stamp.ino) {
@@ -31,6 +32,7 @@ bool ResolvedDirs::recall(std::uint8_t drive, const std::string& root, const std
       return false;
     }
     host = e.host;
+    hostDir = e.hostDir;
     return true;
   }
   return false;

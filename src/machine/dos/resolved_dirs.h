@@ -15,9 +15,10 @@ class ResolvedDirs {
  public:
   // The host names that the components parts[0..count) from the root of a
   // drive led to, when a walk found them and the host directory they name
-  // is still the same one (device and inode); stamp is its stamp now.
+  // is still the same one (device and inode); stamp is its stamp now,
+  // hostDir its host path.
   bool recall(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
-              std::size_t count, std::vector<std::string>& host, DirStamp& stamp);
+              std::size_t count, std::vector<std::string>& host, std::string& hostDir, DirStamp& stamp);
   void remember(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
                 std::size_t count, const std::vector<std::string>& host);
 
