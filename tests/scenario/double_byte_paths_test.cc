@@ -3,6 +3,7 @@
 #include "base/double_byte.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "commands/files/file_ops.h"
 #include "commands/nav/mask_commands.h"
 #include "model/paths.h"
 #include "scenario/nav_scenario.h"
@@ -147,6 +148,47 @@ TEST_F(DoubleBytePaths, ParentDirWalksOutOfNamesEndingIn5Ch) {
   EXPECT_EQ(path(kWindow1), "C:\\");
   EXPECT_EQ(underCursor(kWindow1), kTable);
   EXPECT_EQ(beeps(), 0);
+}
+
+// The file commands split and compare paths with the same care: the 5Ch
+// of 表 ends no directory and is no trailing separator.
+TEST_F(DoubleBytePaths, FileCommandPathsNeverCutAPair) {
+  startIn(S({"c/", kTableHost}));
+  run();
+  const Filer& f = filer();
+  struct Parts {
+    std::string in, directory, name, withoutBackslash;
+  };
+  // clang-format off
+  const Parts cases[] = {
+      {S({"C:\\", kTable}), "C:\\", std::string(kTable), S({"C:\\", kTable})},
+      {S({"C:\\", kTable, "\\"}), S({"C:\\", kTable, "\\"}), "", S({"C:\\", kTable})},
+      {S({"C:\\", kTable, "\\", kSo, ".TXT"}), S({"C:\\", kTable, "\\"}), S({kSo, ".TXT"}),
+       S({"C:\\", kTable, "\\", kSo, ".TXT"})},
+      {S({"C:\\A\\", kSo}), "C:\\A\\", std::string(kSo), S({"C:\\A\\", kSo})},
+      {"C:\\", "C:\\", "", "C:"},  // the root's own, for a name put after it
+  };
+  // clang-format on
+  for (const Parts& c : cases) {
+    EXPECT_EQ(DirectoryPart(f, c.in), c.directory) << c.in;
+    EXPECT_EQ(FileNamePart(f, c.in), c.name) << c.in;
+    EXPECT_EQ(WithoutBackslash(f, c.in), c.withoutBackslash) << c.in;
+  }
+  struct Inside {
+    std::string path, dir;
+    bool inside;
+  };
+  // clang-format off
+  const Inside insides[] = {
+      {S({"C:\\", kTable, "\\X"}), S({"C:\\", kTable}), true},
+      {S({"C:\\", kTable}), S({"C:\\", kTable, "\\"}), true},
+      {S({"C:\\", kTable, "X"}), S({"C:\\", kTable}), false},  // another name that begins alike
+      {S({"C:\\", kSo, "\\X"}), S({"C:\\", kTable}), false},
+      {S({"C:\\\x95"}), S({"C:\\", kTable}), false},  // the lead byte alone
+  };
+  // clang-format on
+  for (const Inside& c : insides)
+    EXPECT_EQ(InsideOrSame(f, c.path, c.dir), c.inside) << c.path << " in " << c.dir;
 }
 
 }  // namespace
