@@ -143,7 +143,9 @@ class Dos {
   // 4301h by handle: the attributes of an open file (the copy gives them
   // to its work file before the rename, with no path to look up again).
   DosError setHandleAttributes(std::uint16_t handle, std::uint8_t attrs);
-  // The access and modification times of one file given to another, whole.
+  // The access and modification times of one file given to another, whole:
+  // those it had when opened by name, so that a file changed while it is
+  // copied never looks older than its copy.
   DosError copyFileTimes(std::uint16_t from, std::uint16_t to);
   DosError getFileTime(std::uint16_t handle, std::uint32_t& dosTime);
   DosError setFileTime(std::uint16_t handle, std::uint32_t dosTime);

@@ -103,6 +103,10 @@ struct OpenFile {
   // moved its data from the start (-1 once anything else read or seeks):
   // a short kernel copy that has passed it is the end of the file.
   std::int64_t sizeAtOpen = -1;
+  // Its access and modification times when opened by name (tv_nsec
+  // UTIME_OMIT: not known): the times a copy gives, so that a file changed
+  // during its copy never looks older than what was copied from it.
+  timespec timesAtOpen[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
   std::int64_t kernelCopied = 0;
   bool kernelCopyEnded = false;
 };

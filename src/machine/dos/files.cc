@@ -159,6 +159,8 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
   if (DosError e = d.newHandle(std::move(fd), host, handle); !ok(e)) return e;
   OpenFile* f = d.file(handle);
   f->sizeAtOpen = st.st_size;
+  f->timesAtOpen[0] = st.st_atim;
+  f->timesAtOpen[1] = st.st_mtim;
   f->longName = longNameOf(*leaf.slot(), d.cp);
   return DosError::Ok;
 }

@@ -70,9 +70,13 @@ DosError Dos::copyFileTimes(std::uint16_t from, std::uint16_t to) {
   OpenFile* in = impl_->file(from);
   OpenFile* out = impl_->file(to);
   if (!in || !out) return DosError::InvalidHandle;
-  struct stat st {};
-  if (fstat(in->fd.get(), &st) != 0) return errnoToDos(errno);
-  timespec times[2] = {st.st_atim, st.st_mtim};
+  timespec times[2] = {in->timesAtOpen[0], in->timesAtOpen[1]};
+  if (times[1].tv_nsec == UTIME_OMIT) {
+    struct stat st {};
+    if (fstat(in->fd.get(), &st) != 0) return errnoToDos(errno);
+    times[0] = st.st_atim;
+    times[1] = st.st_mtim;
+  }
   return futimens(out->fd.get(), times) == 0 ? DosError::Ok : errnoToDos(errno);
 }
 

@@ -91,6 +91,27 @@ TEST_F(TransferTest, BlocksAfterAReadOrASeekCarryTheRest) {
   }
 }
 
+// A source changed while it is copied keeps a newer time than its copy,
+// so "copy if newer" takes it again.
+TEST_F(TransferTest, TheCopyGetsTheTimesTheSourceHadWhenOpened) {
+  tree.file("src.txt", "first");
+  timespec before[2] = {{1000000000, 0}, {1100000000, 5}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.path("src.txt").c_str(), before, 0), 0);
+  boot();
+  std::uint16_t in = 0, out = 0;
+  ASSERT_EQ(dos->open("SRC.TXT", open_mode::Read, in), DosError::Ok);
+  ASSERT_EQ(dos->createNew("OUT.TXT", 0, out), DosError::Ok);
+  timespec later[2] = {{1200000000, 0}, {1300000000, 7}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.path("src.txt").c_str(), later, 0), 0);
+  EXPECT_EQ(dos->copyFileTimes(in, out), DosError::Ok);
+  dos->close(in);
+  dos->close(out);
+  struct stat st {};
+  ASSERT_EQ(stat(tree.path("OUT.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 5);
+}
+
 TEST_F(TransferTest, AnEmptyFileIsOneEmptyBlock) {
   tree.file("empty");
   boot();
