@@ -153,14 +153,23 @@ std::string CodePage::fromHostLossy(std::string_view host) const {
 
 std::string CodePage::upper(std::string_view text) const {
   std::string out(text);
-  for (std::size_t i = 0; i < out.size(); i += charLength(out, i)) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 'a' && c <= 'z')
-      out[i] = char(c - 32);
-    else if (number_ == 437)
-      out[i] = char(upper437(c));
-  }
+  upperInPlace(out.data(), out.size());
   return out;
+}
+
+// Every name of a directory comes through here: ASCII takes one test.
+void CodePage::upperInPlace(char* text, std::size_t size) const {
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 'a' && c <= 'z')
+      text[i] = char(c - 32);
+    else if (c < 0x80)
+      continue;
+    else if (isLead(c) && i + 1 < size)
+      ++i;  // the second byte of a pair stays as it is
+    else if (number_ == 437)
+      text[i] = char(upper437(c));
+  }
 }
 
 }  // namespace kd::dos_detail

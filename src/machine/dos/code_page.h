@@ -30,6 +30,7 @@ class CodePage {
   // Upper case as DOS folds names: ASCII letters, and on 437 the accented
   // letters that have a capital; never the second byte of a pair.
   std::string upper(std::string_view text) const;
+  void upperInPlace(char* text, std::size_t size) const;
   bool equalNoCase(std::string_view a, std::string_view b) const { return upper(a) == upper(b); }
   // Length of the character starting at i (1 or 2).
   std::size_t charLength(std::string_view text, std::size_t i) const {

@@ -98,5 +98,22 @@ TEST(CodePage, LossyFormKeepsWhatConverts) {
   EXPECT_EQ(cp.fromHostLossy("caf\xC3\xA9 \xE2\x82\xAC!"), "caf\x82 ?!");  // e acute; no euro sign
 }
 
+// Names fold as DOS folds them: letters and the accented capitals of 437,
+// never the second byte of a double-byte pair (which may be a letter).
+TEST(CodePage, UpperFoldsLettersButNotTheSecondByteOfAPair) {
+  CodePage cp437(437), cp932(932);
+  struct Case {
+    const CodePage& cp;
+    std::string_view text, upper;
+  } cases[] = {
+      {cp437, "read me.txt", "READ ME.TXT"},
+      {cp437, "\x81-\x87", "\x9A-\x80"},    // u umlaut, c cedilla
+      {cp932, "a\x82\x61z", "A\x82\x61Z"},  // 82h 61h is one character
+      {cp932, "z\x82", "Z\x82"},            // a lead byte at the end stands alone
+      {cp932, "\xB1_x", "\xB1_X"},          // half-width katakana is no lead
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.cp.upper(c.text), c.upper) << c.text;
+}
+
 }  // namespace
 }  // namespace kd::dos_detail

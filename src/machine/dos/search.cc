@@ -75,7 +75,8 @@ FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std
 
 bool Dos::Impl::matches(const FindCursor& c, std::size_t i) const {
   const NameSlot& s = c.listing->names[i];
-  return !s.shortName.empty() && matchFields(c.pattern, toFields(s.shortName, cp), cp);
+  // "*.*" asks for every name: counting a large directory spares the fields.
+  return !s.shortName.empty() && (c.anyName || matchFields(c.pattern, toFields(s.shortName, cp), cp));
 }
 
 bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
@@ -139,6 +140,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   bool root = dir.host.empty();
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing
+  c->anyName = c->pattern == std::string(11, '?');
   if (root && (attrs & attr::Volume)) {
     struct stat st {};
     std::string label = labelFor(d.drives[dir.drive]->root);

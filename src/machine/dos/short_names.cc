@@ -35,6 +35,11 @@ bool isHighNameChar(unsigned char c, const CodePage& cp) {
 // Checks one field (base or extension) character by character.
 bool isNameField(std::string_view field, std::size_t most, const CodePage& cp) {
   if (field.empty() || field.size() > most) return false;
+  if (!cp.doubleByte()) {  // every name of a directory is asked: one table look-up a byte
+    for (unsigned char c : field)
+      if (c < 0x80 ? !kAsciiNameChars[c] : !isHighNameChar(c, cp)) return false;
+    return true;
+  }
   for (std::size_t i = 0; i < field.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(field[i]);
     if (cp.isLead(c)) {
@@ -274,7 +279,8 @@ class Upcoming {
 bool ownCandidate(NameSlot& s, const CodePage& cp) {
   s.ownName = false;
   if (!s.textOk() || s.text().size() > 12 || !isShortName(s.text(), cp)) return false;
-  s.shortName.assign(cp.upper(s.text()));
+  s.shortName.assign(s.text());
+  cp.upperInPlace(s.shortName.c, s.shortName.n);
   return !isDeviceName(s.shortName);
 }
 

@@ -65,7 +65,7 @@ TEST(ShortNames, CaseTwinsGiveTheExactUpperCaseNameItsName) {
 
 TEST(ShortNames, DeviceNamesAreNeverShownAsThemselves) {
   CodePage cp(437);
-  for (const char* name : {"CON", "nul", "aux.txt", "Com1", "LPT3.doc", "prn"}) {
+  for (const char* name : {"CON", "nul", "aux.txt", "Com1", "LPT3.doc", "prn", "clock$"}) {
     auto a = aliases({name}, cp);
     EXPECT_NE(a[name].find('~'), std::string::npos) << name;
   }
