@@ -31,7 +31,7 @@ struct DosOptions {
   // Searches of directories with at least this many entries read the
   // entries' stat and stored attributes on more threads as well.
   std::size_t readAheadFrom = 64;
-  unsigned readAheadThreads = 1;  // more paid little in the listing benchmark
+  unsigned readAheadThreads = 2;  // a third paid nothing more at start-up
   // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY. Each
   // entry or value that cannot be used is left out and named on a line of
   // its own in error.
