@@ -157,9 +157,10 @@ struct Dos::Impl {
   DosError resolveDir(std::string_view path, dos_detail::Location& loc,
                       std::optional<dos_detail::DirStamp>* seen = nullptr);
   // The listing of a walked directory, by the stamp the walk took if any.
-  std::shared_ptr<const dos_detail::Listing> listingOf(const dos_detail::Location& dir,
-                                                       const std::optional<dos_detail::DirStamp>& seen) {
-    return listings.get(hostPath(dir), seen ? &*seen : nullptr);
+  std::shared_ptr<const dos_detail::Listing> listingOf(
+      const dos_detail::Location& dir, const std::optional<dos_detail::DirStamp>& seen,
+      const dos_detail::ListingCache::NamesRead& namesRead = {}) {
+    return listings.get(hostPath(dir), seen ? &*seen : nullptr, namesRead);
   }
   DosError resolveLeaf(std::string_view path, dos_detail::Leaf& leaf);
   DosError resolveExisting(std::string_view path, dos_detail::Leaf& leaf);

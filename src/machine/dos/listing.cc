@@ -161,7 +161,8 @@ class NameStore {
 // The names are read into the store first and counted, so the slots are
 // made once at their final number: vectors grown as they fill would hold
 // the old and the new buffer at once, at the listing's peak.
-std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirStamp& stamp) {
+std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirStamp& stamp,
+                                            const NamesRead& namesRead) {
   DIR* d = opendir(hostDir.c_str());
   if (!d) return nullptr;
   auto listing = std::make_shared<Listing>();
@@ -190,8 +191,9 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
       listing->names.emplace_back(both.data(), name.size(), textOk, true, text.size(), type);
     }
   });
-  assignShortNames(listing->names, cp_, listing->byShort);
   listing->storedAttrPages.resize((listing->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
+  if (namesRead) namesRead(listing);
+  assignShortNames(listing->names, cp_, listing->byShort);
   ++reads_;
   return listing;
 }
@@ -204,7 +206,8 @@ void ListingCache::usedNow(const std::string& hostDir) {
     order_.splice(order_.begin(), order_, it);  // the node moves, nothing is copied
 }
 
-std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known) {
+std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known,
+                                                 const NamesRead& namesRead) {
   DirStamp stamp;
   if (known)
     stamp = *known;
@@ -216,7 +219,7 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
     usedNow(hostDir);
     return it->second;
   }
-  auto fresh = read(hostDir, stamp);
+  auto fresh = read(hostDir, stamp, namesRead);
   if (!fresh) return nullptr;
   if (it == map_.end()) {
     order_.push_front(hostDir);

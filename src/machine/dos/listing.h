@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -83,9 +84,13 @@ struct Listing {
 class ListingCache {
  public:
   explicit ListingCache(const CodePage& cp) : cp_(cp) {}
+  // Called when a directory read afresh has its names and not yet their
+  // short names, which take a while in a large one.
+  using NamesRead = std::function<void(const std::shared_ptr<const Listing>&)>;
   // The listing of a host directory, null when it cannot be read (errno set).
   // known: the directory's stamp, taken by the caller just now.
-  std::shared_ptr<const Listing> get(const std::string& hostDir, const DirStamp* known = nullptr);
+  std::shared_ptr<const Listing> get(const std::string& hostDir, const DirStamp* known = nullptr,
+                                     const NamesRead& namesRead = {});
   void forget(const std::string& hostDir);
   // After a change the machine made itself: the cached listing takes it in
   // without reading the directory again when no other name's alias can
@@ -96,7 +101,8 @@ class ListingCache {
 
  private:
   void usedNow(const std::string& hostDir);  // first in the order of use
-  std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp);
+  std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp,
+                                const NamesRead& namesRead);
   // A copy of a cached listing to change, without the slot at removed (-1: none).
   std::shared_ptr<Listing> copyOf(const Listing& l, long removed);
   std::shared_ptr<const Listing> keep(const std::string& hostDir, std::shared_ptr<Listing> changed);

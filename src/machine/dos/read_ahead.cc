@@ -4,9 +4,18 @@
 
 namespace kd::dos_detail {
 
-ReadAhead::ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::size_t span, unsigned threads)
-    : dos_(dos), cursor_(cursor), span_(span), slots_(std::make_unique<Slot[]>(span)) {
-  cursor_.listing->makeStoredAttrs(span);  // the threads only ever read the table of pages
+ReadAhead::ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::shared_ptr<const Listing> listing,
+                     std::size_t span, unsigned threads, bool everyName)
+    : dos_(dos),
+      cursor_(cursor),
+      listing_(std::move(listing)),
+      everyName_(everyName),
+      span_(span),
+      slots_(std::make_unique<Slot[]>(span)) {
+  listing_->makeStoredAttrs(span);  // the threads only ever read the table of pages
+  names_.reserve(span);
+  for (std::size_t i = 0; i < span; ++i)
+    names_.emplace_back(listing_->names[i].host(), listing_->names[i].type());
   for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
 }
 
@@ -19,10 +28,10 @@ bool ReadAhead::make(std::size_t i, std::string& scratch) {
   Slot& s = slots_[i];
   std::uint8_t expected = Free;
   if (!s.state.compare_exchange_strong(expected, Working, std::memory_order_acquire)) return false;
-  const NameSlot& n = cursor_.listing->names[i];
-  scratch.assign(n.host());
-  s.record = dos_.recordFor(cursor_.dirFd.get(), cursor_.hostDir, scratch, n.type(), n.shortName, &s.found,
-                            cursor_.listing->storedAttr(i));
+  scratch.assign(names_[i].first);
+  // The name goes in as the record is taken: the short names may not be made yet.
+  s.record = dos_.recordFor(cursor_.dirFd.get(), cursor_.hostDir, scratch, names_[i].second, "", &s.found,
+                            listing_->storedAttr(i));
   s.state.store(Done, std::memory_order_release);
   return true;
 }
@@ -32,7 +41,7 @@ void ReadAhead::run() {
   while (!stop_.load(std::memory_order_relaxed)) {
     std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
     if (i >= span_) return;
-    if (dos_.matches(cursor_, i)) make(i, scratch);
+    if (everyName_ || dos_.matches(cursor_, i)) make(i, scratch);
   }
 }
 
@@ -55,6 +64,7 @@ bool ReadAhead::take(std::size_t i, FindRecord& out, bool& found) {
     state = s.state.load(std::memory_order_acquire);
   }
   out = s.record;
+  out.name = listing_->names[i].shortName.view();
   found = s.found;
   return true;
 }

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "machine/dos/dos.h"
+#include "machine/dos/listing.h"
 
 namespace kd {
 struct FindCursor;
@@ -22,8 +25,11 @@ namespace kd::dos_detail {
 
 class ReadAhead {
  public:
-  // Covers the first `span` entries of the cursor's listing.
-  ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::size_t span, unsigned threads);
+  // Covers the first `span` entries of the listing, which is the cursor's
+  // or, with everyName, one whose short names are still being made: the
+  // threads then take every entry and never look at its short name.
+  ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::shared_ptr<const Listing> listing, std::size_t span,
+            unsigned threads, bool everyName);
   ~ReadAhead();  // stops the threads and waits for them
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -45,6 +51,10 @@ class ReadAhead {
 
   Dos::Impl& dos_;
   FindCursor& cursor_;
+  std::shared_ptr<const Listing> listing_;
+  // The host names and types of the span, copied before the threads start.
+  std::vector<std::pair<std::string_view, unsigned char>> names_;
+  bool everyName_;
   std::size_t span_;
   std::unique_ptr<Slot[]> slots_;
   std::atomic<std::size_t> next_{0};  // the first entry nobody took yet

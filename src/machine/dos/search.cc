@@ -17,6 +17,7 @@ using namespace dos_detail;
 namespace {
 
 constexpr std::uint8_t kAskedBits = attr::Hidden | attr::System | attr::Directory;
+constexpr std::size_t kReadAheadSpan = 2048;  // beyond what one listing of the filer takes
 
 bool wanted(std::uint8_t a, std::uint16_t asked) { return (a & kAskedBits & ~asked) == 0; }
 
@@ -122,7 +123,20 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
 
   auto c = std::make_shared<FindCursor>();
   c->hostDir = d.hostPath(dir);
-  c->listing = d.listingOf(dir, seen);
+  // "*.*" takes every entry: in a directory read now, the threads that
+  // read ahead start on the names while their short names are being made.
+  ListingCache::NamesRead namesRead;
+  if (attrs != attr::Volume && d.options.readAheadThreads > 0 && hasWildcards(pattern) &&
+      toFields(d.cp.upper(pattern), d.cp) == std::string(11, '?')) {
+    c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (c->dirFd)
+      namesRead = [&d, &c](const std::shared_ptr<const Listing>& l) {
+        if (l->names.size() >= d.options.readAheadFrom)
+          c->ahead = std::make_unique<ReadAhead>(d, *c, l, std::min(l->names.size(), kReadAheadSpan),
+                                                 d.options.readAheadThreads, true);
+      };
+  }
+  c->listing = d.listingOf(dir, seen, namesRead);
   if (!c->listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   if (!hasWildcards(pattern) && pattern != "." && pattern != "..") {
     // A plain name finds its entry by short or long name.
@@ -134,7 +148,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     c->index = std::size_t(i);
     c->end = std::size_t(i) + 1;
   }
-  c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!c->dirFd) c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!c->dirFd) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
   bool root = dir.host.empty();
@@ -164,11 +178,11 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   }
   // The threads that read ahead start before ".." and the label are
   // handed out, so entries are ready when find next comes to them.
-  constexpr std::size_t kSpan = 2048;  // beyond what one listing of the filer takes
-  if (!c->labelOnly && c->end == SIZE_MAX && c->listing->names.size() >= d.options.readAheadFrom &&
-      d.options.readAheadThreads > 0)
-    c->ahead = std::make_unique<ReadAhead>(d, *c, std::min(c->listing->names.size(), kSpan),
-                                           d.options.readAheadThreads);
+  if (!c->ahead && !c->labelOnly && c->end == SIZE_MAX &&
+      c->listing->names.size() >= d.options.readAheadFrom && d.options.readAheadThreads > 0)
+    c->ahead =
+        std::make_unique<ReadAhead>(d, *c, c->listing, std::min(c->listing->names.size(), kReadAheadSpan),
+                                    d.options.readAheadThreads, false);
   state.cursor = c;
   return findNext(state, out);
 }
