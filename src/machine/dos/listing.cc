@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 
 namespace kd::dos_detail {
@@ -27,6 +28,46 @@ std::int64_t nowNanos() {
 }
 
 bool settled(std::int64_t changed) { return nowNanos() - changed >= kRacyNanos; }
+
+namespace {
+
+// File systems whose time stamps come from this machine's clock: the
+// kernel's coarse clock, or finer.
+bool stampsFromThisClock(int dirFd) {
+  struct statfs fs {};
+  if (fstatfs(dirFd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+    case 0x794C7630:  // overlayfs
+      return true;
+    default: return false;
+  }
+}
+
+// Whether the coarse clock, which stamps every later change, has passed
+// the stamp: a change after now then moves it. Stamps in whole
+// milliseconds may come from a coarser file system clock: not trusted.
+bool pastCoarseClock(std::int64_t changed) {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &t);
+  return changed % 1'000'000 != 0 && nanos(t) >= changed + 1'000'000;
+}
+
+// A directory just read can be trusted while its stamp stays the same once
+// a change after the read would move the stamp: a second after its last
+// change on any file system, and on a local one as soon as the kernel's
+// clock has moved on (a start-up walks through /tmp many times, just after
+// something made a folder there).
+bool trustedAfterRead(const DirStamp& s, int dirFd) {
+  if (settled(std::max(s.mtime, s.ctime))) return true;
+  return pastCoarseClock(s.mtime) && pastCoarseClock(s.ctime) && stampsFromThisClock(dirFd);
+}
+
+}  // namespace
 
 bool stampOf(const std::string& hostPath, DirStamp& out) {
   struct stat st {};
@@ -167,7 +208,7 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   if (!d) return nullptr;
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
-  listing->racy = !settled(std::max(stamp.mtime, stamp.ctime));
+  listing->racy = !trustedAfterRead(stamp, dirfd(d));
   NameStore store(listing->storage);
   std::size_t count = 0;
   while (dirent* e = readdir(d)) {

@@ -1,4 +1,8 @@
+#include "machine/dos/listing.h"
+
 #include <filesystem>
+#include <sys/statfs.h>
+#include <time.h>
 
 #include "machine/dos/dos_fixture.h"
 
@@ -59,6 +63,43 @@ TEST_F(ListingCacheTest, ADirectoryFilledByNamedCopiesFindsEveryNameItHolds) {
   EXPECT_EQ(nameSet("C:\\FILL\\*.*").size(), 302u);
   for (int i = 0; i < 300; ++i)
     EXPECT_TRUE(std::filesystem::exists(tree.path("FILL/file number " + std::to_string(i) + ".txt")));
+}
+
+// A directory read within a second of a change is read again at the next
+// look, unless the kernel's clock, which stamps every change, had already
+// moved past the stamp: then the listing is kept, and a change after the
+// read still moves the stamp and is seen.
+TEST(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChangeSeen) {
+  TempTree tree;
+  dos_detail::CodePage cp(437);
+  dos_detail::ListingCache cache(cp);
+  tree.dir("D");
+  tree.file("D/A.TXT");
+  std::string dir = tree.path("D");
+  dos_detail::DirStamp s;
+  ASSERT_TRUE(dos_detail::stampOf(dir, s));
+  timespec t{};
+  for (int i = 0; i < 500; ++i) {  // a few milliseconds: a tick of the kernel's clock
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    if (dos_detail::nanos(t) >= std::max(s.mtime, s.ctime) + 2'000'000) break;
+    usleep(1000);
+  }
+  ASSERT_TRUE(cache.get(dir));
+  std::size_t reads = cache.reads();
+  ASSERT_TRUE(cache.get(dir));
+  struct statfs fs {};
+  ASSERT_EQ(statfs(dir.c_str(), &fs), 0);
+  bool local = fs.f_type == 0xEF53 || fs.f_type == 0x01021994 || fs.f_type == 0x794C7630 ||
+               fs.f_type == 0x58465342 || fs.f_type == 0x9123683E;
+  if (local && s.mtime % 1'000'000 != 0 && s.ctime % 1'000'000 != 0 &&
+      dos_detail::nanos(t) - std::max(s.mtime, s.ctime) < 900'000'000) {
+    EXPECT_EQ(cache.reads(), reads);
+  }
+  tree.file("D/B.TXT");
+  auto l = cache.get(dir);
+  ASSERT_TRUE(l);
+  EXPECT_GE(l->findHost("B.TXT"), 0);
+  EXPECT_EQ(cache.reads(), reads + 1);
 }
 
 }  // namespace
