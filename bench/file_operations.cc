@@ -1,15 +1,16 @@
 // Wall time of the file commands of the whole filer on the headless
 // machine, beside the host's own tools in the same run on the same trees:
 // COPY FILES of one 1 GiB file and of 10,000 files of 4 KiB against
-// cp -r, MOVE FILES of a small and a large file within one file system
-// (a rename, so the size must not matter), and FILE INFO. of a tree of
-// 100,000 files against du -s. Each figure is the median of three runs
-// (of five for the copies, cp and the filer taking turns at going first),
-// the filer's start-up alone taken off. Prints figures; never fails on a
-// slow machine. The trees settle for a second before they are measured.
-// KD_BENCH_DIR chooses the file system (default: the
-// temporary directory); KD_BENCH_SMALL=1 runs smaller trees;
-// KD_BENCH_ONLY=big|files|move|info runs one of the four.
+// cp -r (and against cp -r keeping the times, as COPY FILES does), MOVE
+// FILES of a small and a large file within one file system (a rename, so
+// the size must not matter), and FILE INFO. of a tree of 100,000 files
+// against du -s. Each figure is the median of three runs (of six for the
+// copies, the tools and the filer taking turns at going first), the
+// filer's start-up alone taken off. Prints figures; never fails on a slow
+// machine. The trees settle for a second before they are measured.
+// KD_BENCH_DIR chooses the file system (default: the temporary
+// directory); KD_BENCH_SMALL=1 runs smaller trees; KD_BENCH_ONLY=big,
+// files, move or info runs one of the four.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -117,27 +118,34 @@ void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
 
 void CompareCopy(const fs::path& root, const char* what) {
   fs::path src = root / "c" / "SRC", dst = root / "c" / "DST";
-  std::vector<double> cp, kd, start;
-  // The two take turns at going first, so neither pays alone for what the
-  // file system still does after the other (the journal, the removals).
-  for (int i = 0; i < 5; ++i) {
-    for (int turn = 0; turn < 2; ++turn) {
+  std::vector<double> cp, cpTimes, kd, start;
+  // The three take turns at going first, so none pays alone for what the
+  // file system still does after another (the journal, the removals).
+  // cp keeping the times does what COPY FILES does: plain cp -r does not.
+  for (int i = 0; i < 6; ++i) {
+    for (int turn = 0; turn < 3; ++turn) {
       Fresh(dst);
       Settle();
-      if ((turn + i) % 2 == 0) {
-        cp.push_back(RunTool({"cp", "-r", (src / "TREE").string(), dst.string()}));
-      } else {
-        start.push_back(RunFiler(root, {}));
-        kd.push_back(RunFiler(root, Keys("ac")) - start.back());
+      switch ((turn + i) % 3) {
+        case 0: cp.push_back(RunTool({"cp", "-r", (src / "TREE").string(), dst.string()})); break;
+        case 1:
+          cpTimes.push_back(
+              RunTool({"cp", "-r", "--preserve=timestamps", (src / "TREE").string(), dst.string()}));
+          break;
+        default: {
+          start.push_back(RunFiler(root, {}));
+          kd.push_back(RunFiler(root, Keys("ac")) - start.back());
+        }
       }
     }
   }
   fs::remove_all(dst);
-  double ratio = Median(cp) / Median(kd);
+  auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   std::printf(
       "%-34s cp -r %8.3f s   COPY FILES %8.3f s   speed %.2f of cp's (min %.3f and %.3f; start-up %.3f s)\n",
-      what, Median(cp), Median(kd), ratio, *std::min_element(cp.begin(), cp.end()),
-      *std::min_element(kd.begin(), kd.end()), Median(start));
+      what, Median(cp), Median(kd), Median(cp) / Median(kd), least(cp), least(kd), Median(start));
+  std::printf("%-34s cp -r --preserve=timestamps %8.3f s   speed %.2f of its (min %.3f)\n", "",
+              Median(cpTimes), Median(cpTimes) / Median(kd), least(cpTimes));
 }
 
 void BenchCopy(const fs::path& root) {
