@@ -158,26 +158,28 @@ class NameStore {
     std::memcpy(at, s.data(), s.size());
     return {at, s.size()};
   }
-  // A name read from the directory, as its length, its type and its
-  // bytes (a host name holds at most 255): the names are counted before
-  // their slots are made.
+  // A name read from the directory, its bytes in the blocks and its length
+  // and type beside them until the slots are made (a host name holds at
+  // most 255 bytes): the names are counted before their slots are made,
+  // and what only counting needs is not kept with the names.
   void keepEntry(std::string_view name, unsigned char type) {
-    char* at = room(name.size() + 2);
-    at[0] = char(name.size());
-    at[1] = char(type);
-    std::memcpy(at + 2, name.data(), name.size());
+    keep(name);
+    entries_.push_back(std::uint16_t(name.size() | unsigned(type) << 8));
   }
-  // Calls f(name, type) for each entry kept so far, in order.
+  std::size_t entries() const { return entries_.size(); }
+  // Calls f(name, type) for each entry kept so far, in order, then lets go
+  // of the lengths and types.
   template <class F>
-  void forEachEntry(F f) const {
+  void takeEntries(F f) {
     std::vector<std::size_t> used = used_;  // what keep() adds meanwhile comes after
-    for (std::size_t b = 0; b < used.size(); ++b)
-      for (std::size_t at = 0; at < used[b];) {
-        const char* e = blocks_[b].get() + at;
-        std::size_t n = static_cast<unsigned char>(e[0]);
-        f(std::string_view(e + 2, n), static_cast<unsigned char>(e[1]));
-        at += n + 2;
-      }
+    std::size_t b = 0, at = 0;
+    for (std::uint16_t e : entries_) {
+      std::size_t n = e & 0xFF;
+      if (at + n > used[b]) ++b, at = 0;  // it did not fit in the block before
+      f(std::string_view(blocks_[b].get() + at, n), static_cast<unsigned char>(e >> 8));
+      at += n;
+    }
+    std::vector<std::uint16_t>().swap(entries_);
   }
 
  private:
@@ -193,8 +195,9 @@ class NameStore {
   }
   static constexpr std::size_t kBlock = 1 << 16;
   std::vector<std::shared_ptr<char[]>>& blocks_;
-  std::vector<std::size_t> used_;  // of each block
-  std::size_t size_ = 0;           // of the last block
+  std::vector<std::size_t> used_;       // of each block
+  std::size_t size_ = 0;                // of the last block
+  std::vector<std::uint16_t> entries_;  // length | type << 8, in order
 };
 
 }  // namespace
@@ -210,17 +213,15 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   listing->stamp = stamp;
   listing->racy = !trustedAfterRead(stamp, dirfd(d));
   NameStore store(listing->storage);
-  std::size_t count = 0;
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == ".." || name.size() > 255) continue;
     store.keepEntry(name, e->d_type);
-    ++count;
   }
   closedir(d);
-  listing->names.reserve(count);
+  listing->names.reserve(store.entries());
   std::string text;
-  store.forEachEntry([&](std::string_view name, unsigned char type) {
+  store.takeEntries([&](std::string_view name, unsigned char type) {
     // ASCII is the same in every code page: most names need no converting.
     bool ascii =
         std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
