@@ -181,7 +181,7 @@ std::uint64_t ShortTable::hashOf(const ShortName& key) {
 }
 
 ShortTable::Entry& ShortTable::insert(const ShortName& key, std::uint64_t h, bool& fresh) {
-  std::uint16_t tag = tagOf(h);
+  std::uint8_t tag = tagOf(h);
   for (std::size_t i = home(h);; i = after(i)) {
     Entry& e = entries_[i];
     if (e.state() == Empty) {
@@ -200,7 +200,7 @@ long ShortTable::lookup(std::string_view name) const {
   if (name.size() > 12 || entries_.empty()) return -1;
   ShortName key(name);
   std::uint64_t h = hashOf(key);
-  std::uint16_t tag = tagOf(h);
+  std::uint8_t tag = tagOf(h);
   for (std::size_t i = home(h);; i = after(i)) {
     const Entry& e = entries_[i];
     if (e.state() == Empty) return -1;
@@ -212,7 +212,7 @@ long ShortTable::lookup(std::string_view name) const {
 bool ShortTable::taken(const ShortName& key) const {
   if (entries_.empty()) return false;
   std::uint64_t h = hashOf(key);
-  std::uint16_t tag = tagOf(h);
+  std::uint8_t tag = tagOf(h);
   for (std::size_t i = home(h);; i = after(i)) {
     const Entry& e = entries_[i];
     if (e.state() == Empty) return false;

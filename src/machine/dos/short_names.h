@@ -95,27 +95,34 @@ ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp
 // An ASCII character as an alias keeps it (upper case), or 0 for one it drops.
 char cleanAliasChar(unsigned char c);
 
-// Short names to slot indices: open addressing in one allocation of six
+// Short names to slot indices: open addressing in one allocation of five
 // bytes an entry, a quarter as many again as there are names; the key of
 // an entry is the short name of its slot, so a directory of 100,000 names
 // stays within the processor's caches.
 class ShortTable {
  public:
   enum State : std::uint8_t { Empty, Kept, Twin, TwinExact, Dead, Alias };
-  static constexpr std::uint16_t kStateBits = 0x7;  // of an entry's tag
-  // Six bytes: the slot index in two halves (so the entry needs no
-  // four-byte alignment), and 13 high bits of the key's hash with the state.
+  static constexpr std::uint8_t kStateBits = 0x7;  // of an entry's tag
+  // Five bytes: the slot index in four single bytes (so the entry needs no
+  // alignment), and 5 high bits of the key's hash with the state; a tag
+  // that matches by chance one time in 32 costs one look at the slot.
   struct Entry {
-    std::uint32_t index() const { return std::uint32_t(low_) | std::uint32_t(high_) << 16; }
-    void setIndex(std::uint32_t i) { low_ = std::uint16_t(i), high_ = std::uint16_t(i >> 16); }
-    std::uint16_t tag() const { return tag_ & ~kStateBits; }
-    void setTag(std::uint16_t t) { tag_ = std::uint16_t((t & ~kStateBits) | (tag_ & kStateBits)); }
+    std::uint32_t index() const {
+      return std::uint32_t(index_[0]) | std::uint32_t(index_[1]) << 8 | std::uint32_t(index_[2]) << 16 |
+             std::uint32_t(index_[3]) << 24;
+    }
+    void setIndex(std::uint32_t i) {
+      for (int k = 0; k < 4; ++k) index_[k] = std::uint8_t(i >> (8 * k));
+    }
+    std::uint8_t tag() const { return std::uint8_t(tag_ & ~kStateBits); }
+    void setTag(std::uint8_t t) { tag_ = std::uint8_t((t & ~kStateBits) | (tag_ & kStateBits)); }
     State state() const { return State(tag_ & kStateBits); }
-    void set(State s) { tag_ = std::uint16_t((tag_ & ~kStateBits) | s); }
+    void set(State s) { tag_ = std::uint8_t((tag_ & ~kStateBits) | s); }
 
    private:
-    std::uint16_t low_ = 0, high_ = 0, tag_ = 0;
+    std::uint8_t index_[4] = {}, tag_ = 0;
   };
+  static_assert(sizeof(Entry) == 5);
   void reset(const std::vector<NameSlot>& slots);
   // The entry of key, made Empty-fresh when there was none.
   Entry& insert(const ShortName& key, bool& fresh) { return insert(key, hashOf(key), fresh); }
@@ -154,7 +161,9 @@ class ShortTable {
     return std::size_t(((hash & 0xFFFFFFFFu) * entries_.size()) >> 32);
   }
   std::size_t after(std::size_t i) const { return i + 1 == entries_.size() ? 0 : i + 1; }
-  static std::uint16_t tagOf(std::uint64_t hash) { return std::uint16_t(hash >> 48) & ~kStateBits; }
+  static std::uint8_t tagOf(std::uint64_t hash) {
+    return std::uint8_t((hash >> 56) & ~std::uint64_t(kStateBits));
+  }
   const std::vector<NameSlot>* slots_ = nullptr;
   std::vector<Entry> entries_;
   bool freed_ = false;
