@@ -1,6 +1,8 @@
 #include "machine/dos/listing.h"
 
+#include <dirent.h>
 #include <filesystem>
+#include <map>
 #include <sys/statfs.h>
 #include <time.h>
 
@@ -100,6 +102,36 @@ TEST(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChangeSe
   ASSERT_TRUE(l);
   EXPECT_GE(l->findHost("B.TXT"), 0);
   EXPECT_EQ(cache.reads(), reads + 1);
+}
+
+// A directory large enough that its names fill many blocks, of every
+// length a host name can have, some of them converted apart: each name
+// comes out once, with its type, and is found by its host name.
+TEST(ListingCacheLarge, EveryNameOfALargeDirectoryComesOutOnceWithItsType) {
+  TempTree tree;
+  dos_detail::CodePage cp(437);
+  dos_detail::ListingCache cache(cp);
+  tree.dir("D");
+  std::map<std::string, bool> made;  // name -> a directory
+  for (int i = 0; i < 12'000; ++i) {
+    std::string name = std::to_string(i) + "_";
+    name.resize(1 + std::size_t(i * 37) % 255, i % 3 == 0 ? 'x' : 'Y');
+    if (name.size() < 6) name = "n" + std::to_string(i);
+    if (i % 101 == 0 && name.size() < 250) name += "\xc3\xa9";  // converted apart
+    bool dir = i % 500 == 0;
+    if (dir)
+      tree.dir("D/" + name);
+    else
+      tree.file("D/" + name);
+    made[name] = dir;
+  }
+  auto l = cache.get(tree.path("D"));
+  ASSERT_TRUE(l);
+  ASSERT_EQ(l->names.size(), made.size());
+  std::map<std::string, bool> listed;
+  for (const dos_detail::NameSlot& s : l->names) listed[std::string(s.host())] = s.type() == DT_DIR;
+  EXPECT_EQ(listed, made);
+  for (const auto& [name, dir] : made) EXPECT_GE(l->findHost(name), 0) << name;
 }
 
 }  // namespace
