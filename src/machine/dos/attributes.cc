@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "machine/dos/dos_impl.h"
+#include "machine/dos/host_paths.h"
 
 namespace kd {
 
@@ -153,7 +154,7 @@ ssize_t Dos::Impl::readAttrib(int dirFd, const std::string& name, const std::str
     if (n >= 0 || errno != ENOSYS) return n;
     noGetxattrAt = true;
   }
-  std::string path = dir + (dir.back() == '/' ? "" : "/") + name;
+  std::string path = hostChild(dir, name);
   return getxattr(path.c_str(), kXattr, buffer, size);
 }
 
@@ -219,7 +220,7 @@ DosError Dos::getAttributes(std::string_view path, std::uint8_t& attrs) {
   if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
   std::string host = impl_->hostPath(leaf.dir);
   std::string name = leaf.slot() ? std::string(leaf.slot()->host()) : std::string();
-  if (!name.empty()) host += (host.back() == '/' ? "" : "/") + name;
+  if (!name.empty()) host = hostChild(host, name);
   struct stat st {};
   if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
   attrs = impl_->attributesOf(host, st, name);

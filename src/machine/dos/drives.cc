@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "machine/dos/dos_impl.h"
+#include "machine/dos/host_paths.h"
 #include "machine/environment_number.h"
 
 namespace kd {
@@ -193,17 +194,7 @@ DosError Dos::Impl::driveReady(std::uint8_t d) const {
 }
 
 std::string Dos::Impl::hostPath(std::uint8_t drive, const std::vector<std::string>& parts) const {
-  const std::string& root = drives[drive]->root;
-  std::size_t size = root.size();
-  for (const auto& p : parts) size += p.size() + 1;
-  std::string out;
-  out.reserve(size);  // made once: the file calls take it for every path
-  out = root;
-  for (const auto& p : parts) {
-    if (out.back() != '/') out += '/';
-    out += p;
-  }
-  return out;
+  return hostBelow(drives[drive]->root, parts);
 }
 
 ParsedPath Dos::Impl::parse(std::string_view path) const {

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "machine/dos/dos_impl.h"
+#include "machine/dos/host_paths.h"
 
 namespace kd {
 
@@ -18,13 +19,6 @@ namespace {
 
 constexpr std::uint16_t kFirstHandle = 5;  // 0-4: the standard devices
 constexpr std::uint16_t kMostHandles = 250;
-
-std::string join(const std::string& dir, std::string_view name) {
-  std::string out = dir;
-  if (out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
 
 // Opens a regular file only: a fifo never blocks, and what is not a
 // regular file is closed again at once. st: the file opened.
@@ -115,14 +109,14 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
   struct stat st {};
   if (leaf.slot() && exclusive) return DosError::FileExists;
   if (const NameSlot* s = leaf.slot()) {
-    host = join(dir, s->host());
+    host = hostChild(dir, s->host());
     if (stat(host.c_str(), &st) != 0) return errnoToDos(errno);
     if (!S_ISREG(st.st_mode) || !writable(st)) return DosError::AccessDenied;
     fd = openRegular(host, O_RDWR | O_TRUNC, st);
   } else {
     std::string name;
     if (!plainHostName(d.cp, leaf.text, name)) return DosError::PathNotFound;
-    host = join(dir, name);
+    host = hostChild(dir, name);
     fd = openRegular(host, O_RDWR | O_CREAT | O_EXCL, st, 0666);
     if (!fd && errno == EEXIST) return exclusive ? DosError::FileExists : DosError::AccessDenied;
   }
@@ -142,7 +136,7 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
-  std::string host = join(d.hostPath(leaf.dir), leaf.slot()->host());
+  std::string host = hostChild(d.hostPath(leaf.dir), leaf.slot()->host());
   int access = mode & 3;
   if (access > open_mode::ReadWrite) return DosError::InvalidFunction;
   struct stat st {};
@@ -244,7 +238,7 @@ DosError Dos::remove(std::string_view path) {
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
   std::string dir = d.hostPath(leaf.dir);
-  std::string host = join(dir, leaf.slot()->host());
+  std::string host = hostChild(dir, leaf.slot()->host());
   struct stat lst {
   }, st{};
   if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
@@ -268,7 +262,7 @@ DosError Dos::makeDir(std::string_view path) {
   made.shortNames.push_back(d.cp.upper(leaf.text));
   if (!d.fitsDos(made)) return DosError::PathTooLong;
   std::string dir = d.hostPath(leaf.dir);
-  if (mkdir(join(dir, name).c_str(), 0777) != 0) return errnoToDos(errno);
+  if (mkdir(hostChild(dir, name).c_str(), 0777) != 0) return errnoToDos(errno);
   d.listings.added(dir, name, DT_DIR);
   return DosError::Ok;
 }
@@ -279,7 +273,7 @@ DosError Dos::removeDir(std::string_view path) {
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return leaf.dir.host.empty() ? DosError::AccessDenied : DosError::CurrentDirectory;
   std::string dir = d.hostPath(leaf.dir);
-  std::string host = join(dir, leaf.slot()->host());
+  std::string host = hostChild(dir, leaf.slot()->host());
   struct stat st {};
   if (lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
   if (!S_ISDIR(st.st_mode) || !writable(st)) return DosError::AccessDenied;
@@ -295,9 +289,10 @@ DosError Dos::removeDir(std::string_view path) {
 // entry unless asked to; a change of case only is fine.
 DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_view newHost, bool replace) {
   std::string fromDir = hostPath(from.dir), toDir = hostPath(to.dir);
-  std::string src = join(fromDir, std::string(from.slot()->host())), dst = join(toDir, std::string(newHost));
+  std::string src = hostChild(fromDir, std::string(from.slot()->host())),
+              dst = hostChild(toDir, std::string(newHost));
   if (src == dst) return DosError::Ok;
-  bool sameEntry = to.slot() && join(toDir, std::string(to.slot()->host())) == src;
+  bool sameEntry = to.slot() && hostChild(toDir, std::string(to.slot()->host())) == src;
   if (to.slot() && !sameEntry && !replace) return DosError::AccessDenied;
   int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), replace ? 0 : RENAME_NOREPLACE);
   if (r != 0 && errno == EEXIST && sameEntry) r = ::rename(src.c_str(), dst.c_str());
@@ -371,7 +366,7 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
     std::string fields = toFields(s.shortName, d.cp);
     if (!matchFields(oldFields, fields, d.cp)) continue;
     struct stat st {};
-    std::string host = join(hostDir, s.host());
+    std::string host = hostChild(hostDir, s.host());
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (d.attributesOf(host, st, s.host()) & (attr::Hidden | attr::System)) continue;
     std::string name = blockName(fields, newFields), newHost;
@@ -380,7 +375,8 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
       continue;
     }
     if (taken.count(name) || !plainHostName(d.cp, name, newHost) ||
-        renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, join(hostDir, newHost).c_str(), RENAME_NOREPLACE) != 0) {
+        renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, hostChild(hostDir, newHost).c_str(), RENAME_NOREPLACE) !=
+            0) {
       ++failed;
       continue;
     }

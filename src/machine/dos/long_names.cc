@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "machine/dos/dos_impl.h"
+#include "machine/dos/host_paths.h"
 
 namespace kd {
 
@@ -84,7 +85,7 @@ DosError Dos::longMakeDir(std::string_view path) {
   std::string name = trimmedLongName(leaf.text), host;
   if (!isLongName(name, d.cp) || !d.cp.toHost(name, host)) return DosError::PathNotFound;
   std::string dir = d.hostPath(leaf.dir);
-  if (mkdir((dir + (dir.back() == '/' ? "" : "/") + host).c_str(), 0777) != 0) return errnoToDos(errno);
+  if (mkdir(hostChild(dir, host).c_str(), 0777) != 0) return errnoToDos(errno);
   leaf.listing.reset();  // so the cached listing can take the name in place
   d.listings.added(dir, host, DT_DIR);
   return DosError::Ok;
@@ -155,7 +156,7 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
 DosError createTarget(Dos::Impl& d, NamedTarget& t, std::uint16_t& handle, DosText& made) {
   if (t.index >= 0) return DosError::FileExists;
   std::string dir = d.hostPath(t.dir);
-  std::string host = dir + (dir.back() == '/' ? "" : "/") + t.host;
+  std::string host = hostChild(dir, t.host);
   unique_fd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
   t.listing.reset();  // so the cached listing can take the name in place
@@ -206,7 +207,7 @@ DosError Dos::makeDirNamed(std::string_view toDir, std::string_view like, DosTex
     return DosError::FileExists;
   }
   std::string dir = d.hostPath(t.dir);
-  if (mkdir((dir + (dir.back() == '/' ? "" : "/") + t.host).c_str(), 0777) != 0) return errnoToDos(errno);
+  if (mkdir(hostChild(dir, t.host).c_str(), 0777) != 0) return errnoToDos(errno);
   d.listings.added(dir, t.host, DT_DIR);
   return namedIn(toDir, like, made);
 }

@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
+#include "machine/dos/host_paths.h"
+
 namespace kd::dos_detail {
 
 namespace {
-
-std::string joined(const std::string& root, const std::vector<std::string>& host) {
-  std::string out = root;
-  for (const auto& h : host) {
-    if (out.back() != '/') out += '/';
-    out += h;
-  }
-  return out;
-}
 
 bool sameParts(const std::vector<std::string>& kept, const std::vector<std::string>& parts,
                std::size_t count) {
@@ -45,7 +38,7 @@ void ResolvedDirs::remember(std::uint8_t drive, const std::string& root,
           root,
           std::vector<std::string>(parts.begin(), parts.begin() + long(count)),
           host,
-          joined(root, host),
+          hostBelow(root, host),
           {}};
   if (!stampOf(e.hostDir, e.stamp)) return;
   if (entries_.size() < kKept) return entries_.push_back(std::move(e));

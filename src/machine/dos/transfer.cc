@@ -10,19 +10,13 @@
 #include <utility>
 
 #include "machine/dos/dos_impl.h"
+#include "machine/dos/host_paths.h"
 
 namespace kd {
 
 using namespace dos_detail;
 
 namespace {
-
-std::string join(const std::string& dir, std::string_view name) {
-  std::string out = dir;
-  if (out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
 
 // Errors after which copy_file_range will not work between these two files
 // but a plain read and write will.
@@ -118,7 +112,7 @@ DosError Dos::copyLink(std::string_view from, std::string_view to) {
   if (DosError e = d.resolveLeaf(to, b); !ok(e)) return e;
   if (a.isDirRef || b.isDirRef) return DosError::AccessDenied;
   if (b.slot()) return DosError::FileExists;
-  std::string src = join(d.hostPath(a.dir), a.slot()->host());
+  std::string src = hostChild(d.hostPath(a.dir), a.slot()->host());
   std::string target(4096, '\0');
   ssize_t n = readlink(src.c_str(), target.data(), target.size());
   if (n < 0) return errnoToDos(errno);
@@ -128,7 +122,7 @@ DosError Dos::copyLink(std::string_view from, std::string_view to) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
   if (!isLongName(text, d.cp) || !d.cp.toHost(text, host)) return DosError::PathNotFound;
   std::string dir = d.hostPath(b.dir);
-  if (symlink(target.c_str(), join(dir, host).c_str()) != 0) return errnoToDos(errno);
+  if (symlink(target.c_str(), hostChild(dir, host).c_str()) != 0) return errnoToDos(errno);
   d.listings.added(dir, host, DT_LNK);
   return DosError::Ok;
 }
