@@ -236,9 +236,7 @@ void CopyOneFile(Filer& f, std::string_view source, std::string destination, boo
   }
   // The usual case first: a new file under the source's own name, made
   // without asking whether one is there (the make refuses a taken name).
-  if (f.startup.longNames && !from.link && SameText(FileNamePart(f, source), FileNamePart(f, destination)) &&
-      TransferNewFile(f, source, from, destination))
-    return;
+  if (TransferNewFile(f, source, from, destination)) return;
   const std::string asked = destination;
   bool exists = LookUp(f, destination, kAnyEntry, to);
   if (exists) {

@@ -165,6 +165,12 @@ std::string WorkFileName(int attempt) {
 
 namespace {
 
+// A new destination can take the source's own host name.
+bool UnderOwnName(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination) {
+  return !found.link && f.startup.longNames &&
+         SameText(FileNamePart(f, source), FileNamePart(f, destination));
+}
+
 // onlyIfNew: the destination is made under the source's own host name,
 // and a name taken already gives false with nothing shown or written.
 bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
@@ -172,8 +178,7 @@ bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::s
   Dos& dos = f.machine.dos;
   std::string made;  // the work file, or the new destination itself
   std::string_view dir = DirectoryPart(f, destination);
-  bool direct = onlyIfNew || (!destinationExists && !found.link && f.startup.longNames &&
-                              SameText(FileNamePart(f, source), FileNamePart(f, destination)));
+  bool direct = onlyIfNew || (!destinationExists && UnderOwnName(f, source, found, destination));
   Handle in(dos), out(dos);
   DosError opened = found.link ? DosError::Ok : OpenBoth(dos, source, dir, direct, in, out, made);
   if (onlyIfNew && opened == DosError::FileExists) return false;
@@ -207,7 +212,7 @@ void TransferFile(Filer& f, std::string_view source, const FindRecord& found, st
 
 bool TransferNewFile(Filer& f, std::string_view source, const FindRecord& found,
                      std::string_view destination) {
-  return Transfer(f, source, found, destination, false, true);
+  return UnderOwnName(f, source, found, destination) && Transfer(f, source, found, destination, false, true);
 }
 
 }  // namespace kd

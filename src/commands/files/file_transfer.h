@@ -18,8 +18,9 @@ struct Filer;
 void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
                   bool destinationExists);
 // As TransferFile onto a destination not there yet, made under the
-// source's own host name (long names on, the two names alike, no link):
-// false, with nothing shown or written, when that name is taken already.
+// source's own host name: false, with nothing shown or written, when that
+// name is taken already or the destination cannot take it (long names
+// off, the two names unlike, a link).
 bool TransferNewFile(Filer& f, std::string_view source, const FindRecord& found,
                      std::string_view destination);
 

@@ -110,6 +110,11 @@ struct OpenFile {
   timespec timesAtOpen[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
   std::int64_t kernelCopied = 0;
   bool kernelCopyEnded = false;
+  // A read, a write or a seek: the kernel copy no longer runs from the start.
+  void movedByHand() {
+    sizeAtOpen = -1;
+    kernelCopyEnded = false;
+  }
 };
 
 }  // namespace dos_detail

@@ -172,7 +172,7 @@ DosError Dos::read(std::uint16_t handle, void* buffer, std::size_t count, std::s
   got = 0;
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
-  f->sizeAtOpen = -1;
+  f->movedByHand();
   auto* p = static_cast<char*>(buffer);
   while (got < count) {
     ssize_t n = ::read(f->fd.get(), p + got, count - got);
@@ -192,7 +192,7 @@ DosError Dos::write(std::uint16_t handle, const void* buffer, std::size_t count,
     off_t at = lseek(f->fd.get(), 0, SEEK_CUR);
     return (at >= 0 && ftruncate(f->fd.get(), at) == 0) ? DosError::Ok : errnoToDos(errno);
   }
-  f->sizeAtOpen = -1;
+  f->movedByHand();
   const auto* p = static_cast<const char*>(buffer);
   while (wrote < count) {
     ssize_t n = ::write(f->fd.get(), p + wrote, count - wrote);
@@ -208,7 +208,7 @@ DosError Dos::write(std::uint16_t handle, const void* buffer, std::size_t count,
 DosError Dos::seek(std::uint16_t handle, std::int64_t offset, SeekFrom from, std::int64_t& position) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
-  f->sizeAtOpen = -1;
+  f->movedByHand();
   int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
   off_t at = lseek(f->fd.get(), off_t(offset), whence);
   if (at < 0) return DosError::InvalidFunction;

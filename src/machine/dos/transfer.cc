@@ -33,7 +33,7 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
   OpenFile* in = impl_->file(from);
   OpenFile* out = impl_->file(to);
   if (!in || !out) return DosError::InvalidHandle;
-  if (in->kernelCopyEnded && in->sizeAtOpen >= 0) return DosError::Ok;
+  if (in->kernelCopyEnded) return DosError::Ok;
   if (!in->plainCopy) {
     for (;;) {
       ssize_t n = copy_file_range(in->fd.get(), nullptr, out->fd.get(), nullptr, count, 0);
