@@ -20,6 +20,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -65,6 +66,14 @@ void WriteFile(const fs::path& p, std::size_t bytes) {
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// The processor time of the last run measured: in user space and in the kernel.
+struct CpuTime {
+  double user = 0, system = 0;
+};
+CpuTime lastCpu;
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -82,7 +91,9 @@ double RunTool(std::vector<std::string> args) {
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage used{};
+  wait4(pid, &status, 0, &used);
+  lastCpu = {Seconds(used.ru_utime), Seconds(used.ru_stime)};
   posix_spawn_file_actions_destroy(&actions);
   return Seconds(t0);
 }
@@ -95,9 +106,15 @@ double RunFiler(const fs::path& root, const std::vector<kd::Keystroke>& keys) {
   o.environment = {{"KDDEF", (root / "k").string()}};
   auto machine = kd::makeHeadlessMachine(o);
   for (const auto& k : keys) kd::scriptedKeyboard(*machine).push(k);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   auto t0 = Clock::now();
   kd::RunFiler(*machine, {"C:\\SRC", "C:\\DST"});
-  return Seconds(t0);
+  double wall = Seconds(t0);
+  getrusage(RUSAGE_SELF, &after);
+  lastCpu = {Seconds(after.ru_utime) - Seconds(before.ru_utime),
+             Seconds(after.ru_stime) - Seconds(before.ru_stime)};
+  return wall;
 }
 
 std::vector<kd::Keystroke> Keys(const char* letters) {
@@ -119,6 +136,7 @@ void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
 void CompareCopy(const fs::path& root, const char* what) {
   fs::path src = root / "c" / "SRC", dst = root / "c" / "DST";
   std::vector<double> cp, cpTimes, kd, start;
+  std::vector<double> cpUser, cpSystem, kdUser, kdSystem;
   // The three take turns at going first, so none pays alone for what the
   // file system still does after another (the journal, the removals).
   // cp keeping the times does what COPY FILES does: plain cp -r does not.
@@ -127,7 +145,10 @@ void CompareCopy(const fs::path& root, const char* what) {
       Fresh(dst);
       Settle();
       switch ((turn + i) % 3) {
-        case 0: cp.push_back(RunTool({"cp", "-r", (src / "TREE").string(), dst.string()})); break;
+        case 0:
+          cp.push_back(RunTool({"cp", "-r", (src / "TREE").string(), dst.string()}));
+          cpUser.push_back(lastCpu.user), cpSystem.push_back(lastCpu.system);
+          break;
         case 1:
           cpTimes.push_back(
               RunTool({"cp", "-r", "--preserve=timestamps", (src / "TREE").string(), dst.string()}));
@@ -135,6 +156,7 @@ void CompareCopy(const fs::path& root, const char* what) {
         default: {
           start.push_back(RunFiler(root, {}));
           kd.push_back(RunFiler(root, Keys("ac")) - start.back());
+          kdUser.push_back(lastCpu.user), kdSystem.push_back(lastCpu.system);
         }
       }
     }
@@ -146,6 +168,9 @@ void CompareCopy(const fs::path& root, const char* what) {
       what, Median(cp), Median(kd), Median(cp) / Median(kd), least(cp), least(kd), Median(start));
   std::printf("%-34s cp -r --preserve=timestamps %8.3f s   speed %.2f of its (min %.3f)\n", "",
               Median(cpTimes), Median(cpTimes) / Median(kd), least(cpTimes));
+  std::printf(
+      "%-34s processor time, median: cp -r user %.3f s kernel %.3f s; COPY FILES user %.3f s kernel %.3f s\n",
+      "", Median(cpUser), Median(cpSystem), Median(kdUser), Median(kdSystem));
 }
 
 void BenchCopy(const fs::path& root) {

@@ -14,6 +14,7 @@
 #include "base/unique_fd.h"
 #include "machine/dos/arena.h"
 #include "machine/dos/code_page.h"
+#include "machine/dos/dir_watch.h"
 #include "machine/dos/dos.h"
 #include "machine/dos/listing.h"
 #include "machine/dos/resolved_dirs.h"
@@ -128,6 +129,7 @@ struct Dos::Impl {
   // clock.cc: the local time of the last second asked for
   std::time_t clockSecond = -1;
   std::tm clockLocal{};
+  dos_detail::DirWatch watches;  // before the two below, which hold it
   dos_detail::ListingCache listings;
   dos_detail::ResolvedDirs resolved;  // the walks that need not be made again
   std::array<std::optional<dos_detail::Drive>, 26> drives;
@@ -157,8 +159,23 @@ struct Dos::Impl {
   dos_detail::ParsedPath parse(std::string_view path) const;
   // Walks the directories of parts[0..count) from the start place; seen
   // gets the stamp of the directory at the end when the walk took one.
+  // firm: the walk went down names no other entry can take from them.
   DosError walk(const dos_detail::ParsedPath& p, std::size_t count, dos_detail::Location& loc,
-                std::optional<dos_detail::DirStamp>* seen = nullptr);
+                std::optional<dos_detail::DirStamp>* seen = nullptr, bool* firm = nullptr);
+  // The last directories walked down firm names, by the text that named
+  // them: a copy names the same two again and again. Taken again without a
+  // parse or a walk while the kernel's watch shows nothing changed on the
+  // way or in them.
+  struct RecentWalk {
+    std::string text;  // "C:\SRC\TREE", as asked
+    std::string root;  // the drive's root then
+    dos_detail::Location loc;
+  };
+  std::array<RecentWalk, 2> recentWalks;
+  std::size_t nextRecentWalk = 0;
+  std::shared_ptr<const dos_detail::Listing> recalledWalk(std::string_view dirText,
+                                                          dos_detail::Location& loc);
+  void keepWalk(std::string_view dirText, const dos_detail::Location& loc);
   DosError resolveDir(std::string_view path, dos_detail::Location& loc,
                       std::optional<dos_detail::DirStamp>* seen = nullptr);
   // The listing of a walked directory, by the stamp the walk took if any.

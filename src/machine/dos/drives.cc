@@ -158,7 +158,8 @@ Dos::Impl::Impl(Memory& m, DosOptions o)
     : memory(m),
       options(std::move(o)),
       cp(options.codePage),
-      listings(cp),
+      listings(cp, watches),
+      resolved(watches),
       arena(arenaBase(options.memoryKiB), Memory::kConventionalEnd) {}
 
 void Dos::Impl::setUpDrives() {
@@ -262,17 +263,19 @@ static bool standsFirm(const NameSlot& s, const std::string& part, const CodePag
          cp.upper(part) == s.host();
 }
 
-DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc,
-                         std::optional<DirStamp>* seen) {
+DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, std::optional<DirStamp>* seen,
+                         bool* firmOut) {
   std::uint8_t d = driveOf(p);
   bool firm = p.absolute && count > 0 && d < 26 && drives[d];
+  if (firmOut) *firmOut = false;
   if (firm) {
     std::vector<std::string> host;
     std::string hostDir;
-    DirStamp stamp;
+    std::optional<DirStamp> stamp;
     if (resolved.recall(d, drives[d]->root, p.parts, count, host, hostDir, stamp)) {
       loc = Location{d, host, host, std::move(host), std::move(hostDir)};
       if (seen) *seen = stamp;
+      if (firmOut) *firmOut = true;
       return DosError::Ok;
     }
   }
@@ -306,23 +309,85 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc,
     loc.add(s.host(), s.shortName.str(), longNameOf(s, cp));
   }
   if (firm) resolved.remember(d, drives[d]->root, p.parts, count, loc.host);
+  if (firmOut) *firmOut = firm;
   return DosError::Ok;
 }
 
+namespace {
+
+// A directory's text that a recent walk may stand for: a drive, a
+// backslash and more, all ASCII (a double-byte character may end in a
+// backslash byte) and without forward slashes or a final separator.
+bool recallable(std::string_view dirText) {
+  if (dirText.size() < 4 || dirText[1] != ':' || dirText[2] != '\\' || dirText.back() == '\\') return false;
+  return std::all_of(dirText.begin(), dirText.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '/'; });
+}
+
+}  // namespace
+
+std::shared_ptr<const Listing> Dos::Impl::recalledWalk(std::string_view dirText, Location& loc) {
+  for (const RecentWalk& r : recentWalks) {
+    if (r.text != dirText || r.text.empty()) continue;
+    const auto& drive = drives[r.loc.drive];
+    if (!drive || drive->root != r.root) return nullptr;
+    auto listing = listings.current(hostPath(r.loc));
+    if (listing) loc = r.loc;
+    return listing;
+  }
+  return nullptr;
+}
+
+void Dos::Impl::keepWalk(std::string_view dirText, const Location& loc) {
+  for (const RecentWalk& r : recentWalks)
+    if (r.text == dirText) return;
+  RecentWalk& r = recentWalks[nextRecentWalk];
+  nextRecentWalk = (nextRecentWalk + 1) % recentWalks.size();
+  r.text = dirText;
+  r.root = drives[loc.drive]->root;
+  r.loc = loc;
+  hostPath(r.loc);  // worked out once, kept with it
+}
+
 DosError Dos::Impl::resolveDir(std::string_view path, Location& loc, std::optional<DirStamp>* seen) {
+  std::string_view dirText = path;
+  if (dirText.size() > 3 && dirText.back() == '\\') dirText.remove_suffix(1);  // walked the same
+  bool recall = recallable(dirText);
+  if (recall && recalledWalk(dirText, loc)) {
+    if (seen) seen->reset();
+    return DosError::Ok;
+  }
   ParsedPath p = parse(path);
-  return walk(p, p.parts.size(), loc, seen);
+  bool firm = false;
+  DosError e = walk(p, p.parts.size(), loc, seen, &firm);
+  if (ok(e) && firm && recall) keepWalk(dirText, loc);
+  return e;
 }
 
 DosError Dos::Impl::resolveLeaf(std::string_view path, Leaf& leaf) {
-  ParsedPath p = parse(path);
   leaf = Leaf{};
+  std::size_t cut = path.rfind('\\');
+  std::string_view dirText = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
+  std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  bool recall = recallable(dirText) && !name.empty() && name != "." && name != ".." &&
+                std::all_of(name.begin(), name.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '/'; });
+  if (recall) {
+    if ((leaf.listing = recalledWalk(dirText, leaf.dir))) {
+      leaf.text = name;
+      if (!hasWildcards(leaf.text)) leaf.index = leaf.listing->find(leaf.text, cp);
+      return DosError::Ok;
+    }
+  }
+  ParsedPath p = parse(path);
   if (p.parts.empty() || p.parts.back() == "." || p.parts.back() == "..") {
     leaf.isDirRef = true;
     return walk(p, p.parts.size(), leaf.dir);
   }
   std::optional<DirStamp> seen;
-  if (DosError e = walk(p, p.parts.size() - 1, leaf.dir, &seen); !ok(e)) return e;
+  bool firm = false;
+  if (DosError e = walk(p, p.parts.size() - 1, leaf.dir, &seen, &firm); !ok(e)) return e;
+  if (firm && recall) keepWalk(dirText, leaf.dir);
   leaf.text = p.parts.back();
   leaf.listing = listingOf(leaf.dir, seen);
   if (!leaf.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;

@@ -22,8 +22,10 @@ constexpr std::uint16_t kMostHandles = 250;
 
 // Opens a regular file only: a fifo never blocks, and what is not a
 // regular file is closed again at once. st: the file opened.
-unique_fd openRegular(const std::string& path, int flags, struct stat& st, mode_t mode = 0) {
-  unique_fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+// dirFd: the directory, when the name is opened in it (path: the name).
+unique_fd openRegular(const std::string& path, int flags, struct stat& st, mode_t mode = 0,
+                      int dirFd = AT_FDCWD) {
+  unique_fd fd(::openat(dirFd, path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
   if (!fd) return fd;
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     fd.reset();
@@ -148,7 +150,10 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
     if (access != open_mode::Read && !writable(st)) return DosError::AccessDenied;
   }
   int flags = access == open_mode::Read ? O_RDONLY : access == open_mode::Write ? O_WRONLY : O_RDWR;
-  unique_fd fd = openRegular(host, flags, st);
+  // In the directory the listing was checked in, when it was by the kernel's watch.
+  int in = leaf.listing->watched ? leaf.listing->watched->dirFd() : -1;
+  unique_fd fd = in >= 0 ? openRegular(std::string(leaf.slot()->host()), flags, st, 0, in)
+                         : openRegular(host, flags, st);
   if (!fd) return errnoToDos(errno);
   if (DosError e = d.newHandle(std::move(fd), host, handle); !ok(e)) return e;
   OpenFile* f = d.file(handle);

@@ -250,19 +250,30 @@ void ListingCache::usedNow(const std::string& hostDir) {
 
 std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known,
                                                  const NamesRead& namesRead) {
+  auto it = map_.find(hostDir);
+  if (it != map_.end() && it->second->currentByWatch()) {
+    usedNow(hostDir);
+    return it->second;
+  }
+  // Watched before the stamp is taken: a change after the stamp then shows
+  // in the watch. A stamp the caller took earlier would leave a gap.
+  auto watched = watch_.watch(hostDir);
   DirStamp stamp;
-  if (known)
+  if (known && !watched)
     stamp = *known;
   else if (!stampOf(hostDir, stamp))
     return nullptr;
-  auto it = map_.find(hostDir);
   if (it != map_.end() && it->second->stamp == stamp &&
       (!it->second->racy || nowNanos() < it->second->ownUntil)) {
+    it->second->watched = watched;
+    it->second->watchMark = watched ? watched->names() : 0;
     usedNow(hostDir);
     return it->second;
   }
   auto fresh = read(hostDir, stamp, namesRead);
   if (!fresh) return nullptr;
+  fresh->watched = watched;
+  fresh->watchMark = watched ? watched->names() : 0;
   if (it == map_.end()) {
     order_.push_front(hostDir);
     if (order_.size() > kCachedDirectories) {
@@ -272,6 +283,13 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
   }
   map_[hostDir] = fresh;
   return fresh;
+}
+
+std::shared_ptr<const Listing> ListingCache::current(const std::string& hostDir) {
+  auto it = map_.find(hostDir);
+  if (it == map_.end() || !it->second->currentByWatch()) return nullptr;
+  usedNow(hostDir);
+  return it->second;
 }
 
 void ListingCache::forget(const std::string& hostDir) {
@@ -289,6 +307,8 @@ std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l, long removed) {
   c->names = l.names;
   if (removed >= 0) c->names.erase(c->names.begin() + removed);
   c->storage = l.storage;
+  c->watched = l.watched;
+  c->watchMark = l.watchMark;
   if (removed < 0) c->byHost = l.byHost;  // the same names at the same places
   // The stored attributes are read again as searches come to them.
   c->storedAttrPages.resize((c->names.size() + 1 + Listing::kAttrPage - 1) / Listing::kAttrPage);
@@ -296,12 +316,18 @@ std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l, long removed) {
   return c;
 }
 
-// The changed listing, with the directory's stamp after the change.
+// The changed listing, with the directory's stamp after the change. A
+// watched one expects the one name event of the change instead.
 std::shared_ptr<const Listing> ListingCache::keep(const std::string& hostDir,
                                                   std::shared_ptr<Listing> changed) {
-  if (!changed || !stampOf(hostDir, changed->stamp)) return dropped(hostDir);
-  changed->racy = !settled(std::max(changed->stamp.mtime, changed->stamp.ctime));
-  changed->ownUntil = nowNanos() + kRacyNanos;
+  if (!changed) return dropped(hostDir);
+  if (changed->watched) {
+    ++changed->watchMark;
+  } else {
+    if (!stampOf(hostDir, changed->stamp)) return dropped(hostDir);
+    changed->racy = !settled(std::max(changed->stamp.mtime, changed->stamp.ctime));
+    changed->ownUntil = nowNanos() + kRacyNanos;
+  }
   changed->storedAttrPages.resize((changed->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
   map_[hostDir] = changed;
   return changed;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/dos/code_page.h"
+#include "machine/dos/dir_watch.h"
 #include "machine/dos/short_names.h"
 
 namespace kd::dos_detail {
@@ -61,6 +62,12 @@ struct Listing {
   // A listing that follows the machine's own changes is trusted until
   // then, though its directory changed only just now (nanoseconds).
   std::int64_t ownUntil = 0;
+  // The kernel's watch of the directory, when it has one, and the count of
+  // its name changes the names here stand for: while both hold, the
+  // listing is current with no stat.
+  std::shared_ptr<const DirWatch::Path> watched;
+  std::uint64_t watchMark = 0;
+  bool currentByWatch() const { return watched && watched->holds() && watched->names() == watchMark; }
   // Long names upper-cased -> indices; built on the first long lookup.
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>> byLong;
   mutable bool longIndexBuilt = false;
@@ -83,7 +90,7 @@ struct Listing {
 
 class ListingCache {
  public:
-  explicit ListingCache(const CodePage& cp) : cp_(cp) {}
+  ListingCache(const CodePage& cp, DirWatch& watch) : cp_(cp), watch_(watch) {}
   // Called when a directory read afresh has its names and not yet their
   // short names, which take a while in a large one.
   using NamesRead = std::function<void(const std::shared_ptr<const Listing>&)>;
@@ -91,6 +98,8 @@ class ListingCache {
   // known: the directory's stamp, taken by the caller just now.
   std::shared_ptr<const Listing> get(const std::string& hostDir, const DirStamp* known = nullptr,
                                      const NamesRead& namesRead = {});
+  // The cached listing, when the kernel's watch shows it current; null otherwise.
+  std::shared_ptr<const Listing> current(const std::string& hostDir);
   void forget(const std::string& hostDir);
   // After a change the machine made itself: the cached listing takes it in
   // without reading the directory again when no other name's alias can
@@ -108,6 +117,7 @@ class ListingCache {
   std::shared_ptr<const Listing> keep(const std::string& hostDir, std::shared_ptr<Listing> changed);
   std::shared_ptr<const Listing> dropped(const std::string& hostDir);  // forgets it: no listing
   const CodePage& cp_;
+  DirWatch& watch_;
   std::unordered_map<std::string, std::shared_ptr<Listing>> map_;
   std::list<std::string> order_;  // most recently used first
   std::size_t reads_ = 0;

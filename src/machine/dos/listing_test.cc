@@ -74,7 +74,8 @@ TEST_F(ListingCacheTest, ADirectoryFilledByNamedCopiesFindsEveryNameItHolds) {
 TEST(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChangeSeen) {
   TempTree tree;
   dos_detail::CodePage cp(437);
-  dos_detail::ListingCache cache(cp);
+  dos_detail::DirWatch watch;
+  dos_detail::ListingCache cache(cp, watch);
   tree.dir("D");
   tree.file("D/A.TXT");
   std::string dir = tree.path("D");
@@ -110,7 +111,8 @@ TEST(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChangeSe
 TEST(ListingCacheLarge, EveryNameOfALargeDirectoryComesOutOnceWithItsType) {
   TempTree tree;
   dos_detail::CodePage cp(437);
-  dos_detail::ListingCache cache(cp);
+  dos_detail::DirWatch watch;
+  dos_detail::ListingCache cache(cp, watch);
   tree.dir("D");
   std::map<std::string, bool> made;  // name -> a directory
   for (int i = 0; i < 12'000; ++i) {

@@ -17,12 +17,18 @@ bool sameParts(const std::vector<std::string>& kept, const std::vector<std::stri
 
 bool ResolvedDirs::recall(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
                           std::size_t count, std::vector<std::string>& host, std::string& hostDir,
-                          DirStamp& stamp) {
+                          std::optional<DirStamp>& stamp) {
   for (Entry& e : entries_) {
     if (e.drive != drive || e.root != root || !sameParts(e.parts, parts, count)) continue;
-    if (!stampOf(e.hostDir, stamp) || stamp.dev != e.stamp.dev || stamp.ino != e.stamp.ino) {
-      e.parts.clear();  // walked again, and remembered again when it still fits
-      return false;
+    stamp.reset();
+    if (!e.watched || !e.watched->holds()) {
+      e.watched = watch_.watch(e.hostDir);  // before the stat, so nothing after it goes unseen
+      DirStamp now;
+      if (!stampOf(e.hostDir, now) || now.dev != e.stamp.dev || now.ino != e.stamp.ino) {
+        e.parts.clear();  // walked again, and remembered again when it still fits
+        return false;
+      }
+      stamp = now;
     }
     host = e.host;
     hostDir = e.hostDir;
@@ -39,7 +45,9 @@ void ResolvedDirs::remember(std::uint8_t drive, const std::string& root,
           std::vector<std::string>(parts.begin(), parts.begin() + long(count)),
           host,
           hostBelow(root, host),
-          {}};
+          {},
+          nullptr};
+  e.watched = watch_.watch(e.hostDir);
   if (!stampOf(e.hostDir, e.stamp)) return;
   if (entries_.size() < kKept) return entries_.push_back(std::move(e));
   entries_[next_] = std::move(e);

@@ -4,9 +4,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "machine/dos/dir_watch.h"
 #include "machine/dos/listing.h"
 
 namespace kd::dos_detail {
@@ -15,10 +18,13 @@ class ResolvedDirs {
  public:
   // The host names that the components parts[0..count) from the root of a
   // drive led to, when a walk found them and the host directory they name
-  // is still the same one (device and inode); stamp is its stamp now,
+  // is still the same one (the kernel's watch of the way holds, or the
+  // same device and inode); stamp is its stamp now when one was taken,
   // hostDir its host path.
+  explicit ResolvedDirs(DirWatch& watch) : watch_(watch) {}
   bool recall(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
-              std::size_t count, std::vector<std::string>& host, std::string& hostDir, DirStamp& stamp);
+              std::size_t count, std::vector<std::string>& host, std::string& hostDir,
+              std::optional<DirStamp>& stamp);
   void remember(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
                 std::size_t count, const std::vector<std::string>& host);
 
@@ -29,7 +35,9 @@ class ResolvedDirs {
     std::vector<std::string> parts, host;
     std::string hostDir;  // the host path they make
     DirStamp stamp;       // its device and inode are the ones compared
+    std::shared_ptr<const DirWatch::Path> watched;
   };
+  DirWatch& watch_;
   static constexpr std::size_t kKept = 8;  // a copy walks a source and a destination, a few calls each
   std::vector<Entry> entries_;
   std::size_t next_ = 0;  // the entry to replace

@@ -1,0 +1,127 @@
+#include "machine/dos/dir_watch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace kd::dos_detail {
+
+namespace {
+
+// Names added and taken away, and the directory itself moving. Changes of
+// attributes are not asked for: the stamps never counted those of the
+// names inside, and every copy would bring one per file.
+constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF |
+                                  IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+// Local file systems, where every change passes through this kernel and
+// so reaches its watches; a network file system changed by another
+// machine would not tell.
+bool seesEveryChange(const std::string& path) {
+  struct statfs fs {};
+  if (statfs(path.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+    case 0x794C7630:  // overlayfs
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+DirWatch::DirWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+bool DirWatch::Path::holds() const {
+  watch_->poll();
+  if (watch_->overflows_ != overflowsAt_) return false;
+  for (const Step& s : steps_)
+    if (s.node->moved != s.movedAt) return false;
+  return true;
+}
+
+std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path) {
+  // The kernel gives the watch of whatever directory the path leads to
+  // now; a symbolic link is refused (it could lead anywhere else later).
+  int wd = inotify_add_watch(fd_.get(), path.c_str(), kEvents);
+  if (wd < 0) return nullptr;
+  auto [it, added] = nodes_.try_emplace(wd);
+  if (added) {
+    if (!seesEveryChange(path)) {
+      inotify_rm_watch(fd_.get(), wd);
+      nodes_.erase(it);
+      return nullptr;
+    }
+    it->second = std::make_shared<Node>();
+  }
+  return it->second;
+}
+
+std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir) {
+  if (!fd_ || hostDir.empty() || hostDir[0] != '/') return nullptr;
+  auto path = std::make_shared<Path>();
+  path->watch_ = this;
+  path->overflowsAt_ = overflows_;
+  // "/", then each directory down to hostDir itself.
+  for (std::size_t end = 1;;) {
+    auto node = nodeFor(hostDir.substr(0, end));
+    if (!node) return nullptr;
+    path->steps_.push_back({node, 0});
+    if (end >= hostDir.size()) {
+      path->dir_ = std::move(node);
+      break;
+    }
+    end = std::min(hostDir.find('/', end + 1), hostDir.size());
+  }
+  // Events queued before the watches were all in place belong to what the
+  // caller checks by the stamp next.
+  poll();
+  for (Path::Step& s : path->steps_) s.movedAt = s.node->moved;
+  path->overflowsAt_ = overflows_;
+  path->fd_.reset(::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return path;
+}
+
+void DirWatch::take(int wd, std::uint32_t mask) {
+  if (mask & IN_Q_OVERFLOW) {
+    ++overflows_;
+    return;
+  }
+  auto it = nodes_.find(wd);
+  if (it == nodes_.end()) return;
+  Node& node = *it->second;
+  if (mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) ++node.moved;
+  if (mask & IN_IGNORED) {
+    nodes_.erase(it);  // the kernel dropped the watch: paths through it no longer hold
+    return;
+  }
+  if (mask & kNameEvents) ++node.names;
+}
+
+void DirWatch::poll() {
+  if (!fd_) return;
+  alignas(inotify_event) char buffer[16384];
+  constexpr std::size_t kLargest = sizeof(inotify_event) + NAME_MAX + 1;
+  for (;;) {
+    ssize_t n = read(fd_.get(), buffer, sizeof buffer);
+    if (n <= 0) return;  // EAGAIN: nothing more queued
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      take(e->wd, e->mask);
+      at += ssize_t(sizeof(inotify_event) + e->len);
+    }
+    if (std::size_t(n) + kLargest <= sizeof buffer) return;  // the queue was emptied
+  }
+}
+
+}  // namespace kd::dos_detail

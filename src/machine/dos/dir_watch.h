@@ -1,0 +1,74 @@
+// What happens to the directories the machine keeps listings of, told by
+// the kernel as it happens (inotify): a listing or a walk checked this way
+// needs no stat of its directory. Every name added to or taken from a
+// watched directory counts, the machine's own changes too: a listing that
+// takes in one of those itself expects its count to move by one, and any
+// other count means another program was there. Where the kernel cannot
+// tell (no inotify, a file system it does not see every change of, a
+// symbolic link on the way, the event queue overflowed) the callers check
+// by the directory's stamp as before.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/unique_fd.h"
+
+namespace kd::dos_detail {
+
+class DirWatch {
+ public:
+  // One watched host directory: counts of what happened to it.
+  struct Node {
+    std::uint64_t moved = 0;  // renamed, removed or unmounted itself
+    std::uint64_t names = 0;  // a name added to it or taken from it
+  };
+
+  // A host directory and every directory on the way to it from "/", as
+  // they were when it was watched.
+  class Path {
+   public:
+    // Nothing on the way was renamed or removed since (a directory put in
+    // the place of one is only there once that one went): the host path
+    // still leads to the same directory. Takes in the queued events.
+    bool holds() const;
+    // The count of names added and taken away in the directory itself.
+    std::uint64_t names() const { return dir_->names; }
+    // The directory, opened when it was watched (-1: it could not be): while
+    // the path holds, a name opened in it is the name at the host path.
+    int dirFd() const { return fd_.get(); }
+
+   private:
+    friend class DirWatch;
+    struct Step {
+      std::shared_ptr<Node> node;
+      std::uint64_t movedAt;
+    };
+    DirWatch* watch_ = nullptr;
+    std::vector<Step> steps_;  // "/" first, the directory itself last
+    std::shared_ptr<Node> dir_;
+    std::uint64_t overflowsAt_ = 0;
+    unique_fd fd_;
+  };
+
+  DirWatch();
+  DirWatch(const DirWatch&) = delete;
+  DirWatch& operator=(const DirWatch&) = delete;
+  // The path of a host directory, watched from now on; null when the kernel
+  // cannot watch all of it. Taken before the directory is read or checked,
+  // so that no change after the check goes unseen.
+  std::shared_ptr<const Path> watch(const std::string& hostDir);
+  // Takes in the events the kernel has queued.
+  void poll();
+
+ private:
+  std::shared_ptr<Node> nodeFor(const std::string& path);
+  void take(int wd, std::uint32_t mask);
+  unique_fd fd_;
+  std::unordered_map<int, std::shared_ptr<Node>> nodes_;
+  std::uint64_t overflows_ = 0;
+};
+
+}  // namespace kd::dos_detail

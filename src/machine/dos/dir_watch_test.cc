@@ -1,0 +1,126 @@
+#include "machine/dos/dir_watch.h"
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "machine/dos/dos_fixture.h"
+#include "machine/dos/listing.h"
+
+namespace kd::testing_dos {
+namespace {
+
+// A listing the kernel watches: the machine's own changes keep it without
+// a read, any other program's change shows at the next look, however soon.
+class WatchedListing : public ::testing::Test {
+ protected:
+  TempTree tree;
+  dos_detail::CodePage cp{437};
+  dos_detail::DirWatch watch;
+  dos_detail::ListingCache cache{cp, watch};
+  bool watched(const std::string& dir) {
+    auto l = cache.get(dir);
+    return l && l->watched;
+  }
+  bool lists(const std::string& dir, const std::string& name) {
+    auto l = cache.get(dir);
+    return l && l->findHost(name) >= 0;
+  }
+};
+
+TEST_F(WatchedListing, TheMachinesOwnNamesKeepItAndAnotherProgramsShowAtOnce) {
+  tree.dir("D");
+  tree.file("D/A.TXT");
+  std::string dir = tree.path("D");
+  if (!watched(dir)) GTEST_SKIP() << "the kernel does not watch " << dir;
+  std::size_t reads = cache.reads();
+  for (const char* own : {"OWN1.TXT", "OWN2.TXT"}) {
+    tree.file(std::string("D/") + own);
+    ASSERT_TRUE(cache.added(dir, own, DT_REG));
+  }
+  EXPECT_TRUE(lists(dir, "OWN2.TXT"));
+  EXPECT_EQ(cache.reads(), reads);
+  tree.file("D/OTHER.TXT");  // within the same millisecond: no stamp could tell
+  EXPECT_TRUE(lists(dir, "OTHER.TXT"));
+  EXPECT_EQ(cache.reads(), reads + 1);
+  ASSERT_EQ(unlink(tree.path("D/A.TXT").c_str()), 0);
+  EXPECT_FALSE(lists(dir, "A.TXT"));
+}
+
+// The drive's root sits somewhere in the host tree: a directory above it
+// renamed takes the path away, though nothing below changed.
+TEST_F(WatchedListing, ADirectoryRenamedHigherOnTheWayIsSeen) {
+  tree.dir("UP");
+  tree.dir("UP/MID");
+  tree.dir("UP/MID/D");
+  tree.file("UP/MID/D/A.TXT");
+  std::string dir = tree.path("UP/MID/D");
+  if (!watched(dir)) GTEST_SKIP() << "the kernel does not watch " << dir;
+  ASSERT_EQ(std::rename(tree.path("UP").c_str(), tree.path("AWAY").c_str()), 0);
+  EXPECT_FALSE(cache.get(dir));
+  tree.dir("UP");
+  tree.dir("UP/MID");
+  tree.dir("UP/MID/D");
+  tree.file("UP/MID/D/B.TXT");
+  EXPECT_TRUE(lists(dir, "B.TXT"));
+  EXPECT_FALSE(lists(dir, "A.TXT"));
+}
+
+// When the kernel's queue of events overflows, what it dropped may have
+// been anything: every watched listing is checked by its stamp again.
+TEST_F(WatchedListing, AnOverflowedQueueLosesNoChange) {
+  long most = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> most;
+  if (most <= 0 || most > 100'000) GTEST_SKIP() << "queue of " << most << " events";
+  tree.dir("UP");
+  tree.dir("UP/D");
+  tree.file("UP/D/OLD.TXT");
+  tree.dir("FLOOD");
+  std::string dir = tree.path("UP/D");
+  if (!watched(dir) || !watched(tree.path("FLOOD"))) GTEST_SKIP() << "the kernel does not watch these";
+  for (long i = 0; i <= most; ++i) tree.file("FLOOD/" + std::to_string(i));
+  // Dropped from the full queue: the rename on the way, and the new place.
+  ASSERT_EQ(std::rename(tree.path("UP").c_str(), tree.path("AWAY").c_str()), 0);
+  tree.dir("UP");
+  tree.dir("UP/D");
+  tree.file("UP/D/NEW.TXT");
+  EXPECT_TRUE(lists(dir, "NEW.TXT"));
+  EXPECT_FALSE(lists(dir, "OLD.TXT"));
+}
+
+// A file opened again and again in the same directory, as a copy does:
+// the directory replaced by another of the same name in between is seen.
+class RecentWalks : public DosTest {
+ protected:
+  std::string contentOf(const std::string& dosPath) {
+    std::uint16_t h = 0;
+    if (!ok(dos->open(dosPath, open_mode::Read, h))) return "(none)";
+    char buffer[64];
+    std::size_t n = 0;
+    EXPECT_EQ(dos->read(h, buffer, sizeof buffer, n), DosError::Ok);
+    dos->close(h);
+    return std::string(buffer, n);
+  }
+};
+
+TEST_F(RecentWalks, ADirectoryReplacedBetweenTwoOpensIsSeen) {
+  tree.dir("SRC");
+  tree.dir("SRC/SUB");
+  tree.file("SRC/SUB/F.TXT", "old");
+  boot();
+  ASSERT_EQ(contentOf("C:\\SRC\\SUB\\F.TXT"), "old");
+  ASSERT_EQ(contentOf("C:\\SRC\\SUB\\F.TXT"), "old");
+  ASSERT_EQ(std::rename(tree.path("SRC").c_str(), tree.path("GONE").c_str()), 0);
+  EXPECT_EQ(contentOf("C:\\SRC\\SUB\\F.TXT"), "(none)");
+  tree.dir("SRC");
+  tree.dir("SRC/SUB");
+  tree.file("SRC/SUB/F.TXT", "new");
+  EXPECT_EQ(contentOf("C:\\SRC\\SUB\\F.TXT"), "new");
+  ASSERT_EQ(unlink(tree.path("SRC/SUB/F.TXT").c_str()), 0);
+  EXPECT_EQ(contentOf("C:\\SRC\\SUB\\F.TXT"), "(none)");
+}
+
+}  // namespace
+}  // namespace kd::testing_dos
