@@ -37,6 +37,7 @@ void PrintHelp() {
               "  ZORVA_MEMORY    conventional memory in KiB, 1 to 636\n"
               "  ZORVA_KEYBOARD  us or jp key layout; default us for kd, jp for kdj\n"
               "  ZORVA_RESIDENT  set by r: the state the filer shares with it\n"
+              "  ZORVA_WATCH     set by r: the directory watch it keeps for the filer\n"
               "  KDDEF           where KD.DEF is; default beside the program\n"
               "  TMP             work files; r makes a private one when unset\n",
               kName, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);

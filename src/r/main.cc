@@ -16,12 +16,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "machine/dos/dos.h"
 #include "machine/resident/resident.h"
 #include "r/terminal_guard.h"
 
@@ -49,6 +51,10 @@ struct Workspace {
 struct StateHandle {
   unique_fd memory;      // the memory file, if any
   std::string variable;  // what ZORVA_RESIDENT says to the filer
+  // The kernel's watch of directories, handed to each filer started: the
+  // kernel lets go of an instance only after a grace period of some
+  // milliseconds, which a filer ending for a command would otherwise wait.
+  unique_fd watch;
 };
 
 // The child r waits for; SIGTERM and SIGHUP sent to r go on to it. A signal
@@ -299,6 +305,8 @@ int runFiler(const StateHandle& state, const std::vector<std::string>& program, 
   return runChild(program, terminal, true, [&] {
     if (state.memory) fcntl(state.memory.get(), F_SETFD, 0);
     setenv(kResidentVariable, state.variable.c_str(), 1);
+    if (state.watch && fcntl(state.watch.get(), F_SETFD, 0) == 0)
+      setenv(kWatchVariable, std::to_string(state.watch.get()).c_str(), 1);
   });
 }
 
@@ -347,6 +355,7 @@ void installSignals() {
 // The block in a sealed memory file, else in the workspace's state file.
 std::optional<StateHandle> makeState(const Workspace& ws, Resident& resident) {
   StateHandle state;
+  state.watch.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   state.memory = createStateMemory();
   if (state.memory && resident.attachDescriptor(state.memory.get())) {
     state.variable = "/dev/fd/" + std::to_string(state.memory.get());

@@ -16,9 +16,29 @@ namespace {
 // Names added and taken away, and the directory itself moving. Changes of
 // attributes are not asked for: the stamps never counted those of the
 // names inside, and every copy would bring one per file.
-constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF |
-                                  IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// A watch asked for again only gains events (IN_MASK_ADD), so a directory
+// on the way to one listing and listed itself keeps counting names.
+constexpr std::uint32_t kSelfEvents =
+    IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD;
+
+// An inherited descriptor is used only when it is what it is said to be.
+bool isInotify(int fd) {
+  char link[64];
+  std::string at = "/proc/self/fd/" + std::to_string(fd);
+  ssize_t n = readlink(at.c_str(), link, sizeof link);
+  return n > 0 && std::string_view(link, std::size_t(n)) == "anon_inode:inotify";
+}
+
+unique_fd instance(int inherited) {
+  if (inherited >= 0 && isInotify(inherited)) {
+    // Nothing the filer starts gets it, and a read never waits.
+    if (fcntl(inherited, F_SETFD, FD_CLOEXEC) == 0 &&
+        fcntl(inherited, F_SETFL, fcntl(inherited, F_GETFL) | O_NONBLOCK) == 0)
+      return unique_fd(inherited);
+  }
+  return unique_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+}
 
 // Local file systems, where every change passes through this kernel and
 // so reaches its watches; a network file system changed by another
@@ -40,7 +60,11 @@ bool seesEveryChange(const std::string& path) {
 
 }  // namespace
 
-DirWatch::DirWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+DirWatch::DirWatch(int inherited) : fd_(instance(inherited)) {}
+
+DirWatch::~DirWatch() {
+  for (const auto& [wd, node] : nodes_) inotify_rm_watch(fd_.get(), wd);
+}
 
 bool DirWatch::Path::holds() const {
   watch_->poll();
@@ -50,10 +74,10 @@ bool DirWatch::Path::holds() const {
   return true;
 }
 
-std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path) {
+std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, bool names) {
   // The kernel gives the watch of whatever directory the path leads to
   // now; a symbolic link is refused (it could lead anywhere else later).
-  int wd = inotify_add_watch(fd_.get(), path.c_str(), kEvents);
+  int wd = inotify_add_watch(fd_.get(), path.c_str(), kSelfEvents | (names ? kNameEvents : 0));
   if (wd < 0) return nullptr;
   auto [it, added] = nodes_.try_emplace(wd);
   if (added) {
@@ -74,7 +98,7 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir
   path->overflowsAt_ = overflows_;
   // "/", then each directory down to hostDir itself.
   for (std::size_t end = 1;;) {
-    auto node = nodeFor(hostDir.substr(0, end));
+    auto node = nodeFor(hostDir.substr(0, end), end >= hostDir.size());
     if (!node) return nullptr;
     path->steps_.push_back({node, 0});
     if (end >= hostDir.size()) {

@@ -23,7 +23,10 @@ class DirWatch {
   // One watched host directory: counts of what happened to it.
   struct Node {
     std::uint64_t moved = 0;  // renamed, removed or unmounted itself
-    std::uint64_t names = 0;  // a name added to it or taken from it
+    // A name added to it or taken from it. Only directories listed are
+    // asked for these: those on the way to them only tell when they move,
+    // so that a busy /tmp above sends nothing.
+    std::uint64_t names = 0;
   };
 
   // A host directory and every directory on the way to it from "/", as
@@ -53,7 +56,9 @@ class DirWatch {
     unique_fd fd_;
   };
 
-  DirWatch();
+  // inherited: an inotify instance another program keeps open (-1: none).
+  explicit DirWatch(int inherited = -1);
+  ~DirWatch();  // takes its watches away: an inherited instance outlives it
   DirWatch(const DirWatch&) = delete;
   DirWatch& operator=(const DirWatch&) = delete;
   // The path of a host directory, watched from now on; null when the kernel
@@ -64,7 +69,7 @@ class DirWatch {
   void poll();
 
  private:
-  std::shared_ptr<Node> nodeFor(const std::string& path);
+  std::shared_ptr<Node> nodeFor(const std::string& path, bool names);
   void take(int wd, std::uint32_t mask);
   unique_fd fd_;
   std::unordered_map<int, std::shared_ptr<Node>> nodes_;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "machine/dos/dos_fixture.h"
@@ -88,6 +90,50 @@ TEST_F(WatchedListing, AnOverflowedQueueLosesNoChange) {
   tree.file("UP/D/NEW.TXT");
   EXPECT_TRUE(lists(dir, "NEW.TXT"));
   EXPECT_FALSE(lists(dir, "OLD.TXT"));
+}
+
+// The companion keeps one instance for every filer it starts: a filer uses
+// it, and ends with none of its watches left in it.
+TEST(HandedDownWatch, IsUsedAndLeftEmpty) {
+  TempTree tree;
+  tree.dir("D");
+  int kept = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(kept, 0);
+  {
+    dos_detail::CodePage cp(437);
+    dos_detail::DirWatch watch(dup(kept));
+    dos_detail::ListingCache cache(cp, watch);
+    auto l = cache.get(tree.path("D"));
+    ASSERT_TRUE(l);
+    if (!l->watched) GTEST_SKIP() << "the kernel does not watch " << tree.path("D");
+    tree.file("D/NEW.TXT");
+    l = cache.get(tree.path("D"));
+    ASSERT_TRUE(l);
+    EXPECT_GE(l->findHost("NEW.TXT"), 0);
+  }
+  alignas(inotify_event) char buffer[4096];
+  while (read(kept, buffer, sizeof buffer) > 0) {}
+  tree.file("D/AFTER.TXT");
+  EXPECT_LT(read(kept, buffer, sizeof buffer), 0) << "a watch was left behind";
+  close(kept);
+}
+
+// A descriptor that is not an inotify instance is left alone.
+TEST(HandedDownWatch, SomethingElseIsNotTaken) {
+  TempTree tree;
+  tree.dir("D");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  int flags = fcntl(pipeEnds[0], F_GETFL);
+  {
+    dos_detail::CodePage cp(437);
+    dos_detail::DirWatch watch(pipeEnds[0]);
+    dos_detail::ListingCache cache(cp, watch);
+    EXPECT_TRUE(cache.get(tree.path("D")));
+  }
+  EXPECT_EQ(fcntl(pipeEnds[0], F_GETFL), flags);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
 }
 
 // A file opened again and again in the same directory, as a copy does:

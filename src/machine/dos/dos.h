@@ -17,6 +17,11 @@
 
 namespace kd {
 
+// Set by the companion: the descriptor of the kernel's directory watch it
+// keeps for the filer across its starts, so that a filer ending does not
+// wait for the kernel to let go of its watches.
+inline constexpr const char kWatchVariable[] = "ZORVA_WATCH";
+
 struct DosOptions {
   std::map<char, std::string> drives;  // 'C' -> host directory
   int codePage = 437;                  // 437 or 932
@@ -32,7 +37,8 @@ struct DosOptions {
   // entries' stat and stored attributes on more threads as well.
   std::size_t readAheadFrom = 64;
   unsigned readAheadThreads = 2;  // a third paid nothing more at start-up
-  // Reads ZORVA_DRIVES (else C=/ and H=$HOME) and ZORVA_MEMORY. Each
+  int watchDescriptor = -1;       // an inherited inotify instance (kWatchVariable); -1: a new one
+  // Reads ZORVA_DRIVES (else C=/ and H=$HOME), ZORVA_MEMORY and ZORVA_WATCH. Each
   // entry or value that cannot be used is left out and named on a line of
   // its own in error.
   static DosOptions fromEnvironment(int codePage, std::string* error = nullptr);

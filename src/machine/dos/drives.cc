@@ -144,6 +144,11 @@ DosOptions DosOptions::fromEnvironment(int codePage, std::string* error) {
     if (wholeNumberFromEnvironment("ZORVA_MEMORY", mem, 1, kMostArenaKiB, kib, problems))
       o.memoryKiB = unsigned(kib);
   }
+  if (const char* watch = getenv(kWatchVariable); watch && *watch) {
+    char* end = nullptr;
+    long fd = std::strtol(watch, &end, 10);
+    if (*end == '\0' && fd >= 0 && fd <= INT32_MAX) o.watchDescriptor = int(fd);  // checked when taken
+  }
   if (error) *error += problems;
   for (char** e = environ; *e; ++e) {
     std::string_view entry = *e;
@@ -158,6 +163,7 @@ Dos::Impl::Impl(Memory& m, DosOptions o)
     : memory(m),
       options(std::move(o)),
       cp(options.codePage),
+      watches(options.watchDescriptor),
       listings(cp, watches),
       resolved(watches),
       arena(arenaBase(options.memoryKiB), Memory::kConventionalEnd) {}
