@@ -176,8 +176,11 @@ struct Dos::Impl {
   std::shared_ptr<const dos_detail::Listing> recalledWalk(std::string_view dirText,
                                                           dos_detail::Location& loc);
   void keepWalk(std::string_view dirText, const dos_detail::Location& loc);
+  // listing: when the directory was taken again from a recent walk, its
+  // listing, current (else left empty).
   DosError resolveDir(std::string_view path, dos_detail::Location& loc,
-                      std::optional<dos_detail::DirStamp>* seen = nullptr);
+                      std::optional<dos_detail::DirStamp>* seen = nullptr,
+                      std::shared_ptr<const dos_detail::Listing>* listing = nullptr);
   // The listing of a walked directory, by the stamp the walk took if any.
   std::shared_ptr<const dos_detail::Listing> listingOf(
       const dos_detail::Location& dir, const std::optional<dos_detail::DirStamp>& seen,

@@ -355,13 +355,17 @@ void Dos::Impl::keepWalk(std::string_view dirText, const Location& loc) {
   hostPath(r.loc);  // worked out once, kept with it
 }
 
-DosError Dos::Impl::resolveDir(std::string_view path, Location& loc, std::optional<DirStamp>* seen) {
+DosError Dos::Impl::resolveDir(std::string_view path, Location& loc, std::optional<DirStamp>* seen,
+                               std::shared_ptr<const Listing>* listing) {
   std::string_view dirText = path;
   if (dirText.size() > 3 && dirText.back() == '\\') dirText.remove_suffix(1);  // walked the same
   bool recall = recallable(dirText);
-  if (recall && recalledWalk(dirText, loc)) {
-    if (seen) seen->reset();
-    return DosError::Ok;
+  if (recall) {
+    if (auto recalled = recalledWalk(dirText, loc)) {
+      if (seen) seen->reset();
+      if (listing) *listing = std::move(recalled);
+      return DosError::Ok;
+    }
   }
   ParsedPath p = parse(path);
   bool firm = false;

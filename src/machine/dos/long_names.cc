@@ -135,8 +135,9 @@ DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host
                      NamedTarget& t) {
   t.host = std::string(host);
   std::optional<DirStamp> seen;
-  if (DosError e = d.resolveDir(toDir, t.dir, &seen); !ok(e)) return e;
-  t.listing = d.listingOf(t.dir, seen);
+  t.listing.reset();
+  if (DosError e = d.resolveDir(toDir, t.dir, &seen, &t.listing); !ok(e)) return e;
+  if (!t.listing) t.listing = d.listingOf(t.dir, seen);
   if (!t.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   t.index = t.listing->findHost(t.host);
   // Otherwise the entry DOS takes for the same name (another case of it):
