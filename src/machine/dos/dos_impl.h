@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -136,7 +137,9 @@ struct Dos::Impl {
   std::uint8_t current = 2;
   std::vector<char> newDrives;
   std::function<void()> automaticDrivesHook;
-  std::map<std::uint16_t, dos_detail::OpenFile> files;
+  // Open files by handle less the first one; a slot without a descriptor
+  // is free. A deque: a new one leaves the others where they are.
+  std::deque<dos_detail::OpenFile> files;
   dos_detail::Arena arena;
   std::uint8_t strategy = strategy::FirstFit;
   bool verify = false;

@@ -67,20 +67,21 @@ DosError errnoToDos(int err, DosError fallback) {
 }  // namespace dos_detail
 
 DosError Dos::Impl::newHandle(unique_fd fd, const std::string& path, std::uint16_t& handle) {
-  for (std::uint16_t h = kFirstHandle; h < kFirstHandle + kMostHandles; ++h)
-    if (!files.count(h)) {
-      OpenFile& f = files[h];
-      f.fd = std::move(fd);
-      f.hostPath = path;
-      handle = h;
-      return DosError::Ok;
-    }
-  return DosError::TooManyOpenFiles;
+  std::size_t slot = 0;
+  while (slot < files.size() && files[slot].fd) ++slot;
+  if (slot == kMostHandles) return DosError::TooManyOpenFiles;
+  if (slot == files.size()) files.emplace_back();
+  OpenFile& f = files[slot];
+  f = OpenFile{};
+  f.fd = std::move(fd);
+  f.hostPath = path;
+  handle = std::uint16_t(kFirstHandle + slot);
+  return DosError::Ok;
 }
 
 OpenFile* Dos::Impl::file(std::uint16_t handle) {
-  auto it = files.find(handle);
-  return it == files.end() ? nullptr : &it->second;
+  std::size_t slot = std::size_t(handle) - kFirstHandle;
+  return handle >= kFirstHandle && slot < files.size() && files[slot].fd ? &files[slot] : nullptr;
 }
 
 // The host name a plain DOS call gives a new entry: a valid 8.3 name, upper
@@ -168,8 +169,7 @@ DosError Dos::close(std::uint16_t handle) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
   if (f->written && !f->madeHere) impl_->markArchived(f->fd.get());
-  int r = f->fd.reset();
-  impl_->files.erase(handle);
+  int r = f->fd.reset();  // the slot is free again
   return r == 0 ? DosError::Ok : errnoToDos(errno, DosError::GeneralFailure);
 }
 

@@ -346,8 +346,9 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   std::memcpy(bytes.get(), host.data(), host.size());
   if (apart) std::memcpy(bytes.get() + host.size(), text.data(), text.size());
   NameSlot slot(bytes.get(), host.size(), textOk, apart, text.size(), type);
-  bool own = textOk && text.size() <= 12 && isShortName(text, cp_) && !isDeviceName(cp_.upper(text));
-  slot.shortName = own ? ShortName(cp_.upper(text)) : makeAlias(slot, 0, cp_);
+  std::string up = textOk && text.size() <= 12 ? cp_.upper(text) : std::string();
+  bool own = !up.empty() && isShortName(text, cp_) && !isDeviceName(up);
+  slot.shortName = own ? ShortName(up) : makeAlias(slot, 0, cp_);
   slot.ownName = own;
   // A name another one shares (case twins, an alias met again) can move
   // other aliases: the directory is read again then.
