@@ -90,6 +90,7 @@ bool isShortName(std::string_view text, const CodePage& cp) {
 bool isDeviceName(std::string_view upperText) {
   std::string_view base = upperText.substr(0, upperText.find('.'));
   if (base.size() != 3 && base.size() != 4 && base.size() != 6) return false;  // every name is asked
+  if (!std::strchr("CNAPL", base[0])) return false;                            // nor begins as one
   static constexpr std::string_view kDevices[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
                                                   "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
   for (std::string_view d : kDevices)
