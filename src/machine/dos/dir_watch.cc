@@ -9,6 +9,8 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "machine/dos/local_file_system.h"
+
 namespace kd::dos_detail {
 
 namespace {
@@ -40,22 +42,9 @@ unique_fd instance(int inherited) {
   return unique_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
 }
 
-// Local file systems, where every change passes through this kernel and
-// so reaches its watches; a network file system changed by another
-// machine would not tell.
 bool seesEveryChange(const std::string& path) {
   struct statfs fs {};
-  if (statfs(path.c_str(), &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0x01021994:  // tmpfs
-    case 0xF2F52010:  // f2fs
-    case 0x794C7630:  // overlayfs
-      return true;
-    default: return false;
-  }
+  return statfs(path.c_str(), &fs) == 0 && isLocalFileSystem(fs);
 }
 
 }  // namespace

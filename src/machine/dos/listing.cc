@@ -8,6 +8,8 @@
 #include <sys/statfs.h>
 #include <time.h>
 
+#include "machine/dos/local_file_system.h"
+
 namespace kd::dos_detail {
 
 namespace {
@@ -31,21 +33,9 @@ bool settled(std::int64_t changed) { return nowNanos() - changed >= kRacyNanos; 
 
 namespace {
 
-// File systems whose time stamps come from this machine's clock: the
-// kernel's coarse clock, or finer.
 bool stampsFromThisClock(int dirFd) {
   struct statfs fs {};
-  if (fstatfs(dirFd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0x01021994:  // tmpfs
-    case 0xF2F52010:  // f2fs
-    case 0x794C7630:  // overlayfs
-      return true;
-    default: return false;
-  }
+  return fstatfs(dirFd, &fs) == 0 && isLocalFileSystem(fs);
 }
 
 // Whether the coarse clock, which stamps every later change, has passed
