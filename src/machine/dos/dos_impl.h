@@ -68,19 +68,39 @@ struct ParsedPath {
 struct Location {
   std::uint8_t drive = 0;
   std::vector<std::string> host;
+  // The 8.3 and long names of each, once one of them differs from its host
+  // name (apart); empty while none does (a walk down firm names), which
+  // makes a copy cheap: the file calls copy their places often.
   std::vector<std::string> shortNames;
   std::vector<std::string> longNames;
   // The host path they make, once worked out (empty: not yet): every file
   // call asks for it a few times. Changed only with the names below.
   mutable std::string hostDir;
+  bool apart = false;
+  const std::string& shortName(std::size_t i) const { return apart ? shortNames[i] : host[i]; }
+  const std::string& longName(std::size_t i) const { return apart ? longNames[i] : host[i]; }
+  // The DOS names below the root, joined by backslashes.
+  std::string joined(bool longForm) const {
+    std::string out;
+    for (std::size_t i = 0; i < host.size(); ++i)
+      out += (i ? "\\" : "") + (longForm ? longName(i) : shortName(i));
+    return out;
+  }
   void add(std::string_view hostName, std::string shortName, std::string longName) {
+    if (!apart && (shortName != hostName || longName != hostName)) {
+      shortNames = longNames = host;
+      apart = true;
+    }
     host.emplace_back(hostName);
-    shortNames.push_back(std::move(shortName));
-    longNames.push_back(std::move(longName));
+    if (apart) {
+      shortNames.push_back(std::move(shortName));
+      longNames.push_back(std::move(longName));
+    }
     hostDir.clear();
   }
   void dropLast() {
-    host.pop_back(), shortNames.pop_back(), longNames.pop_back();
+    host.pop_back();
+    if (apart) shortNames.pop_back(), longNames.pop_back();
     hostDir.clear();
   }
 };

@@ -245,7 +245,7 @@ bool Dos::Impl::namesOf(std::uint8_t drive, const std::vector<std::string>& host
 
 bool Dos::Impl::fitsDos(const Location& dir) const {
   std::size_t n = 3;  // "C:\"
-  for (const auto& s : dir.shortNames) n += s.size() + 1;
+  for (std::size_t i = 0; i < dir.host.size(); ++i) n += dir.shortName(i).size() + 1;
   return n <= kDirPathLimit;
 }
 
@@ -279,7 +279,7 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, 
     std::string hostDir;
     std::optional<DirStamp> stamp;
     if (resolved.recall(d, drives[d]->root, p.parts, count, host, hostDir, stamp)) {
-      loc = Location{d, host, host, std::move(host), std::move(hostDir)};
+      loc = Location{d, std::move(host), {}, {}, std::move(hostDir)};
       if (seen) *seen = stamp;
       if (firmOut) *firmOut = true;
       return DosError::Ok;
@@ -443,9 +443,7 @@ DosError Dos::Impl::enter(Location loc, bool makeCurrent) {
     loc = Location{d, {}, {}, {}, {}};
   }
   drives[d]->cwd = loc.host;
-  std::string text;
-  for (const auto& s : loc.shortNames) text += (text.empty() ? "" : "\\") + s;
-  drives[d]->cwdText = text;
+  drives[d]->cwdText = loc.joined(false);
   if (makeCurrent) current = d;
   followHostCwd();
   return DosError::Ok;
@@ -486,8 +484,8 @@ DosError Dos::Impl::hostToDos(std::string_view hostPathText, DosText& out) {
     loc = Location{std::uint8_t(letter - 'A'), {}, {}, {}, {}};
   }
   out = std::string(1, char('A' + loc.drive)) + ":\\";
-  for (std::size_t i = 0; i < loc.shortNames.size(); ++i) out += (i ? "\\" : "") + loc.shortNames[i];
-  if (!leafShort.empty()) out += (loc.shortNames.empty() ? "" : "\\") + leafShort;
+  out += loc.joined(false);
+  if (!leafShort.empty()) out += (loc.host.empty() ? "" : "\\") + leafShort;
   return DosError::Ok;
 }
 
@@ -518,8 +516,7 @@ DosError Dos::currentDirectory(std::uint8_t drive, DosText& out) const {
   Drive& dr = *impl_->drives[d];
   Location loc;
   if (impl_->namesOf(d, dr.cwd, loc)) {
-    dr.cwdText.clear();
-    for (const auto& s : loc.shortNames) dr.cwdText += (dr.cwdText.empty() ? "" : "\\") + s;
+    dr.cwdText = loc.joined(false);
   }
   out = dr.cwdText;
   return DosError::Ok;

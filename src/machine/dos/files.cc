@@ -264,7 +264,7 @@ DosError Dos::makeDir(std::string_view path) {
   std::string name;
   if (!plainHostName(d.cp, leaf.text, name)) return DosError::PathNotFound;
   Location made = leaf.dir;
-  made.shortNames.push_back(d.cp.upper(leaf.text));
+  made.add(name, d.cp.upper(leaf.text), std::string(leaf.text));
   if (!d.fitsDos(made)) return DosError::PathTooLong;
   std::string dir = d.hostPath(leaf.dir);
   if (mkdir(hostChild(dir, name).c_str(), 0777) != 0) return errnoToDos(errno);

@@ -60,8 +60,8 @@ DosError Dos::longPathForm(std::string_view path, DosText& out) {
   Location loc = leaf.dir;
   if (const NameSlot* s = leaf.slot()) loc.add(s->host(), s->shortName.str(), longNameOf(*s, d.cp));
   out = std::string(1, char('A' + loc.drive)) + ":\\";
-  for (std::size_t i = 0; i < loc.longNames.size(); ++i) out += (i ? "\\" : "") + loc.longNames[i];
-  if (d.parse(path).trailingSeparator && !loc.longNames.empty()) out += '\\';
+  out += loc.joined(true);
+  if (d.parse(path).trailingSeparator && !loc.host.empty()) out += '\\';
   if (out.size() >= kLongPathLimit) return DosError::PathTooLong;
   return DosError::Ok;
 }
