@@ -319,7 +319,8 @@ std::shared_ptr<const Listing> ListingCache::keep(const std::string& hostDir,
     changed->ownUntil = nowNanos() + kRacyNanos;
   }
   changed->storedAttrPages.resize((changed->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
-  map_[hostDir] = changed;
+  auto& kept = map_[hostDir];
+  if (kept != changed) kept = changed;  // taken in place: already the one kept
   return changed;
 }
 
@@ -332,7 +333,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   std::string text;
   bool textOk = cp_.fromHost(host, text);
   bool apart = text != host;
-  auto bytes = std::shared_ptr<char[]>(new char[host.size() + (apart ? text.size() : 0) + 1]);
+  auto bytes = std::make_shared<char[]>(host.size() + (apart ? text.size() : 0) + 1);  // one allocation
   std::memcpy(bytes.get(), host.data(), host.size());
   if (apart) std::memcpy(bytes.get() + host.size(), text.data(), text.size());
   NameSlot slot(bytes.get(), host.size(), textOk, apart, text.size(), type);
