@@ -73,6 +73,7 @@ std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, bool 
     if (!seesEveryChange(path)) {
       inotify_rm_watch(fd_.get(), wd);
       nodes_.erase(it);
+      errno = EXDEV;  // not for this kernel to tell
       return nullptr;
     }
     it->second = std::make_shared<Node>();
@@ -81,14 +82,14 @@ std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, bool 
 }
 
 std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir) {
-  if (!fd_ || hostDir.empty() || hostDir[0] != '/') return nullptr;
+  if (!fd_ || hostDir.empty() || hostDir[0] != '/' || refused_.count(hostDir)) return nullptr;
   auto path = std::make_shared<Path>();
   path->watch_ = this;
   path->overflowsAt_ = overflows_;
   // "/", then each directory down to hostDir itself.
   for (std::size_t end = 1;;) {
     auto node = nodeFor(hostDir.substr(0, end), end >= hostDir.size());
-    if (!node) return nullptr;
+    if (!node) return refuse(hostDir);
     path->steps_.push_back({node, 0});
     if (end >= hostDir.size()) {
       path->dir_ = std::move(node);
@@ -103,6 +104,16 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir
   path->overflowsAt_ = overflows_;
   path->fd_.reset(::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   return path;
+}
+
+// A directory that cannot be watched (another file system, a symbolic
+// link on the way, no watches left) is not tried again at every look; one
+// that is not there yet may be later.
+std::shared_ptr<const DirWatch::Path> DirWatch::refuse(const std::string& hostDir) {
+  if (errno == ENOENT) return nullptr;
+  if (refused_.size() >= kRefusedKept) refused_.clear();
+  refused_.insert(hostDir);
+  return nullptr;
 }
 
 void DirWatch::take(int wd, std::uint32_t mask) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -71,9 +72,12 @@ class DirWatch {
  private:
   std::shared_ptr<Node> nodeFor(const std::string& path, bool names);
   void take(int wd, std::uint32_t mask);
+  std::shared_ptr<const Path> refuse(const std::string& hostDir);
   unique_fd fd_;
   std::unordered_map<int, std::shared_ptr<Node>> nodes_;
   std::uint64_t overflows_ = 0;
+  static constexpr std::size_t kRefusedKept = 256;
+  std::unordered_set<std::string> refused_;
 };
 
 }  // namespace kd::dos_detail
