@@ -172,12 +172,7 @@ struct Figures {
   double seenAfterWriteMs = -1;
 };
 
-// One round first that is not counted: it fills the caches (the
-// directory's inodes, a peer's first-run configuration under HOME).
-Figures measure(const Contender& c, const std::string& dir, const std::string& home, int count, int rounds) {
-  measureOnce(c, dir, home, count);
-  std::vector<Result> runs;
-  for (int i = 0; i < rounds; ++i) runs.push_back(measureOnce(c, dir, home, count));
+Figures figuresOf(std::vector<Result> runs) {
   std::sort(runs.begin(), runs.end(), [](const Result& a, const Result& b) { return a.ms < b.ms; });
   Figures f;
   if (std::any_of(runs.begin(), runs.end(), [](const Result& r) { return r.ms < 0; })) return f;
@@ -185,6 +180,21 @@ Figures measure(const Contender& c, const std::string& dir, const std::string& h
   f.atMedian = runs[runs.size() / 2];
   f.median = f.atMedian.ms;
   return f;
+}
+
+// One round of each first that is not counted: it fills the caches (the
+// directory's inodes, a peer's first-run configuration under HOME). Then
+// the contenders take turns round by round, so that a change in the
+// machine's load weighs on all of them alike.
+std::map<std::string, Figures> measure(const std::vector<Contender>& all, const std::string& dir,
+                                       const std::string& home, int count, int rounds) {
+  std::map<std::string, std::vector<Result>> runs;
+  for (const Contender& c : all) measureOnce(c, dir, home, count);
+  for (int i = 0; i < rounds; ++i)
+    for (const Contender& c : all) runs[c.name].push_back(measureOnce(c, dir, home, count));
+  std::map<std::string, Figures> got;
+  for (auto& [name, results] : runs) got[name] = figuresOf(results);
+  return got;
 }
 
 // A row of the screen shows text twice: both panes drew that line.
@@ -398,8 +408,7 @@ int main(int argc, char** argv) {
     // let it settle before the first round.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     int n = rounds > 0 ? rounds : count <= 1000 ? 11 : count <= 10000 ? 9 : 7;
-    std::map<std::string, Figures> got;
-    for (const Contender& c : all) got[c.name] = measure(c, dir, home, count, n);
+    std::map<std::string, Figures> got = measure(all, dir, home, count, n);
     auto median = [&](const char* name) { return got.count(name) ? got[name].median : -1.0; };
     for (const Contender& c : all) {
       const Figures& f = got[c.name];
