@@ -16,8 +16,9 @@
 // its Enter to the complete frame again.
 //
 //   bench_startup [--rounds N] [--sizes 1000,10000] [--only kd,nnn]
-//                 [--also OTHER_BUILD_DIR] [BUILD_DIR]
-//     (--also measures the kd and r of another build beside, as "kd@2";
+//                 [--also OTHER_BUILD_DIR]... [BUILD_DIR]
+//     (--also measures the kd and r of another build beside, as "kd@2",
+//      a second one as "kd@3" and so on;
 //      "kd C=/" is kd with its default drives, C: on /, as a user starts it)
 //     (default build folder: KD_BUILD_DIR, else the parent of this
 //      program's folder; default rounds 11, 9 and 7 by size)
@@ -284,7 +285,7 @@ std::string selfPath() {
   return n > 0 ? std::string(path, std::size_t(n)) : "bench_startup";
 }
 
-std::vector<Contender> contenders(const std::string& build, const std::string& also) {
+std::vector<Contender> contenders(const std::string& build, const std::vector<std::string>& also) {
   std::string here = fs::path(selfPath()).parent_path().string();
   std::vector<Contender> out;
   out.push_back({kHarness,
@@ -320,9 +321,12 @@ std::vector<Contender> contenders(const std::string& build, const std::string& a
                    "",
                    true,
                    true});
-  if (!also.empty())
-    out.push_back(
-        {"kd@2", {also + "/r", also + "/kd"}, [](const Screen& s, int) { return kdFrame(s); }, "", true});
+  for (std::size_t i = 0; i < also.size(); ++i)
+    out.push_back({"kd@" + std::to_string(i + 2),
+                   {also[i] + "/r", also[i] + "/kd"},
+                   [](const Screen& s, int) { return kdFrame(s); },
+                   "",
+                   true});
   if (onPath("mc"))
     out.push_back(
         {"mc",
@@ -370,7 +374,8 @@ int main(int argc, char** argv) {
   int rounds = 0;
   std::vector<int> sizes = {1000, 10000, 100000};
   std::vector<std::string> only;  // names, or their first word ("kd")
-  std::string build, also;
+  std::string build;
+  std::vector<std::string> also;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rounds" && i + 1 < argc)
@@ -381,7 +386,7 @@ int main(int argc, char** argv) {
     } else if (a == "--only" && i + 1 < argc)
       only = parseList(argv[++i]);
     else if (a == "--also" && i + 1 < argc)
-      also = fs::absolute(argv[++i]).string();
+      also.push_back(fs::absolute(argv[++i]).string());
     else
       build = a;
   }
