@@ -4,6 +4,15 @@
 
 namespace kd::dos_detail {
 
+namespace {
+
+// A record takes a stat buffer and an attribute list of a few hundred
+// bytes; the sanitizers' frames are larger.
+constexpr std::size_t kStackBytes = 256 * 1024;
+constexpr std::size_t kNameBytes = 256;  // a host name and its zero
+
+}  // namespace
+
 ReadAhead::ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::shared_ptr<const Listing> listing,
                      std::size_t span, unsigned threads, bool everyName)
     : dos_(dos),
@@ -16,12 +25,26 @@ ReadAhead::ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::shared_ptr<const L
   names_.reserve(span);
   for (std::size_t i = 0; i < span; ++i)
     names_.emplace_back(listing_->names[i].host(), listing_->names[i].type());
-  for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
+  workers_.resize(threads);
+  for (Worker& w : workers_) {
+    w.owner = this;
+    w.scratch.reserve(kNameBytes);
+  }
+  // A standard thread would free its start record on the new thread, and
+  // take a stack of 8 MiB. (A thread that started another would set up an
+  // arena too: the new thread's TLS vector is allocated.)
+  pthread_attr_t attrs;
+  pthread_attr_init(&attrs);
+  pthread_attr_setstacksize(&attrs, kStackBytes);
+  // Without its thread the others and find next make the records.
+  for (Worker& w : workers_) w.started = pthread_create(&w.id, &attrs, &ReadAhead::run, &w) == 0;
+  pthread_attr_destroy(&attrs);
 }
 
 ReadAhead::~ReadAhead() {
   stop_.store(true, std::memory_order_relaxed);
-  for (std::thread& t : threads_) t.join();
+  for (Worker& w : workers_)
+    if (w.started) pthread_join(w.id, nullptr);
 }
 
 bool ReadAhead::make(std::size_t i, std::string& scratch) {
@@ -36,13 +59,15 @@ bool ReadAhead::make(std::size_t i, std::string& scratch) {
   return true;
 }
 
-void ReadAhead::run() {
-  std::string scratch;
-  while (!stop_.load(std::memory_order_relaxed)) {
-    std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-    if (i >= span_) return;
-    if (everyName_ || dos_.matches(cursor_, i)) make(i, scratch);
+void* ReadAhead::run(void* worker) {
+  Worker& w = *static_cast<Worker*>(worker);
+  ReadAhead& self = *w.owner;
+  while (!self.stop_.load(std::memory_order_relaxed)) {
+    std::size_t i = self.next_.fetch_add(1, std::memory_order_relaxed);
+    if (i >= self.span_) break;
+    if (self.everyName_ || self.dos_.matches(self.cursor_, i)) self.make(i, w.scratch);
   }
+  return nullptr;
 }
 
 // While entry i is being made elsewhere, find next makes the next free

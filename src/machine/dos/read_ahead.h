@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <pthread.h>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,7 +45,15 @@ class ReadAhead {
     bool found = false;
     FindRecord record;
   };
-  void run();
+  // A thread and the buffer it puts names in, made before it starts: a
+  // thread that never allocates never sets up a malloc arena of its own.
+  struct Worker {
+    ReadAhead* owner = nullptr;
+    std::string scratch;
+    pthread_t id{};
+    bool started = false;
+  };
+  static void* run(void* worker);
   // Claims entry i and makes its record; false when it was taken.
   bool make(std::size_t i, std::string& scratch);
 
@@ -59,7 +67,7 @@ class ReadAhead {
   std::unique_ptr<Slot[]> slots_;
   std::atomic<std::size_t> next_{0};  // the first entry nobody took yet
   std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
+  std::vector<Worker> workers_;
 };
 
 }  // namespace kd::dos_detail
