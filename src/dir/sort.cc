@@ -79,11 +79,24 @@ struct Sorter {
     }
   }
 
+  // The whole name, the usual last key, is compared without asking the
+  // key at each step.
   std::pair<int, int> partition(int lo, int hi, char key, const FileEntry& pivot) {
+    switch (key) {
+      case 'f':
+        return partition(lo, hi, pivot, [](auto& a, auto& b) { return a.name.view() < b.name.view(); });
+      case 'F':
+        return partition(lo, hi, pivot, [](auto& a, auto& b) { return b.name.view() < a.name.view(); });
+      default: return partition(lo, hi, pivot, [key](auto& a, auto& b) { return ComesBefore(key, a, b); });
+    }
+  }
+
+  template <class Before>
+  std::pair<int, int> partition(int lo, int hi, const FileEntry& pivot, Before before) {
     int i = lo, j = hi;
     do {
-      while (ComesBefore(key, e[i], pivot)) ++i;
-      while (!ComesBefore(key, e[j], pivot)) --j;
+      while (before(e[i], pivot)) ++i;
+      while (!before(e[j], pivot)) --j;
       if (i <= j) std::swap(e[i++], e[j--]);
     } while (i <= j);
     return {j, i};
