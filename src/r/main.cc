@@ -14,6 +14,7 @@
 #include <limits.h>
 #include <optional>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <string>
 #include <sys/inotify.h>
@@ -163,8 +164,11 @@ bool provideTmp(const Workspace& ws) {
   return setenv("TMP", ws.tmp().c_str(), 1) == 0;
 }
 
+// The signals r ignores or catches, which a child gets at their defaults.
+constexpr int kChildSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+
 void resetChildSignals() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) signal(sig, SIG_DFL);
+  for (int sig : kChildSignals) signal(sig, SIG_DFL);
 }
 
 std::vector<char*> argvOf(const std::vector<std::string>& words) {
@@ -205,10 +209,19 @@ int waitForChild(pid_t pid, TerminalGuard& terminal) {
   }
 }
 
+// Waits for the child, returns its code. r itself ignores the terminal's
+// interrupt keys meanwhile, as system() does. A child that ends by a signal
+// may have left the terminal in its modes: always so for the filer, which
+// r then restores.
+int awaitChild(pid_t pid, TerminalGuard& terminal, bool filer) {
+  gChild = pid;
+  int status = waitForChild(pid, terminal);
+  gChild = 0;
+  if (WIFSIGNALED(status) && (filer || terminal.modesChanged())) terminal.restore();
+  return statusCode(status);
+}
+
 // Runs argv in a child prepared by setUp, waits for it, returns its code.
-// r itself ignores the terminal's interrupt keys meanwhile, as system() does.
-// A child that ends by a signal may have left the terminal in its modes:
-// always so for the filer, which r then restores.
 template <class SetUp>
 int runChild(const std::vector<std::string>& words, TerminalGuard& terminal, bool filer, SetUp setUp) {
   std::vector<char*> argv = argvOf(words);
@@ -221,11 +234,58 @@ int runChild(const std::vector<std::string>& words, TerminalGuard& terminal, boo
     std::fprintf(stderr, "r: cannot start %s: %s\n", argv[0], std::strerror(errno));
     _exit(127);
   }
-  gChild = pid;
-  int status = waitForChild(pid, terminal);
-  gChild = 0;
-  if (WIFSIGNALED(status) && (filer || terminal.modesChanged())) terminal.restore();
-  return statusCode(status);
+  return awaitChild(pid, terminal, filer);
+}
+
+// The environment with each NAME=value entry in place of the one of that
+// name, if any.
+std::vector<char*> environmentWith(std::vector<std::string>& entries) {
+  std::vector<char*> env;
+  auto replaced = [&](const char* e) {
+    for (const std::string& entry : entries)
+      if (std::strncmp(e, entry.c_str(), entry.find('=') + 1) == 0) return true;
+    return false;
+  };
+  for (char** e = environ; *e; ++e)
+    if (!replaced(*e)) env.push_back(*e);
+  for (std::string& entry : entries) env.push_back(entry.data());
+  env.push_back(nullptr);
+  return env;
+}
+
+// The filer starts without a copy of r's pages (posix_spawn), its state
+// descriptor and the directory watch kept open: its pid, 0 when it cannot
+// be started (said so), -1 for a program the kernel cannot run itself
+// (ENOEXEC), which takes the fork path, where execvp hands it to the shell.
+pid_t spawnFiler(const std::vector<std::string>& words, const StateHandle& state) {
+  std::vector<char*> argv = argvOf(words);
+  std::vector<std::string> entries = {std::string(kResidentVariable) + "=" + state.variable};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The same descriptor on both sides: its close-on-exec flag goes.
+  if (state.memory) posix_spawn_file_actions_adddup2(&actions, state.memory.get(), state.memory.get());
+  if (state.watch) {
+    posix_spawn_file_actions_adddup2(&actions, state.watch.get(), state.watch.get());
+    entries.push_back(std::string(kWatchVariable) + "=" + std::to_string(state.watch.get()));
+  }
+  std::vector<char*> env = environmentWith(entries);
+  posix_spawnattr_t attrs;
+  posix_spawnattr_init(&attrs);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : kChildSignals) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attrs, &defaults);
+  posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  int e = posix_spawnp(&pid, argv[0], &actions, &attrs, argv.data(), env.data());
+  posix_spawnattr_destroy(&attrs);
+  posix_spawn_file_actions_destroy(&actions);
+  if (e == 0) return pid;
+  if (e != ENOEXEC) {
+    std::fprintf(stderr, "r: cannot start %s: %s\n", argv[0], std::strerror(e));
+    return 0;
+  }
+  return -1;
 }
 
 bool isExecutable(const std::string& path) {
@@ -302,6 +362,9 @@ void runPendingCommand(const Workspace& ws, const std::string& line, TerminalGua
 }
 
 int runFiler(const StateHandle& state, const std::vector<std::string>& program, TerminalGuard& terminal) {
+  pid_t pid = spawnFiler(program, state);
+  if (pid == 0) return 127;
+  if (pid > 0) return awaitChild(pid, terminal, true);
   return runChild(program, terminal, true, [&] {
     if (state.memory) fcntl(state.memory.get(), F_SETFD, 0);
     setenv(kResidentVariable, state.variable.c_str(), 1);

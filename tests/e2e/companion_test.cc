@@ -187,5 +187,34 @@ TEST(Companion, TheFilerWithoutTheCompanionSaysSo) {
   }
 }
 
+// The program r starts: one that cannot be run is named with the reason and
+// ends r with 127; a script runs, without "#!" through the shell, and sees
+// the state block's variable and the directory watch as the filer does.
+TEST(Companion, StartsWhatItCanAndSaysWhyNot) {
+  CompanionRun run;
+  std::string report = "echo \"sees $ZORVA_RESIDENT and $(readlink /proc/$$/fd/$ZORVA_WATCH)\"\n";
+  std::string withLine = run.work / "with-line", plain = run.work / "plain";
+  std::ofstream(withLine) << "#!/bin/sh\n" << report;
+  std::ofstream(plain) << report;
+  for (const std::string& script : {withLine, plain}) fs::permissions(script, fs::perms::owner_all);
+  struct Case {
+    std::string program, text;
+    int code;
+  } cases[] = {{run.work / "missing", "r: cannot start " + run.work / "missing", 127},
+               {withLine, "sees /dev/fd/", 0},
+               {plain, "sees /dev/fd/", 0}};
+  for (const Case& c : cases) {
+    PtyOptions o = run.options(0);
+    o.argv = {bin("r"), c.program};
+    PtySession s(o);
+    EXPECT_TRUE(s.waitForText(c.text)) << c.program << "\n" << s.screen().text();
+    if (c.code == 0) {
+      EXPECT_TRUE(s.waitForText("inotify")) << c.program << "\n" << s.screen().text();
+    }
+    EXPECT_EQ(s.waitExit(), c.code) << c.program;
+    EXPECT_EQ(run.entriesInTmpdir(), 0u) << c.program;
+  }
+}
+
 }  // namespace
 }  // namespace kd::test
