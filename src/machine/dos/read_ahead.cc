@@ -1,5 +1,7 @@
 #include "machine/dos/read_ahead.h"
 
+#include <algorithm>
+
 #include "machine/dos/dos_impl.h"
 
 namespace kd::dos_detail {
@@ -10,6 +12,7 @@ namespace {
 // bytes; the sanitizers' frames are larger.
 constexpr std::size_t kStackBytes = 256 * 1024;
 constexpr std::size_t kNameBytes = 256;  // a host name and its zero
+constexpr std::size_t kRun = 16;         // entries a thread takes at once
 
 }  // namespace
 
@@ -62,10 +65,14 @@ bool ReadAhead::make(std::size_t i, std::string& scratch) {
 void* ReadAhead::run(void* worker) {
   Worker& w = *static_cast<Worker*>(worker);
   ReadAhead& self = *w.owner;
+  // A run of entries at a time: neighbouring records and attribute words
+  // share cache lines, which one thread then writes.
   while (!self.stop_.load(std::memory_order_relaxed)) {
-    std::size_t i = self.next_.fetch_add(1, std::memory_order_relaxed);
-    if (i >= self.span_) break;
-    if (self.everyName_ || self.dos_.matches(self.cursor_, i)) self.make(i, w.scratch);
+    std::size_t first = self.next_.fetch_add(kRun, std::memory_order_relaxed);
+    if (first >= self.span_) break;
+    std::size_t end = std::min(first + kRun, self.span_);
+    for (std::size_t i = first; i < end && !self.stop_.load(std::memory_order_relaxed); ++i)
+      if (self.everyName_ || self.dos_.matches(self.cursor_, i)) self.make(i, w.scratch);
   }
   return nullptr;
 }

@@ -1,8 +1,8 @@
 // Threads that read the entries of a search ahead of find next: the stat
 // and the stored attributes cost a call each per entry, and the threads
-// make them beside find next. Each takes the next entry nobody took; find
-// next takes the records in order, makes those nobody took, and never
-// waits long on a thread.
+// make them beside find next. Each takes the next run of entries nobody
+// took; find next takes the records in order, makes those no thread has
+// come to yet, and never waits long on a thread.
 #pragma once
 #include <atomic>
 #include <cstddef>
