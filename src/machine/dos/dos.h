@@ -36,7 +36,7 @@ struct DosOptions {
   // Searches of directories with at least this many entries read the
   // entries' stat and stored attributes on more threads as well.
   std::size_t readAheadFrom = 64;
-  unsigned readAheadThreads = 4;  // the median start at 1,000 entries gained to four, not beyond
+  unsigned readAheadThreads = 6;  // the median start at 1,000 entries gained to six, not beyond
   int watchDescriptor = -1;       // an inherited inotify instance (kWatchVariable); -1: a new one
   // Reads ZORVA_DRIVES (else C=/ and H=$HOME), ZORVA_MEMORY and ZORVA_WATCH. Each
   // entry or value that cannot be used is left out and named on a line of
