@@ -27,7 +27,10 @@ void LineFeed(Console& console) {
   }
 }
 
-void PutChar(Console& console, std::uint8_t ch) {
+// 7 bell, 8 back, 10 line feed, 13 carriage return; every other byte is a character.
+bool IsControl(std::uint8_t ch) { return ch <= 13 && ((0x2580u >> ch) & 1); }
+
+void PutControl(Console& console, std::uint8_t ch) {
   ConsoleState& c = console.state;
   switch (ch) {
     case 7: console.keyboard->beep(800, 120); return;
@@ -35,14 +38,25 @@ void PutChar(Console& console, std::uint8_t ch) {
       if (c.cursorX > 1) --c.cursorX;
       return;
     case 10: LineFeed(console); return;
-    case 13: c.cursorX = 1; return;
-    default: break;
+    default: c.cursorX = 1; return;
   }
-  console.video.writeCell(c.window.top + c.cursorY - 2, c.window.left + c.cursorX - 2, ch, c.attr);
-  if (++c.cursorX > c.window.width()) {
+}
+
+// The characters from the cursor up to the next control code or the
+// window's right edge, stored in one call; returns how many it took.
+std::size_t PutRun(Console& console, std::string_view text) {
+  ConsoleState& c = console.state;
+  std::size_t room = std::size_t(std::max(c.window.width() - c.cursorX + 1, 1));
+  std::size_t end = std::min(text.size(), room), n = 0;
+  while (n < end && !IsControl(static_cast<std::uint8_t>(text[n]))) ++n;
+  console.video.writeCells(c.window.top + c.cursorY - 2, c.window.left + c.cursorX - 2, text.substr(0, n),
+                           c.attr);
+  c.cursorX += int(n);
+  if (c.cursorX > c.window.width()) {
     c.cursorX = 1;
     LineFeed(console);
   }
+  return n;
 }
 
 }  // namespace
@@ -68,7 +82,15 @@ int CursorX(const Console& console) { return console.state.cursorX; }
 int CursorY(const Console& console) { return console.state.cursorY; }
 
 void WriteText(Console& console, std::string_view text) {
-  for (char ch : text) PutChar(console, static_cast<std::uint8_t>(ch));
+  for (std::size_t i = 0; i < text.size();) {
+    auto ch = static_cast<std::uint8_t>(text[i]);
+    if (IsControl(ch)) {
+      PutControl(console, ch);
+      ++i;
+    } else {
+      i += PutRun(console, text.substr(i));
+    }
+  }
   PlaceBiosCursor(console);
 }
 

@@ -41,6 +41,17 @@ void Video::writeCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   cells_[std::size_t(row) * columns_ + col] = Cell{ch, attr};
 }
 
+void Video::writeCells(int row, int col, std::string_view bytes, std::uint8_t attr) {
+  if (row < 0 || row >= rows_ || col >= columns_) return;
+  std::size_t skip = col < 0 ? std::size_t(-std::int64_t(col)) : 0;
+  if (skip >= bytes.size()) return;
+  bytes.remove_prefix(skip);
+  col = std::max(col, 0);
+  std::size_t n = std::min(bytes.size(), std::size_t(columns_ - col));
+  Cell* out = &cells_[std::size_t(row) * columns_ + col];
+  for (std::size_t i = 0; i < n; ++i) out[i] = Cell{std::uint8_t(bytes[i]), attr};
+}
+
 Cell Video::readCell(int row, int col) const {
   if (row < 0 || row >= rows_ || col < 0 || col >= columns_) return kBlank;
   return cells_[std::size_t(row) * columns_ + col];

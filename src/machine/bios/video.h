@@ -4,6 +4,7 @@
 // terminal, or nothing when headless) shows the cells.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kd {
@@ -42,6 +43,9 @@ class Video {
 
   // 0-based coordinates. Writes outside the screen are ignored.
   void writeCell(int row, int col, std::uint8_t ch, std::uint8_t attr);
+  // The characters of bytes from col on in one attribute, as that many
+  // writeCell calls would put them: what lies off the screen is ignored.
+  void writeCells(int row, int col, std::string_view bytes, std::uint8_t attr);
   Cell readCell(int row, int col) const;
   void setCursor(int row, int col);
   int cursorRow() const { return cursorRow_; }

@@ -33,6 +33,21 @@ TEST(Video, WritesCellsAndIgnoresWritesOffTheScreen) {
   EXPECT_EQ(v.dataColumns(), 80);
 }
 
+TEST(Video, WritesARunOfCellsCutToTheScreen) {
+  Video v(3, 6, false);
+  v.writeCells(1, 1, "abc", 0x1F);
+  v.writeCells(0, 4, "xyz", 0x07);     // the right edge cuts it
+  v.writeCells(2, -2, "12345", 0x07);  // so does the left
+  v.writeCells(2, -5, "789", 0x07);    // wholly off the screen
+  v.writeCells(3, 0, "off", 0x07);
+  v.writeCells(-1, 0, "off", 0x07);
+  EXPECT_EQ(row(v, 0), "    xy");
+  EXPECT_EQ(row(v, 1), " abc  ");
+  EXPECT_EQ(row(v, 2), "345   ");
+  EXPECT_EQ(v.readCell(1, 2), (Cell{'b', 0x1F}));
+  EXPECT_EQ(v.readCell(1, 4), (Cell{' ', 0x07}));
+}
+
 TEST(Video, ScrollsARectangleUpAndFillsWithTheAttribute) {
   Video v = lettered(5, 6);
   v.scrollUp(1, 1, 3, 4, 1, 0x70);
