@@ -315,6 +315,7 @@ std::string EntryText(const FileEntry& e) {
 
 std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, bool doubleByte) {
   std::string out(text);
+  if (!slashes && !lowerCase) return out;
   for (std::size_t i = 0; i < out.size(); ++i) {
     auto b = static_cast<std::uint8_t>(out[i]);
     if (doubleByte && IsLeadByte(b)) {
@@ -328,9 +329,20 @@ std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, boo
   return out;
 }
 
+namespace {
+
+bool SlashesShown(const Filer& f) { return Switch(f, sw::SlashSeparators); }
+bool LowerCaseShown(const Filer& f) { return Switch(f, sw::LowerCaseNames) && !f.startup.longNames; }
+
+}  // namespace
+
 std::string DisplayForm(const Filer& f, std::string_view text) {
-  return DisplayForm(text, Switch(f, sw::SlashSeparators),
-                     Switch(f, sw::LowerCaseNames) && !f.startup.longNames, f.doubleByte());
+  return DisplayForm(text, SlashesShown(f), LowerCaseShown(f), f.doubleByte());
+}
+
+void WriteDisplayForm(Filer& f, std::string_view text) {
+  if (!SlashesShown(f) && !LowerCaseShown(f)) return WriteText(f.screen, text);
+  WriteText(f.screen, DisplayForm(f, text));
 }
 
 std::string ShortenedPath(std::string_view s, int width, bool doubleByte) {

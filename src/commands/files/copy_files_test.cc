@@ -35,6 +35,16 @@ TEST_F(Copy, TheCursorFileGoesAcrossWithItsTimeAndReadOnlyState) {
   EXPECT_FALSE(exists("c/DST/!ZORVA!.BIN"));
 }
 
+TEST_F(Copy, TheCopyLineShowsBothPathsInTheirDisplayForm) {
+  writeKdDef(FilesKdDef("820 +\r\n"));  // slashes for backslashes
+  makeFile("c/SRC/A.TXT", "alpha");
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  again();
+  EXPECT_TRUE(screenHas("copy C:/SRC/A.TXT ---> C:/DST/A.TXT ....")) << screenText();
+}
+
 TEST_F(Copy, HiddenSystemAndArchiveBitsAreKept) {
   makeFile("c/SRC/A.TXT", "alpha");
   std::string blob = std::string("0x6\0", 4);  // hidden and system, no archive (old Samba text form)

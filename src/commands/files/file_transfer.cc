@@ -8,6 +8,7 @@
 #include "commands/files/file_ops.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "console/window_display.h"
 #include "messages/messages.h"
 #include "model/dos_memory.h"
 #include "model/ems_frame.h"
@@ -165,6 +166,17 @@ std::string WorkFileName(int attempt) {
 
 namespace {
 
+// "copy " and the display form of the two paths with the arrow between
+// them and the dots after them (which no display form changes), written
+// piece by piece rather than put together first.
+void WriteCopyLine(Filer& f, std::string_view source, std::string_view destination) {
+  WriteText(f.screen, tr("copy "));
+  WriteDisplayForm(f, source);
+  WriteText(f.screen, " ---> ");
+  WriteDisplayForm(f, destination);
+  WriteText(f.screen, " ....");
+}
+
 // A new destination can take the source's own host name.
 bool UnderOwnName(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination) {
   return !found.link && f.startup.longNames &&
@@ -182,8 +194,7 @@ bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::s
   Handle in(dos), out(dos);
   DosError opened = found.link ? DosError::Ok : OpenBoth(dos, source, dir, direct, in, out, made);
   if (onlyIfNew && opened == DosError::FileExists) return false;
-  WriteText(f.screen,
-            Msg("copy ") + Shown(f, std::string(source) + " ---> " + std::string(destination) + " ...."));
+  WriteCopyLine(f, source, destination);
   CopyProgress progress(f);
   Outcome o = Outcome::Failed;
   if (found.link) {
