@@ -42,20 +42,26 @@ struct TreeCopy {
 };
 
 void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::string& to) {
+  // This level's two directories, each entry's name put after them in turn.
+  std::string source = tree.source + from, destination = tree.destination + to;
+  const std::size_t sourceDir = source.size(), destinationDir = destination.size();
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(tree.source + from + "*.*", kAnyEntry, search, r); ok(e);
+  for (DosError e = f.machine.dos.findFirst(source + "*.*", kAnyEntry, search, r); ok(e);
        e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
     if (IsDotEntry(r)) continue;
-    std::string name = r.name.str();
+    source.replace(sourceDir, std::string::npos, r.name.view());
+    destination.replace(destinationDir, std::string::npos, r.name.view());
     if ((r.attr & attr::Directory) && !r.link) {
       std::string made;
-      if (!MakeTargetDirectory(f, tree.destination + to, tree.source + from + name, r.attr, made)) return;
-      CopyTree(f, tree, from + name + "\\", to + std::string(FileNamePart(f, made)) + "\\");
+      if (!MakeTargetDirectory(f, std::string_view(destination).substr(0, destinationDir), source, r.attr,
+                               made))
+        return;
+      CopyTree(f, tree, from + r.name.str() + "\\", to + std::string(FileNamePart(f, made)) + "\\");
       FinishTargetDirectory(f, made, r.attr);
     } else if (r.link || (r.attr & ~CopyMask(f)) == 0) {
-      CopyOneFile(f, tree.source + from + name, tree.destination + to + name, tree.copied, &r);
+      CopyOneFile(f, source, destination, tree.copied, &r);
     }
   }
 }
@@ -63,15 +69,18 @@ void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::stri
 // The files a wildcard source names, each into the destination.
 void CopyMatches(Filer& f, const std::string& source, const std::string& destination, bool& copied) {
   std::string full = ExpandPath(f, source);
-  std::string dir(DirectoryPart(f, full));
   bool intoDirectory = EndsInBackslash(destination, f.doubleByte());
+  // The source directory and the destination, each name found put after them in turn.
+  std::string from(DirectoryPart(f, full)), to = destination;
+  const std::size_t fromDir = from.size(), toDir = to.size();
   FindState search;
   FindRecord r;
   for (DosError e = f.machine.dos.findFirst(full, CopyMask(f), search, r); ok(e);
        e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
-    std::string name = r.name.str();
-    CopyOneFile(f, dir + name, intoDirectory ? destination + name : destination, copied, &r);
+    from.replace(fromDir, std::string::npos, r.name.view());
+    if (intoDirectory) to.replace(toDir, std::string::npos, r.name.view());
+    CopyOneFile(f, from, to, copied, &r);
   }
 }
 
@@ -222,7 +231,7 @@ Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, st
 
 }  // namespace
 
-void CopyOneFile(Filer& f, std::string_view source, std::string destination, bool& copied,
+void CopyOneFile(Filer& f, std::string_view source, std::string_view destination, bool& copied,
                  const FindRecord* found) {
   f.operationFailed = false;
   copied = true;
@@ -237,18 +246,18 @@ void CopyOneFile(Filer& f, std::string_view source, std::string destination, boo
   // The usual case first: a new file under the source's own name, made
   // without asking whether one is there (the make refuses a taken name).
   if (TransferNewFile(f, source, from, destination)) return;
-  const std::string asked = destination;
-  bool exists = LookUp(f, destination, kAnyEntry, to);
+  std::string target(destination);  // the question may give a new name
+  bool exists = LookUp(f, target, kAnyEntry, to);
   if (exists) {
-    bool same = SameFile(f, source, destination) || SameText(source, destination);
+    bool same = SameFile(f, source, target) || SameText(source, target);
     if ((same && CopyOption(f) != 4) || (to.attr & attr::Directory)) return CannotCopy(f);
-    Choice c = ApplyPolicy(f, source, from, destination, to, copied);
+    Choice c = ApplyPolicy(f, source, from, target, to, copied);
     if (c == Choice::Stop) return;
     if (c == Choice::Skip) return Skip(f, source, copied);
   }
   // A new name from the question may exist too: it is overwritten.
-  if (destination != asked) exists = LookUp(f, destination, kAnyEntry, to);
-  TransferFile(f, source, from, destination, exists);
+  if (target != destination) exists = LookUp(f, target, kAnyEntry, to);
+  TransferFile(f, source, from, target, exists);
 }
 
 }  // namespace kd

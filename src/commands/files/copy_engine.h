@@ -30,7 +30,7 @@ void FinishTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs);
 
 // The same-name policy and the transfer of one file. found: the source's
 // record when the caller's search just gave it, else it is looked up.
-void CopyOneFile(Filer& f, std::string_view source, std::string destination, bool& copied,
+void CopyOneFile(Filer& f, std::string_view source, std::string_view destination, bool& copied,
                  const FindRecord* found = nullptr);
 
 }  // namespace kd
