@@ -36,6 +36,10 @@ inline bool EndsInBackslash(std::string_view text, bool doubleByte) {
 
 // The place after the last backslash that is a character of its own.
 inline std::size_t AfterLastBackslash(std::string_view path, bool doubleByte) {
+  if (!doubleByte) {
+    std::size_t at = path.rfind('\\');
+    return at == std::string_view::npos ? 0 : at + 1;
+  }
   std::size_t cut = 0;
   for (std::size_t i = 0; i < path.size(); i += CharLength(path, i, doubleByte))
     if (path[i] == '\\') cut = i + 1;

@@ -41,5 +41,24 @@ TEST(EndsInBackslashTest, ASecondByteOf5ChIsNoSeparator) {
   for (const Case& c : cases) EXPECT_EQ(EndsInBackslash(c.text, c.doubleByte), c.ends) << c.text;
 }
 
+TEST(AfterLastBackslashTest, ASecondByteOf5ChIsNoSeparator) {
+  struct Case {
+    std::string_view path;
+    bool doubleByte;
+    std::size_t cut;
+  };
+  const Case cases[] = {
+      {"C:\\A\\B.TXT", false, 5},
+      {"C:\\A\\B.TXT", true, 5},
+      {"C:\\A\\", false, 5},
+      {"B.TXT", false, 0},
+      {"", false, 0},
+      {"", true, 0},
+      {"C:\\\x95\x5C", true, 3},
+      {"C:\\\x95\x5C", false, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AfterLastBackslash(c.path, c.doubleByte), c.cut) << c.path;
+}
+
 }  // namespace
 }  // namespace kd
