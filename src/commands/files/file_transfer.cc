@@ -72,10 +72,11 @@ class Handle {
 enum class Outcome { Done, Failed, Interrupted };
 
 // The work file of a regular file: created new, never over another file.
+// work is its name in dir.
 bool CreateWork(Dos& dos, std::string_view dir, Handle& out, std::string& work) {
   for (int i = 0; i < kWorkFileAttempts; ++i) {
-    work = std::string(dir) + WorkFileName(i);
-    DosError e = dos.createNew(work, 0, out.id());
+    work = WorkFileName(i);
+    DosError e = dos.createNew(std::string(dir) + work, 0, out.id());
     if (ok(e)) {
       out.taken();
       return true;
@@ -88,8 +89,8 @@ bool CreateWork(Dos& dos, std::string_view dir, Handle& out, std::string& work) 
 
 bool LinkWork(Dos& dos, std::string_view source, std::string_view dir, std::string& work) {
   for (int i = 0; i < kWorkFileAttempts; ++i) {
-    work = std::string(dir) + WorkFileName(i);
-    DosError e = dos.copyLink(source, work);
+    work = WorkFileName(i);
+    DosError e = dos.copyLink(source, std::string(dir) + work);
     if (ok(e)) return true;
     if (e != DosError::FileExists) break;
   }
@@ -114,7 +115,7 @@ Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyPr
 
 // The source opened, and the destination made: a new file under the
 // source's own host name (direct), never over another file, or the work
-// file beside the destination.
+// file beside the destination. made is the name it has in dir.
 DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, bool direct, Handle& in,
                   Handle& out, std::string& made) {
   if (DosError e = dos.open(source, open_mode::Read, in.id()); !ok(e)) return e;
@@ -123,7 +124,7 @@ DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, bool 
   DosText name;
   if (DosError e = dos.createNamed(dir, in.id(), out.id(), name); !ok(e)) return e;
   out.taken();
-  made = std::string(dir) + name;
+  made = std::move(name);
   return DosError::Ok;
 }
 
@@ -149,8 +150,9 @@ bool PutInPlace(Filer& f, std::string_view work, std::string_view source, std::s
   return ok(exists ? dos.longReplace(work, destination) : dos.longRename(work, destination));
 }
 
-void RemoveWork(Filer& f, const std::string& work) {
-  if (work.empty()) return;
+void RemoveWork(Filer& f, std::string_view dir, std::string_view name) {
+  if (name.empty()) return;
+  std::string work = std::string(dir) + std::string(name);
   f.machine.dos.setAttributes(work, 0);
   f.machine.dos.remove(work);
 }
@@ -188,7 +190,7 @@ bool UnderOwnName(Filer& f, std::string_view source, const FindRecord& found, st
 bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
               bool destinationExists, bool onlyIfNew) {
   Dos& dos = f.machine.dos;
-  std::string made;  // the work file, or the new destination itself
+  std::string made;  // the name in dir of the work file, or of the new destination itself
   std::string_view dir = DirectoryPart(f, destination);
   bool direct = onlyIfNew || (!destinationExists && UnderOwnName(f, source, found, destination));
   Handle in(dos), out(dos);
@@ -204,11 +206,12 @@ bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::s
   }
   progress.finish();
   WriteLine(f.screen);
-  if (o == Outcome::Done && (direct || PutInPlace(f, made, source, destination, destinationExists)))
+  if (o == Outcome::Done &&
+      (direct || PutInPlace(f, std::string(dir) + made, source, destination, destinationExists)))
     return true;
   out.close();
   in.close();
-  RemoveWork(f, made);
+  RemoveWork(f, dir, made);
   if (o != Outcome::Interrupted) Report(f, Msg("Cannot write to disk"));
   f.operationFailed = true;
   return true;
