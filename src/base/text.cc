@@ -11,6 +11,7 @@ void UpperCaseInPlace(std::string& text, bool doubleByte) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
+  if (a == b) return true;  // the usual answer, found by one compare of the bytes
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [](char x, char y) { return UpperByte(x) == UpperByte(y); });
 }

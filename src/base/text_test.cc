@@ -39,5 +39,20 @@ TEST(UpperCase, DoubleByteTextLeavesSecondBytesAlone) {
   EXPECT_EQ(single, "\x88\x41");
 }
 
+TEST(SameText, OnlyTheCaseOfAsciiLettersMayDiffer) {
+  struct Case {
+    std::string_view a, b;
+    bool same;
+  } cases[] = {
+      {"F1.DAT", "F1.DAT", true}, {"F1.DAT", "f1.dat", true},  {"", "", true},
+      {"F1.DAT", "F1.DA", false}, {"F1.DAT", "F2.DAT", false}, {"[", "{", false},
+      {"\x82", "\xA2", false},    {"\x82", "\x82", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(SameText(c.b, c.a), c.same) << c.b << " " << c.a;
+  }
+}
+
 }  // namespace
 }  // namespace kd
