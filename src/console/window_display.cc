@@ -313,10 +313,12 @@ std::string EntryText(const FileEntry& e) {
   return s;
 }
 
-std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, bool doubleByte) {
-  std::string out(text);
-  if (!slashes && !lowerCase) return out;
-  for (std::size_t i = 0; i < out.size(); ++i) {
+namespace {
+
+// The bytes of out from `from` on in their display form.
+void ToDisplayForm(std::string& out, std::size_t from, bool slashes, bool lowerCase, bool doubleByte) {
+  if (!slashes && !lowerCase) return;
+  for (std::size_t i = from; i < out.size(); ++i) {
     auto b = static_cast<std::uint8_t>(out[i]);
     if (doubleByte && IsLeadByte(b)) {
       ++i;  // the second byte stays as it is, even a 5Ch
@@ -326,23 +328,27 @@ std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, boo
       out[i] = static_cast<char>(b + 0x20);
     }
   }
-  return out;
 }
-
-namespace {
 
 bool SlashesShown(const Filer& f) { return Switch(f, sw::SlashSeparators); }
 bool LowerCaseShown(const Filer& f) { return Switch(f, sw::LowerCaseNames) && !f.startup.longNames; }
 
 }  // namespace
 
+std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, bool doubleByte) {
+  std::string out(text);
+  ToDisplayForm(out, 0, slashes, lowerCase, doubleByte);
+  return out;
+}
+
 std::string DisplayForm(const Filer& f, std::string_view text) {
   return DisplayForm(text, SlashesShown(f), LowerCaseShown(f), f.doubleByte());
 }
 
-void WriteDisplayForm(Filer& f, std::string_view text) {
-  if (!SlashesShown(f) && !LowerCaseShown(f)) return WriteText(f.screen, text);
-  WriteText(f.screen, DisplayForm(f, text));
+void AppendDisplayForm(const Filer& f, std::string& out, std::string_view text) {
+  std::size_t from = out.size();
+  out += text;
+  ToDisplayForm(out, from, SlashesShown(f), LowerCaseShown(f), f.doubleByte());
 }
 
 std::string ShortenedPath(std::string_view s, int width, bool doubleByte) {

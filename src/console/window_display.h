@@ -48,9 +48,8 @@ std::string SizeField(std::int64_t size);
 // switches ask; double-byte characters pass unchanged.
 std::string DisplayForm(const Filer& f, std::string_view text);
 std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, bool doubleByte);
-// The display form of text written at the cursor, without a copy when the
-// switches leave it as it is.
-void WriteDisplayForm(Filer& f, std::string_view text);
+// The display form of text put after what out holds, which stays as it is.
+void AppendDisplayForm(const Filer& f, std::string& out, std::string_view text);
 // The path line text S cut to fit a window of width W: its first two
 // characters, "~" and its last W - 6.
 std::string ShortenedPath(std::string_view s, int width, bool doubleByte);

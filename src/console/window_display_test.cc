@@ -70,6 +70,15 @@ TEST_F(WindowDisplayTest, LowerCaseOnlyWithoutLongNames) {
   EXPECT_EQ(DisplayForm(f(), "A.TXT"), "A.TXT");
 }
 
+TEST_F(WindowDisplayTest, AppendedTextAloneTakesTheDisplayForm) {
+  f().settings.switches[sw::LowerCaseNames] = 1;
+  f().settings.switches[sw::SlashSeparators] = 1;
+  f().startup.longNames = false;
+  std::string line = "COPY \\";
+  AppendDisplayForm(f(), line, "C:\\A.TXT");
+  EXPECT_EQ(line, "COPY \\c:/a.txt");
+}
+
 TEST(ShortenedPath, KeepsTheDriveAndTheEnd) {
   std::string path = "C:\\" + std::string(57, 'D');
   ASSERT_EQ(path.size(), 60u);

@@ -169,14 +169,18 @@ std::string WorkFileName(int attempt) {
 namespace {
 
 // "copy " and the display form of the two paths with the arrow between
-// them and the dots after them (which no display form changes), written
-// piece by piece rather than put together first.
+// them and the dots after them (which no display form changes), put
+// together in one string and written in one go.
 void WriteCopyLine(Filer& f, std::string_view source, std::string_view destination) {
-  WriteText(f.screen, tr("copy "));
-  WriteDisplayForm(f, source);
-  WriteText(f.screen, " ---> ");
-  WriteDisplayForm(f, destination);
-  WriteText(f.screen, " ....");
+  std::string_view copy = tr("copy "), arrow = " ---> ", dots = " ....";
+  std::string line;
+  line.reserve(copy.size() + source.size() + arrow.size() + destination.size() + dots.size());
+  line += copy;
+  AppendDisplayForm(f, line, source);
+  line += arrow;
+  AppendDisplayForm(f, line, destination);
+  line += dots;
+  WriteText(f.screen, line);
 }
 
 // A new destination can take the source's own host name.
