@@ -84,6 +84,19 @@ void CopyMatches(Filer& f, const std::string& source, const std::string& destina
   }
 }
 
+// A source named without wildcards and found already goes as the search
+// of CopyMatches would give it (hidden and system files only when the
+// copy mask asks for them), without that search.
+void CopyFound(Filer& f, const std::string& source, const FindRecord& found, const std::string& destination,
+               bool& copied) {
+  constexpr std::uint8_t kAskedBits = attr::Hidden | attr::System | attr::Directory;
+  if ((found.attr & kAskedBits & ~CopyMask(f)) != 0 || Interrupted(f)) return;
+  std::string from(DirectoryPart(f, ExpandPath(f, source)));
+  from += found.name.view();
+  bool intoDirectory = EndsInBackslash(destination, f.doubleByte());
+  CopyOneFile(f, from, intoDirectory ? destination + found.name.str() : destination, copied, &found);
+}
+
 }  // namespace
 
 bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view source, std::uint8_t attrs,
@@ -174,6 +187,7 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
     TreeCopy tree{source, destination, copied};
     return CopyTree(f, tree, "", "");
   }
+  if (!HasWildcards(source)) return CopyFound(f, source, found, destination, copied);
   CopyMatches(f, source, destination, copied);
 }
 

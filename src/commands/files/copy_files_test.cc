@@ -1,6 +1,7 @@
 #include "commands/files/copy_files.h"
 
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -89,6 +90,35 @@ TEST_F(Copy, TheOwnEntryCopiesTheFilesOfTheDirectoryButNotItsTree) {
   EXPECT_EQ(read("c/DST/A.TXT"), "a");
   EXPECT_EQ(read("c/DST/B.TXT"), "b");
   EXPECT_FALSE(exists("c/DST/SUB"));
+}
+
+// A marked file goes when the copy mask asks for its hidden and system
+// bits; read-only and archive files go whatever the mask says.
+TEST_F(Copy, TheCopyMaskChoosesTheMarkedFilesThatGo) {
+  struct Case {
+    int mask;
+    const char* dosattrib;  // hidden 2, system 4
+    bool readOnly, copied;
+  } cases[] = {
+      {0x27, "0x2", false, true}, {0x21, "0x2", false, false}, {0x23, "0x4", false, false},
+      {0x25, "0x4", false, true}, {0x00, "0x20", true, true},
+  };
+  for (const Case& c : cases) {
+    writeKdDef(FilesKdDef("712 " + std::to_string(c.mask) + "\r\n807 -\r\n"));
+    std::filesystem::remove_all(host("c/DST"));
+    makeDir("c/DST");
+    makeFile("c/SRC/A.TXT", "a");
+    chmod(host("c/SRC/A.TXT").c_str(), c.readOnly ? 0444 : 0644);
+    if (setxattr(host("c/SRC/A.TXT").c_str(), "user.DOSATTRIB", c.dosattrib, std::strlen(c.dosattrib), 0) !=
+        0)
+      GTEST_SKIP() << "this file system keeps no extended attributes";
+    open();
+    typeMark("A.TXT");
+    typeKey('c');
+    again();
+    EXPECT_EQ(exists("c/DST/A.TXT"), c.copied) << c.mask << " " << c.dosattrib;
+    chmod(host("c/SRC/A.TXT").c_str(), 0644);
+  }
 }
 
 struct PolicyCase {
