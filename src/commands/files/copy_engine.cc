@@ -138,10 +138,10 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
     f.operationFailed = true;
     return;
   }
-  bool sourceIsDir = EndsInBackslash(source, f.doubleByte());
+  bool sourceIsDir = EndsInBackslash(source, f.doubleByte()), wildcards = HasWildcards(source);
   FindRecord found;
   std::uint8_t sourceAttrs = attr::Directory;
-  if (!sourceIsDir && !HasWildcards(source)) {
+  if (!sourceIsDir && !wildcards) {
     if (!LookUp(f, source, kAnyEntry, found)) {
       Report(f, Msg("Source file or directory doesn't exist."));
       f.operationFailed = true;
@@ -187,7 +187,7 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
     TreeCopy tree{source, destination, copied};
     return CopyTree(f, tree, "", "");
   }
-  if (!HasWildcards(source)) return CopyFound(f, source, found, destination, copied);
+  if (!wildcards) return CopyFound(f, source, found, destination, copied);
   CopyMatches(f, source, destination, copied);
 }
 

@@ -1,5 +1,7 @@
 #include "commands/files/file_ops.h"
 
+#include <algorithm>
+
 #include "base/double_byte.h"
 #include "base/text.h"
 #include "console/console.h"
@@ -35,7 +37,10 @@ std::string_view FileNamePart(const Filer& f, std::string_view path) {
   return path.substr(DirectoryPart(f, path).size());
 }
 
-bool HasWildcards(std::string_view path) { return path.find_first_of("?*") != std::string_view::npos; }
+// One pass over the text: find_first_of would look each byte up in the set.
+bool HasWildcards(std::string_view path) {
+  return std::any_of(path.begin(), path.end(), [](char c) { return c == '?' || c == '*'; });
+}
 
 std::string WithoutBackslash(const Filer& f, std::string_view path) {
   if (EndsInBackslash(path, f.doubleByte())) path.remove_suffix(1);
