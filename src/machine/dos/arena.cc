@@ -1,7 +1,7 @@
 #include "machine/dos/arena.h"
 
 #include <algorithm>
-#include <vector>
+#include <optional>
 
 #include "machine/dos/dos.h"
 #include "machine/dos/dos_impl.h"
@@ -15,45 +15,45 @@ struct Gap {
   std::uint32_t size;
 };
 
-std::vector<Gap> gapsOf(const std::map<std::uint16_t, std::uint16_t>& used, std::uint16_t base,
-                        std::uint16_t end) {
-  std::vector<Gap> gaps;
+// Calls f(gap) for each free stretch, lowest first; no list is made (a
+// copy takes and gives back its buffer for every file).
+template <class F>
+void forEachGap(const std::map<std::uint16_t, std::uint16_t>& used, std::uint16_t base, std::uint16_t end,
+                F f) {
   std::uint32_t at = base;
   for (auto [seg, size] : used) {
-    if (seg > at) gaps.push_back({std::uint16_t(at), seg - at});
+    if (seg > at) f(Gap{std::uint16_t(at), seg - at});
     at = std::uint32_t(seg) + size;
   }
-  if (end > at) gaps.push_back({std::uint16_t(at), end - at});
-  return gaps;
+  if (end > at) f(Gap{std::uint16_t(at), end - at});
 }
 
 }  // namespace
 
 std::uint16_t Arena::largestFree() const {
   std::uint32_t best = 0;
-  for (const Gap& g : gapsOf(used_, base_, end_)) best = std::max(best, g.size);
+  forEachGap(used_, base_, end_, [&](Gap g) { best = std::max(best, g.size); });
   return std::uint16_t(std::min<std::uint32_t>(best, 0xFFFF));
 }
 
 DosError Arena::allocate(std::uint16_t paragraphs, std::uint8_t strategy, std::uint16_t& segment,
                          std::uint16_t& largest) {
   std::uint32_t want = std::max<std::uint32_t>(paragraphs, 1);  // a block always has an address
-  std::vector<Gap> gaps = gapsOf(used_, base_, end_);
-  const Gap* pick = nullptr;
-  for (const Gap& g : gaps) {
-    if (g.size < want) continue;
+  std::optional<Gap> pick;
+  bool taken = false;  // first fit: the first that holds it
+  forEachGap(used_, base_, end_, [&](Gap g) {
+    if (g.size < want || taken) return;
     if (!pick || strategy == strategy::LastFit || (strategy == strategy::BestFit && g.size < pick->size))
-      pick = &g;
-    if (strategy == strategy::FirstFit) break;
-  }
+      pick = g;
+    taken = strategy == strategy::FirstFit;
+  });
   if (!pick) {
     largest = largestFree();
     return DosError::NotEnoughMemory;
   }
   segment = strategy == strategy::LastFit ? std::uint16_t(pick->seg + pick->size - want) : pick->seg;
   used_[segment] = std::uint16_t(want);
-  largest = largestFree();
-  return DosError::Ok;
+  return DosError::Ok;  // largest, as in DOS, tells only of a refusal
 }
 
 DosError Arena::release(std::uint16_t segment) {

@@ -208,7 +208,8 @@ class Dos {
   // `from` points; an existing `to` is FileExists.
   DosError copyLink(std::string_view from, std::string_view to);
 
-  // Conventional-memory arena (48h, 49h, 5800h / 5801h), in paragraphs.
+  // Conventional-memory arena (48h, 49h, 5800h / 5801h), in paragraphs;
+  // largest is set when there is not enough memory.
   DosError allocate(std::uint16_t paragraphs, std::uint16_t& segment, std::uint16_t& largest);
   DosError release(std::uint16_t segment);
   std::uint8_t allocationStrategy() const;
