@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -158,8 +157,9 @@ struct Dos::Impl {
   std::vector<char> newDrives;
   std::function<void()> automaticDrivesHook;
   // Open files by handle less the first one; a slot without a descriptor
-  // is free. A deque: a new one leaves the others where they are.
-  std::deque<dos_detail::OpenFile> files;
+  // is free. Room for all is reserved at the first, so a new one leaves
+  // the others where they are.
+  std::vector<dos_detail::OpenFile> files;
   dos_detail::Arena arena;
   std::uint8_t strategy = strategy::FirstFit;
   bool verify = false;

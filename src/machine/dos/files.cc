@@ -70,6 +70,7 @@ DosError Dos::Impl::newHandle(unique_fd fd, const std::string& path, std::uint16
   std::size_t slot = 0;
   while (slot < files.size() && files[slot].fd) ++slot;
   if (slot == kMostHandles) return DosError::TooManyOpenFiles;
+  files.reserve(kMostHandles);  // once: no slot moves later
   if (slot == files.size()) files.emplace_back();
   OpenFile& f = files[slot];
   f = OpenFile{};
