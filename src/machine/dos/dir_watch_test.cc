@@ -30,6 +30,11 @@ class WatchedListing : public ::testing::Test {
     auto l = cache.get(dir);
     return l && l->findHost(name) >= 0;
   }
+  // The directories of a path, from the top, and one file in the last.
+  void makePath(std::initializer_list<const char*> dirs, const char* file) {
+    for (const char* d : dirs) tree.dir(d);
+    tree.file(file);
+  }
 };
 
 TEST_F(WatchedListing, TheMachinesOwnNamesKeepItAndAnotherProgramsShowAtOnce) {
@@ -54,18 +59,12 @@ TEST_F(WatchedListing, TheMachinesOwnNamesKeepItAndAnotherProgramsShowAtOnce) {
 // The drive's root sits somewhere in the host tree: a directory above it
 // renamed takes the path away, though nothing below changed.
 TEST_F(WatchedListing, ADirectoryRenamedHigherOnTheWayIsSeen) {
-  tree.dir("UP");
-  tree.dir("UP/MID");
-  tree.dir("UP/MID/D");
-  tree.file("UP/MID/D/A.TXT");
+  makePath({"UP", "UP/MID", "UP/MID/D"}, "UP/MID/D/A.TXT");
   std::string dir = tree.path("UP/MID/D");
   if (!watched(dir)) GTEST_SKIP() << "the kernel does not watch " << dir;
   ASSERT_EQ(std::rename(tree.path("UP").c_str(), tree.path("AWAY").c_str()), 0);
   EXPECT_FALSE(cache.get(dir));
-  tree.dir("UP");
-  tree.dir("UP/MID");
-  tree.dir("UP/MID/D");
-  tree.file("UP/MID/D/B.TXT");
+  makePath({"UP", "UP/MID", "UP/MID/D"}, "UP/MID/D/B.TXT");
   EXPECT_TRUE(lists(dir, "B.TXT"));
   EXPECT_FALSE(lists(dir, "A.TXT"));
 }
@@ -76,18 +75,14 @@ TEST_F(WatchedListing, AnOverflowedQueueLosesNoChange) {
   long most = 0;
   std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> most;
   if (most <= 0 || most > 100'000) GTEST_SKIP() << "queue of " << most << " events";
-  tree.dir("UP");
-  tree.dir("UP/D");
-  tree.file("UP/D/OLD.TXT");
+  makePath({"UP", "UP/D"}, "UP/D/OLD.TXT");
   tree.dir("FLOOD");
   std::string dir = tree.path("UP/D");
   if (!watched(dir) || !watched(tree.path("FLOOD"))) GTEST_SKIP() << "the kernel does not watch these";
   for (long i = 0; i <= most; ++i) tree.file("FLOOD/" + std::to_string(i));
   // Dropped from the full queue: the rename on the way, and the new place.
   ASSERT_EQ(std::rename(tree.path("UP").c_str(), tree.path("AWAY").c_str()), 0);
-  tree.dir("UP");
-  tree.dir("UP/D");
-  tree.file("UP/D/NEW.TXT");
+  makePath({"UP", "UP/D"}, "UP/D/NEW.TXT");
   EXPECT_TRUE(lists(dir, "NEW.TXT"));
   EXPECT_FALSE(lists(dir, "OLD.TXT"));
 }
