@@ -85,7 +85,6 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir
   if (!fd_ || hostDir.empty() || hostDir[0] != '/' || refused_.count(hostDir)) return nullptr;
   auto path = std::make_shared<Path>();
   path->watch_ = this;
-  path->overflowsAt_ = overflows_;
   // "/", then each directory down to hostDir itself.
   for (std::size_t end = 1;;) {
     auto node = nodeFor(hostDir.substr(0, end), end >= hostDir.size());

@@ -16,12 +16,8 @@ namespace {
 
 // A listing the kernel watches: the machine's own changes keep it without
 // a read, any other program's change shows at the next look, however soon.
-class WatchedListing : public ::testing::Test {
+class WatchedListing : public ListingCacheFixture {
  protected:
-  TempTree tree;
-  dos_detail::CodePage cp{437};
-  dos_detail::DirWatch watch;
-  dos_detail::ListingCache cache{cp, watch};
   bool watched(const std::string& dir) {
     auto l = cache.get(dir);
     return l && l->watched;

@@ -12,7 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "machine/dos/dir_watch.h"
 #include "machine/dos/dos.h"
+#include "machine/dos/listing.h"
 
 namespace kd::testing_dos {
 
@@ -121,6 +123,15 @@ class DosTest : public ::testing::Test {
 
  private:
   std::string startCwd_;
+};
+
+// A listing cache alone over a temporary tree, with the kernel's watch.
+class ListingCacheFixture : public ::testing::Test {
+ protected:
+  TempTree tree;
+  dos_detail::CodePage cp{437};
+  dos_detail::DirWatch watch;
+  dos_detail::ListingCache cache{cp, watch};
 };
 
 }  // namespace kd::testing_dos

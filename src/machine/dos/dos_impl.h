@@ -182,23 +182,15 @@ struct Dos::Impl {
   dos_detail::ParsedPath parse(std::string_view path) const;
   // Walks the directories of parts[0..count) from the start place; seen
   // gets the stamp of the directory at the end when the walk took one.
-  // firm: the walk went down names no other entry can take from them.
+  // text: the DOS text of the directory, kept with a walk down names no
+  // other entry can take from them, so that the next call naming it needs
+  // neither a parse nor a walk (empty: none).
   DosError walk(const dos_detail::ParsedPath& p, std::size_t count, dos_detail::Location& loc,
-                std::optional<dos_detail::DirStamp>* seen = nullptr, bool* firm = nullptr);
-  // The last directories walked down firm names, by the text that named
-  // them: a copy names the same two again and again. Taken again without a
-  // parse or a walk while the kernel's watch shows nothing changed on the
-  // way or in them.
-  struct RecentWalk {
-    std::string text;  // "C:\SRC\TREE", as asked
-    std::string root;  // the drive's root then
-    dos_detail::Location loc;
-  };
-  std::array<RecentWalk, 2> recentWalks;
-  std::size_t nextRecentWalk = 0;
+                std::optional<dos_detail::DirStamp>* seen = nullptr, std::string_view text = {});
+  // The place and listing of a directory a remembered walk's text names,
+  // while the kernel's watch shows nothing changed on the way or in it.
   std::shared_ptr<const dos_detail::Listing> recalledWalk(std::string_view dirText,
                                                           dos_detail::Location& loc);
-  void keepWalk(std::string_view dirText, const dos_detail::Location& loc);
   // listing: when the directory was taken again from a recent walk, its
   // listing, current (else left empty).
   DosError resolveDir(std::string_view path, dos_detail::Location& loc,

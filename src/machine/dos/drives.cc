@@ -270,18 +270,16 @@ static bool standsFirm(const NameSlot& s, const std::string& part, const CodePag
 }
 
 DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, std::optional<DirStamp>* seen,
-                         bool* firmOut) {
+                         std::string_view text) {
   std::uint8_t d = driveOf(p);
   bool firm = p.absolute && count > 0 && d < 26 && drives[d];
-  if (firmOut) *firmOut = false;
   if (firm) {
     std::vector<std::string> host;
     std::string hostDir;
     std::optional<DirStamp> stamp;
-    if (resolved.recall(d, drives[d]->root, p.parts, count, host, hostDir, stamp)) {
+    if (resolved.recall(d, drives[d]->root, p.parts, count, host, hostDir, stamp, text)) {
       loc = Location{d, std::move(host), {}, {}, std::move(hostDir)};
       if (seen) *seen = stamp;
-      if (firmOut) *firmOut = true;
       return DosError::Ok;
     }
   }
@@ -314,45 +312,34 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, 
     firm = firm && standsFirm(s, part, cp);
     loc.add(s.host(), s.shortName.str(), longNameOf(s, cp));
   }
-  if (firm) resolved.remember(d, drives[d]->root, p.parts, count, loc.host);
-  if (firmOut) *firmOut = firm;
+  if (firm) resolved.remember(d, drives[d]->root, p.parts, count, loc.host, text);
   return DosError::Ok;
 }
 
 namespace {
 
-// A directory's text that a recent walk may stand for: a drive, a
-// backslash and more, all ASCII (a double-byte character may end in a
-// backslash byte) and without forward slashes or a final separator.
-bool recallable(std::string_view dirText) {
-  if (dirText.size() < 4 || dirText[1] != ':' || dirText[2] != '\\' || dirText.back() == '\\') return false;
-  return std::all_of(dirText.begin(), dirText.end(),
+// All ASCII (a double-byte character may end in a backslash byte) and
+// without forward slashes: a backslash found in it separates.
+bool plainText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '/'; });
+}
+
+// A directory's text that a remembered walk may stand for: a drive, a
+// backslash and more, plain, without a final separator.
+bool recallable(std::string_view dirText) {
+  return dirText.size() >= 4 && dirText[1] == ':' && dirText[2] == '\\' && dirText.back() != '\\' &&
+         plainText(dirText);
 }
 
 }  // namespace
 
 std::shared_ptr<const Listing> Dos::Impl::recalledWalk(std::string_view dirText, Location& loc) {
-  for (const RecentWalk& r : recentWalks) {
-    if (r.text != dirText || r.text.empty()) continue;
-    const auto& drive = drives[r.loc.drive];
-    if (!drive || drive->root != r.root) return nullptr;
-    auto listing = listings.current(hostPath(r.loc));
-    if (listing) loc = r.loc;
-    return listing;
-  }
-  return nullptr;
-}
-
-void Dos::Impl::keepWalk(std::string_view dirText, const Location& loc) {
-  for (const RecentWalk& r : recentWalks)
-    if (r.text == dirText) return;
-  RecentWalk& r = recentWalks[nextRecentWalk];
-  nextRecentWalk = (nextRecentWalk + 1) % recentWalks.size();
-  r.text = dirText;
-  r.root = drives[loc.drive]->root;
-  r.loc = loc;
-  hostPath(r.loc);  // worked out once, kept with it
+  const ResolvedDirs::Entry* e = resolved.named(dirText);
+  if (!e || !drives[e->drive] || drives[e->drive]->root != e->root) return nullptr;
+  auto listing = listings.current(e->hostDir);
+  if (listing) loc = Location{e->drive, e->host, {}, {}, e->hostDir};
+  return listing;
 }
 
 DosError Dos::Impl::resolveDir(std::string_view path, Location& loc, std::optional<DirStamp>* seen,
@@ -368,10 +355,7 @@ DosError Dos::Impl::resolveDir(std::string_view path, Location& loc, std::option
     }
   }
   ParsedPath p = parse(path);
-  bool firm = false;
-  DosError e = walk(p, p.parts.size(), loc, seen, &firm);
-  if (ok(e) && firm && recall) keepWalk(dirText, loc);
-  return e;
+  return walk(p, p.parts.size(), loc, seen, recall ? dirText : std::string_view());
 }
 
 DosError Dos::Impl::resolveLeaf(std::string_view path, Leaf& leaf) {
@@ -379,9 +363,7 @@ DosError Dos::Impl::resolveLeaf(std::string_view path, Leaf& leaf) {
   std::size_t cut = path.rfind('\\');
   std::string_view dirText = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
   std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  bool recall = recallable(dirText) && !name.empty() && name != "." && name != ".." &&
-                std::all_of(name.begin(), name.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '/'; });
+  bool recall = recallable(dirText) && !name.empty() && name != "." && name != ".." && plainText(name);
   if (recall) {
     if ((leaf.listing = recalledWalk(dirText, leaf.dir))) {
       leaf.text = name;
@@ -395,9 +377,9 @@ DosError Dos::Impl::resolveLeaf(std::string_view path, Leaf& leaf) {
     return walk(p, p.parts.size(), leaf.dir);
   }
   std::optional<DirStamp> seen;
-  bool firm = false;
-  if (DosError e = walk(p, p.parts.size() - 1, leaf.dir, &seen, &firm); !ok(e)) return e;
-  if (firm && recall) keepWalk(dirText, leaf.dir);
+  if (DosError e = walk(p, p.parts.size() - 1, leaf.dir, &seen, recall ? dirText : std::string_view());
+      !ok(e))
+    return e;
   leaf.text = p.parts.back();
   leaf.listing = listingOf(leaf.dir, seen);
   if (!leaf.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;

@@ -152,8 +152,7 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
     if (access != open_mode::Read && !writable(st)) return DosError::AccessDenied;
   }
   int flags = access == open_mode::Read ? O_RDONLY : access == open_mode::Write ? O_WRONLY : O_RDWR;
-  // In the directory the listing was checked in, when it was by the kernel's watch.
-  int in = leaf.listing->watched ? leaf.listing->watched->dirFd() : -1;
+  int in = leaf.listing->dirFd();
   unique_fd fd = in >= 0 ? openRegular(std::string(leaf.slot()->host()), flags, st, 0, in)
                          : openRegular(host, flags, st);
   if (!fd) return errnoToDos(errno);

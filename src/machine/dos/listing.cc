@@ -240,11 +240,8 @@ void ListingCache::usedNow(const std::string& hostDir) {
 
 std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known,
                                                  const NamesRead& namesRead) {
+  if (auto kept = current(hostDir)) return kept;
   auto it = map_.find(hostDir);
-  if (it != map_.end() && it->second->currentByWatch()) {
-    usedNow(hostDir);
-    return it->second;
-  }
   // Watched before the stamp is taken: a change after the stamp then shows
   // in the watch. A stamp the caller took earlier would leave a gap.
   auto watched = watch_.watch(hostDir);
@@ -255,15 +252,13 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
     return nullptr;
   if (it != map_.end() && it->second->stamp == stamp &&
       (!it->second->racy || nowNanos() < it->second->ownUntil)) {
-    it->second->watched = watched;
-    it->second->watchMark = watched ? watched->names() : 0;
+    it->second->watchFrom(std::move(watched));
     usedNow(hostDir);
     return it->second;
   }
   auto fresh = read(hostDir, stamp, namesRead);
   if (!fresh) return nullptr;
-  fresh->watched = watched;
-  fresh->watchMark = watched ? watched->names() : 0;
+  fresh->watchFrom(std::move(watched));
   if (it == map_.end()) {
     order_.push_front(hostDir);
     if (order_.size() > kCachedDirectories) {

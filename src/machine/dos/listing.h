@@ -68,6 +68,14 @@ struct Listing {
   std::shared_ptr<const DirWatch::Path> watched;
   std::uint64_t watchMark = 0;
   bool currentByWatch() const { return watched && watched->holds() && watched->names() == watchMark; }
+  // The directory, open, when the watch holds it (else -1): a name opened
+  // in it is the name at the host path while the listing is current.
+  int dirFd() const { return watched ? watched->dirFd() : -1; }
+  // Current as of now, by this watch (null: by the stamp alone).
+  void watchFrom(std::shared_ptr<const DirWatch::Path> path) {
+    watched = std::move(path);
+    watchMark = watched ? watched->names() : 0;
+  }
   // Long names upper-cased -> indices; built on the first long lookup.
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>> byLong;
   mutable bool longIndexBuilt = false;

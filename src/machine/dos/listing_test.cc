@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include "machine/dos/dos_fixture.h"
+#include "machine/dos/local_file_system.h"
 
 namespace kd::testing_dos {
 namespace {
@@ -71,11 +72,9 @@ TEST_F(ListingCacheTest, ADirectoryFilledByNamedCopiesFindsEveryNameItHolds) {
 // look, unless the kernel's clock, which stamps every change, had already
 // moved past the stamp: then the listing is kept, and a change after the
 // read still moves the stamp and is seen.
-TEST(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChangeSeen) {
-  TempTree tree;
-  dos_detail::CodePage cp(437);
-  dos_detail::DirWatch watch;
-  dos_detail::ListingCache cache(cp, watch);
+class ListingCacheStamps : public ListingCacheFixture {};
+
+TEST_F(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChangeSeen) {
   tree.dir("D");
   tree.file("D/A.TXT");
   std::string dir = tree.path("D");
@@ -92,9 +91,7 @@ TEST(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChangeSe
   ASSERT_TRUE(cache.get(dir));
   struct statfs fs {};
   ASSERT_EQ(statfs(dir.c_str(), &fs), 0);
-  bool local = fs.f_type == 0xEF53 || fs.f_type == 0x01021994 || fs.f_type == 0x794C7630 ||
-               fs.f_type == 0x58465342 || fs.f_type == 0x9123683E;
-  if (local && s.mtime % 1'000'000 != 0 && s.ctime % 1'000'000 != 0 &&
+  if (dos_detail::isLocalFileSystem(fs) && s.mtime % 1'000'000 != 0 && s.ctime % 1'000'000 != 0 &&
       dos_detail::nanos(t) - std::max(s.mtime, s.ctime) < 900'000'000) {
     EXPECT_EQ(cache.reads(), reads);
   }
@@ -108,11 +105,9 @@ TEST(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChangeSe
 // A directory large enough that its names fill many blocks, of every
 // length a host name can have, some of them converted apart: each name
 // comes out once, with its type, and is found by its host name.
-TEST(ListingCacheLarge, EveryNameOfALargeDirectoryComesOutOnceWithItsType) {
-  TempTree tree;
-  dos_detail::CodePage cp(437);
-  dos_detail::DirWatch watch;
-  dos_detail::ListingCache cache(cp, watch);
+class ListingCacheLarge : public ListingCacheFixture {};
+
+TEST_F(ListingCacheLarge, EveryNameOfALargeDirectoryComesOutOnceWithItsType) {
   tree.dir("D");
   std::map<std::string, bool> made;  // name -> a directory
   for (int i = 0; i < 12'000; ++i) {

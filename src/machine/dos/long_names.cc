@@ -159,7 +159,7 @@ DosError createTarget(Dos::Impl& d, NamedTarget& t, std::uint16_t& handle, DosTe
   std::string dir = d.hostPath(t.dir);
   std::string host = hostChild(dir, t.host);
   // In the directory the listing was checked in, when it was by the kernel's watch.
-  int in = t.listing->watched && t.listing->watched->dirFd() >= 0 ? t.listing->watched->dirFd() : -1;
+  int in = t.listing->dirFd();
   unique_fd fd(::openat(in >= 0 ? in : AT_FDCWD, in >= 0 ? t.host.c_str() : host.c_str(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);

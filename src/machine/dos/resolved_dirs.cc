@@ -17,7 +17,7 @@ bool sameParts(const std::vector<std::string>& kept, const std::vector<std::stri
 
 bool ResolvedDirs::recall(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
                           std::size_t count, std::vector<std::string>& host, std::string& hostDir,
-                          std::optional<DirStamp>& stamp) {
+                          std::optional<DirStamp>& stamp, std::string_view text) {
   for (Entry& e : entries_) {
     if (e.drive != drive || e.root != root || !sameParts(e.parts, parts, count)) continue;
     stamp.reset();
@@ -25,13 +25,14 @@ bool ResolvedDirs::recall(std::uint8_t drive, const std::string& root, const std
       e.watched = watch_.watch(e.hostDir);  // before the stat, so nothing after it goes unseen
       DirStamp now;
       if (!stampOf(e.hostDir, now) || now.dev != e.stamp.dev || now.ino != e.stamp.ino) {
-        e.parts.clear();  // walked again, and remembered again when it still fits
+        e.parts.clear(), e.text.clear();  // walked again, and remembered again when it still fits
         return false;
       }
       stamp = now;
     }
     host = e.host;
     hostDir = e.hostDir;
+    if (!text.empty()) e.text = text;
     return true;
   }
   return false;
@@ -39,19 +40,26 @@ bool ResolvedDirs::recall(std::uint8_t drive, const std::string& root, const std
 
 void ResolvedDirs::remember(std::uint8_t drive, const std::string& root,
                             const std::vector<std::string>& parts, std::size_t count,
-                            const std::vector<std::string>& host) {
+                            const std::vector<std::string>& host, std::string_view text) {
   Entry e{drive,
           root,
           std::vector<std::string>(parts.begin(), parts.begin() + long(count)),
           host,
           hostBelow(root, host),
           {},
-          nullptr};
+          nullptr,
+          std::string(text)};
   e.watched = watch_.watch(e.hostDir);
   if (!stampOf(e.hostDir, e.stamp)) return;
   if (entries_.size() < kKept) return entries_.push_back(std::move(e));
   entries_[next_] = std::move(e);
   next_ = (next_ + 1) % kKept;
+}
+
+const ResolvedDirs::Entry* ResolvedDirs::named(std::string_view text) const {
+  for (const Entry& e : entries_)
+    if (!e.text.empty() && e.text == text) return &e;
+  return nullptr;
 }
 
 }  // namespace kd::dos_detail

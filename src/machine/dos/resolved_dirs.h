@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/dos/dir_watch.h"
@@ -21,14 +22,15 @@ class ResolvedDirs {
   // is still the same one (the kernel's watch of the way holds, or the
   // same device and inode); stamp is its stamp now when one was taken,
   // hostDir its host path.
+  // text: the DOS text that named the directory, when a later call may
+  // find the walk by it (empty: none).
   explicit ResolvedDirs(DirWatch& watch) : watch_(watch) {}
   bool recall(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
               std::size_t count, std::vector<std::string>& host, std::string& hostDir,
-              std::optional<DirStamp>& stamp);
+              std::optional<DirStamp>& stamp, std::string_view text = {});
   void remember(std::uint8_t drive, const std::string& root, const std::vector<std::string>& parts,
-                std::size_t count, const std::vector<std::string>& host);
+                std::size_t count, const std::vector<std::string>& host, std::string_view text = {});
 
- private:
   struct Entry {
     std::uint8_t drive = 0;
     std::string root;
@@ -36,7 +38,14 @@ class ResolvedDirs {
     std::string hostDir;  // the host path they make
     DirStamp stamp;       // its device and inode are the ones compared
     std::shared_ptr<const DirWatch::Path> watched;
+    std::string text;  // the DOS text that named it last, if any
   };
+  // The walk the DOS text named last, unchecked: a copy names the same two
+  // directories again and again, and the caller checks the listing the
+  // walk led to. Null when none.
+  const Entry* named(std::string_view text) const;
+
+ private:
   DirWatch& watch_;
   static constexpr std::size_t kKept = 8;  // a copy walks a source and a destination, a few calls each
   std::vector<Entry> entries_;
