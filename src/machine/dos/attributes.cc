@@ -219,7 +219,7 @@ DosError Dos::getAttributes(std::string_view path, std::uint8_t& attrs) {
   Leaf leaf;
   if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
   std::string host = impl_->hostPath(leaf.dir);
-  std::string name = leaf.slot() ? std::string(leaf.slot()->host()) : std::string();
+  std::string name = leaf.slot() ? std::string(leaf.host()) : std::string();
   if (!name.empty()) host = hostChild(host, name);
   struct stat st {};
   if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
@@ -231,11 +231,11 @@ DosError Dos::setAttributes(std::string_view path, std::uint8_t attrs) {
   Leaf leaf;
   if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
-  std::string host = impl_->hostPath(leaf.dir) + "/" + std::string(leaf.slot()->host());
+  std::string host = impl_->hostPath(leaf.dir) + "/" + std::string(leaf.host());
   struct stat st {};
   if (stat(host.c_str(), &st) != 0) return isLink(host) ? DosError::AccessDenied : errnoToDos(errno);
   if (!S_ISDIR(st.st_mode) && (attrs & attr::Directory)) return DosError::AccessDenied;
-  return impl_->storeAttributes(host, st, leaf.slot()->host(), attrs);
+  return impl_->storeAttributes(host, st, leaf.host(), attrs);
 }
 
 }  // namespace kd

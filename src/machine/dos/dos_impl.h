@@ -112,6 +112,9 @@ struct Leaf {
   long index = -1;        // -1: no such entry yet
   bool isDirRef = false;  // the path ends in ".", ".." or a root
   const NameSlot* slot() const { return index < 0 ? nullptr : &listing->names[std::size_t(index)]; }
+  // The host name and long name of the entry, when there is one (slot()).
+  std::string_view host() const { return listing->host(std::size_t(index)); }
+  std::string longName(const CodePage& cp) const { return listing->longName(std::size_t(index), cp); }
 };
 
 struct OpenFile {

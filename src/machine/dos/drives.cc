@@ -237,8 +237,8 @@ bool Dos::Impl::namesOf(std::uint8_t drive, const std::vector<std::string>& host
     auto listing = listings.get(hostPath(loc));
     long i = listing ? listing->findHost(name) : -1;
     if (i < 0) return false;
-    const NameSlot& s = listing->names[std::size_t(i)];
-    loc.add(s.host(), s.shortName.str(), longNameOf(s, cp));
+    loc.add(listing->host(std::size_t(i)), listing->names[std::size_t(i)].shortName.str(),
+            listing->longName(std::size_t(i), cp));
   }
   return true;
 }
@@ -264,9 +264,10 @@ static bool parentOfAutoRoot(Dos::Impl& dos, Location& loc) {
 // A name that is its host name's own upper-case 8.3 form: no name another
 // program adds beside it can take it, so a walk down such names may be
 // remembered.
-static bool standsFirm(const NameSlot& s, const std::string& part, const CodePage& cp) {
-  return s.ownName && s.textOk() && s.text() == s.host() && s.shortName == s.host() &&
-         cp.upper(part) == s.host();
+static bool standsFirm(const Listing& l, std::size_t i, const std::string& part, const CodePage& cp) {
+  const NameSlot& s = l.names[i];
+  std::string_view host = l.host(i);
+  return s.ownName && s.textOk() && l.text(i) == host && s.shortName == host && cp.upper(part) == host;
 }
 
 DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, std::optional<DirStamp>* seen,
@@ -303,14 +304,15 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, 
     if (hasWildcards(part)) return DosError::PathNotFound;
     auto listing = listings.get(hostPath(loc));
     if (!listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
-    long idx = listing->find(part, cp);
-    if (idx < 0) return DosError::PathNotFound;
-    const NameSlot& s = listing->names[std::size_t(idx)];
-    unsigned char type = s.type();
-    if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + std::string(s.host()))))
+    long found = listing->find(part, cp);
+    if (found < 0) return DosError::PathNotFound;
+    std::size_t idx = std::size_t(found);
+    std::string_view host = listing->host(idx);
+    unsigned char type = listing->names[idx].type();
+    if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + std::string(host))))
       return DosError::PathNotFound;
-    firm = firm && standsFirm(s, part, cp);
-    loc.add(s.host(), s.shortName.str(), longNameOf(s, cp));
+    firm = firm && standsFirm(*listing, idx, part, cp);
+    loc.add(host, listing->names[idx].shortName.str(), listing->longName(idx, cp));
   }
   if (firm) resolved.remember(d, drives[d]->root, p.parts, count, loc.host, text);
   return DosError::Ok;
@@ -519,8 +521,8 @@ DosError Dos::dosToHost(std::string_view dosPath, std::string& hostPath) const {
   hostPath = impl_->hostPath(leaf.dir);
   if (leaf.isDirRef) return DosError::Ok;
   std::string name;
-  if (const NameSlot* s = leaf.slot())
-    name = s->host();
+  if (leaf.slot())
+    name = leaf.host();
   else if (!impl_->cp.toHost(leaf.text, name))
     return DosError::PathNotFound;
   if (hostPath.back() != '/') hostPath += '/';

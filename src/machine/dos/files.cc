@@ -112,8 +112,8 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
   std::string host;
   struct stat st {};
   if (leaf.slot() && exclusive) return DosError::FileExists;
-  if (const NameSlot* s = leaf.slot()) {
-    host = hostChild(dir, s->host());
+  if (leaf.slot()) {
+    host = hostChild(dir, leaf.host());
     if (stat(host.c_str(), &st) != 0) return errnoToDos(errno);
     if (!S_ISREG(st.st_mode) || !writable(st)) return DosError::AccessDenied;
     fd = openRegular(host, O_RDWR | O_TRUNC, st);
@@ -140,7 +140,7 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
-  std::string host = hostChild(d.hostPath(leaf.dir), leaf.slot()->host());
+  std::string host = hostChild(d.hostPath(leaf.dir), leaf.host());
   int access = mode & 3;
   if (access > open_mode::ReadWrite) return DosError::InvalidFunction;
   struct stat st {};
@@ -153,15 +153,15 @@ DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& hand
   }
   int flags = access == open_mode::Read ? O_RDONLY : access == open_mode::Write ? O_WRONLY : O_RDWR;
   int in = leaf.listing->dirFd();
-  unique_fd fd = in >= 0 ? openRegular(std::string(leaf.slot()->host()), flags, st, 0, in)
-                         : openRegular(host, flags, st);
+  unique_fd fd =
+      in >= 0 ? openRegular(std::string(leaf.host()), flags, st, 0, in) : openRegular(host, flags, st);
   if (!fd) return errnoToDos(errno);
   if (DosError e = d.newHandle(std::move(fd), host, handle); !ok(e)) return e;
   OpenFile* f = d.file(handle);
   f->sizeAtOpen = st.st_size;
   f->timesAtOpen[0] = st.st_atim;
   f->timesAtOpen[1] = st.st_mtim;
-  f->longName = longNameOf(*leaf.slot(), d.cp);
+  f->longName = leaf.longName(d.cp);
   return DosError::Ok;
 }
 
@@ -243,7 +243,7 @@ DosError Dos::remove(std::string_view path) {
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
   std::string dir = d.hostPath(leaf.dir);
-  std::string host = hostChild(dir, leaf.slot()->host());
+  std::string host = hostChild(dir, leaf.host());
   struct stat lst {
   }, st{};
   if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
@@ -252,7 +252,7 @@ DosError Dos::remove(std::string_view path) {
   if (!S_ISLNK(lst.st_mode) && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
   if (target && !writable(st)) return DosError::AccessDenied;
   if (unlink(host.c_str()) != 0) return errnoToDos(errno);
-  d.listings.removed(dir, leaf.slot()->host());
+  d.listings.removed(dir, leaf.host());
   return DosError::Ok;
 }
 
@@ -278,7 +278,7 @@ DosError Dos::removeDir(std::string_view path) {
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return leaf.dir.host.empty() ? DosError::AccessDenied : DosError::CurrentDirectory;
   std::string dir = d.hostPath(leaf.dir);
-  std::string host = hostChild(dir, leaf.slot()->host());
+  std::string host = hostChild(dir, leaf.host());
   struct stat st {};
   if (lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
   if (!S_ISDIR(st.st_mode) || !writable(st)) return DosError::AccessDenied;
@@ -286,7 +286,7 @@ DosError Dos::removeDir(std::string_view path) {
     if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
       return DosError::CurrentDirectory;
   if (rmdir(host.c_str()) != 0) return errnoToDos(errno);
-  d.listings.removed(dir, leaf.slot()->host());
+  d.listings.removed(dir, leaf.host());
   return DosError::Ok;
 }
 
@@ -294,10 +294,10 @@ DosError Dos::removeDir(std::string_view path) {
 // entry unless asked to; a change of case only is fine.
 DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_view newHost, bool replace) {
   std::string fromDir = hostPath(from.dir), toDir = hostPath(to.dir);
-  std::string src = hostChild(fromDir, std::string(from.slot()->host())),
+  std::string src = hostChild(fromDir, std::string(from.host())),
               dst = hostChild(toDir, std::string(newHost));
   if (src == dst) return DosError::Ok;
-  bool sameEntry = to.slot() && hostChild(toDir, std::string(to.slot()->host())) == src;
+  bool sameEntry = to.slot() && hostChild(toDir, std::string(to.host())) == src;
   if (to.slot() && !sameEntry && !replace) return DosError::AccessDenied;
   int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), replace ? 0 : RENAME_NOREPLACE);
   if (r != 0 && errno == EEXIST && sameEntry) r = ::rename(src.c_str(), dst.c_str());
@@ -311,7 +311,7 @@ DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_vie
     listings.forget(fromDir);
     listings.forget(toDir);
   } else {
-    listings.removed(fromDir, from.slot()->host());
+    listings.removed(fromDir, from.host());
     listings.added(toDir, newHost, DT_UNKNOWN);
   }
   return DosError::Ok;
@@ -371,9 +371,9 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
     std::string fields = toFields(s.shortName, d.cp);
     if (!matchFields(oldFields, fields, d.cp)) continue;
     struct stat st {};
-    std::string host = hostChild(hostDir, s.host());
+    std::string host = hostChild(hostDir, listing->host(i));
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (d.attributesOf(host, st, s.host()) & (attr::Hidden | attr::System)) continue;
+    if (d.attributesOf(host, st, listing->host(i)) & (attr::Hidden | attr::System)) continue;
     std::string name = blockName(fields, newFields), newHost;
     if (name == s.shortName) {
       ++renamed;

@@ -81,13 +81,13 @@ long Listing::find(std::string_view component, const CodePage& cp) const {
   if (!byShort.hasFreedNames() && isShortName(shortKey, cp) && !isDeviceName(shortKey)) return -1;
   if (!longIndexBuilt) {
     for (std::uint32_t i = 0; i < names.size(); ++i)
-      if (names[i].textOk()) byLong[cp.upper(names[i].text())].push_back(i);
+      if (names[i].textOk()) byLong[cp.upper(text(i))].push_back(i);
     longIndexBuilt = true;
   }
   auto it = byLong.find(up);
   if (it == byLong.end()) return -1;
   for (std::uint32_t i : it->second)
-    if (names[i].text() == component) return i;
+    if (text(i) == component) return i;
   return it->second.front();
 }
 
@@ -109,14 +109,14 @@ long Listing::findHost(std::string_view host) const {
   if (byHost.empty() && names.size() > kScanned && ++hostLookups > kScans) indexHosts();
   if (byHost.empty()) {
     for (std::size_t i = 0; i < names.size(); ++i)
-      if (names[i].host() == host) return long(i);
+      if (this->host(i) == host) return long(i);
     return -1;
   }
   std::size_t mask = byHost.size() - 1;
   for (std::size_t at = std::hash<std::string_view>()(host) & mask;; at = (at + 1) & mask) {
     std::uint32_t k = byHost[at];
     if (k == 0) return -1;
-    if (names[k - 1].host() == host) return long(k - 1);
+    if (this->host(k - 1) == host) return long(k - 1);
   }
 }
 
@@ -132,62 +132,48 @@ void Listing::indexHost(std::uint32_t i) const {
   if (byHost.empty()) return;
   if (2 * (i + 1) > byHost.size()) return indexHosts();
   std::size_t mask = byHost.size() - 1;
-  std::size_t at = std::hash<std::string_view>()(names[i].host()) & mask;
+  std::size_t at = std::hash<std::string_view>()(host(i)) & mask;
   while (byHost[at] != 0) at = (at + 1) & mask;
   byHost[at] = i + 1;
 }
 
 namespace {
 
-// Keeps name bytes in large blocks, so the views into them stay put.
+// The names read from a directory: their bytes in the listing's name
+// bytes, and their lengths and types beside them until the slots are made
+// (a host name holds at most 255 bytes). The names are counted before
+// their slots are made, and what only counting needs is not kept with the
+// names.
 class NameStore {
  public:
-  explicit NameStore(std::vector<std::shared_ptr<char[]>>& blocks) : blocks_(blocks) {}
-  std::string_view keep(std::string_view s) {
-    char* at = room(s.size());
-    std::memcpy(at, s.data(), s.size());
-    return {at, s.size()};
-  }
-  // A name read from the directory, its bytes in the blocks and its length
-  // and type beside them until the slots are made (a host name holds at
-  // most 255 bytes): the names are counted before their slots are made,
-  // and what only counting needs is not kept with the names.
-  void keepEntry(std::string_view name, unsigned char type) {
-    keep(name);
+  explicit NameStore(NameBytes& bytes) : bytes_(bytes) {}
+  // False when the name bytes are full.
+  bool keepEntry(std::string_view name, unsigned char type) {
+    std::optional<NameRef> ref = bytes_.keep(name);
+    if (!ref) return false;
+    if (ref->offset() == 0) blockStarts_.push_back(entries_.size());
     entries_.push_back(std::uint16_t(name.size() | unsigned(type) << 8));
+    return true;
   }
   std::size_t entries() const { return entries_.size(); }
-  // Calls f(name, type) for each entry kept so far, in order, then lets go
-  // of the lengths and types.
+  // Calls f(ref, size, type) for each entry kept so far, in order, then
+  // lets go of the lengths and types.
   template <class F>
   void takeEntries(F f) {
-    std::vector<std::size_t> used = used_;  // what keep() adds meanwhile comes after
-    std::size_t b = 0, at = 0;
-    for (std::uint16_t e : entries_) {
-      std::size_t n = e & 0xFF;
-      if (at + n > used[b]) ++b, at = 0;  // it did not fit in the block before
-      f(std::string_view(blocks_[b].get() + at, n), static_cast<unsigned char>(e >> 8));
+    std::size_t block = 0, at = 0, next = 0;
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      if (next < blockStarts_.size() && blockStarts_[next] == k) block = next++, at = 0;
+      std::size_t n = entries_[k] & 0xFF;
+      f(NameRef(block, at), n, static_cast<unsigned char>(entries_[k] >> 8));
       at += n;
     }
     std::vector<std::uint16_t>().swap(entries_);
   }
 
  private:
-  char* room(std::size_t size) {
-    if (blocks_.empty() || used_.back() + size > size_) {
-      size_ = std::max<std::size_t>(kBlock, size);
-      blocks_.push_back(std::shared_ptr<char[]>(new char[size_]));
-      used_.push_back(0);
-    }
-    char* at = blocks_.back().get() + used_.back();
-    used_.back() += size;
-    return at;
-  }
-  static constexpr std::size_t kBlock = 1 << 16;
-  std::vector<std::shared_ptr<char[]>>& blocks_;
-  std::vector<std::size_t> used_;       // of each block
-  std::size_t size_ = 0;                // of the last block
-  std::vector<std::uint16_t> entries_;  // length | type << 8, in order
+  NameBytes& bytes_;
+  std::vector<std::uint16_t> entries_;    // length | type << 8, in order
+  std::vector<std::size_t> blockStarts_;  // the first entry of each block
 };
 
 }  // namespace
@@ -202,30 +188,42 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
   listing->racy = !trustedAfterRead(stamp, dirfd(d));
-  NameStore store(listing->storage);
+  NameStore store(listing->nameBytes);
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == ".." || name.size() > 255) continue;
-    store.keepEntry(name, e->d_type);
+    if (!store.keepEntry(name, e->d_type)) {
+      closedir(d);
+      errno = ENOMEM;
+      return nullptr;
+    }
   }
   closedir(d);
   listing->names.reserve(store.entries());
   std::string text;
-  store.takeEntries([&](std::string_view name, unsigned char type) {
+  bool full = false;
+  store.takeEntries([&](NameRef ref, std::size_t size, unsigned char type) {
+    std::string_view name = listing->nameBytes.at(ref, size);
     // ASCII is the same in every code page: most names need no converting.
     bool ascii =
         std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     bool textOk = ascii || cp_.fromHost(name, text);
     if (ascii || text == name) {
-      listing->names.emplace_back(name.data(), name.size(), textOk, false, 0, type);
-    } else {  // the slot wants the two forms side by side
-      std::string_view both = store.keep(std::string(name) + text);
-      listing->names.emplace_back(both.data(), name.size(), textOk, true, text.size(), type);
+      listing->names.emplace_back(ref, size, textOk, false, 0, type);
+      return;
     }
+    // The slot wants the two forms side by side.
+    std::optional<NameRef> both = listing->nameBytes.keep(std::string(name) + text);
+    full = full || !both;
+    if (both) listing->names.emplace_back(*both, size, textOk, true, text.size(), type);
   });
+  if (full) {
+    errno = ENOMEM;
+    return nullptr;
+  }
   listing->storedAttrPages.resize((listing->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
   if (namesRead) namesRead(listing);
-  assignShortNames(listing->names, cp_, listing->byShort);
+  assignShortNames(listing->names, listing->nameBytes, cp_, listing->byShort);
   ++reads_;
   return listing;
 }
@@ -291,7 +289,7 @@ std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l, long removed) {
   auto c = std::make_shared<Listing>();
   c->names = l.names;
   if (removed >= 0) c->names.erase(c->names.begin() + removed);
-  c->storage = l.storage;
+  c->nameBytes = l.nameBytes;
   c->watched = l.watched;
   c->watchMark = l.watchMark;
   if (removed < 0) c->byHost = l.byHost;  // the same names at the same places
@@ -328,25 +326,24 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   std::string text;
   bool textOk = cp_.fromHost(host, text);
   bool apart = text != host;
-  auto bytes = std::make_shared<char[]>(host.size() + (apart ? text.size() : 0) + 1);  // one allocation
-  std::memcpy(bytes.get(), host.data(), host.size());
-  if (apart) std::memcpy(bytes.get() + host.size(), text.data(), text.size());
-  NameSlot slot(bytes.get(), host.size(), textOk, apart, text.size(), type);
   std::string up = textOk && text.size() <= 12 ? cp_.upper(text) : std::string();
   bool own = !up.empty() && isShortName(text, cp_) && !isDeviceName(up);
-  slot.shortName = own ? ShortName(up) : makeAlias(slot, 0, cp_);
-  slot.ownName = own;
+  ShortName shortName = own ? ShortName(up) : makeAlias(host, text, textOk, 0, cp_);
   // A name another one shares (case twins, an alias met again) can move
   // other aliases: the directory is read again then.
-  if (l.byShort.taken(slot.shortName)) return dropped(hostDir);
+  if (l.byShort.taken(shortName)) return dropped(hostDir);
   // A listing nobody else holds takes the name in place: a directory being
   // filled by a copy is not copied once for every name.
   std::shared_ptr<Listing> c =
       it->second.use_count() == 1 && l.byShort.roomFor(l.names.size()) ? it->second : copyOf(l, -1);
   if (!c) return dropped(hostDir);
+  std::optional<NameRef> ref = c->nameBytes.keep(apart ? std::string(host) + text : std::string(host));
+  if (!ref) return dropped(hostDir);
+  NameSlot slot(*ref, host.size(), textOk, apart, text.size(), type);
+  slot.shortName = shortName;
+  slot.ownName = own;
   c->byLong.clear();
   c->longIndexBuilt = false;
-  c->storage.push_back(std::move(bytes));
   c->names.push_back(slot);
   c->indexHost(std::uint32_t(c->names.size() - 1));
   c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1),
@@ -368,9 +365,10 @@ void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   bool kept = s.ownName && s.textOk() && l.byShort.lookup(s.shortName) == i &&
               s.shortName.view().find('~') == std::string_view::npos;
   if (!kept) return forget(hostDir);
+  std::size_t size = l.text(std::size_t(i)).size();
   for (std::size_t k = 0; k < l.names.size(); ++k)
-    if (long(k) != i && l.names[k].textOk() && l.names[k].text().size() == s.text().size() &&
-        cp_.upper(l.names[k].text()) == s.shortName.view())
+    if (long(k) != i && l.names[k].textOk() && l.text(k).size() == size &&
+        cp_.upper(l.text(k)) == s.shortName.view())
       return forget(hostDir);
   keep(hostDir, copyOf(l, i));
 }

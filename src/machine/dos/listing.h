@@ -30,6 +30,12 @@ struct Listing {
   DirStamp stamp;
   bool racy = false;            // changed too recently to trust the stamp
   std::vector<NameSlot> names;  // host directory order
+  NameBytes nameBytes;          // what the slots' names are, shared by copies
+  std::string_view host(std::size_t i) const { return names[i].host(nameBytes); }
+  std::string_view text(std::size_t i) const { return names[i].text(nameBytes); }
+  std::string longName(std::size_t i, const CodePage& cp) const {
+    return longNameOf(names[i], nameBytes, cp);
+  }
   ShortTable byShort;
   // The stored attribute bits last read for each name, trusted while the
   // inode's ctime (which every change of an extended attribute moves)
@@ -58,7 +64,6 @@ struct Listing {
   // makes those of its read-ahead span before its threads start.
   StoredAttr* storedAttr(std::size_t i) const;
   void makeStoredAttrs(std::size_t count) const;
-  std::vector<std::shared_ptr<char[]>> storage;  // the bytes the names' views show, shared by copies
   // A listing that follows the machine's own changes is trusted until
   // then, though its directory changed only just now (nanoseconds).
   std::int64_t ownUntil = 0;

@@ -126,7 +126,8 @@ TEST_F(ListingCacheLarge, EveryNameOfALargeDirectoryComesOutOnceWithItsType) {
   ASSERT_TRUE(l);
   ASSERT_EQ(l->names.size(), made.size());
   std::map<std::string, bool> listed;
-  for (const dos_detail::NameSlot& s : l->names) listed[std::string(s.host())] = s.type() == DT_DIR;
+  for (std::size_t i = 0; i < l->names.size(); ++i)
+    listed[std::string(l->host(i))] = l->names[i].type() == DT_DIR;
   EXPECT_EQ(listed, made);
   for (const auto& [name, dir] : made) EXPECT_GE(l->findHost(name), 0) << name;
 }

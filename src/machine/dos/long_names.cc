@@ -58,7 +58,7 @@ DosError Dos::longPathForm(std::string_view path, DosText& out) {
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   Location loc = leaf.dir;
-  if (const NameSlot* s = leaf.slot()) loc.add(s->host(), s->shortName.str(), longNameOf(*s, d.cp));
+  if (const NameSlot* s = leaf.slot()) loc.add(leaf.host(), s->shortName.str(), leaf.longName(d.cp));
   out = std::string(1, char('A' + loc.drive)) + ":\\";
   out += loc.joined(true);
   if (d.parse(path).trailingSeparator && !loc.host.empty()) out += '\\';
@@ -71,7 +71,7 @@ DosError Dos::hostPathForm(std::string_view path, DosText& out) {
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   std::vector<std::string> names = leaf.dir.host;
-  if (const NameSlot* s = leaf.slot()) names.emplace_back(s->host());
+  if (leaf.slot()) names.emplace_back(leaf.host());
   out = std::string(1, char('A' + leaf.dir.drive)) + ":\\";
   for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "\\" : "") + d.cp.fromHostLossy(names[i]);
   return DosError::Ok;
@@ -100,10 +100,10 @@ static DosError longRenameTo(Dos::Impl& d, std::string_view from, std::string_vi
   std::string name = trimmedLongName(b.text), host;
   if (!isLongName(name, d.cp) || !d.cp.toHost(name, host)) return DosError::PathNotFound;
   if (replace && b.slot()) {
-    std::string dst = d.hostPath(b.dir) + "/" + std::string(b.slot()->host());
-    std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host());
+    std::string dst = d.hostPath(b.dir) + "/" + std::string(b.host());
+    std::string src = d.hostPath(a.dir) + "/" + std::string(a.host());
     if (DosError e = CheckReplaceable(dst, src); !ok(e)) return e;
-    host = b.slot()->host();  // the replaced file keeps its host name
+    host = b.host();  // the replaced file keeps its host name
   }
   return d.renameHost(a, b, host, replace);
 }
@@ -143,7 +143,7 @@ DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host
   // Otherwise the entry DOS takes for the same name (another case of it):
   // that one is used or replaced, and keeps its own host name.
   if (t.index < 0) t.index = t.listing->find(longName, d.cp);
-  if (t.index >= 0) t.host = std::string(t.listing->names[std::size_t(t.index)].host());
+  if (t.index >= 0) t.host = std::string(t.listing->host(std::size_t(t.index)));
   return DosError::Ok;
 }
 
@@ -151,7 +151,7 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
   Leaf model;
   if (DosError e = d.resolveExisting(like, model); !ok(e)) return e;
   if (model.isDirRef) return DosError::AccessDenied;
-  return targetNamed(d, toDir, model.slot()->host(), longNameOf(*model.slot(), d.cp), t);
+  return targetNamed(d, toDir, model.host(), model.longName(d.cp), t);
 }
 
 DosError createTarget(Dos::Impl& d, NamedTarget& t, std::uint16_t& handle, DosText& made) {
@@ -196,7 +196,7 @@ DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::st
   b.index = t.index;
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + t.host;
-    std::string src = d.hostPath(a.dir) + "/" + std::string(a.slot()->host());
+    std::string src = d.hostPath(a.dir) + "/" + std::string(a.host());
     if (DosError e = CheckReplaceable(dst, src); !ok(e)) return e;
   }
   return d.renameHost(a, b, t.host, replace);

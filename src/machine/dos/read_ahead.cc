@@ -26,8 +26,7 @@ ReadAhead::ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::shared_ptr<const L
       slots_(std::make_unique<Slot[]>(span)) {
   listing_->makeStoredAttrs(span);  // the threads only ever read the table of pages
   names_.reserve(span);
-  for (std::size_t i = 0; i < span; ++i)
-    names_.emplace_back(listing_->names[i].host(), listing_->names[i].type());
+  for (std::size_t i = 0; i < span; ++i) names_.emplace_back(listing_->host(i), listing_->names[i].type());
   workers_.resize(threads);
   for (Worker& w : workers_) {
     w.owner = this;

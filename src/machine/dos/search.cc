@@ -95,7 +95,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     FindRecord r;
     if (!c.ahead || !c.ahead->take(i, r, found)) {
       const NameSlot& s = names[i];
-      c.name.assign(s.host());
+      c.name.assign(c.listing->host(i));
       r = recordFor(c.dirFd.get(), c.hostDir, c.name, s.type(), s.shortName, &found,
                     c.listing->storedAttr(i));
     }
@@ -189,11 +189,11 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
 
 // The attributes an entry shows without reading it: its type (special
 // files are system files) and the hidden dot of its name.
-std::uint8_t attributesByName(const NameSlot& s) {
-  unsigned char type = s.type();
+std::uint8_t attributesByName(const Listing& l, std::size_t i) {
+  unsigned char type = l.names[i].type();
   std::uint8_t a = type == DT_DIR ? attr::Directory : 0;
   if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) a |= attr::System;
-  if (s.host().starts_with('.')) a |= attr::Hidden;
+  if (l.host(i).starts_with('.')) a |= attr::Hidden;
   return a;
 }
 
@@ -202,7 +202,7 @@ std::size_t Dos::countRemaining(const FindState& state) const {
   const FindCursor& c = *state.cursor;
   std::size_t n = c.pending.size();
   for (std::size_t i = c.index; i < c.listing->names.size(); ++i)
-    if (impl_->matches(c, i) && wanted(attributesByName(c.listing->names[i]), c.attrs)) ++n;
+    if (impl_->matches(c, i) && wanted(attributesByName(*c.listing, i), c.attrs)) ++n;
   return n;
 }
 

@@ -114,14 +114,14 @@ bool isLongName(std::string_view text, const CodePage& cp) {
 
 bool hasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
-ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp) {
+ShortName makeAlias(std::string_view host, std::string_view text, bool textOk, std::uint32_t salt,
+                    const CodePage& cp) {
   // Three lead characters leave 36^4 aliases per lead and extension; after
   // many salts one lead character widens that to 36^6.
   const std::size_t lead = salt < 32 ? 3 : 1;
-  const std::string_view host = slot.host();
   // The double-byte lead comes from the code page's text when there is one.
-  const bool dosText = cp.doubleByte() && slot.textOk();
-  const std::string_view source = dosText ? slot.text() : host;
+  const bool dosText = cp.doubleByte() && textOk;
+  const std::string_view source = dosText ? text : host;
   std::string_view name = source.substr(std::min(source.find_first_not_of('.'), source.size()));
   std::size_t dot = name.rfind('.');
   std::string_view base = name.substr(0, dot);
@@ -161,7 +161,6 @@ ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp
       }
     }
   }
-  out.n = std::uint8_t(n);
   return out;
 }
 
@@ -177,7 +176,7 @@ std::uint64_t ShortTable::hashOf(const ShortName& key) {
   std::uint64_t a = 0, b = 0;
   std::memcpy(&a, key.c, 8);
   std::memcpy(&b, key.c + 8, 4);
-  std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ key.n) * 0xff51afd7ed558ccdull;
+  std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xff51afd7ed558ccdull;
   return h ^ (h >> 31);
 }
 
@@ -198,7 +197,8 @@ ShortTable::Entry& ShortTable::insert(const ShortName& key, std::uint64_t h, boo
 }
 
 long ShortTable::lookup(std::string_view name) const {
-  if (name.size() > 12 || entries_.empty()) return -1;
+  // A NUL would end the key early: no name holds one.
+  if (name.size() > 12 || entries_.empty() || name.find('\0') != std::string_view::npos) return -1;
   ShortName key(name);
   std::uint64_t h = hashOf(key);
   std::uint8_t tag = tagOf(h);
@@ -246,8 +246,9 @@ void ShortTable::add(const ShortName& key, std::uint32_t index, State state) {
   e.set(state);
 }
 
-std::string longNameOf(const NameSlot& slot, const CodePage& cp) {
-  return slot.textOk() && isLongName(slot.text(), cp) ? std::string(slot.text()) : slot.shortName.str();
+std::string longNameOf(const NameSlot& slot, const NameBytes& bytes, const CodePage& cp) {
+  std::string_view text = slot.text(bytes);
+  return slot.textOk() && isLongName(text, cp) ? std::string(text) : slot.shortName.str();
 }
 
 namespace {
@@ -276,30 +277,36 @@ class Upcoming {
   std::size_t first_ = 0, count_ = 0;
 };
 
+ShortName aliasOf(const NameSlot& s, const NameBytes& bytes, std::uint32_t salt, const CodePage& cp) {
+  return makeAlias(s.host(bytes), s.text(bytes), s.textOk(), salt, cp);
+}
+
 // Whether a slot's host name may keep itself: its short name is then set.
-bool ownCandidate(NameSlot& s, const CodePage& cp) {
+bool ownCandidate(NameSlot& s, const NameBytes& bytes, const CodePage& cp) {
   s.ownName = false;
-  if (!s.textOk() || s.text().size() > 12 || !isShortName(s.text(), cp)) return false;
-  s.shortName.assign(s.text());
-  cp.upperInPlace(s.shortName.c, s.shortName.n);
+  std::string_view text = s.text(bytes);
+  if (!s.textOk() || text.size() > 12 || !isShortName(text, cp)) return false;
+  s.shortName.assign(text);
+  cp.upperInPlace(s.shortName.c, text.size());
   return !isDeviceName(s.shortName);
 }
 
 // The slots whose host name is a valid 8.3 name keep it when it is unique
 // under upper case, or when it is the exact upper-case twin. A twin group
 // without such a member frees its name (the entry dies).
-void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& table) {
+void keepOwnNames(std::vector<NameSlot>& slots, const NameBytes& bytes, const CodePage& cp,
+                  ShortTable& table) {
   Upcoming upcoming;
   std::uint32_t next = 0;
   auto fill = [&] {
     for (; !upcoming.full() && next < slots.size(); ++next)
-      if (ownCandidate(slots[next], cp))
+      if (ownCandidate(slots[next], bytes, cp))
         upcoming.push(next, ShortTable::hashOf(slots[next].shortName), table);
   };
   for (fill(); !upcoming.empty(); fill()) {
     auto [i, hash] = upcoming.pop();
     NameSlot& s = slots[i];
-    bool exact = s.shortName == s.text(), fresh = false;
+    bool exact = s.shortName == s.text(bytes), fresh = false;
     ShortTable::Entry& e = table.insert(s.shortName, hash, fresh);
     if (fresh) {
       e.setIndex(i);
@@ -308,7 +315,8 @@ void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& 
       e.setIndex(i);
       e.set(ShortTable::TwinExact);
     } else if (e.state() == ShortTable::Kept) {
-      e.set(slots[e.index()].shortName == slots[e.index()].text() ? ShortTable::TwinExact : ShortTable::Twin);
+      const NameSlot& kept = slots[e.index()];
+      e.set(kept.shortName == kept.text(bytes) ? ShortTable::TwinExact : ShortTable::Twin);
     }
   }
   table.forEach([&](ShortTable::Entry& e) {
@@ -323,9 +331,10 @@ void keepOwnNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& 
 
 }  // namespace
 
-void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& table) {
+void assignShortNames(std::vector<NameSlot>& slots, const NameBytes& bytes, const CodePage& cp,
+                      ShortTable& table) {
   table.reset(slots);
-  keepOwnNames(slots, cp, table);
+  keepOwnNames(slots, bytes, cp, table);
   // Aliases go to names by priority, the smaller host name first; a
   // collision sends the larger name on to its next salt. Each slot holds
   // its current candidate, which is the key of the entry it owns. First
@@ -337,7 +346,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
   auto fill = [&] {
     for (; !upcoming.full() && next < slots.size(); ++next) {
       if (slots[next].ownName) continue;
-      slots[next].shortName = makeAlias(slots[next], 0, cp);
+      slots[next].shortName = aliasOf(slots[next], bytes, 0, cp);
       upcoming.push(next, ShortTable::hashOf(slots[next].shortName), table);
     }
   };
@@ -353,7 +362,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
         slots[i].shortName = ShortName();
         continue;
       }
-      slots[i].shortName = makeAlias(slots[i], salt[i], cp);
+      slots[i].shortName = aliasOf(slots[i], bytes, salt[i], cp);
       hash = ShortTable::hashOf(slots[i].shortName);
     }
     bool fresh = false;
@@ -364,7 +373,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTab
       continue;
     }
     std::uint32_t loser = i;
-    if (e.state() == ShortTable::Alias && slots[i].host() < slots[e.index()].host()) {
+    if (e.state() == ShortTable::Alias && slots[i].host(bytes) < slots[e.index()].host(bytes)) {
       loser = e.index();
       e.setIndex(i);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/dos/code_page.h"
+#include "machine/dos/name_bytes.h"
 
 namespace kd::dos_detail {
 
@@ -23,40 +24,40 @@ bool isLongName(std::string_view text, const CodePage& cp);
 bool hasWildcards(std::string_view text);
 
 // An 8.3 name of at most 12 bytes, kept inline: a directory of 100,000
-// names makes no allocation for them.
+// names makes no allocation for them. Names hold no NUL, so the zeros
+// after the name give its length.
 struct ShortName {
   char c[12] = {};
-  std::uint8_t n = 0;
   ShortName() = default;
   explicit ShortName(std::string_view s) { assign(s); }
   void assign(std::string_view s) {
-    n = std::uint8_t(s.size() < 12 ? s.size() : 12);
+    std::size_t n = s.size() < 12 ? s.size() : 12;
     for (std::size_t i = 0; i < 12; ++i) c[i] = i < n ? s[i] : '\0';
   }
-  bool empty() const { return n == 0; }
-  std::size_t size() const { return n; }
-  std::string_view view() const { return {c, n}; }
+  bool empty() const { return c[0] == '\0'; }
+  std::size_t size() const {
+    const void* end = std::memchr(c, '\0', 12);
+    return end ? std::size_t(static_cast<const char*>(end) - c) : 12;
+  }
+  std::string_view view() const { return {c, size()}; }
   std::string str() const { return std::string(view()); }
   operator std::string_view() const { return view(); }  // NOLINT
-  friend bool operator==(const ShortName& a, const ShortName& b) {
-    return a.n == b.n && std::memcmp(a.c, b.c, 12) == 0;
-  }
+  friend bool operator==(const ShortName& a, const ShortName& b) { return std::memcmp(a.c, b.c, 12) == 0; }
   friend bool operator==(const ShortName& a, std::string_view b) { return a.view() == b; }
 };
+static_assert(sizeof(ShortName) == 12 && alignof(ShortName) == 1);
 
-// One host name of a directory and the DOS names it gets, in 24 bytes: a
-// directory of 100,000 names holds as many. The host bytes, followed by
-// the code-page form where that differs, live in storage the owner of the
-// slots keeps.
+// One host name of a directory and the DOS names it gets, in 19 bytes
+// with no alignment: a directory of 100,000 names holds as many. The host
+// bytes, followed by the code-page form where that differs, live in the
+// name bytes the owner of the slots keeps.
 class NameSlot {
-  const char* bytes_ = nullptr;  // first, so the fields below pack into 16 bytes
-
  public:
   NameSlot() = default;
   // bytes holds the host name (hostSize bytes) and, when textApart, its
   // code-page form (textSize bytes) right after it; names are at most 255
   // bytes. type is the directory entry's type (DT_DIR ...).
-  NameSlot(const char* bytes, std::size_t hostSize, bool textOk, bool textApart, std::size_t textSize,
+  NameSlot(NameRef bytes, std::size_t hostSize, bool textOk, bool textApart, std::size_t textSize,
            unsigned char type)
       : bytes_(bytes),
         hostSize_(std::uint8_t(hostSize)),
@@ -64,10 +65,11 @@ class NameSlot {
         textOk_(textOk),
         textApart_(textApart),
         type_(type & 0xF) {}
-  std::string_view host() const { return {bytes_, hostSize_}; }  // exact host bytes
+  // The exact host bytes, in the name bytes the slot was made with.
+  std::string_view host(const NameBytes& b) const { return b.at(bytes_, hostSize_); }
   // The code-page form, when convertible (textOk).
-  std::string_view text() const {
-    return textApart_ ? std::string_view(bytes_ + hostSize_, textSize_) : host();
+  std::string_view text(const NameBytes& b) const {
+    return textApart_ ? b.at(bytes_, hostSize_ + textSize_).substr(hostSize_) : host(b);
   }
   bool textOk() const { return textOk_; }
   unsigned char type() const { return type_; }
@@ -75,6 +77,7 @@ class NameSlot {
   ShortName shortName;  // the 8.3 name or alias, upper case
 
  private:
+  NameRef bytes_;
   std::uint8_t hostSize_ = 0, textSize_ = 0;
 
  public:
@@ -85,13 +88,15 @@ class NameSlot {
   bool textApart_ : 1 = false;
   unsigned char type_ : 4 = 0;
 };
-static_assert(sizeof(NameSlot) == 24);
+static_assert(sizeof(NameSlot) == 19);
 
 // The alias of one host name: a few cleaned lead characters, base-36 hash
 // digits of the exact host bytes (and the salt), "~" at the seventh place,
 // up to three cleaned extension characters. On the double-byte machine
 // the lead and extension characters are the name's own Shift-JIS ones.
-ShortName makeAlias(const NameSlot& slot, std::uint32_t salt, const CodePage& cp);
+// text is the code-page form of host, when textOk.
+ShortName makeAlias(std::string_view host, std::string_view text, bool textOk, std::uint32_t salt,
+                    const CodePage& cp);
 // An ASCII character as an alias keeps it (upper case), or 0 for one it drops.
 char cleanAliasChar(unsigned char c);
 
@@ -175,9 +180,10 @@ class ShortTable {
 // host name re-hashes with the next salt, so a name's alias depends only on
 // the names it collides with, not on directory order. The table is left
 // holding every short name, for lookups.
-void assignShortNames(std::vector<NameSlot>& slots, const CodePage& cp, ShortTable& table);
+void assignShortNames(std::vector<NameSlot>& slots, const NameBytes& bytes, const CodePage& cp,
+                      ShortTable& table);
 
 // The name a long-name listing shows: the host name when DOS can carry it.
-std::string longNameOf(const NameSlot& slot, const CodePage& cp);
+std::string longNameOf(const NameSlot& slot, const NameBytes& bytes, const CodePage& cp);
 
 }  // namespace kd::dos_detail

@@ -14,17 +14,16 @@ using dos_detail::NameSlot;
 
 std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts, const CodePage& cp) {
   std::vector<NameSlot> slots;
-  std::vector<std::string> bytes(hosts.size());  // each host name, then its code-page form
-  for (std::size_t i = 0; i < hosts.size(); ++i) {
+  dos_detail::NameBytes bytes;  // each host name, then its code-page form
+  for (const std::string& host : hosts) {
     std::string text;
-    bool textOk = cp.fromHost(hosts[i], text);
-    bytes[i] = hosts[i] + text;
-    slots.emplace_back(bytes[i].data(), hosts[i].size(), textOk, true, text.size(), 0);
+    bool textOk = cp.fromHost(host, text);
+    slots.emplace_back(*bytes.keep(host + text), host.size(), textOk, true, text.size(), 0);
   }
   dos_detail::ShortTable table;
-  dos_detail::assignShortNames(slots, cp, table);
+  dos_detail::assignShortNames(slots, bytes, cp, table);
   std::map<std::string, std::string> out;
-  for (auto& s : slots) out[std::string(s.host())] = s.shortName.str();
+  for (auto& s : slots) out[std::string(s.host(bytes))] = s.shortName.str();
   return out;
 }
 

@@ -112,7 +112,7 @@ DosError Dos::copyLink(std::string_view from, std::string_view to) {
   if (DosError e = d.resolveLeaf(to, b); !ok(e)) return e;
   if (a.isDirRef || b.isDirRef) return DosError::AccessDenied;
   if (b.slot()) return DosError::FileExists;
-  std::string src = hostChild(d.hostPath(a.dir), a.slot()->host());
+  std::string src = hostChild(d.hostPath(a.dir), a.host());
   std::string target(4096, '\0');
   ssize_t n = readlink(src.c_str(), target.data(), target.size());
   if (n < 0) return errnoToDos(errno);
