@@ -209,13 +209,13 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
         std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     bool textOk = ascii || cp_.fromHost(name, text);
     if (ascii || text == name) {
-      listing->names.emplace_back(ref, size, textOk, false, 0, type);
+      listing->names.emplace_back(ref, size, textOk, false, type);
       return;
     }
     // The slot wants the two forms side by side.
-    std::optional<NameRef> both = listing->nameBytes.keep(std::string(name) + text);
+    std::optional<NameRef> both = listing->nameBytes.keep(NameSlot::apartForms(name, text));
     full = full || !both;
-    if (both) listing->names.emplace_back(*both, size, textOk, true, text.size(), type);
+    if (both) listing->names.emplace_back(*both, size, textOk, true, type);
   });
   if (full) {
     errno = ENOMEM;
@@ -337,9 +337,10 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   std::shared_ptr<Listing> c =
       it->second.use_count() == 1 && l.byShort.roomFor(l.names.size()) ? it->second : copyOf(l, -1);
   if (!c) return dropped(hostDir);
-  std::optional<NameRef> ref = c->nameBytes.keep(apart ? std::string(host) + text : std::string(host));
+  std::optional<NameRef> ref =
+      c->nameBytes.keep(apart ? NameSlot::apartForms(host, text) : std::string(host));
   if (!ref) return dropped(hostDir);
-  NameSlot slot(*ref, host.size(), textOk, apart, text.size(), type);
+  NameSlot slot(*ref, host.size(), textOk, apart, type);
   slot.shortName = shortName;
   slot.ownName = own;
   c->byLong.clear();

@@ -130,6 +130,44 @@ TEST_F(ListingCacheLarge, EveryNameOfALargeDirectoryComesOutOnceWithItsType) {
     listed[std::string(l->host(i))] = l->names[i].type() == DT_DIR;
   EXPECT_EQ(listed, made);
   for (const auto& [name, dir] : made) EXPECT_GE(l->findHost(name), 0) << name;
+  for (std::size_t i = 0; i < l->names.size(); ++i) {
+    std::string text;
+    ASSERT_TRUE(cp.fromHost(l->host(i), text)) << l->host(i);
+    EXPECT_EQ(l->text(i), text) << l->host(i);
+  }
+}
+
+// Names added to a listing that an older copy still shares go where the
+// copy never looks: each listing keeps the names it had, with their bytes.
+TEST_F(ListingCacheLarge, NamesAddedBesideAHeldCopyLeaveItsNamesAsTheyWere) {
+  auto nameOf = [](const char* kind, int i) {
+    return std::string(kind) + " name " + std::to_string(i) + (i % 2 ? "\xc3\xa9" : "") + ".txt";
+  };
+  tree.dir("D");
+  for (int i = 0; i < 40; ++i) tree.file("D/" + nameOf("old", i));
+  std::string dir = tree.path("D");
+  auto held = cache.get(dir);
+  ASSERT_TRUE(held);
+  std::vector<std::shared_ptr<const dos_detail::Listing>> kept = {held};
+  for (int i = 0; i < 3000; ++i) {
+    tree.file("D/" + nameOf("new", i));
+    auto now = cache.added(dir, nameOf("new", i), DT_REG);
+    ASSERT_TRUE(now) << i;
+    if (i % 500 == 0) kept.push_back(now);  // held: the next name goes into a copy
+  }
+  kept.push_back(cache.get(dir));
+  ASSERT_TRUE(kept.back());
+  EXPECT_EQ(kept.back()->names.size(), 3040u);
+  EXPECT_EQ(held->names.size(), 40u);
+  for (const auto& l : kept) {
+    for (std::size_t i = 0; i < l->names.size(); ++i) {
+      std::string text;
+      ASSERT_TRUE(cp.fromHost(l->host(i), text));
+      EXPECT_EQ(l->text(i), text);
+      EXPECT_EQ(l->findHost(l->host(i)), long(i));
+    }
+  }
+  for (int i = 0; i < 3000; i += 7) EXPECT_GE(kept.back()->findHost(nameOf("new", i)), 0) << i;
 }
 
 }  // namespace

@@ -47,29 +47,36 @@ struct ShortName {
 };
 static_assert(sizeof(ShortName) == 12 && alignof(ShortName) == 1);
 
-// One host name of a directory and the DOS names it gets, in 19 bytes
+// One host name of a directory and the DOS names it gets, in 18 bytes
 // with no alignment: a directory of 100,000 names holds as many. The host
 // bytes, followed by the code-page form where that differs, live in the
 // name bytes the owner of the slots keeps.
 class NameSlot {
  public:
   NameSlot() = default;
-  // bytes holds the host name (hostSize bytes) and, when textApart, its
-  // code-page form (textSize bytes) right after it; names are at most 255
-  // bytes. type is the directory entry's type (DT_DIR ...).
-  NameSlot(NameRef bytes, std::size_t hostSize, bool textOk, bool textApart, std::size_t textSize,
-           unsigned char type)
+  // bytes holds the host name (hostSize bytes) and, when textApart, what
+  // apartForms() gives after it; names are at most 255 bytes. type is the
+  // directory entry's type (DT_DIR ...).
+  NameSlot(NameRef bytes, std::size_t hostSize, bool textOk, bool textApart, unsigned char type)
       : bytes_(bytes),
         hostSize_(std::uint8_t(hostSize)),
-        textSize_(std::uint8_t(textApart ? textSize : 0)),
         textOk_(textOk),
         textApart_(textApart),
         type_(type & 0xF) {}
+  // The bytes of a name whose code-page form differs from it: the host
+  // name, the length of the code-page form in one byte (rare enough to
+  // be kept there and not in every slot), the code-page form.
+  static std::string apartForms(std::string_view host, std::string_view text) {
+    std::size_t size = text.size() < 255 ? text.size() : 255;
+    return std::string(host) + char(size) + std::string(text.substr(0, size));
+  }
   // The exact host bytes, in the name bytes the slot was made with.
   std::string_view host(const NameBytes& b) const { return b.at(bytes_, hostSize_); }
   // The code-page form, when convertible (textOk).
   std::string_view text(const NameBytes& b) const {
-    return textApart_ ? b.at(bytes_, hostSize_ + textSize_).substr(hostSize_) : host(b);
+    if (!textApart_) return host(b);
+    std::size_t size = static_cast<unsigned char>(b.at(bytes_, hostSize_ + 1).back());
+    return b.at(bytes_, hostSize_ + 1 + size).substr(hostSize_ + 1);
   }
   bool textOk() const { return textOk_; }
   unsigned char type() const { return type_; }
@@ -78,7 +85,7 @@ class NameSlot {
 
  private:
   NameRef bytes_;
-  std::uint8_t hostSize_ = 0, textSize_ = 0;
+  std::uint8_t hostSize_ = 0;
 
  public:
   bool ownName : 1 = false;  // the short name is the host name's own
@@ -88,7 +95,7 @@ class NameSlot {
   bool textApart_ : 1 = false;
   unsigned char type_ : 4 = 0;
 };
-static_assert(sizeof(NameSlot) == 19);
+static_assert(sizeof(NameSlot) == 18);
 
 // The alias of one host name: a few cleaned lead characters, base-36 hash
 // digits of the exact host bytes (and the salt), "~" at the seventh place,

@@ -18,7 +18,7 @@ std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts
   for (const std::string& host : hosts) {
     std::string text;
     bool textOk = cp.fromHost(host, text);
-    slots.emplace_back(*bytes.keep(host + text), host.size(), textOk, true, text.size(), 0);
+    slots.emplace_back(*bytes.keep(NameSlot::apartForms(host, text)), host.size(), textOk, true, 0);
   }
   dos_detail::ShortTable table;
   dos_detail::assignShortNames(slots, bytes, cp, table);
