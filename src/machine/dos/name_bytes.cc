@@ -8,8 +8,9 @@ namespace kd::dos_detail {
 
 namespace {
 
-// A copy of a listing that takes a name needs little room of its own.
-constexpr std::size_t kFirstOfCopy = NameBytes::kBlock / 16;
+// The first block a copy of a listing fills: a listing held elsewhere
+// may be copied for every name it takes.
+constexpr std::size_t kFirstOfCopy = 256;
 
 }  // namespace
 
@@ -21,7 +22,10 @@ std::optional<NameRef> NameBytes::keep(std::string_view s) {
   bool shared = !blocks_.empty() && blocks_.back().use_count() > 1;
   if (blocks_.empty() || shared || used_ + s.size() > size_) {
     if (blocks_.size() == kBlocks) return std::nullopt;
-    size_ = shared ? std::max(kFirstOfCopy, s.size()) : kBlock;
+    // A directory read fills blocks of the largest size at once; a copy
+    // starts small and doubles.
+    std::size_t size = blocks_.empty() ? kBlock : shared ? kFirstOfCopy : std::min(kBlock, 2 * size_);
+    size_ = std::max(size, s.size());
     blocks_.push_back(std::shared_ptr<char[]>(new char[size_]));
     used_ = 0;
   }
