@@ -192,7 +192,8 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == ".." || name.size() > 255) continue;
-    if (!store.keepEntry(name, e->d_type)) {
+    // The short-name table's indices reach half a billion names.
+    if (store.entries() + 1 >= ShortTable::kMostSlots || !store.keepEntry(name, e->d_type)) {
       closedir(d);
       errno = ENOMEM;
       return nullptr;
@@ -322,7 +323,8 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   auto it = map_.find(hostDir);
   if (it == map_.end()) return nullptr;
   const Listing& l = *it->second;
-  if (host.size() > 255 || l.findHost(host) >= 0) return dropped(hostDir);
+  if (host.size() > 255 || l.names.size() + 1 >= ShortTable::kMostSlots || l.findHost(host) >= 0)
+    return dropped(hostDir);
   std::string text;
   bool textOk = cp_.fromHost(host, text);
   bool apart = text != host;

@@ -164,12 +164,17 @@ ShortName makeAlias(std::string_view host, std::string_view text, bool textOk, s
   return out;
 }
 
+void ShortTable::size(std::size_t cells) {
+  entries_.clear();
+  entries_.shrink_to_fit();
+  entries_.resize(std::max<std::size_t>(16, cells));
+  wide_ = entries_.size() > narrowCells_;
+}
+
 void ShortTable::reset(const std::vector<NameSlot>& slots) {
   slots_ = &slots;
   freed_ = false;
-  entries_.clear();
-  entries_.shrink_to_fit();
-  entries_.resize(std::max<std::size_t>(16, slots.size() + slots.size() / 4));
+  size(slots.size() + slots.size() / 4);
 }
 
 std::uint64_t ShortTable::hashOf(const ShortName& key) {
@@ -180,16 +185,16 @@ std::uint64_t ShortTable::hashOf(const ShortName& key) {
   return h ^ (h >> 31);
 }
 
-ShortTable::Entry& ShortTable::insert(const ShortName& key, std::uint64_t h, bool& fresh) {
+ShortTable::Entry ShortTable::insert(const ShortName& key, std::uint64_t h, bool& fresh) {
   std::uint8_t tag = tagOf(h);
   for (std::size_t i = home(h);; i = after(i)) {
-    Entry& e = entries_[i];
+    Entry e(entries_[i], wide_);
     if (e.state() == Empty) {
       e.setTag(tag);
       fresh = true;
       return e;
     }
-    if (e.tag() == tag && e.state() != Dead && (*slots_)[e.index()].shortName == key) {
+    if (tagIn(entries_[i]) == tag && e.state() != Dead && (*slots_)[e.index()].shortName == key) {
       fresh = false;
       return e;
     }
@@ -203,10 +208,11 @@ long ShortTable::lookup(std::string_view name) const {
   std::uint64_t h = hashOf(key);
   std::uint8_t tag = tagOf(h);
   for (std::size_t i = home(h);; i = after(i)) {
-    const Entry& e = entries_[i];
-    if (e.state() == Empty) return -1;
-    if (e.tag() == tag && (e.state() == Kept || e.state() == Alias) && (*slots_)[e.index()].shortName == key)
-      return long(e.index());
+    const Cell& c = entries_[i];
+    State state = stateIn(c);
+    if (state == Empty) return -1;
+    if (tagIn(c) == tag && (state == Kept || state == Alias) && (*slots_)[indexIn(c, wide_)].shortName == key)
+      return long(indexIn(c, wide_));
   }
 }
 
@@ -215,9 +221,10 @@ bool ShortTable::taken(const ShortName& key) const {
   std::uint64_t h = hashOf(key);
   std::uint8_t tag = tagOf(h);
   for (std::size_t i = home(h);; i = after(i)) {
-    const Entry& e = entries_[i];
-    if (e.state() == Empty) return false;
-    if (e.tag() == tag && (e.state() == Dead || (*slots_)[e.index()].shortName == key)) return true;
+    const Cell& c = entries_[i];
+    State state = stateIn(c);
+    if (state == Empty) return false;
+    if (tagIn(c) == tag && (state == Dead || (*slots_)[indexIn(c, wide_)].shortName == key)) return true;
   }
 }
 
@@ -226,22 +233,27 @@ bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& 
   slots_ = &slots;
   freed_ = false;
   // Half as many again: the names added after this one go in place.
-  entries_.assign(std::max<std::size_t>(16, (slots.size() + 1) * 3 / 2), Entry{});
-  for (const Entry& e : other.entries_) {
-    if (e.state() == Empty || long(e.index()) == removed) continue;
-    if (e.state() != Kept && e.state() != Alias) return false;
-    std::uint32_t index = removed >= 0 && long(e.index()) > removed ? e.index() - 1 : e.index();
-    std::size_t i = home(hashOf(slots[index].shortName));
-    while (entries_[i].state() != Empty) i = after(i);
-    entries_[i] = e;
-    entries_[i].setIndex(index);
+  size((slots.size() + 1) * 3 / 2);
+  for (const Cell& c : other.entries_) {
+    State state = stateIn(c);
+    std::uint32_t at = indexIn(c, other.wide_);
+    if (state == Empty || long(at) == removed) continue;
+    if (state != Kept && state != Alias) return false;
+    std::uint32_t index = removed >= 0 && long(at) > removed ? at - 1 : at;
+    std::uint64_t h = hashOf(slots[index].shortName);
+    std::size_t i = home(h);
+    while (stateIn(entries_[i]) != Empty) i = after(i);
+    Entry e(entries_[i], wide_);
+    e.setTag(tagOf(h));
+    e.setIndex(index);
+    e.set(state);
   }
   return true;
 }
 
 void ShortTable::add(const ShortName& key, std::uint32_t index, State state) {
   bool fresh = false;
-  Entry& e = insert(key, fresh);
+  Entry e = insert(key, fresh);
   e.setIndex(index);
   e.set(state);
 }
@@ -307,7 +319,7 @@ void keepOwnNames(std::vector<NameSlot>& slots, const NameBytes& bytes, const Co
     auto [i, hash] = upcoming.pop();
     NameSlot& s = slots[i];
     bool exact = s.shortName == s.text(bytes), fresh = false;
-    ShortTable::Entry& e = table.insert(s.shortName, hash, fresh);
+    ShortTable::Entry e = table.insert(s.shortName, hash, fresh);
     if (fresh) {
       e.setIndex(i);
       e.set(ShortTable::Kept);
@@ -319,12 +331,12 @@ void keepOwnNames(std::vector<NameSlot>& slots, const NameBytes& bytes, const Co
       e.set(kept.shortName == kept.text(bytes) ? ShortTable::TwinExact : ShortTable::Twin);
     }
   }
-  table.forEach([&](ShortTable::Entry& e) {
+  table.forEach([&](ShortTable::Entry e) {
     if (e.state() == ShortTable::TwinExact) e.set(ShortTable::Kept);
     if (e.state() == ShortTable::Twin) e.set(ShortTable::Dead);
     if (e.state() == ShortTable::Kept) slots[e.index()].ownName = true;
   });
-  table.forEach([&](ShortTable::Entry& e) {
+  table.forEach([&](ShortTable::Entry e) {
     if (e.state() == ShortTable::Dead) table.noteFreedName();
   });
 }
@@ -366,7 +378,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const NameBytes& bytes, cons
       hash = ShortTable::hashOf(slots[i].shortName);
     }
     bool fresh = false;
-    ShortTable::Entry& e = table.insert(slots[i].shortName, hash, fresh);
+    ShortTable::Entry e = table.insert(slots[i].shortName, hash, fresh);
     if (fresh) {
       e.setIndex(i);
       e.set(ShortTable::Alias);

@@ -107,38 +107,52 @@ ShortName makeAlias(std::string_view host, std::string_view text, bool textOk, s
 // An ASCII character as an alias keeps it (upper case), or 0 for one it drops.
 char cleanAliasChar(unsigned char c);
 
-// Short names to slot indices: open addressing in one allocation of five
+// Short names to slot indices: open addressing in one allocation of four
 // bytes an entry, a quarter as many again as there are names; the key of
 // an entry is the short name of its slot, so a directory of 100,000 names
 // stays within the processor's caches.
 class ShortTable {
  public:
   enum State : std::uint8_t { Empty, Kept, Twin, TwinExact, Dead, Alias };
-  static constexpr std::uint8_t kStateBits = 0x7;  // of an entry's tag
-  // Five bytes: the slot index in four single bytes (so the entry needs no
-  // alignment), and 5 high bits of the key's hash with the state; a tag
-  // that matches by chance one time in 32 costs one look at the slot.
-  struct Entry {
-    std::uint32_t index() const {
-      return std::uint32_t(index_[0]) | std::uint32_t(index_[1]) << 8 | std::uint32_t(index_[2]) << 16 |
-             std::uint32_t(index_[3]) << 24;
-    }
+  static constexpr std::uint8_t kStateBits = 0x7;  // of an entry's last byte
+  // Four bytes: the slot index in three single bytes (so the entry needs
+  // no alignment), and 5 high bits of the key's hash with the state; a tag
+  // that matches by chance one time in 32 costs one look at the slot. A
+  // table of more than 2^24 entries keeps the index's top 5 bits in place
+  // of the tag, and looks at the slot every time.
+  struct Cell {
+    std::uint8_t b[4] = {};
+  };
+  static_assert(sizeof(Cell) == 4);
+  static constexpr std::size_t kNarrowCells = std::size_t(1) << 24;
+  static constexpr std::size_t kMostSlots = std::size_t(1) << 29;  // what an index reaches
+  // An entry of the table, to read and change.
+  class Entry {
+   public:
+    std::uint32_t index() const { return indexIn(*c_, wide_); }
     void setIndex(std::uint32_t i) {
-      for (int k = 0; k < 4; ++k) index_[k] = std::uint8_t(i >> (8 * k));
+      for (int k = 0; k < 3; ++k) c_->b[k] = std::uint8_t(i >> (8 * k));
+      if (wide_) c_->b[3] = std::uint8_t((i >> 24) << 3 | (c_->b[3] & kStateBits));
     }
-    std::uint8_t tag() const { return std::uint8_t(tag_ & ~kStateBits); }
-    void setTag(std::uint8_t t) { tag_ = std::uint8_t((t & ~kStateBits) | (tag_ & kStateBits)); }
-    State state() const { return State(tag_ & kStateBits); }
-    void set(State s) { tag_ = std::uint8_t((tag_ & ~kStateBits) | s); }
+    State state() const { return stateIn(*c_); }
+    void set(State s) { c_->b[3] = std::uint8_t((c_->b[3] & ~kStateBits) | s); }
 
    private:
-    std::uint8_t index_[4] = {}, tag_ = 0;
+    friend class ShortTable;
+    Entry(Cell& c, bool wide) : c_(&c), wide_(wide) {}
+    void setTag(std::uint8_t t) {
+      if (!wide_) c_->b[3] = std::uint8_t((t & ~kStateBits) | (c_->b[3] & kStateBits));
+    }
+    Cell* c_;
+    bool wide_;
   };
-  static_assert(sizeof(Entry) == 5);
+  ShortTable() = default;
+  // A table wide above this many cells (tests take the wide form small).
+  explicit ShortTable(std::size_t narrowCells) : narrowCells_(narrowCells) {}
   void reset(const std::vector<NameSlot>& slots);
   // The entry of key, made Empty-fresh when there was none.
-  Entry& insert(const ShortName& key, bool& fresh) { return insert(key, hashOf(key), fresh); }
-  Entry& insert(const ShortName& key, std::uint64_t hash, bool& fresh);
+  Entry insert(const ShortName& key, bool& fresh) { return insert(key, hashOf(key), fresh); }
+  Entry insert(const ShortName& key, std::uint64_t hash, bool& fresh);
   // Fetches the entry a hash starts at into the cache ahead of its insert.
   void prefetch(std::uint64_t hash) const { __builtin_prefetch(&entries_[home(hash)]); }
   static std::uint64_t hashOf(const ShortName& key);
@@ -162,8 +176,8 @@ class ShortTable {
   // Calls f(entry) for every entry in use.
   template <class F>
   void forEach(F f) {
-    for (Entry& e : entries_)
-      if (e.state() != Empty) f(e);
+    for (Cell& c : entries_)
+      if (stateIn(c) != Empty) f(Entry(c, wide_));
   }
 
  private:
@@ -173,11 +187,21 @@ class ShortTable {
     return std::size_t(((hash & 0xFFFFFFFFu) * entries_.size()) >> 32);
   }
   std::size_t after(std::size_t i) const { return i + 1 == entries_.size() ? 0 : i + 1; }
-  static std::uint8_t tagOf(std::uint64_t hash) {
-    return std::uint8_t((hash >> 56) & ~std::uint64_t(kStateBits));
+  // The tag of a hash as this table keeps it: none in a wide one.
+  std::uint8_t tagOf(std::uint64_t hash) const {
+    return wide_ ? 0 : std::uint8_t((hash >> 56) & ~std::uint64_t(kStateBits));
   }
+  static std::uint32_t indexIn(const Cell& c, bool wide) {
+    std::uint32_t i = std::uint32_t(c.b[0]) | std::uint32_t(c.b[1]) << 8 | std::uint32_t(c.b[2]) << 16;
+    return wide ? i | std::uint32_t(c.b[3] >> 3) << 24 : i;
+  }
+  static State stateIn(const Cell& c) { return State(c.b[3] & kStateBits); }
+  std::uint8_t tagIn(const Cell& c) const { return wide_ ? 0 : std::uint8_t(c.b[3] & ~kStateBits); }
+  void size(std::size_t cells);  // all empty
   const std::vector<NameSlot>* slots_ = nullptr;
-  std::vector<Entry> entries_;
+  std::vector<Cell> entries_;
+  std::size_t narrowCells_ = kNarrowCells;
+  bool wide_ = false;  // more cells than three bytes of index reach
   bool freed_ = false;
 };
 

@@ -12,7 +12,9 @@ namespace {
 using dos_detail::CodePage;
 using dos_detail::NameSlot;
 
-std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts, const CodePage& cp) {
+// narrowCells: the table is wide above so many cells.
+std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts, const CodePage& cp,
+                                           std::size_t narrowCells = dos_detail::ShortTable::kNarrowCells) {
   std::vector<NameSlot> slots;
   dos_detail::NameBytes bytes;  // each host name, then its code-page form
   for (const std::string& host : hosts) {
@@ -20,10 +22,15 @@ std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts
     bool textOk = cp.fromHost(host, text);
     slots.emplace_back(*bytes.keep(NameSlot::apartForms(host, text)), host.size(), textOk, true, 0);
   }
-  dos_detail::ShortTable table;
+  dos_detail::ShortTable table(narrowCells);
   dos_detail::assignShortNames(slots, bytes, cp, table);
   std::map<std::string, std::string> out;
-  for (auto& s : slots) out[std::string(s.host(bytes))] = s.shortName.str();
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    out[std::string(slots[i].host(bytes))] = slots[i].shortName.str();
+    if (!slots[i].shortName.empty()) {
+      EXPECT_EQ(table.lookup(slots[i].shortName), long(i)) << slots[i].shortName.str();
+    }
+  }
   return out;
 }
 
@@ -112,6 +119,9 @@ TEST(ShortNames, AliasesStayWhatTheyWere) {
   for (int i = 0; i < 2000; ++i) hosts.push_back("F" + std::to_string(i) + (i % 2 ? ".txt" : ".TXT"));
   for (int i = 0; i < 2000; ++i) hosts.push_back("f" + std::to_string(i) + ".TXT");
   EXPECT_EQ(digestOf(aliases(hosts, cp)), 12084813541587326043ull);
+  // A table too large for three bytes of index keeps its top bits in place
+  // of the tags: the same names come out.
+  EXPECT_EQ(digestOf(aliases(hosts, cp, 16)), 12084813541587326043ull);
 }
 
 // 60,000 names with the same lead and extension collide many times; the
