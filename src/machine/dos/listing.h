@@ -30,7 +30,7 @@ struct Listing {
   DirStamp stamp;
   bool racy = false;            // changed too recently to trust the stamp
   std::vector<NameSlot> names;  // host directory order
-  NameBytes nameBytes;          // what the slots' names are, shared by copies
+  NameBytes nameBytes;          // the bytes of the slots' names, shared by copies
   std::string_view host(std::size_t i) const { return names[i].host(nameBytes); }
   std::string_view text(std::size_t i) const { return names[i].text(nameBytes); }
   std::string longName(std::size_t i, const CodePage& cp) const {
