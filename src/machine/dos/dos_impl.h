@@ -102,6 +102,17 @@ struct Location {
     if (apart) shortNames.pop_back(), longNames.pop_back();
     hostDir.clear();
   }
+  // The place a remembered walk of firm names led to, copied into the room
+  // this one has: a file call that keeps its Location between calls makes
+  // no allocation for a directory it named before.
+  void setFirm(std::uint8_t d, const std::vector<std::string>& names, const std::string& dir) {
+    drive = d;
+    host = names;
+    shortNames.clear();
+    longNames.clear();
+    hostDir = dir;
+    apart = false;
+  }
 };
 
 // What the last component of a path names in its directory.
@@ -115,6 +126,22 @@ struct Leaf {
   // The host name and long name of the entry, when there is one (slot()).
   std::string_view host() const { return listing->host(std::size_t(index)); }
   std::string longName(const CodePage& cp) const { return listing->longName(std::size_t(index), cp); }
+  // Ready for another look-up; dir is set afresh by each.
+  void restart() {
+    text.clear();
+    listing.reset();
+    index = -1;
+    isDirRef = false;
+  }
+};
+
+// The entry a new one takes in a directory: dir and its listing, the host
+// name, and the index of an entry DOS takes for the same name (-1: none).
+struct NamedTarget {
+  Location dir;
+  std::shared_ptr<const Listing> listing;
+  std::string host;
+  long index = -1;
 };
 
 struct OpenFile {
@@ -163,6 +190,13 @@ struct Dos::Impl {
   // is free. Room for all is reserved at the first, so a new one leaves
   // the others where they are.
   std::vector<dos_detail::OpenFile> files;
+  // What the open and create calls looked up last, kept with their room: a
+  // copy opens and makes files in the same two directories again and
+  // again, and then makes no allocation for their places. Each call lets
+  // go of the listing before it returns, so a listing that takes a new
+  // name in place is not held here.
+  dos_detail::Leaf openPlace;
+  dos_detail::NamedTarget newPlace;
   dos_detail::Arena arena;
   std::uint8_t strategy = strategy::FirstFit;
   bool verify = false;
@@ -207,6 +241,8 @@ struct Dos::Impl {
   }
   DosError resolveLeaf(std::string_view path, dos_detail::Leaf& leaf);
   DosError resolveExisting(std::string_view path, dos_detail::Leaf& leaf);
+  // Opens the file a look-up found (files.cc).
+  DosError openFound(const dos_detail::Leaf& leaf, std::uint8_t mode, std::uint16_t& handle);
   // The DOS names of a drive's current directory, from the listings.
   bool namesOf(std::uint8_t drive, const std::vector<std::string>& host, dos_detail::Location& loc);
   bool fitsDos(const dos_detail::Location& dir) const;
@@ -232,7 +268,8 @@ struct Dos::Impl {
   DosError storeAttributes(const std::string& hostPath, const struct stat& st, std::uint8_t now,
                            std::uint8_t attrs);
   DosError createFile(std::string_view path, std::uint8_t attrs, bool exclusive, std::uint16_t& handle);
-  DosError newHandle(unique_fd fd, const std::string& hostPath, std::uint16_t& handle);
+  // The handle of fd, opened at host path dir/name (name empty: dir is the path).
+  DosError newHandle(unique_fd fd, std::string_view dir, std::string_view name, std::uint16_t& handle);
   dos_detail::OpenFile* file(std::uint16_t handle);
   DosError renameHost(const dos_detail::Leaf& from, const dos_detail::Leaf& to, std::string_view newHost,
                       bool replace);

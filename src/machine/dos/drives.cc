@@ -340,7 +340,7 @@ std::shared_ptr<const Listing> Dos::Impl::recalledWalk(std::string_view dirText,
   const ResolvedDirs::Entry* e = resolved.named(dirText);
   if (!e || !drives[e->drive] || drives[e->drive]->root != e->root) return nullptr;
   auto listing = listings.current(e->hostDir);
-  if (listing) loc = Location{e->drive, e->host, {}, {}, e->hostDir};
+  if (listing) loc.setFirm(e->drive, e->host, e->hostDir);
   return listing;
 }
 
@@ -361,7 +361,7 @@ DosError Dos::Impl::resolveDir(std::string_view path, Location& loc, std::option
 }
 
 DosError Dos::Impl::resolveLeaf(std::string_view path, Leaf& leaf) {
-  leaf = Leaf{};
+  leaf.restart();
   std::size_t cut = path.rfind('\\');
   std::string_view dirText = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
   std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);

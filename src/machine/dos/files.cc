@@ -66,16 +66,25 @@ DosError errnoToDos(int err, DosError fallback) {
 
 }  // namespace dos_detail
 
-DosError Dos::Impl::newHandle(unique_fd fd, const std::string& path, std::uint16_t& handle) {
+DosError Dos::Impl::newHandle(unique_fd fd, std::string_view dir, std::string_view name,
+                              std::uint16_t& handle) {
   std::size_t slot = 0;
   while (slot < files.size() && files[slot].fd) ++slot;
   if (slot == kMostHandles) return DosError::TooManyOpenFiles;
   files.reserve(kMostHandles);  // once: no slot moves later
   if (slot == files.size()) files.emplace_back();
   OpenFile& f = files[slot];
+  // A slot used before keeps the room of its strings for the next file.
+  std::string path = std::move(f.hostPath), longName = std::move(f.longName);
   f = OpenFile{};
   f.fd = std::move(fd);
-  f.hostPath = path;
+  f.hostPath = std::move(path);
+  if (name.empty())
+    f.hostPath.assign(dir);
+  else
+    hostChildInto(f.hostPath, dir, name);
+  f.longName = std::move(longName);
+  f.longName.clear();
   handle = std::uint16_t(kFirstHandle + slot);
   return DosError::Ok;
 }
@@ -132,31 +141,39 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
     d.listings.added(dir, host.substr(host.rfind('/') + 1), DT_REG);
   }
   d.storeAttributes(host, st, host.substr(host.rfind('/') + 1), std::uint8_t(attrs & 0x27) | attr::Archive);
-  return d.newHandle(std::move(fd), host, handle);
+  return d.newHandle(std::move(fd), host, {}, handle);
 }
 
 DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
   Impl& d = *impl_;
-  Leaf leaf;
-  if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
+  Leaf& leaf = d.openPlace;
+  DosError e = d.resolveExisting(path, leaf);
+  if (ok(e)) e = d.openFound(leaf, mode, handle);
+  leaf.listing.reset();
+  return e;
+}
+
+DosError Dos::Impl::openFound(const Leaf& leaf, std::uint8_t mode, std::uint16_t& handle) {
+  Impl& d = *this;
   if (leaf.isDirRef) return DosError::AccessDenied;
-  std::string host = hostChild(d.hostPath(leaf.dir), leaf.host());
+  const std::string& dir = d.hostPath(leaf.dir);
+  std::string_view name = leaf.host();
   int access = mode & 3;
   if (access > open_mode::ReadWrite) return DosError::InvalidFunction;
   struct stat st {};
   // A device is never opened, and a read-only file is never opened for
   // writing, not even by root. A plain file to read needs no look first.
   if (access != open_mode::Read || leaf.slot()->type() != DT_REG) {
-    if (stat(host.c_str(), &st) != 0) return errnoToDos(errno);
+    if (stat(hostChild(dir, name).c_str(), &st) != 0) return errnoToDos(errno);
     if (!S_ISREG(st.st_mode)) return DosError::AccessDenied;
     if (access != open_mode::Read && !writable(st)) return DosError::AccessDenied;
   }
   int flags = access == open_mode::Read ? O_RDONLY : access == open_mode::Write ? O_WRONLY : O_RDWR;
   int in = leaf.listing->dirFd();
-  unique_fd fd =
-      in >= 0 ? openRegular(std::string(leaf.host()), flags, st, 0, in) : openRegular(host, flags, st);
+  unique_fd fd = in >= 0 ? openRegular(std::string(name), flags, st, 0, in)
+                         : openRegular(hostChild(dir, name), flags, st);
   if (!fd) return errnoToDos(errno);
-  if (DosError e = d.newHandle(std::move(fd), host, handle); !ok(e)) return e;
+  if (DosError e = d.newHandle(std::move(fd), dir, name, handle); !ok(e)) return e;
   OpenFile* f = d.file(handle);
   f->sizeAtOpen = st.st_size;
   f->timesAtOpen[0] = st.st_atim;

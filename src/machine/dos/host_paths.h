@@ -7,12 +7,17 @@
 
 namespace kd::dos_detail {
 
-inline std::string hostChild(std::string_view dir, std::string_view name) {
-  std::string out;
+// Into out, keeping the room it has.
+inline void hostChildInto(std::string& out, std::string_view dir, std::string_view name) {
   out.reserve(dir.size() + 1 + name.size());
   out = dir;
   if (out.empty() || out.back() != '/') out += '/';
   out += name;
+}
+
+inline std::string hostChild(std::string_view dir, std::string_view name) {
+  std::string out;
+  hostChildInto(out, dir, name);
   return out;
 }
 

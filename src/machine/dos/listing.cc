@@ -326,7 +326,11 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   if (host.size() > 255 || l.names.size() + 1 >= ShortTable::kMostSlots || l.findHost(host) >= 0)
     return dropped(hostDir);
   std::string text;
-  bool textOk = cp_.fromHost(host, text);
+  // ASCII is the same in every code page, as when a directory is read.
+  bool ascii =
+      std::all_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  bool textOk = ascii || cp_.fromHost(host, text);
+  if (ascii) text = host;
   bool apart = text != host;
   std::string up = textOk && text.size() <= 12 ? cp_.upper(text) : std::string();
   bool own = !up.empty() && isShortName(text, cp_) && !isDeviceName(up);
@@ -336,9 +340,8 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   if (l.byShort.taken(shortName)) return dropped(hostDir);
   // A listing nobody else holds takes the name in place: a directory being
   // filled by a copy is not copied once for every name.
-  std::shared_ptr<Listing> c =
-      it->second.use_count() == 1 && l.byShort.roomFor(l.names.size()) ? it->second : copyOf(l, -1);
-  if (!c) return dropped(hostDir);
+  std::shared_ptr<Listing> c = it->second.use_count() == 1 ? it->second : copyOf(l, -1);
+  if (!c || (!c->byShort.roomFor(c->names.size()) && !c->byShort.grow(c->names))) return dropped(hostDir);
   std::optional<NameRef> ref =
       c->nameBytes.keep(apart ? NameSlot::apartForms(host, text) : std::string(host));
   if (!ref) return dropped(hostDir);

@@ -122,18 +122,12 @@ namespace kd {
 
 namespace {
 
-struct NamedTarget {
-  Location dir;
-  std::shared_ptr<const Listing> listing;
-  std::string host;
-  long index = -1;
-};
-
 // The entry of toDir for a new one with host name `host` and DOS long
 // name `longName`.
 DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host, std::string_view longName,
                      NamedTarget& t) {
-  t.host = std::string(host);
+  t.host.assign(host);
+  t.index = -1;
   std::optional<DirStamp> seen;
   t.listing.reset();
   if (DosError e = d.resolveDir(toDir, t.dir, &seen, &t.listing); !ok(e)) return e;
@@ -143,7 +137,7 @@ DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host
   // Otherwise the entry DOS takes for the same name (another case of it):
   // that one is used or replaced, and keeps its own host name.
   if (t.index < 0) t.index = t.listing->find(longName, d.cp);
-  if (t.index >= 0) t.host = std::string(t.listing->host(std::size_t(t.index)));
+  if (t.index >= 0) t.host.assign(t.listing->host(std::size_t(t.index)));
   return DosError::Ok;
 }
 
@@ -154,14 +148,15 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
   return targetNamed(d, toDir, model.host(), model.longName(d.cp), t);
 }
 
+constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+
 DosError createTarget(Dos::Impl& d, NamedTarget& t, std::uint16_t& handle, DosText& made) {
   if (t.index >= 0) return DosError::FileExists;
-  std::string dir = d.hostPath(t.dir);
-  std::string host = hostChild(dir, t.host);
+  const std::string& dir = d.hostPath(t.dir);
   // In the directory the listing was checked in, when it was by the kernel's watch.
   int in = t.listing->dirFd();
-  unique_fd fd(::openat(in >= 0 ? in : AT_FDCWD, in >= 0 ? t.host.c_str() : host.c_str(),
-                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+  unique_fd fd(in >= 0 ? ::openat(in, t.host.c_str(), kCreateFlags, 0666)
+                       : ::open(hostChild(dir, t.host).c_str(), kCreateFlags, 0666));
   if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
   t.listing.reset();  // so the cached listing can take the name in place
   // The listing that took the name was stamped just now.
@@ -170,9 +165,9 @@ DosError createTarget(Dos::Impl& d, NamedTarget& t, std::uint16_t& handle, DosTe
   long i = listing ? listing->findHost(t.host) : -1;
   DosError e = i < 0 ? DosError::FileNotFound : DosError::Ok;
   if (ok(e)) made = listing->names[std::size_t(i)].shortName.str();
-  if (ok(e)) e = d.newHandle(std::move(fd), host, handle);
+  if (ok(e)) e = d.newHandle(std::move(fd), dir, t.host, handle);
   if (!ok(e)) {
-    unlink(host.c_str());
+    unlink(hostChild(dir, t.host).c_str());
     return e;
   }
   d.file(handle)->madeHere = true;
@@ -230,9 +225,11 @@ DosError Dos::createNamed(std::string_view toDir, std::uint16_t likeHandle, std:
   OpenFile* like = d.file(likeHandle);
   if (!like || like->longName.empty()) return DosError::InvalidHandle;
   std::string_view host = std::string_view(like->hostPath).substr(like->hostPath.rfind('/') + 1);
-  NamedTarget t;
-  if (DosError e = targetNamed(d, toDir, host, like->longName, t); !ok(e)) return e;
-  return createTarget(d, t, handle, made);
+  NamedTarget& t = d.newPlace;
+  DosError e = targetNamed(d, toDir, host, like->longName, t);
+  if (ok(e)) e = createTarget(d, t, handle, made);
+  t.listing.reset();
+  return e;
 }
 
 DosError Dos::namedIn(std::string_view toDir, std::string_view like, DosText& name) {

@@ -232,8 +232,9 @@ bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& 
   if (other.freed_) return false;  // a freed name's key is no longer known from its slot
   slots_ = &slots;
   freed_ = false;
-  // Half as many again: the names added after this one go in place.
-  size((slots.size() + 1) * 3 / 2);
+  // Twice as many: the names added after this one go in place, and a
+  // directory a copy fills is grown a few times, not at every fifth name.
+  size((slots.size() + 1) * 2);
   for (const Cell& c : other.entries_) {
     State state = stateIn(c);
     std::uint32_t at = indexIn(c, other.wide_);
@@ -248,6 +249,13 @@ bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& 
     e.setIndex(index);
     e.set(state);
   }
+  return true;
+}
+
+bool ShortTable::grow(const std::vector<NameSlot>& slots) {
+  ShortTable bigger(narrowCells_);
+  if (!bigger.copyFrom(*this, slots, -1)) return false;
+  *this = std::move(bigger);
   return true;
 }
 

@@ -170,6 +170,9 @@ class ShortTable {
   // Whether add() may take one more name for slots this many, with the
   // table no fuller than four fifths.
   bool roomFor(std::size_t slots) const { return !freed_ && (slots + 1) * 5 <= entries_.size() * 4; }
+  // Made bigger in place, for these slots and more; false, and unchanged,
+  // for a table that holds freed names.
+  bool grow(const std::vector<NameSlot>& slots);
   // Some name is freed (case twins without an exact upper-case one).
   bool hasFreedNames() const { return freed_; }
   void noteFreedName() { freed_ = true; }
