@@ -215,6 +215,9 @@ int waitForChild(pid_t pid, TerminalGuard& terminal) {
 // r then restores.
 int awaitChild(pid_t pid, TerminalGuard& terminal, bool filer) {
   gChild = pid;
+  // A signal that came after the child started but before it was known
+  // here goes on to it now: else r would wait for a child never told.
+  if (int sig = gTerminated) kill(pid, sig);
   int status = waitForChild(pid, terminal);
   gChild = 0;
   if (WIFSIGNALED(status) && (filer || terminal.modesChanged())) terminal.restore();

@@ -107,6 +107,18 @@ TEST(FirstFrameE2E, ATerminalTooSmallEndsWithAMessage) {
   EXPECT_FALSE(s.screen().altScreen);
 }
 
+// A SIGTERM that reaches r at any moment of the start, even while the filer
+// is starting and r does not yet know it, ends both.
+TEST(FirstFrameE2E, SigtermDuringTheStartEndsRAndTheFiler) {
+  Tree tree;
+  for (int i = 0; i < 10; ++i) {
+    PtySession s(tree.options(25, 80));
+    if (i % 2) s.waitForText("Zorva");  // sometimes a little later
+    s.sendSignal(SIGTERM);
+    ASSERT_TRUE(s.waitExit().has_value()) << "round " << i << "\n" << s.screen().text();
+  }
+}
+
 TEST(FirstFrameE2E, SigtermLeavesTheTerminalAsItWas) {
   Tree tree;
   PtySession s(tree.options(25, 80));
