@@ -18,8 +18,7 @@ struct Gap {
 // Calls f(gap) for each free stretch, lowest first; no list is made (a
 // copy takes and gives back its buffer for every file).
 template <class F>
-void forEachGap(const std::map<std::uint16_t, std::uint16_t>& used, std::uint16_t base, std::uint16_t end,
-                F f) {
+void forEachGap(const std::vector<Arena::Block>& used, std::uint16_t base, std::uint16_t end, F f) {
   std::uint32_t at = base;
   for (auto [seg, size] : used) {
     if (seg > at) f(Gap{std::uint16_t(at), seg - at});
@@ -52,12 +51,18 @@ DosError Arena::allocate(std::uint16_t paragraphs, std::uint8_t strategy, std::u
     return DosError::NotEnoughMemory;
   }
   segment = strategy == strategy::LastFit ? std::uint16_t(pick->seg + pick->size - want) : pick->seg;
-  used_[segment] = std::uint16_t(want);
+  auto at = std::lower_bound(used_.begin(), used_.end(), segment,
+                             [](const Block& b, std::uint16_t seg) { return b.seg < seg; });
+  used_.insert(at, Block{segment, std::uint16_t(want)});
   return DosError::Ok;  // largest, as in DOS, tells only of a refusal
 }
 
 DosError Arena::release(std::uint16_t segment) {
-  return used_.erase(segment) ? DosError::Ok : DosError::InvalidBlock;
+  auto at = std::lower_bound(used_.begin(), used_.end(), segment,
+                             [](const Block& b, std::uint16_t seg) { return b.seg < seg; });
+  if (at == used_.end() || at->seg != segment) return DosError::InvalidBlock;
+  used_.erase(at);
+  return DosError::Ok;
 }
 
 }  // namespace kd::dos_detail

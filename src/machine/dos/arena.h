@@ -2,7 +2,7 @@
 // segment and A000h, handed out first fit, best fit or last fit as DOS does.
 #pragma once
 #include <cstdint>
-#include <map>
+#include <vector>
 
 #include "machine/types.h"
 
@@ -10,6 +10,9 @@ namespace kd::dos_detail {
 
 class Arena {
  public:
+  struct Block {
+    std::uint16_t seg, size;  // size in paragraphs
+  };
   Arena(std::uint16_t base, std::uint16_t end) : base_(base), end_(end) {}
   DosError allocate(std::uint16_t paragraphs, std::uint8_t strategy, std::uint16_t& segment,
                     std::uint16_t& largest);
@@ -20,7 +23,9 @@ class Arena {
 
  private:
   std::uint16_t base_, end_;
-  std::map<std::uint16_t, std::uint16_t> used_;  // segment -> paragraphs
+  // The blocks in use, by segment: a sorted array, which a copy that takes
+  // and gives back a buffer for every file changes without allocating.
+  std::vector<Block> used_;
 };
 
 }  // namespace kd::dos_detail
