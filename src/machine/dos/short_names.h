@@ -1,6 +1,7 @@
 // 8.3 names: which host names show as themselves, and stable aliases in
 // the manner of Samba's mangled names for all the others.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -35,9 +36,21 @@ struct ShortName {
     for (std::size_t i = 0; i < 12; ++i) c[i] = i < n ? s[i] : '\0';
   }
   bool empty() const { return c[0] == '\0'; }
+  // The zeros are all after the name, so its length is where the last
+  // byte that is not zero stands: two loads and a count of leading zero
+  // bits, for a size asked for at every compare and hash.
   std::size_t size() const {
-    const void* end = std::memchr(c, '\0', 12);
-    return end ? std::size_t(static_cast<const char*>(end) - c) : 12;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint64_t low = 0;
+      std::uint32_t high = 0;
+      std::memcpy(&low, c, 8);
+      std::memcpy(&high, c + 8, 4);
+      if (high) return 12 - std::size_t(std::countl_zero(high)) / 8;
+      return 8 - std::size_t(std::countl_zero(low)) / 8;
+    } else {
+      const void* end = std::memchr(c, '\0', 12);
+      return end ? std::size_t(static_cast<const char*>(end) - c) : 12;
+    }
   }
   std::string_view view() const { return {c, size()}; }
   std::string str() const { return std::string(view()); }

@@ -34,6 +34,19 @@ std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts
   return out;
 }
 
+// The length of a short name is where its zeros start, at every length
+// and with bytes of every kind before them.
+TEST(ShortNames, AShortNameKnowsItsLength) {
+  const std::string bytes = "ABCDEFGH.\x81\xFF~";
+  for (std::size_t n = 0; n <= 12; ++n) {
+    dos_detail::ShortName name(std::string_view(bytes).substr(0, n));
+    EXPECT_EQ(name.size(), n);
+    EXPECT_EQ(name.view(), std::string_view(bytes).substr(0, n));
+    EXPECT_EQ(name.empty(), n == 0);
+  }
+  EXPECT_EQ(dos_detail::ShortName("NAME.EXTENSION").size(), 12u);  // cut on store
+}
+
 TEST(ShortNames, ValidNamesKeepThemselvesUpperCased) {
   CodePage cp(437);
   auto a = aliases({"readme.txt", "MAKEFILE", "a.b", "x-y_z!.(1)", "caf\xc3\xa9.txt"}, cp);
