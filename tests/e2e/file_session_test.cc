@@ -128,5 +128,44 @@ TEST(FileSession, CopiesRenamesMovesAndDeletesAMarkedTree) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// Ctrl+C on the terminal during a long copy stops it after the file being
+// copied: "finished....", fewer files than were marked, each one made
+// complete, and no work file left. The abort keys are looked for after
+// every block, the terminal read for them at most once a millisecond.
+TEST(FileSession, CtrlCStopsALongCopyWithNothingHalfWritten) {
+  TempDir root;
+  constexpr int kFiles = 20000;
+  const std::string body(512, 'x');
+  fs::create_directories(root / "c/src/many");
+  fs::create_directories(root / "c/dst");
+  const fs::path many = root / "c/src/many";
+  for (int i = 0; i < kFiles; ++i) std::ofstream(many / ("F" + std::to_string(i) + ".DAT")) << body;
+  PtyOptions o;
+  o.argv = {bin("r"), bin("kd"), "C:\\SRC", "C:\\DST"};
+  o.cwd = root / "c";
+  o.env = {{"ZORVA_DRIVES", "C=" + (root / "c")}, {"SHELL", "/bin/sh"}};
+  o.unsetEnv = {"KDDEF", "TMP", "COMSPEC", "ZORVA_RESIDENT"};
+  PtySession s(o);
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return rowOf(sc, 1, "MANY") >= 0; })) << s.screen().text();
+  s.type("a");
+  s.type("c");
+  ASSERT_TRUE(s.waitForText("copy ")) << s.screen().text();
+  s.type("\x03");
+  // The end shows as both windows read again, the copy's last lines kept.
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    return rowOf(sc, 2, "MANY") >= 0 && sc.contains("finished....");
+  })) << s.screen().text();
+  int made = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(root / "c/dst/many"))) {
+    ++made;
+    EXPECT_EQ(e.path().filename().string().find("zorva"), std::string::npos) << e.path();
+    EXPECT_EQ(fs::file_size(e.path()), body.size()) << e.path();
+  }
+  EXPECT_GT(made, 0);
+  EXPECT_LT(made, kFiles);
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
 }  // namespace
 }  // namespace kd::test

@@ -15,6 +15,13 @@ constexpr auto kEscTimeout = 100ms;
 // keyAvailable and shiftState, polled in long operations, show progress at
 // this rate at most.
 constexpr auto kPresentInterval = 40ms;
+// The shift state is asked for after every block a copy moves: the
+// terminal is read for it at most this often, far within a key press.
+constexpr auto kShiftLookInterval = 1ms;
+
+int msUntil(HeldGuess::Clock::time_point t, HeldGuess::Clock::time_point now) {
+  return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(t - now).count()));
+}
 
 std::uint8_t biosShift(std::uint8_t keystrokeShift) {
   std::uint8_t s = keystrokeShift & (shift::Ctrl | shift::Alt);
@@ -74,9 +81,13 @@ void TerminalKeyboard::readInput() {
   collect();
 }
 
+// A wait of no time still reads what the terminal has sent: the abort
+// keys of a long copy arrive while nothing waits for a key. It never
+// waits for the rest of an escape sequence; a later look completes it.
 bool TerminalKeyboard::pump(int timeoutMs) {
   terminal_->enterProgramMode();
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  bool looked = false;
   for (;;) {
     if (gone_ || terminal_->parentGone()) {
       gone_ = true;
@@ -91,17 +102,18 @@ bool TerminalKeyboard::pump(int timeoutMs) {
       collect();
       continue;
     }
-    if (timeoutMs >= 0 && now >= deadline && !decoder_.waitingForMore()) return false;
-    int wait = -1;
-    if (timeoutMs >= 0)
-      wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
-    if (decoder_.waitingForMore()) {
-      int esc = static_cast<int>(
-          std::chrono::ceil<std::chrono::milliseconds>(lastByte_ + kEscTimeout - now).count());
-      wait = wait < 0 ? esc : std::min(wait, esc);
+    bool due = timeoutMs >= 0 && now >= deadline;
+    bool finishEscape = decoder_.waitingForMore() && timeoutMs != 0;
+    if (due && looked && !finishEscape) return false;
+    int wait = -1;  // until something comes
+    if (timeoutMs >= 0) wait = due ? 0 : msUntil(deadline, now);
+    if (finishEscape) {
+      int esc = msUntil(lastByte_ + kEscTimeout, now);
+      wait = (wait < 0 || due) ? esc : std::min(wait, esc);
     }
     pollfd fds[2] = {{terminal_->inputFd(), POLLIN, 0}, {terminal_->wakeFd(), POLLIN, 0}};
-    int ready = poll(fds, terminal_->wakeFd() >= 0 ? 2 : 1, std::max(wait, -1));
+    int ready = poll(fds, terminal_->wakeFd() >= 0 ? 2 : 1, wait);
+    looked = true;
     if (ready < 0 && errno != EINTR) return !queue_.empty();
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
     if (ready > 0 && (fds[1].revents & POLLIN) && timeoutMs != 0) {
@@ -125,8 +137,12 @@ Keystroke TerminalKeyboard::readKey() {
 }
 
 std::uint8_t TerminalKeyboard::shiftState() {
-  present(false);
-  pump(0);
+  auto now = Clock::now();
+  if (now - lastShiftLook_ >= kShiftLookInterval) {
+    lastShiftLook_ = now;
+    present(false);
+    pump(0);
+  }
   std::uint8_t s = 0;
   if (decoder_.releasesKnown()) {
     s = decoder_.heldShiftState();

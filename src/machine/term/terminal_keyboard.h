@@ -43,7 +43,7 @@ class TerminalKeyboard : public Keyboard {
   std::deque<Keystroke> queue_;
   Keystroke last_{};
   HeldGuess held_;
-  Clock::time_point lastByte_{}, lastPresent_{};
+  Clock::time_point lastByte_{}, lastPresent_{}, lastShiftLook_{};
   bool gone_ = false;  // the terminal or the companion is gone
 };
 
