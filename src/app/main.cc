@@ -1,12 +1,12 @@
 // kd and kdj: the filer on the real terminal. kdj is the same program built
 // with the Japanese messages, on the DOS/V machine (code page 932).
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/run_filer.h"
+#include "base/text.h"
 #include "machine/term/terminal_machine.h"
 
 namespace {
@@ -53,8 +53,8 @@ kd::DosText DosArgument(kd::Machine& machine, const std::string& arg) {
   kd::DosText dos;
   // A host name beyond ASCII must become the code page's text, which only
   // the machine knows: such a path goes through it whole.
-  bool ascii = std::all_of(arg.begin(), arg.end(), [](char c) { return std::uint8_t(c) < 0x80; });
-  if (arg[0] == '/' || !ascii) return kd::ok(machine.dos.hostToDos(arg, dos)) ? dos : kd::DosText("@");
+  if (arg[0] == '/' || !kd::IsAscii(arg))
+    return kd::ok(machine.dos.hostToDos(arg, dos)) ? dos : kd::DosText("@");
   dos = arg;
   for (char& c : dos)
     if (c == '/') c = '\\';

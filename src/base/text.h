@@ -19,6 +19,13 @@ void UpperCaseInPlace(PStr<N>& text, bool doubleByte) {
   text = s;
 }
 
+// Every byte below 0x80: the same text in every code page.
+inline bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // Equal but for the case of ASCII letters, as DOS compares names.
 bool SameText(std::string_view a, std::string_view b);
 

@@ -29,6 +29,11 @@ void forEachGap(const std::vector<Arena::Block>& used, std::uint16_t base, std::
 
 }  // namespace
 
+std::vector<Arena::Block>::iterator Arena::placeOf(std::uint16_t segment) {
+  return std::lower_bound(used_.begin(), used_.end(), segment,
+                          [](const Block& b, std::uint16_t seg) { return b.seg < seg; });
+}
+
 std::uint16_t Arena::largestFree() const {
   std::uint32_t best = 0;
   forEachGap(used_, base_, end_, [&](Gap g) { best = std::max(best, g.size); });
@@ -51,15 +56,13 @@ DosError Arena::allocate(std::uint16_t paragraphs, std::uint8_t strategy, std::u
     return DosError::NotEnoughMemory;
   }
   segment = strategy == strategy::LastFit ? std::uint16_t(pick->seg + pick->size - want) : pick->seg;
-  auto at = std::lower_bound(used_.begin(), used_.end(), segment,
-                             [](const Block& b, std::uint16_t seg) { return b.seg < seg; });
+  auto at = placeOf(segment);
   used_.insert(at, Block{segment, std::uint16_t(want)});
   return DosError::Ok;  // largest, as in DOS, tells only of a refusal
 }
 
 DosError Arena::release(std::uint16_t segment) {
-  auto at = std::lower_bound(used_.begin(), used_.end(), segment,
-                             [](const Block& b, std::uint16_t seg) { return b.seg < seg; });
+  auto at = placeOf(segment);
   if (at == used_.end() || at->seg != segment) return DosError::InvalidBlock;
   used_.erase(at);
   return DosError::Ok;

@@ -26,6 +26,7 @@ class Arena {
   // The blocks in use, by segment: a sorted array, which a copy that takes
   // and gives back a buffer for every file changes without allocating.
   std::vector<Block> used_;
+  std::vector<Block>::iterator placeOf(std::uint16_t segment);  // the first block at or after it
 };
 
 }  // namespace kd::dos_detail

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/text.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
 #include "machine/environment_number.h"
@@ -322,10 +323,7 @@ namespace {
 
 // All ASCII (a double-byte character may end in a backslash byte) and
 // without forward slashes: a backslash found in it separates.
-bool plainText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '/'; });
-}
+bool plainText(std::string_view text) { return IsAscii(text) && text.find('/') == std::string_view::npos; }
 
 // A directory's text that a remembered walk may stand for: a drive, a
 // backslash and more, plain, without a final separator.

@@ -8,6 +8,7 @@
 #include <sys/statfs.h>
 #include <time.h>
 
+#include "base/text.h"
 #include "machine/dos/local_file_system.h"
 
 namespace kd::dos_detail {
@@ -206,8 +207,7 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   store.takeEntries([&](NameRef ref, std::size_t size, unsigned char type) {
     std::string_view name = listing->nameBytes.at(ref, size);
     // ASCII is the same in every code page: most names need no converting.
-    bool ascii =
-        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii = IsAscii(name);
     bool textOk = ascii || cp_.fromHost(name, text);
     if (ascii || text == name) {
       listing->names.emplace_back(ref, size, textOk, false, type);
@@ -327,8 +327,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
     return dropped(hostDir);
   std::string text;
   // ASCII is the same in every code page, as when a directory is read.
-  bool ascii =
-      std::all_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  bool ascii = IsAscii(host);
   bool textOk = ascii || cp_.fromHost(host, text);
   if (ascii) text = host;
   bool apart = text != host;
