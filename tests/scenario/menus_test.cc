@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, SwitchToggles,
                                            Toggle{'3', sw::CursorType}, Toggle{'4', sw::UseTemporaryBatch},
                                            Toggle{'5', sw::DiamondKeys}, Toggle{'6', sw::CylindricScroll},
                                            Toggle{'7', sw::FastScroll}, Toggle{'8', sw::CommandMessage},
-                                           Toggle{'9', sw::CommandBeep},
-                                           Toggle{'0', sw::ShowMacroExpansion}));
+                                           Toggle{'9', sw::CommandBeep}, Toggle{'0', sw::ShowMacroExpansion}),
+                         [](const auto& info) { return std::string("Key") + info.param.key; });
 
 TEST_F(Menus, TheSwitchMenuStaysOpenAndShowsTheNewState) {
   type({letter('k'), letter('7')});
