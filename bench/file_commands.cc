@@ -236,9 +236,9 @@ bool InfoShown(const Screen& s) { return s.contains("FileAttribute :"); }
 // ---- the works ------------------------------------------------------------
 
 struct Work {
-  std::string name;   // the first column
-  std::string key;    // for --only
-  std::string tool;   // its name in the table
+  std::string name;    // the first column
+  std::string key;     // for --only
+  std::string tool;    // its name in the table
   bool scaled = true;  // measured at each size; else once
   bool info = false;   // sizes from --info-sizes
   // The tree under src, made for a run (fresh: before every run, else once).
@@ -302,8 +302,8 @@ std::vector<Work> Works() {
                [](const std::string& src, const std::string&, long) { return ExpectGone(src + "/x"); }});
   w.push_back({"COPY FILES, flat 4 KiB", "copy", "cp -r", true, false, flat, false, false, "ac", Finished,
                cpArgs, CopiedWhole()});
-  w.push_back({"COPY FILES, flat 4 KiB, other fs", "copy-other", "cp -r", true, false, flat, false, true, "ac",
-               Finished, cpArgs, CopiedWhole()});
+  w.push_back({"COPY FILES, flat 4 KiB, other fs", "copy-other", "cp -r", true, false, flat, false, true,
+               "ac", Finished, cpArgs, CopiedWhole()});
   auto tree = [](const std::string& src, long n) { DirectoryTree(src + "/x", n); };
   w.push_back({"COPY FILES, tree of dirs", "tree", "cp -r", true, false, tree, false, false, "ac", Finished,
                cpArgs, CopiedWhole()});
@@ -322,8 +322,8 @@ std::vector<Work> Works() {
   auto mvArgs = [](const std::string& src, const std::string& dst) {
     return std::vector<std::string>{"mv", src + "/x", dst};
   };
-  w.push_back({"MOVE FILES, flat 4 KiB, other fs", "move", "mv", true, false, flat, true, true, "am", Finished,
-               mvArgs, nullptr});
+  w.push_back({"MOVE FILES, flat 4 KiB, other fs", "move", "mv", true, false, flat, true, true, "am",
+               Finished, mvArgs, nullptr});
   w.back().check = [](const std::string& src, const std::string& dst, long n) {
     std::string gone = ExpectGone(src + "/x");
     std::string there = Expect("the moved tree", CountTree(dst + "/x"), Count{n, 0});
@@ -341,12 +341,14 @@ std::vector<Work> Works() {
   };
   w.push_back({"FILE INFO., tree of 1,000 a dir", "info", "du -s", true, true,
                [](const std::string& src, long n) { InfoTree(src + "/x", n); }, false, false, "af", InfoShown,
-               duArgs, [](const std::string&, const std::string&, long n) {
+               duArgs,
+               [](const std::string&, const std::string&, long n) {
                  return FileInfoCheck(n, 1 + (n + 999) / 1000);
                }});
   w.push_back({"FILE INFO., flat", "info-flat", "du -s", true, true,
-               [](const std::string& src, long n) { FlatTree(src + "/x", n, 1); }, false, false, "af", InfoShown,
-               duArgs, [](const std::string&, const std::string&, long n) { return FileInfoCheck(n, 1); }});
+               [](const std::string& src, long n) { FlatTree(src + "/x", n, 1); }, false, false, "af",
+               InfoShown, duArgs,
+               [](const std::string&, const std::string&, long n) { return FileInfoCheck(n, 1); }});
   w.push_back({"COPY FILES, 100 levels of 10 files", "deep", "cp -r", false, false,
                [](const std::string& src, long) { DeepTree(src + "/x", 100); }, false, false, "ac", Finished,
                cpArgs, CopiedWhole(), [](long) { return 1100L; }});
@@ -491,8 +493,8 @@ int main(int argc, char** argv) {
   std::printf("key to \"finished....\" through r in a %dx%d pty beside the tool; medians in seconds;\n"
               "speed = tool / kd (above 1: kd faster); us/entry = time per entry; load = 1-minute average\n",
               kColumns, kRows);
-  std::printf("%-36s %10s %9s %-7s %9s %6s %9s %9s %5s %6s\n", "work", "entries", "kd", "tool", "tool", "speed",
-              "kd us/e", "tool us/e", "runs", "load");
+  std::printf("%-36s %10s %9s %-7s %9s %6s %9s %9s %5s %6s\n", "work", "entries", "kd", "tool", "tool",
+              "speed", "kd us/e", "tool us/e", "runs", "load");
   for (const Work& w : Works()) {
     if (!only.empty() && std::find(only.begin(), only.end(), w.key) == only.end()) continue;
     std::vector<long> ns = w.scaled ? (w.info ? infoSizes : sizes) : std::vector<long>{1};
