@@ -153,7 +153,7 @@ void EndCommand(Filer& f, bool screenSwitched) {
   while (!TakeFirstMark(f).empty()) {}
   f.state().echoFlag = f.settings.on(sw::EchoCommands);
   f.state().waitKeyFlag = 0;
-  f.machine.dos.remove(BatchFilePath(f));
+  f.machine.dos.removeOwnFile(BatchFilePath(f));
   if (screenSwitched)
     ShowFilerScreen(f);
   else
