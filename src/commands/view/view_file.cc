@@ -24,8 +24,8 @@ constexpr int kNumberedColumns = 87;  // from this width on, lines are numbered
 struct Viewer {
   Filer& f;
   ViewText& text;
-  int header = 0;  // rows of the filer kept above the viewer
-  int top = 1;     // the line on the first text row
+  int header = 0;   // rows of the filer kept above the viewer
+  int top = 1;      // the line on the first text row
   int pending = 1;  // the first line of the page not yet drawn complete
   bool redraw = true;
   bool commandRan = false;
