@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
 #include "messages/messages.h"
@@ -107,6 +108,7 @@ void IncrementalSearch(Filer& f) {
   PStr<12> savedMask = f.state().win(w).mask;
   PStr<79> savedCursor = f.state().win(w).cursorFile;
   ClearMessageArea(f);
+  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Incremental search ----"));
   std::string pattern(kFullPattern);
   WriteText(f.screen, tr("Enter Filename : "));
@@ -139,6 +141,7 @@ void IncrementalSearch(Filer& f) {
 
 void SkipSearch(Filer& f) {
   ClearMessageArea(f);
+  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Skipping search ----"));
   WriteText(f.screen, tr("Enter Capital of Filename : "));
   int position = CurrentEntryIndex(f);
