@@ -161,6 +161,11 @@ class Dos {
   DosError makeDir(std::string_view path);
   DosError removeDir(std::string_view path);
   DosError rename(std::string_view from, std::string_view to);
+  // The entry a path names (a file, a link, a directory with its tree)
+  // moved into the freedesktop.org trash of its file system, where the
+  // desktop's tools list and restore it. Where no trash can be made
+  // (read-only, no permission, no home known) it fails and the entry stays.
+  DosError moveToTrash(std::string_view path);
   // File-control-block rename in the current directory of the pattern's
   // drive: "?" in the new name keeps the old character at that place.
   DosError renameBlock(std::string_view oldPattern, std::string_view newPattern);

@@ -54,7 +54,11 @@ class Writer {
  public:
   Writer(std::string& out, int columns) : out_(out), columns_(columns) {}
 
-  void moveTo(int row, int col) {
+  void moveTo(int row, int col, bool inHostText = false) {
+    if (uncertain_ && !inHostText) {
+      state_.col = -1;
+      uncertain_ = false;
+    }
     if (state_.row == row && state_.col == col) return;
     char buf[32];
     if (state_.row == row && state_.col >= 0 && col > state_.col)
@@ -94,8 +98,12 @@ class Writer {
   // After a narrow pair the column is not known (the terminal may draw it
   // in two columns after all): the next glyph moves there absolutely.
   void glyph(int row, const Glyph& g) {
-    moveTo(row, g.col);
+    moveTo(row, g.col, !g.host.empty());
     setPen(g.attr);
+    if (!g.host.empty()) {
+      hostGlyph(g);
+      return;
+    }
     char32_t cp = printable(g.codePoint);
     appendUtf8(out_, cp);
     if (g.cells == 2 && cp == kReplacementChar) appendUtf8(out_, cp);
@@ -103,6 +111,16 @@ class Writer {
       state_.col = -1;
       return;
     }
+    state_.col = g.col + g.cells < columns_ ? g.col + g.cells : -1;
+    if (state_.col < 0) state_.row = -1;
+  }
+
+  // Host text is printable UTF-8 already (HostText). A terminal may give
+  // a character other cells than it should take: what follows host text
+  // that is not ASCII is placed by an absolute move.
+  void hostGlyph(const Glyph& g) {
+    out_ += g.host;
+    if (static_cast<unsigned char>(g.host[0]) >= 0x80) uncertain_ = true;
     state_.col = g.col + g.cells < columns_ ? g.col + g.cells : -1;
     if (state_.col < 0) state_.row = -1;
   }
@@ -118,6 +136,7 @@ class Writer {
   std::string& out_;
   int columns_;
   TermState state_;
+  bool uncertain_ = false;  // the column after host text is the terminal's guess
 };
 
 Glyph glyphAt(const Frame& f, int row, int col) {
@@ -136,7 +155,25 @@ Glyph glyphAt(const Frame& f, int row, int col) {
 }
 
 bool sameGlyph(const Glyph& a, const Glyph& b) {
-  return a.col == b.col && a.cells == b.cells && a.codePoint == b.codePoint && a.attr == b.attr;
+  return a.col == b.col && a.cells == b.cells && a.codePoint == b.codePoint && a.attr == b.attr &&
+         a.host == b.host;
+}
+
+// The host runs of one row: a range of the frame's sorted runs.
+std::pair<std::size_t, std::size_t> runsOfRow(const Frame& f, int row) {
+  auto byRow = [](const HostRun& r, int row) { return r.row < row; };
+  auto first = std::lower_bound(f.hostRuns.begin(), f.hostRuns.end(), row, byRow);
+  auto last = first;
+  while (last != f.hostRuns.end() && last->row == row) ++last;
+  return {std::size_t(first - f.hostRuns.begin()), std::size_t(last - f.hostRuns.begin())};
+}
+
+bool sameRuns(const Frame& a, const Frame& b, int row) {
+  auto [a0, a1] = runsOfRow(a, row);
+  auto [b0, b1] = runsOfRow(b, row);
+  return a1 - a0 == b1 - b0 &&
+         std::equal(a.hostRuns.begin() + std::ptrdiff_t(a0), a.hostRuns.begin() + std::ptrdiff_t(a1),
+                    b.hostRuns.begin() + std::ptrdiff_t(b0));
 }
 
 // Unchanged glyphs between the cursor and the next change are cheaper to
@@ -146,7 +183,8 @@ bool bridgeGap(Writer& w, int row, const std::vector<Glyph>& glyphs, std::size_t
   if (s.row != row || s.col < 0 || to - from > 3) return false;
   if (from >= to || glyphs[from].col != s.col) return false;
   for (std::size_t i = from; i < to; ++i)
-    if (glyphs[i].cells != 1 || glyphs[i].attr != s.attr || printable(glyphs[i].codePoint) >= 0x80)
+    if (glyphs[i].cells != 1 || glyphs[i].attr != s.attr || !glyphs[i].host.empty() ||
+        printable(glyphs[i].codePoint) >= 0x80)
       return false;
   for (std::size_t i = from; i < to; ++i) w.glyph(row, glyphs[i]);
   return true;
@@ -154,7 +192,8 @@ bool bridgeGap(Writer& w, int row, const std::vector<Glyph>& glyphs, std::size_t
 
 bool sameRow(const Frame& a, const Frame& b, int row) {
   auto from = static_cast<std::ptrdiff_t>(row) * a.columns;
-  return std::equal(a.cells.begin() + from, a.cells.begin() + from + a.columns, b.cells.begin() + from);
+  return std::equal(a.cells.begin() + from, a.cells.begin() + from + a.columns, b.cells.begin() + from) &&
+         sameRuns(a, b, row);
 }
 
 // A row with narrow pairs, before or now, is drawn whole: the blank of a
@@ -242,6 +281,7 @@ Frame Frame::of(const Video& video) {
   f.cursorShape = video.cursorShape();
   f.doubleByte = video.doubleByte();
   f.palette0 = video.palette0();
+  f.hostRuns = video.shownHostRuns();
   return f;
 }
 
@@ -254,8 +294,21 @@ CursorLook cursorLook(std::uint16_t shape) {
 std::vector<Glyph> rowGlyphs(const Frame& frame, int row) {
   std::vector<Glyph> glyphs;
   glyphs.reserve(frame.columns);
+  auto [run, runsEnd] = runsOfRow(frame, row);
   for (int col = 0; col < frame.columns;) {
+    if (run < runsEnd && frame.hostRuns[run].col == col) {
+      const HostRun& r = frame.hostRuns[run++];
+      for (const HostPiece& p : r.pieces) {
+        std::string_view text = std::string_view(r.text).substr(p.offset, p.length);
+        glyphs.push_back(Glyph{col, p.cells, ' ', r.cells[std::size_t(col - r.col)].attr, false, text});
+        col += p.cells;
+      }
+      continue;
+    }
     Glyph g = glyphAt(frame, row, col);
+    // A pair never reaches into host text: the lead byte shows alone.
+    if (g.cells == 2 && run < runsEnd && frame.hostRuns[run].col == col + 1)
+      g = Glyph{col, 1, sjisSingleToUnicode(frame.at(row, col).ch), g.attr};
     glyphs.push_back(g);
     col += g.cells;
   }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/bios/video.h"
@@ -19,6 +20,8 @@ struct Frame {
   std::uint16_t cursorShape = 0x0607;
   bool doubleByte = false;  // Shift-JIS cells (DOS/V) instead of code page 437
   std::uint8_t palette0 = 0;
+  // The host text that shows over its cells, by row and column.
+  std::vector<HostRun> hostRuns;
 
   static Frame of(const Video& video);
   const Cell& at(int row, int col) const { return cells[row * columns + col]; }
@@ -46,6 +49,10 @@ struct Glyph {
   char32_t codePoint = ' ';
   std::uint8_t attr = 0x07;
   bool narrowPair = false;  // a pair whose character the terminal draws in one column
+  // Host text: the UTF-8 sent for this glyph in place of codePoint (a
+  // character with its combining marks, or an escape), `cells` wide. It
+  // points into the frame's host runs.
+  std::string_view host = {};
 };
 std::vector<Glyph> rowGlyphs(const Frame& frame, int row);
 

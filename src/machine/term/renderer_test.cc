@@ -241,5 +241,50 @@ TEST(Renderer, NoCellByteReachesTheTerminalRaw) {
   expectNoRawControls(out);
 }
 
+// Host text: a video with one host-text run in a row of ordinary cells.
+Frame hostFrame(std::string_view host, bool doubleByte = false) {
+  Video v(1, 12, doubleByte);
+  v.writeCells(0, 0, "[", 0x07);
+  int used = v.writeHostText(0, 1, 8, host, 0x07);
+  v.writeCells(0, 1 + used, "]", 0x07);
+  v.setCursorShape(0x2000);
+  return Frame::of(v);
+}
+
+TEST(Renderer, HostTextIsSentAsItsOwnUtf8AndWhatFollowsItIsPlacedAbsolutely) {
+  for (bool doubleByte : {false, true}) {
+    std::string out = renderFrame(nullptr, hostFrame("Дом😀", doubleByte), kControls);
+    EXPECT_EQ(out, std::string(kFullStart) + kPen07 + "[Дом😀\x1b[7G]" + "     \x1b[?25l") << doubleByte;
+  }
+}
+
+TEST(Renderer, HostTextRedrawsWhenItChangesAndOnlyThen) {
+  Frame a = hostFrame("Дом");
+  Frame b = hostFrame("Дым");
+  EXPECT_EQ(renderFrame(&a, a, kControls), "");
+  std::string out = renderFrame(&a, b, kControls);
+  EXPECT_NE(out.find("ы"), std::string::npos);
+  EXPECT_EQ(out.find("Д"), std::string::npos);  // the unchanged character is not sent
+  // The same cells without their host text are another picture.
+  Frame plain = a;
+  plain.hostRuns.clear();
+  EXPECT_NE(renderFrame(&a, plain, kControls), "");
+}
+
+TEST(Renderer, HostileHostTextReachesTheTerminalAsEscapes) {
+  std::string out = renderFrame(nullptr, hostFrame("\x1b]0;pwn\x07\xc2\x9b\xff"), kControls);
+  expectNoRawControls(out);
+  EXPECT_NE(out.find("\\x1b]0;p"), std::string::npos);
+}
+
+TEST(Renderer, EveryRowOfHostTextFillsTheTerminalsWidthExactly) {
+  for (std::string_view host : {"日本語テキスト", "a😀b😀c", "x\xffy", "Ёлка"}) {
+    Frame f = hostFrame(host, true);
+    int cells = 0;
+    for (const Glyph& g : rowGlyphs(f, 0)) cells += g.cells;
+    EXPECT_EQ(cells, f.columns) << host;
+  }
+}
+
 }  // namespace
 }  // namespace kd
