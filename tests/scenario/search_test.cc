@@ -70,7 +70,7 @@ class DoubleByteSearch : public Scenario {};
 TEST_F(DoubleByteSearch, TypedKanjiKeepTheirSecondBytes) {
   options.codePage = 932;
   makeFile("c/D/\u30BD\u30D5\u30C8.txt");  // SO FU TO
-  makeFile("c/D/\u30BD\u30B5.txt");          // SO SA: FU with its 74h upper-cased
+  makeFile("c/D/\u30BD\u30B5.txt");        // SO SA: FU with its 74h upper-cased
   startIn("c/D");
   writeKdDef(std::string(kBasicKdDef) + "032 I\r\n");
   type(letter('i'));
