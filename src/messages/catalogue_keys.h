@@ -48,6 +48,7 @@ inline constexpr std::string_view kTranslated[] = {
     "Only %1 of %2 entries are listed: a mask narrows the window (P).",
     " is a new drive for a directory outside the mapped drives.",
     "The terminal or the companion r is gone.",
+    "KD.DEF was read as UTF-8: a character shown as ? in that line has no place in the code page.",
     " 1 .. Click ",
     " 2 .. Sort directory ",
     " 3 .. Cursor type ",
