@@ -15,7 +15,9 @@ namespace kd::dos_detail {
 
 namespace {
 
-constexpr std::size_t kCachedDirectories = 48;
+// Room for the directories of a walk down a tree a hundred levels deep on
+// both sides of a copy: a walk that passed them reads them again.
+constexpr std::size_t kCachedDirectories = 256;
 // A directory changed within this time of being read may change again
 // without its time stamp moving (coarse file system clocks): read it again.
 constexpr std::int64_t kRacyNanos = 1'000'000'000;

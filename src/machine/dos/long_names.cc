@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/path.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
 
@@ -59,10 +60,11 @@ DosError Dos::longPathForm(std::string_view path, DosText& out) {
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   Location loc = leaf.dir;
   if (const NameSlot* s = leaf.slot()) loc.add(leaf.host(), s->shortName.str(), leaf.longName(d.cp));
-  out = std::string(1, char('A' + loc.drive)) + ":\\";
+  out = IsDeepForm(path) ? std::string(kDeepPathPrefix) : std::string();
+  out += std::string(1, char('A' + loc.drive)) + ":\\";
   out += loc.joined(true);
   if (d.parse(path).trailingSeparator && !loc.host.empty()) out += '\\';
-  if (out.size() >= kLongPathLimit) return DosError::PathTooLong;
+  if (!IsDeepForm(path) && out.size() >= kLongPathLimit) return DosError::PathTooLong;
   return DosError::Ok;
 }
 
@@ -133,11 +135,11 @@ DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host
   if (DosError e = d.resolveDir(toDir, t.dir, &seen, &t.listing); !ok(e)) return e;
   if (!t.listing) t.listing = d.listingOf(t.dir, seen);
   if (!t.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  // The entry of exactly that host name: another that differs in case
+  // alone is another file on this host (case twins each arrive under
+  // their own name); a file system that folds case refuses the new one.
+  (void)longName;
   t.index = t.listing->findHost(t.host);
-  // Otherwise the entry DOS takes for the same name (another case of it):
-  // that one is used or replaced, and keeps its own host name.
-  if (t.index < 0) t.index = t.listing->find(longName, d.cp);
-  if (t.index >= 0) t.host.assign(t.listing->host(std::size_t(t.index)));
   return DosError::Ok;
 }
 
