@@ -86,11 +86,9 @@ void ReadTmp(Filer& f) {
   if (!tmp.empty() && !EndsInBackslash(tmp.view(), f.doubleByte())) tmp.push_back('\\');
 }
 
-void RemoveStaleBatch(Filer& f) {
-  std::string batch = BatchFilePath(f);
-  std::uint8_t attrs = 0;
-  if (ok(f.machine.dos.getAttributes(batch, attrs))) f.machine.dos.remove(batch);
-}
+// Only a batch file of the user's own goes: another user's in a shared TMP
+// is not touched.
+void RemoveStaleBatch(Filer& f) { f.machine.dos.removeOwnFile(BatchFilePath(f)); }
 
 void InitialiseFreshBlock(Filer& f) {
   StateBlock& s = f.state();
