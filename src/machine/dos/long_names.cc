@@ -1,5 +1,6 @@
 // The long-file-name functions: true version 7, volume information, the
 // long path form, and making and renaming entries under real host names.
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -124,10 +125,18 @@ namespace kd {
 
 namespace {
 
+// Whether the entry of host name `host` in host directory dir has a case
+// twin beside it.
+bool hasTwinAt(Dos::Impl& d, const std::string& dir, std::string_view host) {
+  auto l = d.listings.get(dir);
+  long i = l ? l->findHost(host) : -1;
+  return i >= 0 && l->hasCaseTwin(std::size_t(i), d.cp);
+}
+
 // The entry of toDir for a new one with host name `host` and DOS long
-// name `longName`.
+// name `longName`, made after an entry of host directory sourceDir.
 DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host, std::string_view longName,
-                     NamedTarget& t) {
+                     const std::string& sourceDir, NamedTarget& t) {
   t.host.assign(host);
   t.index = -1;
   std::optional<DirStamp> seen;
@@ -135,11 +144,16 @@ DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host
   if (DosError e = d.resolveDir(toDir, t.dir, &seen, &t.listing); !ok(e)) return e;
   if (!t.listing) t.listing = d.listingOf(t.dir, seen);
   if (!t.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
-  // The entry of exactly that host name: another that differs in case
-  // alone is another file on this host (case twins each arrive under
-  // their own name); a file system that folds case refuses the new one.
-  (void)longName;
   t.index = t.listing->findHost(t.host);
+  // Otherwise the entry DOS takes for the same name (another case of it):
+  // that one is used or replaced, and keeps its own host name. Not for
+  // case twins of the source: each is a file of its own and arrives under
+  // its own name (a file system that folds case refuses the second).
+  if (t.index < 0) {
+    long folded = t.listing->find(longName, d.cp);
+    if (folded >= 0 && !hasTwinAt(d, sourceDir, t.host)) t.index = folded;
+  }
+  if (t.index >= 0) t.host.assign(t.listing->host(std::size_t(t.index)));
   return DosError::Ok;
 }
 
@@ -147,7 +161,7 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
   Leaf model;
   if (DosError e = d.resolveExisting(like, model); !ok(e)) return e;
   if (model.isDirRef) return DosError::AccessDenied;
-  return targetNamed(d, toDir, model.host(), model.longName(d.cp), t);
+  return targetNamed(d, toDir, model.host(), model.longName(d.cp), d.hostPath(model.dir), t);
 }
 
 constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
@@ -228,7 +242,8 @@ DosError Dos::createNamed(std::string_view toDir, std::uint16_t likeHandle, std:
   if (!like || like->longName.empty()) return DosError::InvalidHandle;
   std::string_view host = std::string_view(like->hostPath).substr(like->hostPath.rfind('/') + 1);
   NamedTarget& t = d.newPlace;
-  DosError e = targetNamed(d, toDir, host, like->longName, t);
+  DosError e = targetNamed(d, toDir, host, like->longName,
+                           like->hostPath.substr(0, std::max<std::size_t>(like->hostPath.rfind('/'), 1)), t);
   if (ok(e)) e = createTarget(d, t, handle, made);
   t.listing.reset();
   return e;
