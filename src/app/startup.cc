@@ -135,13 +135,17 @@ void ApplyArguments(Filer& f) {
 }
 
 // The pause a command asked for. Its output is on the DOS screen, which is
-// the terminal's normal screen, so the prompt goes through standard output.
+// the terminal's normal screen, so the prompt goes through standard output,
+// and that screen stays in view until the key: the user reads the output
+// and sees that a key is awaited.
 void HonourWaitKey(Filer& f) {
   StateBlock& s = f.state();
   if (!s.waitKeyFlag) return;
+  KeepDosScreenInView(f, true);
   f.machine.dos.writeStdout(tr("Hit anykey to continue...."));
   ReadKeyRaw(f);
   f.machine.dos.writeStdout("\r" + std::string(26, ' ') + "\r");
+  KeepDosScreenInView(f, false);
   s.waitKeyFlag = 0;
 }
 
