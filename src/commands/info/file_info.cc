@@ -1,5 +1,6 @@
 #include "commands/info/file_info.h"
 
+#include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "commands/info/info_formats.h"
 #include "commands/marking.h"
@@ -35,12 +36,13 @@ void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
   std::int64_t entries = 0;
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(dir + "\\*.*", kAnyEntry, search, r); ok(e);
+  std::string at = DeepForm(dir + "\\");  // below the DOS limit, its deep form
+  for (DosError e = f.machine.dos.findFirst(at + "*.*", kAnyEntry, search, r); ok(e);
        e = f.machine.dos.findNext(search, r)) {
     ++entries;
     if (r.name == "." || r.name == "..") continue;
     if ((r.attr & attr::Directory) && !r.link) {
-      AddDirectory(f, dir + "\\" + r.name.str(), t);
+      AddDirectory(f, at + r.name.str(), t);
     } else {
       ++t.files;
       t.bytes += Rounded(f, r.link ? 0 : r.size);
@@ -75,10 +77,10 @@ std::string PathText(Filer& f) {
                          : DisplayForm(f, path);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  // On 80 columns: 71 characters, else the first two, "~" and the last 69.
-  std::size_t room = std::size_t(std::max(f.console.window.width() - 7, 10));
-  if (text.size() > room) text = text.substr(0, 2) + "~" + text.substr(text.size() - (room - 2));
-  return text;
+  // On 80 columns: 71 characters, else the first two, "~" and the last 69,
+  // cut between two characters as the window's path line is.
+  int room = std::max(f.console.window.width() - 7, 10);
+  return ShortenedPath(text, room + 4, f.doubleByte());
 }
 
 void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t used, bool walk) {

@@ -1,0 +1,37 @@
+#include "r/companion.h"
+
+#include <unistd.h>
+
+#include "r/cd_file.h"
+#include "r/filer_process.h"
+#include "r/host_paths.h"
+#include "r/shell_command.h"
+#include "r/signals.h"
+#include "r/terminal_guard.h"
+
+namespace kd {
+
+// The filer hands over (exit 0 with RunFlag 1), r runs the line and starts
+// the filer again without arguments; anything else ends r with the filer's
+// code.
+int companion(const Options& options, const Workspace& ws, const StateHandle& state, Resident& resident) {
+  std::vector<std::string> program = options.program;
+  if (program.empty()) program.push_back(besideMe("kd"));
+  TerminalGuard terminal;
+  for (;;) {
+    int code = runFiler(state, program, terminal);
+    bool handOver = code == 0 && resident.handOver().runFlag == 1 && !gTerminated;
+    if (!handOver) {
+      writeCdFile(options.cdFile, resident.exitDirectory());
+      return code;
+    }
+    // The line runs where the filer stood when it handed it over.
+    std::string here = resident.exitDirectory();
+    if (!here.empty() && isDirectory(here)) (void)!chdir(here.c_str());
+    runPendingCommand(ws, resident.handOver().pendingCommand.str(), terminal);
+    if (gTerminated) return 128 + gTerminated;  // hung up while the command ran
+    program.resize(1);
+  }
+}
+
+}  // namespace kd
