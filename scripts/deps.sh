@@ -4,7 +4,7 @@
 set -euo pipefail
 need=(cmake g++ make pkg-config libncurses-dev)
 if [[ "${1:-}" == test ]]; then
-  need+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format trash-cli)
+  need+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format trash-cli unzip)
 else
   need+=(libgtest-dev libvterm-dev)
 fi
