@@ -270,6 +270,11 @@ class Dos {
   bool isHostText(std::string_view bytes, bool whole) const;
   bool hostCharacter(std::string_view sequence, DosText& out) const;
   DosText replacementCharacter() const;
+  // A whole host text (UTF-8) in the code page, character by character: a
+  // character the code page lacks, or holds only as a control code, and a
+  // byte that starts no character become "?", and firstLost (when given)
+  // gets the offset of the first of them (npos when there is none).
+  DosText hostTextAsDos(std::string_view host, std::size_t* firstLost = nullptr) const;
 
   // Standard output of the program (the DOS screen), code-page text.
   void writeStdout(std::string_view text);
