@@ -120,6 +120,15 @@ class Dos {
   DosError currentDirectory(std::uint8_t drive, DosText& out) const;
   DosError changeDir(std::string_view path);
 
+  // A number that changes whenever the directory does: a name added,
+  // taken or renamed, an entry written or given other attributes or
+  // times, the directory itself moved or removed. The kernel tells of
+  // these as they happen, so asking costs no look at the disk; where it
+  // cannot (another machine's file system, no watches left) the
+  // directory's own times stand in, which see names only. The last few
+  // directories asked about are followed.
+  DosError changeStamp(std::string_view dosDir, std::uint64_t& stamp);
+
   // Directory search (4Eh / 4Fh).
   DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
   DosError findNext(FindState& state, FindRecord& out);
@@ -158,6 +167,10 @@ class Dos {
 
   // Names (39h to 43h, 56h, 17h).
   DosError remove(std::string_view path);
+  // As remove, for the entry a search has just given: a plain file by its
+  // record (neither read-only, a directory nor a link) is removed with no
+  // further look at it; any other is looked at as remove does.
+  DosError removeFound(std::string_view path, const FindRecord& found);
   DosError makeDir(std::string_view path);
   DosError removeDir(std::string_view path);
   DosError rename(std::string_view from, std::string_view to);
@@ -309,6 +322,7 @@ class Dos {
   struct Impl;  // public so the files of this folder can share helpers
 
  private:
+  DosError removeFile(std::string_view path, const FindRecord* plain);
   std::unique_ptr<Impl> impl_;
 };
 

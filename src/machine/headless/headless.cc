@@ -19,6 +19,7 @@ DosOptions dosOptions(const HeadlessOptions& o) {
   d.memoryKiB = o.memoryKiB;
   d.hostCwd = o.hostCwd;
   d.environment = o.environment;
+  d.extendedAttributes = o.extendedAttributes;
   return d;
 }
 

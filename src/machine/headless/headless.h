@@ -27,6 +27,8 @@ struct HeadlessOptions {
   unsigned memoryKiB = 0;                                        // 0: default arena
   std::vector<std::pair<std::string, std::string>> environment;  // the DOS environment
   std::string stateFile;  // empty: a fresh state file in a private temp dir
+  // False: the drives act as a file system without extended attributes.
+  bool extendedAttributes = true;
 };
 
 // Builds Memory, Dos, Video (no Display), Ems, a ScriptedKeyboard, and
