@@ -234,6 +234,14 @@ class Dos {
   DosError hostToDos(std::string_view hostPath, DosText& dosPath);
   DosError dosToHost(std::string_view dosPath, std::string& hostPath) const;
   DosText programDirectory();  // DOS path of the executable's folder, with backslash
+  // The few host places the filer's own files are looked for in before
+  // they get DOS paths (its configuration): the executable's folder, a
+  // variable's host bytes, whether a regular file is there, and host text
+  // as the code page shows it (for a message naming such a place).
+  std::string programHostDirectory() const;
+  std::string hostEnv(std::string_view name) const;  // empty when unset
+  bool hostFileExists(std::string_view hostPath) const;
+  DosText hostTextAsDos(std::string_view host) const;
   // Drive letters assigned since the last call (for the message line).
   std::vector<char> takeNewDrives();
   // The drive was given to a directory below none of the mapped drives

@@ -25,6 +25,13 @@ DosText Dos::getEnv(std::string_view name) const {
   return v ? impl_->cp.fromHostLossy(*v) : DosText();
 }
 
+std::string Dos::hostEnv(std::string_view name) const {
+  const std::string* v = findVariable(impl_->options.environment, name, impl_->cp);
+  return v ? *v : std::string();
+}
+
+DosText Dos::hostTextAsDos(std::string_view host) const { return impl_->cp.fromHostLossy(host); }
+
 DosError Dos::envAsDosPath(std::string_view name, DosText& out) {
   const std::string* v = findVariable(impl_->options.environment, name, impl_->cp);
   if (!v || v->empty()) return DosError::FileNotFound;

@@ -27,6 +27,7 @@ struct HeadlessOptions {
   unsigned memoryKiB = 0;                                        // 0: default arena
   std::vector<std::pair<std::string, std::string>> environment;  // the DOS environment
   std::string stateFile;  // empty: a fresh state file in a private temp dir
+  std::string programHostPath;  // the executable the filer runs as; empty: the test binary
 };
 
 // Builds Memory, Dos, Video (no Display), Ems, a ScriptedKeyboard, and
