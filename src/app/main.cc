@@ -61,9 +61,8 @@ void PrintVersion() {
 // --version (code 0) or on an option it does not know (code 2, said in
 // one line with the usage).
 std::optional<std::vector<std::string>> ParseArguments(int argc, char** argv, int& code) {
-  static const option kLong[] = {{"help", no_argument, nullptr, 'h'},
-                                 {"version", no_argument, nullptr, 'V'},
-                                 {nullptr, 0, nullptr, 0}};
+  static const option kLong[] = {
+      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
   opterr = 0;  // the message is this program's own
   for (int c; (c = getopt_long(argc, argv, "hV", kLong, nullptr)) != -1;) {
     code = 0;
@@ -73,7 +72,8 @@ std::optional<std::vector<std::string>> ParseArguments(int argc, char** argv, in
       PrintVersion();
     } else {
       std::string bad = optopt ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
-      std::fprintf(stderr, "%s: option '%s' is not known (usage: %s %s)\n", kName, bad.c_str(), kName, kUsage);
+      std::fprintf(stderr, "%s: option '%s' is not known (usage: %s %s)\n", kName, bad.c_str(), kName,
+                   kUsage);
       code = 2;
     }
     return std::nullopt;

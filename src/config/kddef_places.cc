@@ -34,8 +34,8 @@ KdDefPlaces KdDefPlacesFor(std::string_view xdgConfigHome, std::string_view home
 std::string ShellWord(std::string_view text) {
   bool plain = !text.empty();
   for (char c : text) {
-    bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == ',' || c == ':';
+    bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                c == '.' || c == '_' || c == '-' || c == '+' || c == ',' || c == ':';
     if (!safe) plain = false;
   }
   if (plain) return std::string(text);
@@ -50,7 +50,8 @@ std::string KdDefNotFoundHint(const KdDefPlaces& places, std::string_view looked
   for (std::size_t i = 0; i < places.files.size(); ++i) line += (i ? ", " : "") + places.files[i];
   if (places.userDirectory.empty()) return line;
   std::string dir = ShellWord(places.userDirectory);
-  line += std::string(startWith) + "mkdir -p " + dir + " && cp " + ShellWord(places.shipped) + " " + dir + "/";
+  line +=
+      std::string(startWith) + "mkdir -p " + dir + " && cp " + ShellWord(places.shipped) + " " + dir + "/";
   return line;
 }
 

@@ -12,9 +12,9 @@
 namespace kd {
 
 struct KdDefPlaces {
-  std::string userDirectory;          // empty when neither variable gives one
-  std::vector<std::string> files;     // in the order they are tried
-  std::string shipped;                // the installation's copy
+  std::string userDirectory;       // empty when neither variable gives one
+  std::vector<std::string> files;  // in the order they are tried
+  std::string shipped;             // the installation's copy
 };
 
 // xdgConfigHome and home as the environment has them (empty: unset); a

@@ -147,7 +147,8 @@ std::string NotFoundHint(Filer& f) {
 
 void LoadConfiguration(Filer& f) {
   DosText path = ConfigurationPath(f);
-  if (path.empty() || !FileExists(f.machine.dos, path)) throw FilerExit{exit_code::ConfigMissing, NotFoundHint(f)};
+  if (path.empty() || !FileExists(f.machine.dos, path))
+    throw FilerExit{exit_code::ConfigMissing, NotFoundHint(f)};
   std::string data = ReadConfigurationFile(f, path);
   ParseResult result = ParseConfiguration(data, f.settings, f.tables, HooksOf(f));
   if (!result.ok) throw FilerExit{exit_code::ConfigWrong, WrongLineReport(f, result)};

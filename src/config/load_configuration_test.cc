@@ -145,18 +145,28 @@ TEST(KdDefPlaces, OrderOfTheSearch) {
     std::vector<std::string> files;
   };
   const Case cases[] = {
-      {"", "/home/ann", "/usr/bin",
+      {"",
+       "/home/ann",
+       "/usr/bin",
        {"/home/ann/.config/kd/KD.DEF", "/usr/bin/KD.DEF", "/usr/share/kd/KD.DEF"}},
-      {"/etc/xdg-ann", "/home/ann", "/opt/kd/bin",
+      {"/etc/xdg-ann",
+       "/home/ann",
+       "/opt/kd/bin",
        {"/etc/xdg-ann/kd/KD.DEF", "/opt/kd/bin/KD.DEF", "/opt/kd/share/kd/KD.DEF"}},
-      {"/cfg/", "", "/usr/local/bin", {"/cfg/kd/KD.DEF", "/usr/local/bin/KD.DEF", "/usr/local/share/kd/KD.DEF"}},
+      {"/cfg/",
+       "",
+       "/usr/local/bin",
+       {"/cfg/kd/KD.DEF", "/usr/local/bin/KD.DEF", "/usr/local/share/kd/KD.DEF"}},
       // A relative XDG_CONFIG_HOME is not used; without HOME there is no
       // place of the user's.
-      {"relative", "/root", "/src/kd/build-run",
+      {"relative",
+       "/root",
+       "/src/kd/build-run",
        {"/root/.config/kd/KD.DEF", "/src/kd/build-run/KD.DEF", "/src/kd/share/kd/KD.DEF"}},
       {"", "", "/bin", {"/bin/KD.DEF", "/share/kd/KD.DEF"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(KdDefPlacesFor(c.xdg, c.home, c.program).files, c.files) << c.xdg << c.home;
+  for (const Case& c : cases)
+    EXPECT_EQ(KdDefPlacesFor(c.xdg, c.home, c.program).files, c.files) << c.xdg << c.home;
 }
 
 TEST(KdDefPlaces, HintNamesThePlacesAndTheCopyToStartFrom) {
@@ -207,8 +217,8 @@ TEST_F(LoadConfigurationTest, NotFoundSaysWhereItLookedAndHowToStart) {
   ASSERT_EQ(load(), 3);
   EXPECT_EQ(detail(), "KD.DEF was looked for in " + host("c/home/.config/kd/KD.DEF") + ", " +
                           host("c/p/bin/KD.DEF") + ", " + host("c/p/share/kd/KD.DEF") +
-                          "; to start from the shipped one: mkdir -p " + host("c/home/.config/kd") + " && cp " +
-                          host("c/p/share/kd/KD.DEF") + " " + host("c/home/.config/kd") + "/");
+                          "; to start from the shipped one: mkdir -p " + host("c/home/.config/kd") +
+                          " && cp " + host("c/p/share/kd/KD.DEF") + " " + host("c/home/.config/kd") + "/");
   setKdDef(host("c/conf"));
   ASSERT_EQ(load(), 3);
   EXPECT_EQ(detail(), "KD.DEF was looked for in KDDEF=" + host("c/conf"));

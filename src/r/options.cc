@@ -25,7 +25,9 @@ void help() {
              stdout);
 }
 
-void version() { std::printf("r %s\nthe companion of kd and kdj, the Zorva's Filer for POSIX terminals\n", KD_VERSION); }
+void version() {
+  std::printf("r %s\nthe companion of kd and kdj, the Zorva's Filer for POSIX terminals\n", KD_VERSION);
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ std::optional<Options> parseArguments(int argc, char** argv, int& code) {
     } else if (c == 'V') {
       version();
     } else {
-      std::string bad = optopt && optopt != 'c' ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
+      std::string bad =
+          optopt && optopt != 'c' ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
       const char* what = optopt == 'c' ? "needs a FILE" : "is not known";
       std::fprintf(stderr, "r: option '%s' %s (usage: %s)\n", bad.c_str(), what, kUsage);
       code = 2;

@@ -26,7 +26,7 @@ struct HeadlessOptions {
   unsigned emsPages = 0;                                         // 0: no EMS
   unsigned memoryKiB = 0;                                        // 0: default arena
   std::vector<std::pair<std::string, std::string>> environment;  // the DOS environment
-  std::string stateFile;  // empty: a fresh state file in a private temp dir
+  std::string stateFile;        // empty: a fresh state file in a private temp dir
   std::string programHostPath;  // the executable the filer runs as; empty: the test binary
 };
 
