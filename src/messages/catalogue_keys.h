@@ -71,6 +71,10 @@ inline constexpr std::string_view kTranslated[] = {
     " 2 .. inquire ",
     " 3 .. don't copy",
     " 4 .. rename source file & copy",
+    "All files will be moved to the trash. OK([y]/n)?",
+    " is readonly file. Move it to the trash ([y]/n)? ",
+    " L .. Live view ",
+    "  T .. Trash ",
 };
 
 // Texts both builds show alike: headings, prompts, the title line, the
@@ -134,6 +138,8 @@ inline constexpr std::string_view kShared[] = {
     "move ",
     "deleted ",
     "can't delete ",
+    "to the trash ",
+    "can't move to the trash ",
     "New name : ",
     "Make Directory ---",
     "Directory name : ",

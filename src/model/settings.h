@@ -27,7 +27,12 @@ enum : int {
   ShowMacroExpansion, EchoCommands, WriteMarkFile, RewriteResetsOtherMask,
   WindowFrames, Clock, SlashSeparators, LowerCaseNames, MarkDirectories,
   AutoFileInfo, MarkByColour, BackgroundColour, ViewerPassesKeys, ShowOwnEntry,
-  RollingPageKeys, Count = 32
+  RollingPageKeys, Unused29,
+  // The windows re-read a directory another program changed while the
+  // filer waits for a key.
+  FollowDisk,
+  // REMOVE FILES moves the entries to the trash instead of deleting them.
+  RemoveToTrash, Count = 32
 };
 }
 

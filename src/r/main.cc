@@ -35,6 +35,7 @@ int run(int argc, char** argv) {
     code = companion(*options, *ws, *state, resident);
   }
   resident.detach();
+  if (!ws->sharedTmpDir.empty()) removeTree(ws->sharedTmpDir);
   removeTree(ws->dir);
   return code;
 }

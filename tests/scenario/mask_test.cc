@@ -87,6 +87,42 @@ TEST_F(Masks, ADoubleByteNameIsCutBetweenCharacters) {
   EXPECT_EQ(mask(kWindow1), "a\x88\x9F\x88\x9F\x88\x9F.TXT");
 }
 
+// C:\DEEP\AAAAAAAA\...\HHHHHHHH\: 80 characters, more than a window path
+// holds.
+std::string DeepFolder() {
+  std::string rel = "c/DEEP";
+  for (char c = 'A'; c <= 'H'; ++c) rel += "/" + std::string(8, c);
+  return rel;
+}
+std::string DeepFolderTyped() {
+  std::string typed = "C:\\DEEP\\";
+  for (char c = 'A'; c <= 'H'; ++c) typed += std::string(8, c) + "\\";
+  return typed;
+}
+
+TEST_F(Masks, ADeepFolderGetsADriveOfItsOwnAndTheMaskAfterTheLastBackslash) {
+  makeFile(DeepFolder() + "/X.TXT");
+  makeFile(DeepFolder() + "/Y.C");
+  typeMask(DeepFolderTyped() + "*.TXT");
+  run();
+  ASSERT_EQ(path(kWindow1).size(), 3u) << path(kWindow1);
+  EXPECT_NE(path(kWindow1)[0], 'C');
+  EXPECT_EQ(mask(kWindow1), "*.TXT");
+  EXPECT_EQ(names(kWindow1), (std::vector<std::string>{"X.TXT"}));
+  EXPECT_TRUE(screenHas(path(kWindow1).substr(0, 2) + " is a new drive for a directory too deep for DOS."));
+  EXPECT_FALSE(screenHas("The directory is gone"));
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(Masks, ADeepFolderThatDoesNotExistChangesNothing) {
+  typeMask(DeepFolderTyped() + "*.TXT");
+  run();
+  EXPECT_EQ(path(kWindow1), "C:\\A\\");
+  EXPECT_EQ(mask(kWindow1), "*.*");
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_TRUE(screenHas("Can not enter the directory."));
+}
+
 TEST_F(Masks, AppendedMaskListsOnlyThoseFiles) {
   typeMask("*.TXT", false);
   run();

@@ -11,7 +11,7 @@ class ResizeScreens : public Scenario {
   ResizeScreens() {
     makeFile("c/D/A.TXT", "first line\n");
     startIn("c/D");
-    writeKdDef(std::string(kBasicKdDef) + "005 [HELP]\r\n029 V\r\n035 K\r\n024 M\r\n");
+    writeKdDef(std::string(kBasicKdDef) + "005 [HELP]\r\n029 V\r\n035 K\r\n024 M\r\n032 I\r\n033 S\r\n");
   }
   static Keystroke esc() { return key(scan::Esc, 0x1B); }
   // The filer's own screen at 100 columns: window 2's frame from column 51.
@@ -89,6 +89,35 @@ TEST_F(ResizeScreens, APromptKeepsItsTextAndGoesOn) {
   run();
   EXPECT_EQ(state().win(kWindow1).mask.str(), "*.TXT");
   expectFilerAt100Columns();
+}
+
+// Both searches: the heading and the input line come back, and the search
+// goes on where it was.
+TEST_F(ResizeScreens, TheIncrementalSearchKeepsItsPrompt) {
+  type({letter('i'), letter('a')});
+  resizeTo(25, 100);
+  run();
+  EXPECT_EQ(rowText(2).substr(1, 23), "Incremental search ----");
+  EXPECT_EQ(rowText(3).substr(1, 29), "Enter Filename : A???????.???");
+  EXPECT_EQ(cell(6, 51).ch, 0xC9);
+  type({letter('i'), letter('a')});
+  resizeTo(25, 100);
+  typeText(".T");
+  type(key(scan::Enter, '\r'));
+  run();
+  EXPECT_EQ(state().win(kWindow1).mask.str(), "A*.T??");
+  expectFilerAt100Columns();
+}
+
+TEST_F(ResizeScreens, TheSkipSearchKeepsItsPrompt) {
+  makeFile("c/D/AB.TXT");
+  makeFile("c/D/AC.TXT");
+  type({letter('s'), letter('a')});
+  resizeTo(25, 100);
+  run();
+  EXPECT_EQ(rowText(2).substr(1, 20), "Skipping search ----");
+  EXPECT_EQ(rowText(3).substr(1, 29), "Enter Capital of Filename : A");
+  EXPECT_EQ(cell(6, 51).ch, 0xC9);
 }
 
 }  // namespace

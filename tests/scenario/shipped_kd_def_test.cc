@@ -74,6 +74,14 @@ TEST(ShippedKdDefTest, AsksBeforeDestroyingAndSuitsATerminal) {
   EXPECT_FALSE(p.tables.externalCommand(1).command.empty());
   EXPECT_EQ(p.tables.externalCommand(2).command, p.tables.externalCommand(1).command);
   EXPECT_EQ(p.tables.directoryShortcut(1).path.view(), "H:\\");
+  // The windows follow the disk, REMOVE FILES goes to the trash, and a
+  // command lists the trash.
+  EXPECT_TRUE(p.settings.on(sw::FollowDisk));
+  EXPECT_TRUE(p.settings.on(sw::RemoveToTrash));
+  bool listsTrash = false;
+  for (int row = 1; row <= 99; ++row)
+    listsTrash |= p.tables.externalCommand(row).command.str().find("trash-list") != std::string::npos;
+  EXPECT_TRUE(listsTrash);
 }
 
 TEST(ShippedKdDefTest, CrLfFormGivesTheSameTables) {
@@ -171,6 +179,63 @@ TEST_F(ShippedKdDefScenario, ExternalCommandsAndAssociations) {
     EXPECT_EQ(state().runFlag, 1) << c.line;
     EXPECT_EQ(state().pendingCommand.str(), c.line);
   }
+}
+
+// The keys of "*" and "=" on each layout: the US keyboard has "*" on Shift+8
+// and "=" on its own key (code "^"); the Japanese one "*" on Shift+":" and
+// "=" on Shift+"-".
+struct Layout {
+  const char* name;
+  Keystroke star, equals;
+};
+
+class ShippedKdDefLayouts : public ShippedKdDefScenario, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(ShippedKdDefLayouts, StarReversesMarksAndEqualsCompares) {
+  makeFile("c/w/a.txt");
+  makeFile("c/w/b.txt");
+  startIn("c/w");
+  type(GetParam().star);
+  run();
+  EXPECT_EQ(markedInListing(kWindow1).size(), 2u);
+  type(GetParam().equals);  // the other window shows the same files: nothing newer
+  run();
+  EXPECT_TRUE(markedInListing(kWindow1).empty());
+  EXPECT_EQ(beeps(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, ShippedKdDefLayouts,
+                         ::testing::Values(Layout{"Us", key(0x09, '*', shift::LeftShift), letter('=')},
+                                           Layout{"Jp", key(0x28, '*', shift::LeftShift),
+                                                  key(0x0C, '=', shift::LeftShift)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A row of the mask list is chosen by the key it shows; a letter or a
+// digit is typed alike on both keyboards, with no Shift (which the list's
+// keys cannot hold).
+TEST(ShippedKdDefTest, EveryMaskRowShowsAKeyTypedAlikeOnBothKeyboards) {
+  Parsed p = Parse(ShippedKdDef(), TestHooks({{"HOME", "/home/ann"}}));
+  for (int r = 1; r <= 15; ++r) {
+    std::uint8_t k = p.tables.maskShortcut(r).key;
+    if (k == kUnboundKey) continue;
+    EXPECT_TRUE((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9')) << "row " << r << ": " << Hex(k);
+  }
+}
+
+TEST_F(ShippedKdDefScenario, TheMaskListTakesEveryFileBackByItsShownKey) {
+  makeFile("c/w/a.txt");
+  makeFile("c/w/m.c");
+  startIn("c/w");
+  type({letter('p', shift::LeftShift), letter('c')});
+  run();
+  EXPECT_EQ(state().win(kWindow1).mask.str(), "*.C");
+  type(letter('p', shift::LeftShift));
+  run();  // the script ends while the list waits
+  EXPECT_TRUE(screenHas("A: *.*"));
+  type({letter('p', shift::LeftShift), letter('a')});
+  run();
+  EXPECT_EQ(state().win(kWindow1).mask.str(), "*.*");
+  EXPECT_EQ(beeps(), 0);
 }
 
 }  // namespace

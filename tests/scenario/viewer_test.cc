@@ -157,6 +157,23 @@ TEST_F(Viewer, AFileOfExactlyOneBlockShowsItsLastCharacterOnce) {
   EXPECT_EQ(row(23), std::string(63, 'x'));
 }
 
+// A line that takes many blocks of bytes to end (carriage returns make no
+// columns) is drawn on the visible page once it ends, as are the lines
+// after it, whenever the first screen came.
+TEST_F(Viewer, LinesCompletedLaterOnThePageAreDrawn) {
+  view("first line\n" + std::string(70000, '\r') + "second line\nthird line\n");
+  EXPECT_EQ(row(3), "first line");
+  EXPECT_EQ(row(4), "second line");
+  EXPECT_EQ(row(5), "third line");
+}
+
+TEST_F(Viewer, ALineCompletedLaterBelowThePageWaitsForAScroll) {
+  view(lines(1, 30) + std::string(70000, '\r') + "late\n", {down()});
+  EXPECT_EQ(row(3), "Line 2");
+  EXPECT_EQ(row(24), "Line 23");
+  EXPECT_FALSE(screenHas("late"));
+}
+
 TEST_F(Viewer, TheEndKeysBringTheFilerBack) {
   for (Keystroke end : {key(scan::Esc, 0x1B), key(scan::Enter, '\r'), letter('q'), letter('v')}) {
     view("text\n", {end});

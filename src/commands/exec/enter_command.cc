@@ -21,23 +21,6 @@ namespace {
 
 constexpr std::string_view kOwnEntry = "*.*";
 
-// A directory whose full path would not fit a window path: DOS enters it,
-// and the machine gives it a drive letter of its own; the window then
-// shows it on that drive. Nothing changes when that is refused.
-bool EnterDeepDirectory(Filer& f, std::string_view full) {
-  DosError e = ChangeDosDirectory(f, full);
-  if (!ok(e)) {
-    ClearMessageArea(f);
-    Beep(f);
-    WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
-                                                   : tr("Can not enter the directory."));
-    return false;
-  }
-  f.state().win(CurrentWindow(f)).path = ExpandPath(f, ".\\");
-  ReportNewDrive(f);
-  return true;
-}
-
 // The first association whose extension is the file's, or ".*"; none: 0.
 int AssociationFor(Filer& f, std::string_view name) {
   std::string ext = SplitName(name).extension;

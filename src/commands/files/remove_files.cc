@@ -64,6 +64,43 @@ void DeletePath(Filer& f, std::string_view path) {
 
 namespace {
 
+bool AgreesToTrashReadOnly(Filer& f, const std::string& path) {
+  WriteText(f.screen, Shown(f, path) + Msg(" is readonly file. Move it to the trash ([y]/n)? "));
+  return AskYesNo(f);
+}
+
+// What path names (an entry, or every entry of a directory + "\*.*")
+// moved to the trash whole, one line each. Where no trash can be made the
+// entry stays, with a line that names it: it is never deleted instead.
+void TrashPath(Filer& f, std::string_view path) {
+  std::string dir(DirectoryPart(f, path));
+  FindState search;
+  FindRecord r;
+  for (DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r); ok(e);
+       e = f.machine.dos.findNext(search, r)) {
+    if (Interrupted(f)) return;
+    if (r.name == "." || r.name == "..") continue;
+    std::string entry = dir + r.name.str();
+    if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToTrashReadOnly(f, entry)) {
+      if (f.abortFlag) return;
+      continue;
+    }
+    if (ok(f.machine.dos.moveToTrash(entry))) {
+      Report(f, Msg("to the trash ") + Shown(f, entry) + " ....");
+    } else {
+      Report(f, Msg("can't move to the trash ") + Shown(f, entry));
+      f.operationFailed = true;
+    }
+  }
+}
+
+bool AllFilesGo(Filer& f) {
+  bool trash = f.settings.on(sw::RemoveToTrash);
+  WriteText(f.screen, trash ? tr("All files will be moved to the trash. OK([y]/n)?")
+                            : tr("All files will be removed. OK([y]/n)?"));
+  return AskYesNo(f);
+}
+
 void RemoveEntry(Filer& f, const EntrySnapshot& e) {
   std::string here = CurrentPath(f).str();
   if (NeverHandled(e)) return;
@@ -72,11 +109,11 @@ void RemoveEntry(Filer& f, const EntrySnapshot& e) {
     f.operationFailed = true;
     return;
   }
-  if (e.name == "*.*") {
-    WriteText(f.screen, tr("All files will be removed. OK([y]/n)?"));
-    if (!AskYesNo(f)) return;
-  }
-  DeletePath(f, here + e.name);
+  if (e.name == "*.*" && !AllFilesGo(f)) return;
+  if (f.settings.on(sw::RemoveToTrash))
+    TrashPath(f, here + e.name);
+  else
+    DeletePath(f, here + e.name);
 }
 
 // The entry the cursor goes to, from the list as it was: the next one (the

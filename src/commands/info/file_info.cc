@@ -75,10 +75,10 @@ std::string PathText(Filer& f) {
                          : DisplayForm(f, path);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  // On 80 columns: 71 characters, else the first two, "~" and the last 69.
-  std::size_t room = std::size_t(std::max(f.console.window.width() - 7, 10));
-  if (text.size() > room) text = text.substr(0, 2) + "~" + text.substr(text.size() - (room - 2));
-  return text;
+  // On 80 columns: 71 characters, else the first two, "~" and the last 69,
+  // cut between two characters as the window's path line is.
+  int room = std::max(f.console.window.width() - 7, 10);
+  return ShortenedPath(text, room + 4, f.doubleByte());
 }
 
 void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t used, bool walk) {

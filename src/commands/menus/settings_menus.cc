@@ -42,7 +42,7 @@ const SwitchLine kSwitchLines[10] = {
     {" 9 .. Command beep ", sw::CommandBeep},
     {" 0 .. Extract macros ", sw::ShowMacroExpansion},
 };
-constexpr int kFirstSwitchLine = 2, kQuitLine = 12;
+constexpr int kFirstSwitchLine = 2, kQuitLine = 12, kKeyedLine = 13;
 
 void FillSwitches(Filer& f, ChoiceList& list) {
   for (auto& item : list.item) item = "";
@@ -54,6 +54,12 @@ void FillSwitches(Filer& f, ChoiceList& list) {
     text += f.settings.on(line.number) ? line.on : line.off;
     list.item[kFirstSwitchLine + i] = text;
   }
+  // The two switches without a digit, under their letters.
+  std::string keyed(tr(" L .. Live view "));
+  keyed += f.settings.on(sw::FollowDisk) ? "ON " : "OFF";
+  keyed += tr("  T .. Trash ");
+  keyed += f.settings.on(sw::RemoveToTrash) ? "ON " : "OFF";
+  list.item[kKeyedLine] = keyed;
   list.item[kQuitLine] = SwitchesQuitLine();
   list.item[14] = tr("Hit Keys ... ");
 }
@@ -66,6 +72,12 @@ std::uint8_t SwitchKeyOfLine(int line) {
 }
 
 void Toggle(Filer& f, std::uint8_t key) {
+  std::uint8_t upper = key >= 'a' && key <= 'z' ? std::uint8_t(key - 32) : key;
+  if (upper == 'L' || upper == 'T') {
+    std::uint8_t& s = f.settings.switches[upper == 'L' ? sw::FollowDisk : sw::RemoveToTrash];
+    s = s ? 0 : 1;
+    return;
+  }
   if (key < '0' || key > '9') return;
   int i = key == '0' ? 9 : key - '1';
   std::uint8_t& s = f.settings.switches[kSwitchLines[i].number];

@@ -139,6 +139,20 @@ void ReportNewDrive(Filer& f) {
                           : tr(" is a new drive for a directory too deep for DOS."));
 }
 
+bool EnterDeepDirectory(Filer& f, std::string_view full) {
+  DosError e = ChangeDosDirectory(f, full);
+  if (!ok(e)) {
+    ClearMessageArea(f);
+    Beep(f);
+    WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
+                                                   : tr("Can not enter the directory."));
+    return false;
+  }
+  CurrentState(f).path = ExpandPath(f, ".\\");
+  ReportNewDrive(f);
+  return true;
+}
+
 void ChangeDrive(Filer& f) {
   ClearMessageArea(f);
   WriteLine(f.screen, tr("Change drive ---"));

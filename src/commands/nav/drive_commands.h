@@ -32,6 +32,12 @@ void GoToDirectory(Filer& f, std::string_view target);
 // other reasons, are not reported here.
 void ReportNewDrive(Filer& f);
 
+// A directory whose full path would not fit a window path: DOS enters it,
+// and the machine gives it a drive letter of its own; the current window
+// then shows it on that drive, and the message area says so. Nothing
+// changes when that is refused (false, with the reason and a beep).
+bool EnterDeepDirectory(Filer& f, std::string_view full);
+
 // Handlers of the internal command table.
 void ChangeDrive(Filer& f);     // CHANGE DRIVE
 void RootDir(Filer& f);         // ROOT DIR.

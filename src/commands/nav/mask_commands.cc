@@ -3,6 +3,7 @@
 #include "base/double_byte.h"
 #include "base/text.h"
 #include "commands/marking.h"
+#include "commands/nav/drive_commands.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/line_input.h"
@@ -64,25 +65,29 @@ bool Configured(const MaskShortcut& row) {
 
 }  // namespace
 
+// The directory is everything up to the last "\\" or ":" of the text, however
+// long: a folder deeper than a window path holds is entered as Enter
+// enters one, never cut; the mask is what follows it.
 MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
-  PathParts parts = SplitPath(f, typed);
-  std::string directory = parts.directory.str();
-  std::string file(typed.substr(directory.size()));
-  std::size_t dot = file.find('.');
-  std::string_view rest = file;
-  std::string name(CutAtCharacter(rest.substr(0, std::min(dot, rest.size())), 8, f.doubleByte()));
+  bool doubleByte = f.doubleByte();
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < typed.size(); i += CharLength(typed, i, doubleByte))
+    if (typed[i] == '\\' || typed[i] == ':') cut = i + 1;
+  std::string directory(typed.substr(0, cut));
+  std::string_view rest = typed.substr(cut);
+  std::size_t dot = rest.find('.');
+  std::string name(CutAtCharacter(rest.substr(0, std::min(dot, rest.size())), 8, doubleByte));
   std::string extension =
-      dot == std::string::npos ? "" : std::string(CutAtCharacter(rest.substr(dot), 4, f.doubleByte()));
+      dot == std::string::npos ? "" : std::string(CutAtCharacter(rest.substr(dot), 4, doubleByte));
   if (name.empty() && extension.empty()) {
     name = "*";
     extension = ".*";
   }
   MaskRequest request{"", name + extension};
   if (typed.size() >= 2 && typed[1] == ':') {
-    request.path = WithBackslash(ExpandPath(f, directory), f.doubleByte());
+    request.path = WithBackslash(ExpandPath(f, directory), doubleByte);
   } else if (!directory.empty()) {
-    request.path =
-        WithBackslash(ExpandPath(f, CurrentPath(f).str().substr(0, 2) + directory), f.doubleByte());
+    request.path = WithBackslash(ExpandPath(f, CurrentPath(f).str().substr(0, 2) + directory), doubleByte);
   }
   return request;
 }
@@ -95,8 +100,13 @@ void SetPathMask(Filer& f) {
   LineInput(f, typed, kMaxInput, -1, true);
   if (f.abortFlag) return;
   MaskRequest request = ParseMaskInput(f, typed);
+  if (!request.path.empty() && !FitsPath(request.path)) {
+    if (!EnterDeepDirectory(f, request.path)) return;
+    f.infoAreaFree = false;  // the new-drive line stays
+  } else if (!request.path.empty()) {
+    CurrentState(f).path = request.path;
+  }
   CurrentState(f).mask = request.mask;
-  if (!request.path.empty()) CurrentState(f).path = request.path;
   Reload(f, CurrentWindow(f));
 }
 

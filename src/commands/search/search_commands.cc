@@ -1,9 +1,11 @@
 #include "commands/search/search_commands.h"
 
+#include "base/double_byte.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/screen_layers.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
 #include "messages/messages.h"
@@ -21,15 +23,17 @@ constexpr std::string_view kNoDotPattern = "????????????";
 constexpr int kPatternColumn = 18;  // after "Enter Filename : "
 constexpr int kLetterColumn = 29;   // after "Enter Capital of Filename : "
 
-// A key as DOS function 07h gives it, upper-cased; a key that typed no
-// character gives 0, which ends either search.
-std::uint8_t ReadSearchKey(Filer& f, int column) {
+// A key as DOS function 07h gives it, upper-cased unless it is the second
+// byte of a double-byte character; a key that typed no character gives 0,
+// which ends either search.
+std::uint8_t ReadSearchKey(Filer& f, int column, bool secondByte = false) {
   OpenMessageArea(f);
   MoveTo(f.screen, column, 2);
   SetCursorShape(f.screen, cursor_shape::Underline);
   RawKey k = ReadRawKey(f);
   SetCursorShape(f.screen, cursor_shape::Hidden);
-  return k.extended ? 0 : UpperByte(k.code);
+  if (k.extended) return 0;
+  return secondByte ? k.code : UpperByte(k.code);
 }
 
 // The pattern shown, made the window's mask, and the window read again.
@@ -107,6 +111,7 @@ void IncrementalSearch(Filer& f) {
   PStr<12> savedMask = f.state().win(w).mask;
   PStr<79> savedCursor = f.state().win(w).cursorFile;
   ClearMessageArea(f);
+  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Incremental search ----"));
   std::string pattern(kFullPattern);
   WriteText(f.screen, tr("Enter Filename : "));
@@ -115,7 +120,8 @@ void IncrementalSearch(Filer& f) {
   std::uint8_t key = 0xFF;
   // Backspace goes on with the search (except on an empty pattern).
   while ((key > 0x20 || key == keycode::BS) && n < pattern.size()) {
-    key = ReadSearchKey(f, int(n) + kPatternColumn);
+    bool secondByte = f.doubleByte() && !IsCharBoundary(pattern, n);
+    key = ReadSearchKey(f, int(n) + kPatternColumn, secondByte);
     if (key <= 0x20 && key != keycode::BS) break;
     if (key == keycode::BS && n == 0) {
       ApplyPattern(f, pattern);
@@ -139,6 +145,7 @@ void IncrementalSearch(Filer& f) {
 
 void SkipSearch(Filer& f) {
   ClearMessageArea(f);
+  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Skipping search ----"));
   WriteText(f.screen, tr("Enter Capital of Filename : "));
   int position = CurrentEntryIndex(f);

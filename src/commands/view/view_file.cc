@@ -24,8 +24,9 @@ constexpr int kNumberedColumns = 87;  // from this width on, lines are numbered
 struct Viewer {
   Filer& f;
   ViewText& text;
-  int header = 0;  // rows of the filer kept above the viewer
-  int top = 1;     // the line on the first text row
+  int header = 0;   // rows of the filer kept above the viewer
+  int top = 1;      // the line on the first text row
+  int pending = 1;  // the first line of the page not yet drawn complete
   bool redraw = true;
   bool commandRan = false;
 
@@ -70,11 +71,31 @@ void DrawLineAt(Viewer& v, int row, int n) {
   WriteText(f.screen, v.text.line(n).view());
 }
 
+int PageEnd(const Viewer& v) { return v.top + v.textRows() - 1; }
+
 void DrawPage(Viewer& v) {
   OpenText(v);
   ClearArea(v.f.screen);
-  int last = std::min(v.top + v.textRows() - 1, v.text.lineCount());
+  int last = std::min(PageEnd(v), v.text.lineCount());
   for (int n = v.top; n <= last; ++n) DrawLineAt(v, n - v.top + 1, n);
+  v.pending = v.top;
+  while (v.pending <= last && v.text.complete(v.pending)) ++v.pending;
+}
+
+// A line of the page that was drawn while it was still being read is drawn
+// again once it is complete, however many bytes that took.
+void DrawCompletedLines(Viewer& v) {
+  if (v.redraw) return;
+  v.pending = std::max(v.pending, v.top);
+  while (v.pending <= PageEnd(v) && v.text.complete(v.pending)) {
+    DrawLineAt(v, v.pending - v.top + 1, v.pending);
+    ++v.pending;
+  }
+}
+
+void ReadOne(Viewer& v) {
+  v.text.readOne();
+  DrawCompletedLines(v);
 }
 
 bool BackOneLine(Viewer& v) {
@@ -87,13 +108,14 @@ bool BackOneLine(Viewer& v) {
 }
 
 bool ForwardOneLine(Viewer& v) {
-  v.text.readOne();
+  ReadOne(v);
   int below = v.top + v.textRows();
   if (!v.text.complete(below)) return false;
   OpenScrollRows(v);
   DeleteLine(v.f.screen);
   ++v.top;
   DrawLineAt(v, v.textRows(), below);
+  v.pending = std::max(v.pending, below + 1);
   return true;
 }
 
@@ -114,7 +136,8 @@ void StartFromTop(Viewer& v) {
 
 // The first screen comes once that many lines are read, or the whole file;
 // and at the latest after the first 64 KiB, so a file of bytes that make no
-// lines (carriage returns, backspaces) is not read to its end first.
+// lines (carriage returns, backspaces) is not read to its end before a key
+// is heard; the lines of the page are drawn as they complete after that.
 constexpr std::int64_t kFirstScreenBytes = 16 * kViewBlock;
 bool FirstScreenDue(Viewer& v) {
   return v.text.ended() || v.text.lineCount() >= v.rows() || v.text.bytesRead() >= kFirstScreenBytes;
@@ -177,7 +200,7 @@ bool HandleKey(Viewer& v, Key& key) {
 // The idle turn reads on through the block in hand, so a waiting filer
 // costs the host one wait per block and none per character.
 void ReadOn(Viewer& v) {
-  for (std::size_t i = 0; i < kViewBlock && !v.text.ended(); ++i) v.text.readOne();
+  for (std::size_t i = 0; i < kViewBlock && !v.text.ended(); ++i) ReadOne(v);
 }
 
 // One character a turn; then the first screen once it is due, and a key:
@@ -186,7 +209,7 @@ void Run(Viewer& v) {
   Key key;
   bool haveKey = false;
   for (;;) {
-    v.text.readOne();
+    ReadOne(v);
     if (v.redraw) {
       if (!FirstScreenDue(v)) continue;
       v.redraw = false;

@@ -24,6 +24,7 @@ void Video::resize(int rows, int columns) {
     for (int c = 0; c < std::min(columns, columns_); ++c)
       next[std::size_t(r) * columns + c] = cells_[std::size_t(r) * columns_ + c];
   cells_.swap(next);
+  runs_.clear();  // the filer draws a resized screen again
   rows_ = rows;
   columns_ = columns;
   cursorRow_ = std::min(cursorRow_, rows_ - 1);
@@ -57,6 +58,69 @@ Cell Video::readCell(int row, int col) const {
   return cells_[std::size_t(row) * columns_ + col];
 }
 
+bool operator==(const HostRun& a, const HostRun& b) {
+  if (a.row != b.row || a.col != b.col || a.text != b.text || a.cells != b.cells) return false;
+  if (a.pieces.size() != b.pieces.size()) return false;
+  for (std::size_t i = 0; i < a.pieces.size(); ++i)
+    if (a.pieces[i].length != b.pieces[i].length || a.pieces[i].cells != b.pieces[i].cells) return false;
+  return true;
+}
+
+int Video::writeHostText(int row, int col, int maxCells, std::string_view host, std::uint8_t attr,
+                         std::size_t* consumed) {
+  if (consumed) *consumed = 0;
+  if (row < 0 || row >= rows_ || col < 0 || col >= columns_) return 0;
+  maxCells = std::min(maxCells, columns_ - col);
+  HostText text(host);
+  HostRun run;
+  run.row = row;
+  run.col = col;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < text.pieces().size(); ++i) {
+    HostPiece p = text.pieces()[i];
+    if (run.width() + p.cells > maxCells) break;
+    std::string_view shown = text.piece(i);
+    p.offset = std::uint32_t(run.text.size());
+    run.text += shown;
+    run.pieces.push_back(p);
+    used += p.source;
+    // What the cells hold: the ASCII of the text, else a mark of the
+    // code page's own for a character it is not asked to hold.
+    if (static_cast<unsigned char>(shown[0]) < 0x80) {
+      for (char c : shown) run.cells.push_back(Cell{std::uint8_t(c), attr});
+    } else if (doubleByte_ && p.cells == 2) {
+      run.cells.push_back(Cell{0x81, attr});
+      run.cells.push_back(Cell{0xAC, attr});
+    } else {
+      for (int k = 0; k < p.cells; ++k)
+        run.cells.push_back(Cell{std::uint8_t(doubleByte_ ? 0xA0 : 0xFE), attr});
+    }
+  }
+  if (consumed) *consumed = used;
+  int width = run.width();
+  if (width == 0) return 0;
+  std::erase_if(runs_, [&](const HostRun& r) {
+    return r.row == row && r.col < col + width && col < r.col + r.width();
+  });
+  std::copy(run.cells.begin(), run.cells.end(), cells_.begin() + std::ptrdiff_t(row) * columns_ + col);
+  bool ascii = std::all_of(run.text.begin(), run.text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) runs_.push_back(std::move(run));
+  return width;
+}
+
+std::vector<HostRun> Video::shownHostRuns() const {
+  std::vector<HostRun> shown;
+  for (const HostRun& r : runs_) {
+    const Cell* at = &cells_[std::size_t(r.row) * columns_ + r.col];
+    if (std::equal(r.cells.begin(), r.cells.end(), at)) shown.push_back(r);
+  }
+  std::sort(shown.begin(), shown.end(), [](const HostRun& a, const HostRun& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  return shown;
+}
+
 void Video::setCursor(int row, int col) {
   cursorRow_ = row;
   cursorCol_ = col;
@@ -77,6 +141,19 @@ Rect clip(int top, int left, int bottom, int right, int rows, int columns) {
   return Rect{std::max(top, 0), std::max(left, 0), std::min(bottom, rows - 1), std::min(right, columns - 1)};
 }
 
+// Host text moves with the cells of a scroll: a run wholly inside the
+// rectangle goes up (by < 0) or down with them, and is gone when it leaves
+// the rectangle; a run that the rectangle cuts is gone.
+void scrollRuns(std::vector<HostRun>& runs, const Rect& r, int by) {
+  std::erase_if(runs, [&](HostRun& run) {
+    if (run.row < r.top || run.row > r.bottom || run.col > r.right || run.col + run.width() - 1 < r.left)
+      return false;
+    if (run.col < r.left || run.col + run.width() - 1 > r.right) return true;
+    run.row += by;
+    return run.row < r.top || run.row > r.bottom;
+  });
+}
+
 }  // namespace
 
 // INT 10h 06h: lines 0 (or the whole height) blanks the rectangle.
@@ -84,6 +161,7 @@ void Video::scrollUp(int top, int left, int bottom, int right, int lines, std::u
   Rect r = clip(top, left, bottom, right, rows_, columns_);
   if (r.empty()) return;
   if (lines <= 0 || lines > r.height()) lines = r.height();
+  scrollRuns(runs_, r, -lines);
   std::size_t width = r.right - r.left + 1;
   for (int row = r.top; row <= r.bottom; ++row) {
     Cell* dst = &cells_[std::size_t(row) * columns_ + r.left];
@@ -99,6 +177,7 @@ void Video::scrollDown(int top, int left, int bottom, int right, int lines, std:
   Rect r = clip(top, left, bottom, right, rows_, columns_);
   if (r.empty()) return;
   if (lines <= 0 || lines > r.height()) lines = r.height();
+  scrollRuns(runs_, r, lines);
   std::size_t width = r.right - r.left + 1;
   for (int row = r.bottom; row >= r.top; --row) {
     Cell* dst = &cells_[std::size_t(row) * columns_ + r.left];

@@ -4,8 +4,11 @@
 // terminal, or nothing when headless) shows the cells.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "machine/bios/host_text.h"
 
 namespace kd {
 
@@ -13,6 +16,19 @@ struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 0x07;
   friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// Cells whose text is the host's own: what a host-text write put in one
+// row, beside the cells it covers. It shows while those cells hold what
+// the write left there; an ordinary write that changes one of them hides
+// it, and a screen restored whole with those very cells shows it again.
+struct HostRun {
+  int row = 0, col = 0;
+  std::string text;               // HostText::shown()
+  std::vector<HostPiece> pieces;  // in text, one to four cells each
+  std::vector<Cell> cells;        // what the write left in its cells
+  int width() const { return int(cells.size()); }
+  friend bool operator==(const HostRun&, const HostRun&);
 };
 
 class Video;
@@ -47,6 +63,16 @@ class Video {
   // writeCell calls would put them: what lies off the screen is ignored.
   void writeCells(int row, int col, std::string_view bytes, std::uint8_t attr);
   Cell readCell(int row, int col) const;
+  // Host text (a host name's own bytes) from col on, in at most maxCells
+  // cells and never past the screen's edge: as many whole pieces as fit,
+  // a wide character two cells, a byte that is no printable character a
+  // visible escape. Returns the cells written; consumed gets the host
+  // bytes they stand for, so a caller can go on at the next line. Text of
+  // printable ASCII alone is written as plain cells.
+  int writeHostText(int row, int col, int maxCells, std::string_view host, std::uint8_t attr,
+                    std::size_t* consumed = nullptr);
+  // The host-text runs that show now (their cells unchanged), by row and column.
+  std::vector<HostRun> shownHostRuns() const;
   void setCursor(int row, int col);
   int cursorRow() const { return cursorRow_; }
   int cursorCol() const { return cursorCol_; }
@@ -79,6 +105,7 @@ class Video {
   int rows_, columns_;
   bool doubleByte_;
   std::vector<Cell> cells_;
+  std::vector<HostRun> runs_;  // never overlapping
   int cursorRow_ = 0, cursorCol_ = 0;
   std::uint16_t cursorShape_ = 0x0607;
   std::uint8_t palette0_ = 0;

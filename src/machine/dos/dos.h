@@ -161,6 +161,11 @@ class Dos {
   DosError makeDir(std::string_view path);
   DosError removeDir(std::string_view path);
   DosError rename(std::string_view from, std::string_view to);
+  // The entry a path names (a file, a link, a directory with its tree)
+  // moved into the freedesktop.org trash of its file system, where the
+  // desktop's tools list and restore it. Where no trash can be made
+  // (read-only, no permission, no home known) it fails and the entry stays.
+  DosError moveToTrash(std::string_view path);
   // File-control-block rename in the current directory of the pattern's
   // drive: "?" in the new name keeps the old character at that place.
   DosError renameBlock(std::string_view oldPattern, std::string_view newPattern);
@@ -286,12 +291,19 @@ class Dos {
   // The line that runs the script a DOS path names inside the shell itself.
   DosError scriptCall(std::string_view dosPath, DosText& out, bool asciiOnly = false) const;
   // A text file for host programs: each line in host text, ended by LF,
-  // replacing what was there; mode 0700 when executable, else 0600. A link
-  // in the last place is refused, never followed.
+  // made new in place of a file of ours that was there; mode 0700 when
+  // executable, else 0600. Anything else in that place (another user's
+  // file, a link) is refused, never opened.
   DosError writeHostLines(std::string_view dosPath, const std::vector<DosText>& lines, bool executable);
   // As writeHostLines (mode 0600), one line a file: the host name of each
   // DOS path, the name a host program opens.
   DosError writeHostNames(std::string_view dosPath, const std::vector<DosText>& files);
+  // A file a host program wrote for us (the work file), at most limit
+  // bytes: read only when it is a regular file of our own, not a link;
+  // AccessDenied otherwise. removeOwnFile deletes such a file of ours and
+  // nothing of anyone else's.
+  DosError readOwnFile(std::string_view dosPath, std::string& text, std::size_t limit);
+  DosError removeOwnFile(std::string_view dosPath);
   // The DOS name of the entry of dosDir that a host program named: the last
   // part of a host path (its host name, or a DOS name), upper case, at most
   // 12 characters; the entry's 8.3 name or alias when it is there.

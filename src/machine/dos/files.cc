@@ -10,6 +10,7 @@
 
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
+#include "machine/dos/trash.h"
 
 namespace kd {
 
@@ -303,6 +304,37 @@ DosError Dos::removeDir(std::string_view path) {
     if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
       return DosError::CurrentDirectory;
   if (rmdir(host.c_str()) != 0) return errnoToDos(errno);
+  d.listings.removed(dir, leaf.host());
+  return DosError::Ok;
+}
+
+namespace {
+
+const std::string* hostVariable(const DosOptions& options, std::string_view name) {
+  for (const auto& [k, v] : options.environment)
+    if (k == name) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+DosError Dos::moveToTrash(std::string_view path) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef) return DosError::AccessDenied;
+  std::string dir = d.hostPath(leaf.dir);
+  std::string host = hostChild(dir, leaf.host());
+  // A drive's current directory stays where it is.
+  for (const auto& drive : d.drives) {
+    if (!drive) continue;
+    std::string cwd = d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd);
+    if (cwd == host || cwd.rfind(host + "/", 0) == 0) return DosError::CurrentDirectory;
+  }
+  const std::string* xdg = hostVariable(d.options, "XDG_DATA_HOME");
+  const std::string* home = hostVariable(d.options, "HOME");
+  std::string dataHome = trashDataHome(xdg ? *xdg : "", home ? *home : "");
+  if (int e = dos_detail::moveToTrash(host, dataHome, std::time(nullptr)); e != 0) return errnoToDos(e);
   d.listings.removed(dir, leaf.host());
   return DosError::Ok;
 }

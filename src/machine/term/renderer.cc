@@ -54,7 +54,11 @@ class Writer {
  public:
   Writer(std::string& out, int columns) : out_(out), columns_(columns) {}
 
-  void moveTo(int row, int col) {
+  void moveTo(int row, int col, bool inHostText = false) {
+    if (uncertain_ && !inHostText) {
+      state_.col = -1;
+      uncertain_ = false;
+    }
     if (state_.row == row && state_.col == col) return;
     char buf[32];
     if (state_.row == row && state_.col >= 0 && col > state_.col)
@@ -91,20 +95,32 @@ class Writer {
     state_.attr = attr;
   }
 
-  // A narrow pair is followed by an absolute move: should the terminal
-  // draw it in two columns after all, the next glyph still starts where it
-  // should.
+  // After a narrow pair the column is not known (the terminal may draw it
+  // in two columns after all): the next glyph moves there absolutely.
   void glyph(int row, const Glyph& g) {
-    moveTo(row, g.col);
+    moveTo(row, g.col, !g.host.empty());
     setPen(g.attr);
+    if (!g.host.empty()) {
+      hostGlyph(g);
+      return;
+    }
     char32_t cp = printable(g.codePoint);
     appendUtf8(out_, cp);
     if (g.cells == 2 && cp == kReplacementChar) appendUtf8(out_, cp);
     if (g.narrowPair) {
       state_.col = -1;
-      if (g.col + 1 < columns_) moveTo(row, g.col + 1);
       return;
     }
+    state_.col = g.col + g.cells < columns_ ? g.col + g.cells : -1;
+    if (state_.col < 0) state_.row = -1;
+  }
+
+  // Host text is printable UTF-8 already (HostText). A terminal may give
+  // a character other cells than it should take: what follows host text
+  // that is not ASCII is placed by an absolute move.
+  void hostGlyph(const Glyph& g) {
+    out_ += g.host;
+    if (static_cast<unsigned char>(g.host[0]) >= 0x80) uncertain_ = true;
     state_.col = g.col + g.cells < columns_ ? g.col + g.cells : -1;
     if (state_.col < 0) state_.row = -1;
   }
@@ -120,6 +136,7 @@ class Writer {
   std::string& out_;
   int columns_;
   TermState state_;
+  bool uncertain_ = false;  // the column after host text is the terminal's guess
 };
 
 Glyph glyphAt(const Frame& f, int row, int col) {
@@ -138,7 +155,25 @@ Glyph glyphAt(const Frame& f, int row, int col) {
 }
 
 bool sameGlyph(const Glyph& a, const Glyph& b) {
-  return a.col == b.col && a.cells == b.cells && a.codePoint == b.codePoint && a.attr == b.attr;
+  return a.col == b.col && a.cells == b.cells && a.codePoint == b.codePoint && a.attr == b.attr &&
+         a.host == b.host;
+}
+
+// The host runs of one row: a range of the frame's sorted runs.
+std::pair<std::size_t, std::size_t> runsOfRow(const Frame& f, int row) {
+  auto byRow = [](const HostRun& r, int row) { return r.row < row; };
+  auto first = std::lower_bound(f.hostRuns.begin(), f.hostRuns.end(), row, byRow);
+  auto last = first;
+  while (last != f.hostRuns.end() && last->row == row) ++last;
+  return {std::size_t(first - f.hostRuns.begin()), std::size_t(last - f.hostRuns.begin())};
+}
+
+bool sameRuns(const Frame& a, const Frame& b, int row) {
+  auto [a0, a1] = runsOfRow(a, row);
+  auto [b0, b1] = runsOfRow(b, row);
+  return a1 - a0 == b1 - b0 &&
+         std::equal(a.hostRuns.begin() + std::ptrdiff_t(a0), a.hostRuns.begin() + std::ptrdiff_t(a1),
+                    b.hostRuns.begin() + std::ptrdiff_t(b0));
 }
 
 // Unchanged glyphs between the cursor and the next change are cheaper to
@@ -148,7 +183,8 @@ bool bridgeGap(Writer& w, int row, const std::vector<Glyph>& glyphs, std::size_t
   if (s.row != row || s.col < 0 || to - from > 3) return false;
   if (from >= to || glyphs[from].col != s.col) return false;
   for (std::size_t i = from; i < to; ++i)
-    if (glyphs[i].cells != 1 || glyphs[i].attr != s.attr || printable(glyphs[i].codePoint) >= 0x80)
+    if (glyphs[i].cells != 1 || glyphs[i].attr != s.attr || !glyphs[i].host.empty() ||
+        printable(glyphs[i].codePoint) >= 0x80)
       return false;
   for (std::size_t i = from; i < to; ++i) w.glyph(row, glyphs[i]);
   return true;
@@ -156,11 +192,12 @@ bool bridgeGap(Writer& w, int row, const std::vector<Glyph>& glyphs, std::size_t
 
 bool sameRow(const Frame& a, const Frame& b, int row) {
   auto from = static_cast<std::ptrdiff_t>(row) * a.columns;
-  return std::equal(a.cells.begin() + from, a.cells.begin() + from + a.columns, b.cells.begin() + from);
+  return std::equal(a.cells.begin() + from, a.cells.begin() + from + a.columns, b.cells.begin() + from) &&
+         sameRuns(a, b, row);
 }
 
-// A row with narrow pairs, before or now, is drawn whole: its glyphs do
-// not stand in their cells' columns.
+// A row with narrow pairs, before or now, is drawn whole: the blank of a
+// pair goes out before its character.
 void renderWholeRow(Writer& w, const std::vector<Glyph>& glyphs, int row) {
   for (const Glyph& g : glyphs) w.glyph(row, g);
 }
@@ -171,7 +208,7 @@ void renderRow(Writer& w, const Frame* last, const Frame& next, int row) {
   if (last && sameRow(*last, next, row)) return;
   std::vector<Glyph> now = rowGlyphs(next, row);
   if (hasNarrowPair(now) || (last && hasNarrowPair(rowGlyphs(*last, row)))) {
-    renderWholeRow(w, terminalRow(std::move(now), next.columns), row);
+    renderWholeRow(w, terminalRow(std::move(now)), row);
     return;
   }
   std::vector<int> before(next.columns, -1);
@@ -207,13 +244,6 @@ void appendPalette(std::string& out, std::uint8_t value) {
   out += buf;
 }
 
-// Where the terminal shows cell col of a row.
-int terminalColumn(const Frame& f, int row, int col) {
-  std::vector<int> columnOf;
-  terminalRow(rowGlyphs(f, row), f.columns, &columnOf);
-  return columnOf.empty() ? col : columnOf[std::size_t(col)];
-}
-
 void renderCursor(Writer& w, std::string& out, const Frame* last, const Frame& next,
                   const TerminalControls& controls) {
   bool onScreen = next.cursorRow >= 0 && next.cursorRow < next.rows && next.cursorCol >= 0 &&
@@ -231,7 +261,7 @@ void renderCursor(Writer& w, std::string& out, const Frame* last, const Frame& n
     if (!known || before != CursorLook::Hidden) out += controls.hideCursor;
     return;
   }
-  w.moveTo(next.cursorRow, terminalColumn(next, next.cursorRow, next.cursorCol));
+  w.moveTo(next.cursorRow, next.cursorCol);
   // Showing comes first: some terminals' "show" also resets the shape.
   bool show = !known || before == CursorLook::Hidden;
   if (show) out += controls.showCursor;
@@ -251,6 +281,7 @@ Frame Frame::of(const Video& video) {
   f.cursorShape = video.cursorShape();
   f.doubleByte = video.doubleByte();
   f.palette0 = video.palette0();
+  f.hostRuns = video.shownHostRuns();
   return f;
 }
 
@@ -263,8 +294,21 @@ CursorLook cursorLook(std::uint16_t shape) {
 std::vector<Glyph> rowGlyphs(const Frame& frame, int row) {
   std::vector<Glyph> glyphs;
   glyphs.reserve(frame.columns);
+  auto [run, runsEnd] = runsOfRow(frame, row);
   for (int col = 0; col < frame.columns;) {
+    if (run < runsEnd && frame.hostRuns[run].col == col) {
+      const HostRun& r = frame.hostRuns[run++];
+      for (const HostPiece& p : r.pieces) {
+        std::string_view text = std::string_view(r.text).substr(p.offset, p.length);
+        glyphs.push_back(Glyph{col, p.cells, ' ', r.cells[std::size_t(col - r.col)].attr, false, text});
+        col += p.cells;
+      }
+      continue;
+    }
     Glyph g = glyphAt(frame, row, col);
+    // A pair never reaches into host text: the lead byte shows alone.
+    if (g.cells == 2 && run < runsEnd && frame.hostRuns[run].col == col + 1)
+      g = Glyph{col, 1, sjisSingleToUnicode(frame.at(row, col).ch), g.attr};
     glyphs.push_back(g);
     col += g.cells;
   }
@@ -275,32 +319,22 @@ bool hasNarrowPair(const std::vector<Glyph>& glyphs) {
   return std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.narrowPair; });
 }
 
-std::vector<Glyph> terminalRow(std::vector<Glyph> glyphs, int columns, std::vector<int>* columnOf) {
+std::vector<Glyph> terminalRow(std::vector<Glyph> glyphs) {
   if (!hasNarrowPair(glyphs)) return glyphs;
   std::vector<Glyph> out;
-  int owed = 0;  // columns the narrow pairs so far gave back
-  if (columnOf) columnOf->assign(std::size_t(columns), 0);
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    Glyph g = glyphs[i];
-    if (columnOf)
-      for (int c = g.col; c < g.col + g.cells && c < columns; ++c) (*columnOf)[std::size_t(c)] = g.col - owed;
-    g.col -= owed;
-    if (g.narrowPair) {
-      g.cells = 1;
-      ++owed;
+  out.reserve(glyphs.size() + 8);
+  for (const Glyph& g : glyphs) {
+    if (!g.narrowPair) {
+      out.push_back(g);
+      continue;
     }
-    out.push_back(g);
-    bool blank = g.cells == 1 && g.codePoint == ' ';
-    bool nextAlike = i + 1 < glyphs.size() && glyphs[i + 1].cells == 1 && glyphs[i + 1].codePoint == ' ' &&
-                     glyphs[i + 1].attr == g.attr;
-    if (owed > 0 && blank && nextAlike) {
-      for (int k = 1; k <= owed; ++k) out.push_back({g.col + k, 1, ' ', g.attr, false});
-      owed = 0;
-    }
+    // The blank goes out first: a terminal that draws the character in two
+    // columns after all covers it, and the row is in step either way.
+    out.push_back({g.col + 1, 1, ' ', g.attr, false});
+    Glyph shown = g;
+    shown.cells = 1;
+    out.push_back(shown);
   }
-  // Columns still owed at the end of the row are blanks in the last pen.
-  std::uint8_t attr = glyphs.empty() ? 0x07 : glyphs.back().attr;
-  for (int col = columns - owed; col < columns; ++col) out.push_back({col, 1, ' ', attr, false});
   return out;
 }
 
