@@ -1,5 +1,6 @@
 #include "commands/files/remove_files.h"
 
+#include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -29,7 +30,7 @@ bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
   if (!ok(dos.setAttributes(path, 0))) return false;
   bool gone;
   if (r.attr & attr::Directory) {
-    DeletePath(f, path + "\\*.*");
+    DeletePath(f, DeepForm(path + "\\") + "*.*");
     gone = ok(dos.removeDir(path));
   } else {
     gone = ok(dos.remove(path));
@@ -44,8 +45,9 @@ void DeletePath(Filer& f, std::string_view path) {
   std::string dir(DirectoryPart(f, path));
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r); ok(e);
-       e = f.machine.dos.findNext(search, r)) {
+  DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r);
+  if (SearchFailed(e)) return Unreadable(f, dir);
+  for (; ok(e); e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
     if (r.name == "." || r.name == "..") continue;
     std::string entry = dir + r.name.str();
@@ -57,7 +59,7 @@ void DeletePath(Filer& f, std::string_view path) {
       Report(f, Msg("deleted ") + Shown(f, entry) + " ....");
     } else {
       Report(f, Msg("can't delete ") + Shown(f, entry));
-      f.operationFailed = true;
+      NotDone(f);
     }
   }
 }
@@ -152,7 +154,7 @@ void RemoveFiles(Filer& f) {
   bool sameCursor = CurrentFile(f).str() == f.state().win(OtherWindow(f)).cursorFile.str();
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { RemoveEntry(f, e); });
   if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
-  WriteText(f.screen, tr("finished...."));
+  WriteFinished(f, "1 entry was not removed.", "%1 entries were not removed.");
   SwallowAbortKey(f);
   std::string name = NameAfterRemoval(f, list, k);
   if (CurrentPath(f).str() == OtherPath(f).str()) ReloadOtherWindow(f, list, sameCursor);

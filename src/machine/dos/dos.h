@@ -241,12 +241,10 @@ class Dos {
   DosText programDirectory();  // DOS path of the executable's folder, with backslash
   // The few host places the filer's own files are looked for in before
   // they get DOS paths (its configuration): the executable's folder, a
-  // variable's host bytes, whether a regular file is there, and host text
-  // as the code page shows it (for a message naming such a place).
+  // variable's host bytes, and whether a regular file is there.
   std::string programHostDirectory() const;
   std::string hostEnv(std::string_view name) const;  // empty when unset
   bool hostFileExists(std::string_view hostPath) const;
-  DosText hostTextAsDos(std::string_view host) const;
   // Drive letters assigned since the last call (for the message line).
   std::vector<char> takeNewDrives();
   // The drive was given to a directory below none of the mapped drives
@@ -269,6 +267,11 @@ class Dos {
   bool isHostText(std::string_view bytes, bool whole) const;
   bool hostCharacter(std::string_view sequence, DosText& out) const;
   DosText replacementCharacter() const;
+  // A whole host text (UTF-8) in the code page, character by character: a
+  // character the code page lacks, or holds only as a control code, and a
+  // byte that starts no character become "?", and firstLost (when given)
+  // gets the offset of the first of them (npos when there is none).
+  DosText hostTextAsDos(std::string_view host, std::size_t* firstLost = nullptr) const;
 
   // Standard output of the program (the DOS screen), code-page text.
   void writeStdout(std::string_view text);

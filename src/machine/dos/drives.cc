@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/path.h"
 #include "base/text.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
@@ -207,6 +208,7 @@ std::string Dos::Impl::hostPath(std::uint8_t drive, const std::vector<std::strin
 
 ParsedPath Dos::Impl::parse(std::string_view path) const {
   ParsedPath p;
+  path = WithoutDeepPrefix(path);  // a walk's deep path: the same path, at any length
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     p.drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
     path.remove_prefix(2);

@@ -30,8 +30,6 @@ std::string Dos::hostEnv(std::string_view name) const {
   return v ? *v : std::string();
 }
 
-DosText Dos::hostTextAsDos(std::string_view host) const { return impl_->cp.fromHostLossy(host); }
-
 DosError Dos::envAsDosPath(std::string_view name, DosText& out) {
   const std::string* v = findVariable(impl_->options.environment, name, impl_->cp);
   if (!v || v->empty()) return DosError::FileNotFound;

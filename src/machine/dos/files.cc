@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <unordered_set>
 
+#include "base/path.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
 #include "machine/dos/trash.h"
@@ -116,7 +117,7 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
   Leaf leaf;
   if (DosError e = d.resolveLeaf(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
-  if (!d.fitsDos(leaf.dir)) return DosError::PathTooLong;
+  if (!IsDeepForm(path) && !d.fitsDos(leaf.dir)) return DosError::PathTooLong;
   std::string dir = d.hostPath(leaf.dir);
   unique_fd fd;
   std::string host;
@@ -283,7 +284,7 @@ DosError Dos::makeDir(std::string_view path) {
   if (!plainHostName(d.cp, leaf.text, name)) return DosError::PathNotFound;
   Location made = leaf.dir;
   made.add(name, d.cp.upper(leaf.text), std::string(leaf.text));
-  if (!d.fitsDos(made)) return DosError::PathTooLong;
+  if (!IsDeepForm(path) && !d.fitsDos(made)) return DosError::PathTooLong;
   std::string dir = d.hostPath(leaf.dir);
   if (mkdir(hostChild(dir, name).c_str(), 0777) != 0) return errnoToDos(errno);
   d.listings.added(dir, name, DT_DIR);
@@ -373,7 +374,8 @@ DosError Dos::rename(std::string_view from, std::string_view to) {
   if (DosError e = d.resolveLeaf(to, b); !ok(e)) return e;
   if (a.isDirRef || b.isDirRef) return DosError::AccessDenied;
   if (a.dir.drive != b.dir.drive) return DosError::NotSameDevice;
-  if (!d.fitsDos(a.dir) || !d.fitsDos(b.dir)) return DosError::PathTooLong;
+  if ((!IsDeepForm(from) && !d.fitsDos(a.dir)) || (!IsDeepForm(to) && !d.fitsDos(b.dir)))
+    return DosError::PathTooLong;
   std::string name;
   if (!plainHostName(d.cp, b.text, name)) return DosError::AccessDenied;
   return d.renameHost(a, b, name, false);

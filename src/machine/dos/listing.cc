@@ -15,7 +15,9 @@ namespace kd::dos_detail {
 
 namespace {
 
-constexpr std::size_t kCachedDirectories = 48;
+// Room for the directories of a walk down a tree a hundred levels deep on
+// both sides of a copy: a walk that passed them reads them again.
+constexpr std::size_t kCachedDirectories = 256;
 // A directory changed within this time of being read may change again
 // without its time stamp moving (coarse file system clocks): read it again.
 constexpr std::int64_t kRacyNanos = 1'000'000'000;
@@ -80,16 +82,26 @@ long Listing::find(std::string_view component, const CodePage& cp) const {
   // A valid 8.3 name not found as one is no long name either, unless case
   // twins freed it or it is a device's.
   if (!byShort.hasFreedNames() && isShortName(shortKey, cp) && !isDeviceName(shortKey)) return -1;
-  if (!longIndexBuilt) {
-    for (std::uint32_t i = 0; i < names.size(); ++i)
-      if (names[i].textOk()) byLong[cp.upper(text(i))].push_back(i);
-    longIndexBuilt = true;
-  }
+  buildLongIndex(cp);
   auto it = byLong.find(up);
   if (it == byLong.end()) return -1;
   for (std::uint32_t i : it->second)
     if (text(i) == component) return i;
   return it->second.front();
+}
+
+void Listing::buildLongIndex(const CodePage& cp) const {
+  if (longIndexBuilt) return;
+  for (std::uint32_t i = 0; i < names.size(); ++i)
+    if (names[i].textOk()) byLong[cp.upper(text(i))].push_back(i);
+  longIndexBuilt = true;
+}
+
+bool Listing::hasCaseTwin(std::size_t i, const CodePage& cp) const {
+  if (!names[i].textOk()) return false;
+  buildLongIndex(cp);
+  auto it = byLong.find(cp.upper(text(i)));
+  return it != byLong.end() && it->second.size() > 1;
 }
 
 Listing::StoredAttr* Listing::storedAttr(std::size_t i) const {

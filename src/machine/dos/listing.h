@@ -84,6 +84,7 @@ struct Listing {
   // Long names upper-cased -> indices; built on the first long lookup.
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>> byLong;
   mutable bool longIndexBuilt = false;
+  void buildLongIndex(const CodePage& cp) const;
   static constexpr std::size_t kAttrPage = 256;
   mutable std::vector<std::unique_ptr<StoredAttr[]>> storedAttrPages;
   // The entry whose host name is exactly this; -1 when none.
@@ -99,6 +100,8 @@ struct Listing {
   // The entry a DOS component names: its 8.3 name or alias first, then its
   // long name (exact spelling preferred). -1 when none.
   long find(std::string_view component, const CodePage& cp) const;
+  // Whether another entry has the same name as entry i but for case.
+  bool hasCaseTwin(std::size_t i, const CodePage& cp) const;
 };
 
 class ListingCache {

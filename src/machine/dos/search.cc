@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/path.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/read_ahead.h"
 
@@ -119,7 +120,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   Location dir;
   std::optional<DirStamp> seen;
   if (DosError e = d.walk(p, p.parts.size() - 1, dir, &seen); !ok(e)) return e;
-  if (!d.fitsDos(dir)) return DosError::PathTooLong;
+  if (!IsDeepForm(path) && !d.fitsDos(dir)) return DosError::PathTooLong;
 
   auto c = std::make_shared<FindCursor>();
   c->hostDir = d.hostPath(dir);
