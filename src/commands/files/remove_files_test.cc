@@ -23,6 +23,24 @@ TEST_F(Remove, TheCursorFileGoesWithoutAQuestionAndTheCursorMovesOn) {
   EXPECT_TRUE(screenHas("deleted C:\\SRC\\B.TXT ...."));
 }
 
+// Hidden, system and archive stand in no removal's way: they are not
+// cleared first, so a file system that cannot store them removes files
+// and trees all the same.
+TEST_F(Remove, FilesGoOnAFileSystemWithoutStoredAttributes) {
+  options.extendedAttributes = false;
+  makeFile("c/SRC/TREE/SUB/A.TXT");
+  makeFile("c/SRC/TREE/.hidden");
+  makeFile("c/SRC/B.TXT");
+  open();
+  typeMark("B.TXT");
+  typeMark("TREE");
+  typeKey('d');
+  again();
+  EXPECT_FALSE(exists("c/SRC/TREE"));
+  EXPECT_FALSE(exists("c/SRC/B.TXT"));
+  EXPECT_FALSE(screenHas("can't delete"));
+}
+
 TEST_F(Remove, TheLastEntryLeavesTheCursorOnTheOneBefore) {
   makeFile("c/SRC/A.TXT");
   makeFile("c/SRC/B.TXT");

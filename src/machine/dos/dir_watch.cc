@@ -98,7 +98,7 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir
   }
   // Events queued before the watches were all in place belong to what the
   // caller checks by the stamp next.
-  poll();
+  readQueue();
   for (Path::Step& s : path->steps_) s.movedAt = s.node->moved;
   path->overflowsAt_ = overflows_;
   path->fd_.reset(::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -132,6 +132,12 @@ void DirWatch::take(int wd, std::uint32_t mask) {
 }
 
 void DirWatch::poll() {
+  if (lookDepth_ > 0 && lookPolled_) return;
+  lookPolled_ = lookDepth_ > 0;
+  readQueue();
+}
+
+void DirWatch::readQueue() {
   if (!fd_) return;
   alignas(inotify_event) char buffer[16384];
   constexpr std::size_t kLargest = sizeof(inotify_event) + NAME_MAX + 1;

@@ -69,7 +69,24 @@ class DirWatch {
   // Takes in the events the kernel has queued.
   void poll();
 
+  // While one lives, the queue is read once: the paths that one look-up
+  // checks in a row are as current as the first check, and each check
+  // would otherwise read the (mostly empty) queue again.
+  class OneLook {
+   public:
+    explicit OneLook(DirWatch& w) : w_(w) {
+      if (w_.lookDepth_++ == 0) w_.lookPolled_ = false;
+    }
+    ~OneLook() { --w_.lookDepth_; }
+    OneLook(const OneLook&) = delete;
+    OneLook& operator=(const OneLook&) = delete;
+
+   private:
+    DirWatch& w_;
+  };
+
  private:
+  void readQueue();
   std::shared_ptr<Node> nodeFor(const std::string& path, bool names);
   void take(int wd, std::uint32_t mask);
   std::shared_ptr<const Path> refuse(const std::string& hostDir);
@@ -78,6 +95,8 @@ class DirWatch {
   std::uint64_t overflows_ = 0;
   static constexpr std::size_t kRefusedKept = 256;
   std::unordered_set<std::string> refused_;
+  int lookDepth_ = 0;
+  bool lookPolled_ = false;
 };
 
 }  // namespace kd::dos_detail

@@ -158,6 +158,10 @@ class Dos {
 
   // Names (39h to 43h, 56h, 17h).
   DosError remove(std::string_view path);
+  // As remove, for the entry a search has just given: a plain file by its
+  // record (neither read-only, a directory nor a link) is removed with no
+  // further look at it; any other is looked at as remove does.
+  DosError removeFound(std::string_view path, const FindRecord& found);
   DosError makeDir(std::string_view path);
   DosError removeDir(std::string_view path);
   DosError rename(std::string_view from, std::string_view to);
@@ -315,6 +319,7 @@ class Dos {
   struct Impl;  // public so the files of this folder can share helpers
 
  private:
+  DosError removeFile(std::string_view path, const FindRecord* plain);
   std::unique_ptr<Impl> impl_;
 };
 

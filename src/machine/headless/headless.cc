@@ -20,6 +20,7 @@ DosOptions dosOptions(const HeadlessOptions& o) {
   d.hostCwd = o.hostCwd;
   d.programHostPath = o.programHostPath;
   d.environment = o.environment;
+  d.extendedAttributes = o.extendedAttributes;
   return d;
 }
 
