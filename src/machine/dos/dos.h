@@ -120,6 +120,15 @@ class Dos {
   DosError currentDirectory(std::uint8_t drive, DosText& out) const;
   DosError changeDir(std::string_view path);
 
+  // A number that changes whenever the directory does: a name added,
+  // taken or renamed, an entry written or given other attributes or
+  // times, the directory itself moved or removed. The kernel tells of
+  // these as they happen, so asking costs no look at the disk; where it
+  // cannot (another machine's file system, no watches left) the
+  // directory's own times stand in, which see names only. The last few
+  // directories asked about are followed.
+  DosError changeStamp(std::string_view dosDir, std::uint64_t& stamp);
+
   // Directory search (4Eh / 4Fh).
   DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
   DosError findNext(FindState& state, FindRecord& out);
