@@ -205,6 +205,20 @@ TEST_F(Startup, QuitWithTheExitPathGoneEndsInItsRoot) {
   EXPECT_EQ(DosCurrentDirectory(machine()), "C:\\");
 }
 
+// A root keeps its backslash: "C:" alone would mean the current directory
+// of C:, which is still the windows' one.
+TEST_F(Startup, QuitWithTheExitPathAtARootEndsInTheRoot) {
+  makeDir("c/A");
+  makeDir("c/B");
+  run();
+  state().exitPath = "C:\\";
+  state().win(kWindow1).path = "C:\\B\\";
+  state().win(kWindow2).path = "C:\\B\\";
+  type(letter('q'));
+  EXPECT_EQ(run(), exit_code::Quit);
+  EXPECT_EQ(DosCurrentDirectory(machine()), "C:\\");
+}
+
 struct ExitCase {
   const char* name;
   int code;
