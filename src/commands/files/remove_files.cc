@@ -23,19 +23,23 @@ bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
   return AskYesNo(f);
 }
 
-// Attributes cleared, then the entry removed (a directory emptied first).
+// The entry removed (a directory emptied first). Of its attributes only
+// read-only stands in the way and is cleared first; hidden, system and
+// archive go with the entry, so a removal that clears nothing makes no
+// attribute call. An entry that stays gets its attributes back.
 bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
   Dos& dos = f.machine.dos;
   if (r.link) return ok(dos.remove(path));  // the link alone, never what it points to
-  if (!ok(dos.setAttributes(path, 0))) return false;
+  bool cleared = r.attr & attr::ReadOnly;
+  if (cleared && !ok(dos.setAttributes(path, 0))) return false;
   bool gone;
   if (r.attr & attr::Directory) {
     DeletePath(f, DeepForm(path + "\\") + "*.*");
     gone = ok(dos.removeDir(path));
   } else {
-    gone = ok(dos.remove(path));
+    gone = ok(cleared ? dos.remove(path) : dos.removeFound(path, r));
   }
-  if (!gone) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
+  if (!gone && cleared) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
   return gone;
 }
 

@@ -256,22 +256,36 @@ DosError Dos::setFileTime(std::uint16_t handle, std::uint32_t dosTime) {
   return futimens(f->fd.get(), times) == 0 ? DosError::Ok : errnoToDos(errno);
 }
 
-DosError Dos::remove(std::string_view path) {
+DosError Dos::remove(std::string_view path) { return removeFile(path, nullptr); }
+
+DosError Dos::removeFound(std::string_view path, const FindRecord& found) {
+  bool plain = !found.link && !(found.attr & (attr::ReadOnly | attr::Directory | attr::Volume));
+  return removeFile(path, plain ? &found : nullptr);
+}
+
+DosError Dos::removeFile(std::string_view path, const FindRecord* plain) {
   Impl& d = *impl_;
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
   std::string dir = d.hostPath(leaf.dir);
-  std::string host = hostChild(dir, leaf.host());
-  struct stat lst {
-  }, st{};
-  if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
-  bool target = stat(host.c_str(), &st) == 0;
-  // A link goes by itself, whatever it points to; a directory never.
-  if (!S_ISLNK(lst.st_mode) && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
-  if (target && !writable(st)) return DosError::AccessDenied;
-  if (unlink(host.c_str()) != 0) return errnoToDos(errno);
-  d.listings.removed(dir, leaf.host());
+  std::string name(leaf.host());
+  std::string host = hostChild(dir, name);
+  if (!plain) {
+    struct stat lst {
+    }, st{};
+    if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
+    // A link goes by itself, whatever it points to (read-only as its
+    // target is); a directory never.
+    bool linked = S_ISLNK(lst.st_mode);
+    bool target = !linked || stat(host.c_str(), &st) == 0;
+    if (!linked) st = lst;
+    if (!linked && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
+    if (target && !writable(st)) return DosError::AccessDenied;
+  }
+  if (unlink(host.c_str()) != 0) return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
+  leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
+  d.listings.removed(dir, name);
   return DosError::Ok;
 }
 
@@ -305,7 +319,9 @@ DosError Dos::removeDir(std::string_view path) {
     if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
       return DosError::CurrentDirectory;
   if (rmdir(host.c_str()) != 0) return errnoToDos(errno);
-  d.listings.removed(dir, leaf.host());
+  std::string name(leaf.host());
+  leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
+  d.listings.removed(dir, name);
   return DosError::Ok;
 }
 
@@ -415,10 +431,12 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
   std::string oldFields = toFields(d.cp.upper(lastComponent(oldPattern)), d.cp);
   std::string newFields = toFields(d.cp.upper(lastComponent(newPattern)), d.cp);
   std::unordered_set<std::string> taken;
-  for (const auto& s : listing->names) taken.insert(s.shortName.str());
+  for (const auto& s : listing->names)
+    if (!s.gone) taken.insert(s.shortName.str());
   int renamed = 0, failed = 0;
   for (std::size_t i = 0; i < listing->names.size(); ++i) {
     const NameSlot& s = listing->names[i];
+    if (s.gone) continue;
     std::string fields = toFields(s.shortName, d.cp);
     if (!matchFields(oldFields, fields, d.cp)) continue;
     struct stat st {};

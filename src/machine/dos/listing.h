@@ -87,6 +87,12 @@ struct Listing {
   void buildLongIndex(const CodePage& cp) const;
   static constexpr std::size_t kAttrPage = 256;
   mutable std::vector<std::unique_ptr<StoredAttr[]>> storedAttrPages;
+  // Slots of names the machine removed since the directory was read,
+  // kept in place (gone) so that no other slot moves.
+  std::size_t goneCount = 0;
+  // Takes the name of slot i away in place; false when its short name
+  // does not lead to it.
+  bool dropSlot(std::size_t i, const CodePage& cp);
   // The entry whose host name is exactly this; -1 when none.
   long findHost(std::string_view host) const;
   // Host names -> index + 1 (0: free), hashed; built once one listing is
@@ -128,8 +134,8 @@ class ListingCache {
   void usedNow(const std::string& hostDir);  // first in the order of use
   std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp,
                                 const NamesRead& namesRead);
-  // A copy of a cached listing to change, without the slot at removed (-1: none).
-  std::shared_ptr<Listing> copyOf(const Listing& l, long removed);
+  // A copy of a cached listing to change.
+  std::shared_ptr<Listing> copyOf(const Listing& l);
   std::shared_ptr<const Listing> keep(const std::string& hostDir, std::shared_ptr<Listing> changed);
   std::shared_ptr<const Listing> dropped(const std::string& hostDir);  // forgets it: no listing
   const CodePage& cp_;

@@ -78,7 +78,8 @@ FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std
 bool Dos::Impl::matches(const FindCursor& c, std::size_t i) const {
   const NameSlot& s = c.listing->names[i];
   // "*.*" asks for every name: counting a large directory spares the fields.
-  return !s.shortName.empty() && (c.anyName || matchFields(c.pattern, toFields(s.shortName, cp), cp));
+  return !s.shortName.empty() && !s.gone &&
+         (c.anyName || matchFields(c.pattern, toFields(s.shortName, cp), cp));
 }
 
 bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
