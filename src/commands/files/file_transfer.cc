@@ -216,7 +216,10 @@ bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::s
   out.close();
   in.close();
   RemoveWork(f, dir, made);
-  if (o != Outcome::Interrupted) Report(f, Msg("Cannot write to disk"));
+  if (o != Outcome::Interrupted) {
+    Report(f, Msg("Cannot write to disk"));
+    NotDone(f);
+  }
   f.operationFailed = true;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "commands/files/remove_files.h"
 
+#include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -22,19 +23,23 @@ bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
   return AskYesNo(f);
 }
 
-// Attributes cleared, then the entry removed (a directory emptied first).
+// The entry removed (a directory emptied first). Of its attributes only
+// read-only stands in the way and is cleared first; hidden, system and
+// archive go with the entry, so a removal that clears nothing makes no
+// attribute call. An entry that stays gets its attributes back.
 bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
   Dos& dos = f.machine.dos;
   if (r.link) return ok(dos.remove(path));  // the link alone, never what it points to
-  if (!ok(dos.setAttributes(path, 0))) return false;
+  bool cleared = r.attr & attr::ReadOnly;
+  if (cleared && !ok(dos.setAttributes(path, 0))) return false;
   bool gone;
   if (r.attr & attr::Directory) {
-    DeletePath(f, path + "\\*.*");
+    DeletePath(f, DeepForm(path + "\\") + "*.*");
     gone = ok(dos.removeDir(path));
   } else {
-    gone = ok(dos.remove(path));
+    gone = ok(cleared ? dos.remove(path) : dos.removeFound(path, r));
   }
-  if (!gone) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
+  if (!gone && cleared) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
   return gone;
 }
 
@@ -44,8 +49,9 @@ void DeletePath(Filer& f, std::string_view path) {
   std::string dir(DirectoryPart(f, path));
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r); ok(e);
-       e = f.machine.dos.findNext(search, r)) {
+  DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r);
+  if (SearchFailed(e)) return Unreadable(f, dir);
+  for (; ok(e); e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
     if (r.name == "." || r.name == "..") continue;
     std::string entry = dir + r.name.str();
@@ -57,7 +63,7 @@ void DeletePath(Filer& f, std::string_view path) {
       Report(f, Msg("deleted ") + Shown(f, entry) + " ....");
     } else {
       Report(f, Msg("can't delete ") + Shown(f, entry));
-      f.operationFailed = true;
+      NotDone(f);
     }
   }
 }
@@ -152,7 +158,7 @@ void RemoveFiles(Filer& f) {
   bool sameCursor = CurrentFile(f).str() == f.state().win(OtherWindow(f)).cursorFile.str();
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { RemoveEntry(f, e); });
   if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
-  WriteText(f.screen, tr("finished...."));
+  WriteFinished(f, "1 entry was not removed.", "%1 entries were not removed.");
   SwallowAbortKey(f);
   std::string name = NameAfterRemoval(f, list, k);
   if (CurrentPath(f).str() == OtherPath(f).str()) ReloadOtherWindow(f, list, sameCursor);

@@ -1,5 +1,6 @@
 #include "commands/info/file_info.h"
 
+#include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "commands/info/info_formats.h"
 #include "commands/marking.h"
@@ -35,12 +36,13 @@ void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
   std::int64_t entries = 0;
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(dir + "\\*.*", kAnyEntry, search, r); ok(e);
+  std::string at = DeepForm(dir + "\\");  // below the DOS limit, its deep form
+  for (DosError e = f.machine.dos.findFirst(at + "*.*", kAnyEntry, search, r); ok(e);
        e = f.machine.dos.findNext(search, r)) {
     ++entries;
     if (r.name == "." || r.name == "..") continue;
     if ((r.attr & attr::Directory) && !r.link) {
-      AddDirectory(f, dir + "\\" + r.name.str(), t);
+      AddDirectory(f, at + r.name.str(), t);
     } else {
       ++t.files;
       t.bytes += Rounded(f, r.link ? 0 : r.size);

@@ -120,6 +120,15 @@ class Dos {
   DosError currentDirectory(std::uint8_t drive, DosText& out) const;
   DosError changeDir(std::string_view path);
 
+  // A number that changes whenever the directory does: a name added,
+  // taken or renamed, an entry written or given other attributes or
+  // times, the directory itself moved or removed. The kernel tells of
+  // these as they happen, so asking costs no look at the disk; where it
+  // cannot (another machine's file system, no watches left) the
+  // directory's own times stand in, which see names only. The last few
+  // directories asked about are followed.
+  DosError changeStamp(std::string_view dosDir, std::uint64_t& stamp);
+
   // Directory search (4Eh / 4Fh).
   DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
   DosError findNext(FindState& state, FindRecord& out);
@@ -158,6 +167,10 @@ class Dos {
 
   // Names (39h to 43h, 56h, 17h).
   DosError remove(std::string_view path);
+  // As remove, for the entry a search has just given: a plain file by its
+  // record (neither read-only, a directory nor a link) is removed with no
+  // further look at it; any other is looked at as remove does.
+  DosError removeFound(std::string_view path, const FindRecord& found);
   DosError makeDir(std::string_view path);
   DosError removeDir(std::string_view path);
   DosError rename(std::string_view from, std::string_view to);
@@ -239,6 +252,12 @@ class Dos {
   DosError hostToDos(std::string_view hostPath, DosText& dosPath);
   DosError dosToHost(std::string_view dosPath, std::string& hostPath) const;
   DosText programDirectory();  // DOS path of the executable's folder, with backslash
+  // The few host places the filer's own files are looked for in before
+  // they get DOS paths (its configuration): the executable's folder, a
+  // variable's host bytes, and whether a regular file is there.
+  std::string programHostDirectory() const;
+  std::string hostEnv(std::string_view name) const;  // empty when unset
+  bool hostFileExists(std::string_view hostPath) const;
   // Drive letters assigned since the last call (for the message line).
   std::vector<char> takeNewDrives();
   // The drive was given to a directory below none of the mapped drives
@@ -261,6 +280,11 @@ class Dos {
   bool isHostText(std::string_view bytes, bool whole) const;
   bool hostCharacter(std::string_view sequence, DosText& out) const;
   DosText replacementCharacter() const;
+  // A whole host text (UTF-8) in the code page, character by character: a
+  // character the code page lacks, or holds only as a control code, and a
+  // byte that starts no character become "?", and firstLost (when given)
+  // gets the offset of the first of them (npos when there is none).
+  DosText hostTextAsDos(std::string_view host, std::size_t* firstLost = nullptr) const;
 
   // Standard output of the program (the DOS screen), code-page text.
   void writeStdout(std::string_view text);
@@ -307,6 +331,7 @@ class Dos {
   struct Impl;  // public so the files of this folder can share helpers
 
  private:
+  DosError removeFile(std::string_view path, const FindRecord* plain);
   std::unique_ptr<Impl> impl_;
 };
 

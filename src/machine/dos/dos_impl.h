@@ -182,6 +182,13 @@ struct Dos::Impl {
   dos_detail::DirWatch watches;  // before the two below, which hold it
   dos_detail::ListingCache listings;
   dos_detail::ResolvedDirs resolved;  // the walks that need not be made again
+  // The directories whose changes are asked for (the windows'), by host
+  // path: the kernel's watch of each, and how often it was taken anew.
+  struct Followed {
+    std::shared_ptr<const dos_detail::DirWatch::Path> path;
+    std::uint64_t generation = 0;
+  };
+  std::map<std::string, Followed> followed;
   std::array<std::optional<dos_detail::Drive>, 26> drives;
   std::uint8_t current = 2;
   std::vector<char> newDrives;
