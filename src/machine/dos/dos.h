@@ -252,6 +252,12 @@ class Dos {
   DosError hostToDos(std::string_view hostPath, DosText& dosPath);
   DosError dosToHost(std::string_view dosPath, std::string& hostPath) const;
   DosText programDirectory();  // DOS path of the executable's folder, with backslash
+  // The few host places the filer's own files are looked for in before
+  // they get DOS paths (its configuration): the executable's folder, a
+  // variable's host bytes, and whether a regular file is there.
+  std::string programHostDirectory() const;
+  std::string hostEnv(std::string_view name) const;  // empty when unset
+  bool hostFileExists(std::string_view hostPath) const;
   // Drive letters assigned since the last call (for the message line).
   std::vector<char> takeNewDrives();
   // The drive was given to a directory below none of the mapped drives
