@@ -142,7 +142,8 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
     leaf.listing.reset();  // so the cached listing can take the name in place
     d.listings.added(dir, host.substr(host.rfind('/') + 1), DT_REG);
   }
-  d.storeAttributes(host, st, host.substr(host.rfind('/') + 1), std::uint8_t(attrs & 0x27) | attr::Archive);
+  d.storeAttributes(host, st, host.substr(host.rfind('/') + 1),
+                    std::uint8_t(attrs & attr::AnyFile) | attr::Archive);
   return d.newHandle(std::move(fd), host, {}, handle);
 }
 
