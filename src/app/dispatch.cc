@@ -190,7 +190,7 @@ void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
 
 const InternalCommand& InternalCommandRow(int row) { return kTable[row]; }
 
-std::string_view CommandName(int row) { return trCommandName(row, kTable[row].name); }
+std::string_view CommandName(int row) { return TranslatedCommandName(row, kTable[row].name); }
 
 void InstallCommandKeys(Filer& f) {
   f.commandKeys = CommandKeys;

@@ -241,15 +241,6 @@ DosError Dos::seek(std::uint16_t handle, std::int64_t offset, SeekFrom from, std
   return DosError::Ok;
 }
 
-DosError Dos::getFileTime(std::uint16_t handle, std::uint32_t& dosTime) {
-  OpenFile* f = impl_->file(handle);
-  if (!f) return DosError::InvalidHandle;
-  struct stat st {};
-  if (fstat(f->fd.get(), &st) != 0) return errnoToDos(errno);
-  dosTime = packDosTime(st.st_mtim.tv_sec);
-  return DosError::Ok;
-}
-
 DosError Dos::setFileTime(std::uint16_t handle, std::uint32_t dosTime) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
