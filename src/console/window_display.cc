@@ -5,8 +5,8 @@
 
 #include "base/double_byte.h"
 #include "base/path.h"
-#include "machine/bios/video.h"
 #include "console/screen.h"
+#include "machine/bios/video.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
 #include "model/filer.h"
