@@ -7,6 +7,7 @@
 
 #include "base/double_byte.h"
 #include "base/text.h"
+#include "config/kddef_places.h"
 #include "config/quit_key.h"
 #include "messages/messages.h"
 #include "model/dos_memory.h"
@@ -78,23 +79,32 @@ std::string ReadConfigurationFile(Filer& f, std::string_view path, bool& whole) 
 
 }  // namespace
 
+KdDefPlaces ConfigurationPlaces(Filer& f) {
+  Dos& dos = f.machine.dos;
+  return KdDefPlacesFor(dos.hostEnv("XDG_CONFIG_HOME"), dos.hostEnv("HOME"), dos.programHostDirectory());
+}
+
 DosText ConfigurationPath(Filer& f) {
   Dos& dos = f.machine.dos;
-  std::string name = "kd.def";
-  std::string directory;
   DosText variable = dos.getEnv("KDDEF");
   if (!variable.empty()) {
+    std::string name = "kd.def";
+    std::string directory;
     DosText full = ExpandPath(f, AsDosPath(dos, variable));
     if (FileExists(dos, full))
       std::tie(directory, name) = SplitAtLastBackslash(full, f.doubleByte());
     else
       directory = full;  // the variable names a directory
-  } else {
-    directory = SplitAtLastBackslash(dos.programDirectory(), f.doubleByte()).first;
+    if (directory.empty()) directory = f.state().exitPath.str();
+    if (!EndsInBackslash(directory, f.doubleByte())) directory.push_back('\\');
+    return directory + name;
   }
-  if (directory.empty()) directory = f.state().exitPath.str();
-  if (!EndsInBackslash(directory, f.doubleByte())) directory.push_back('\\');
-  return directory + name;
+  // Only the place that holds the file becomes a DOS path.
+  for (const std::string& place : ConfigurationPlaces(f).files) {
+    DosText path;
+    if (dos.hostFileExists(place) && ok(dos.hostToDos(place, path))) return path;
+  }
+  return {};
 }
 
 namespace {
@@ -163,9 +173,29 @@ std::string InCodePage(Filer& f, std::string data, bool whole) {
 
 }  // namespace
 
+namespace {
+
+// The line after "KD.DEF is not found": where the filer looked, and how to
+// start from the copy the installation ships.
+std::string NotFoundHint(Filer& f) {
+  Dos& dos = f.machine.dos;
+  KdDefPlaces places = ConfigurationPlaces(f);
+  if (std::string kddef = dos.hostEnv("KDDEF"); !kddef.empty()) {
+    places.files = {"KDDEF=" + kddef};
+    places.userDirectory.clear();
+  }
+  return dos.hostTextAsDos(
+      KdDefNotFoundHint(places, tr("KD.DEF was looked for in "), tr("; to start from the shipped one: ")));
+}
+
+}  // namespace
+
 void LoadConfiguration(Filer& f) {
+  DosText path = ConfigurationPath(f);
+  if (path.empty() || !FileExists(f.machine.dos, path))
+    throw FilerExit{exit_code::ConfigMissing, NotFoundHint(f)};
   bool whole = false;
-  std::string data = InCodePage(f, ReadConfigurationFile(f, ConfigurationPath(f), whole), whole);
+  std::string data = InCodePage(f, ReadConfigurationFile(f, path, whole), whole);
   ParseResult result = ParseConfiguration(data, f.settings, f.tables, HooksOf(f));
   if (!result.ok) throw FilerExit{exit_code::ConfigWrong, WrongLineReport(f, result)};
   if (!GiveQuitAKey(f.tables))

@@ -1,5 +1,6 @@
-// LoadConfiguration on the headless machine: finding KD.DEF through KDDEF,
-// the 32768-byte limit, a file written in UTF-8 and the exit codes.
+// LoadConfiguration on the headless machine: finding KD.DEF through KDDEF
+// and the places searched without it, the 32768-byte limit, a file written
+// in UTF-8 and the exit codes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <stdlib.h>
 #include <string>
 
+#include "config/kddef_places.h"
 #include "config/kddef_reader.h"
 #include "machine/headless/headless.h"
 #include "model/filer.h"
@@ -42,6 +44,7 @@ class LoadConfigurationTest : public ::testing::Test {
     filer_.reset();
     machine_ = makeHeadlessMachine(options);
     filer_ = std::make_unique<Filer>(*machine_);
+    detail.clear();
     try {
       LoadConfiguration(*filer_);
     } catch (const FilerExit& e) {
@@ -131,6 +134,93 @@ TEST_F(LoadConfigurationTest, StartDirectoryFromAHostVariable) {
   options.environment = {{"KDDEF", host("c/conf")}, {"WORK", host("c/conf")}};
   ASSERT_EQ(load(), 0);
   EXPECT_EQ(filer().tables.startDirectory(kWindow2).path.view(), "C:\\CONF\\");
+}
+
+// The places in their order, from the variables as the environment has
+// them and the program's directory.
+TEST(KdDefPlaces, OrderOfTheSearch) {
+  struct Case {
+    const char *xdg, *home, *program;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"",
+       "/home/ann",
+       "/usr/bin",
+       {"/home/ann/.config/kd/KD.DEF", "/usr/bin/KD.DEF", "/usr/share/kd/KD.DEF"}},
+      {"/etc/xdg-ann",
+       "/home/ann",
+       "/opt/kd/bin",
+       {"/etc/xdg-ann/kd/KD.DEF", "/opt/kd/bin/KD.DEF", "/opt/kd/share/kd/KD.DEF"}},
+      {"/cfg/",
+       "",
+       "/usr/local/bin",
+       {"/cfg/kd/KD.DEF", "/usr/local/bin/KD.DEF", "/usr/local/share/kd/KD.DEF"}},
+      // A relative XDG_CONFIG_HOME is not used; without HOME there is no
+      // place of the user's.
+      {"relative",
+       "/root",
+       "/src/kd/build-run",
+       {"/root/.config/kd/KD.DEF", "/src/kd/build-run/KD.DEF", "/src/kd/share/kd/KD.DEF"}},
+      {"", "", "/bin", {"/bin/KD.DEF", "/share/kd/KD.DEF"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KdDefPlacesFor(c.xdg, c.home, c.program).files, c.files) << c.xdg << c.home;
+}
+
+TEST(KdDefPlaces, HintNamesThePlacesAndTheCopyToStartFrom) {
+  KdDefPlaces places = KdDefPlacesFor("", "/home/ann b", "/usr/bin");
+  EXPECT_EQ(KdDefNotFoundHint(places, "looked in ", "; start: "),
+            "looked in /home/ann b/.config/kd/KD.DEF, /usr/bin/KD.DEF, /usr/share/kd/KD.DEF; start: "
+            "mkdir -p '/home/ann b/.config/kd' && cp /usr/share/kd/KD.DEF '/home/ann b/.config/kd'/");
+  EXPECT_EQ(ShellWord("it's"), "'it'\\''s'");
+}
+
+// Each place is taken when the ones before it hold no KD.DEF: the user's,
+// then the one beside the program, then the installation's.
+TEST_F(LoadConfigurationTest, WithoutKdDefTheUsersBesideTheProgramThenTheShippedOne) {
+  std::filesystem::create_directories(host("c/home/.config/kd"));
+  std::filesystem::create_directories(host("c/xdg/kd"));
+  std::filesystem::create_directories(host("c/p/bin"));
+  std::filesystem::create_directories(host("c/p/share/kd"));
+  options.programHostPath = host("c/p/bin/kd");
+  options.environment = {{"HOME", host("c/home")}};
+  EXPECT_EQ(load(), 3);
+  write("c/p/share/kd/KD.DEF", "019 A\n");
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.command(19).first.key, 'A');
+  write("c/p/bin/KD.DEF", "019 B\n");
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.command(19).first.key, 'B');
+  write("c/home/.config/kd/KD.DEF", "019 C\n");
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.command(19).first.key, 'C');
+  std::string path = ConfigurationPath(filer());  // .config has a short alias
+  EXPECT_TRUE(path.starts_with("C:\\HOME\\") && path.ends_with("\\KD\\KD.DEF")) << path;
+  // XDG_CONFIG_HOME, when set, is the user's place instead of ~/.config.
+  options.environment.push_back({"XDG_CONFIG_HOME", host("c/xdg")});
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.command(19).first.key, 'B');
+  write("c/xdg/kd/KD.DEF", "019 D\n");
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(filer().tables.command(19).first.key, 'D');
+  // KDDEF, when set, is the only place.
+  options.environment.push_back({"KDDEF", host("c/nowhere")});
+  EXPECT_EQ(load(), 3);
+}
+
+TEST_F(LoadConfigurationTest, NotFoundSaysWhereItLookedAndHowToStart) {
+  std::filesystem::create_directories(host("c/p/bin"));
+  options.programHostPath = host("c/p/bin/kd");
+  options.environment = {{"HOME", host("c/home")}};
+  ASSERT_EQ(load(), 3);
+  EXPECT_EQ(detail, "KD.DEF was looked for in " + host("c/home/.config/kd/KD.DEF") + ", " +
+                        host("c/p/bin/KD.DEF") + ", " + host("c/p/share/kd/KD.DEF") +
+                        "; to start from the shipped one: mkdir -p " + host("c/home/.config/kd") + " && cp " +
+                        host("c/p/share/kd/KD.DEF") + " " + host("c/home/.config/kd") + "/");
+  setKdDef(host("c/conf"));
+  ASSERT_EQ(load(), 3);
+  EXPECT_EQ(detail, "KD.DEF was looked for in KDDEF=" + host("c/conf"));
 }
 
 TEST_F(LoadConfigurationTest, NoMemoryForTheBufferEndsWithCode5) {

@@ -28,6 +28,8 @@ inline constexpr std::string_view kTranslated[] = {
     "   * Command executing *",
     "KD.DEF is wrong.",
     "KD.DEF is not found",
+    "KD.DEF was looked for in ",
+    "; to start from the shipped one: ",
     "Execute R.COM",
     "More memory required",
     "The terminal is too small for the filer: it needs at least 80 columns and 24 rows.",

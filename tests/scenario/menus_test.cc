@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, SwitchToggles,
                                            Toggle{'7', sw::FastScroll}, Toggle{'8', sw::CommandMessage},
                                            Toggle{'9', sw::CommandBeep}, Toggle{'0', sw::ShowMacroExpansion},
                                            Toggle{'l', sw::FollowDisk}, Toggle{'L', sw::FollowDisk},
-                                           Toggle{'t', sw::RemoveToTrash}, Toggle{'T', sw::RemoveToTrash}));
+                                           Toggle{'t', sw::RemoveToTrash}, Toggle{'T', sw::RemoveToTrash}),
+                         [](const auto& info) { return std::string("Key") + info.param.key; });
 
 TEST_F(Menus, TheSwitchMenuStaysOpenAndShowsTheNewState) {
   type({letter('k'), letter('7')});

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "param_name.h"
 #include "scenario/files_scenario.h"
 
 namespace kd::files_test {
@@ -99,7 +100,11 @@ TEST_P(RemoveReadOnly, TheAnswerDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, RemoveReadOnly,
                          ::testing::Values(ReadOnlyCase{"y", true, true}, ReadOnlyCase{"n", false, true},
-                                           ReadOnlyCase{"\x1b", false, false}));
+                                           ReadOnlyCase{"\x1b", false, false}),
+                         [](const auto& info) {
+                           return info.param.answer == "\x1b" ? std::string("Esc")
+                                                              : ParamName(info.param.answer);
+                         });
 
 TEST_F(Remove, TheOwnEntryEmptiesTheDirectoryAfterOneQuestion) {
   writeKdDef(FilesKdDef("827 +\r\n"));

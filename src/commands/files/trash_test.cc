@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "param_name.h"
 #include "scenario/files_scenario.h"
 
 namespace kd::files_test {
@@ -127,7 +128,10 @@ TEST_P(TrashReadOnly, TheQuestionStillComes) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, TrashReadOnly,
                          ::testing::Values(ReadOnlyAnswer{"y", true}, ReadOnlyAnswer{"n", false},
-                                           ReadOnlyAnswer{"\x1b", false}));
+                                           ReadOnlyAnswer{"\x1b", false}),
+                         [](const auto& info) {
+                           return info.param.keys == "\x1b" ? std::string("Esc") : ParamName(info.param.keys);
+                         });
 
 class TrashAll : public Trash, public ::testing::WithParamInterface<bool> {};
 
@@ -152,7 +156,8 @@ TEST_P(TrashAll, EveryEntryOfTheDirectoryAfterAQuestionThatSaysTrash) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, TrashAll, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Answers, TrashAll, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Yes" : "No"; });
 
 // No trash can be made where the data home cannot be: the entry stays,
 // a line names it, nothing is deleted instead.

@@ -19,6 +19,10 @@ namespace {
 // attributes are not asked for: the stamps never counted those of the
 // names inside, and every copy would bring one per file.
 constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// A followed directory: the data and the attributes (times, modes) of its
+// entries too. A file being written counts at each write; the kernel
+// folds the writes that queue up unread into one event.
+constexpr std::uint32_t kContentEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
 // A watch asked for again only gains events (IN_MASK_ADD), so a directory
 // on the way to one listing and listed itself keeps counting names.
 constexpr std::uint32_t kSelfEvents =
@@ -63,10 +67,10 @@ bool DirWatch::Path::holds() const {
   return true;
 }
 
-std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, bool names) {
+std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, std::uint32_t events) {
   // The kernel gives the watch of whatever directory the path leads to
   // now; a symbolic link is refused (it could lead anywhere else later).
-  int wd = inotify_add_watch(fd_.get(), path.c_str(), kSelfEvents | (names ? kNameEvents : 0));
+  int wd = inotify_add_watch(fd_.get(), path.c_str(), kSelfEvents | events);
   if (wd < 0) return nullptr;
   auto [it, added] = nodes_.try_emplace(wd);
   if (added) {
@@ -79,6 +83,14 @@ std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, bool 
     it->second = std::make_shared<Node>();
   }
   return it->second;
+}
+
+std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir) {
+  return watchFor(hostDir, kNameEvents);
+}
+
+std::shared_ptr<const DirWatch::Path> DirWatch::follow(const std::string& hostDir) {
+  return watchFor(hostDir, kNameEvents | kContentEvents);
 }
 
 std::shared_ptr<const DirWatch::Path> DirWatch::heldAbove(const std::string& hostDir) {
@@ -95,14 +107,17 @@ std::shared_ptr<const DirWatch::Path> DirWatch::heldAbove(const std::string& hos
   }
 }
 
-std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir) {
+std::shared_ptr<const DirWatch::Path> DirWatch::watchFor(const std::string& hostDir, std::uint32_t events) {
   if (!fd_ || hostDir.empty() || hostDir[0] != '/' || refused_.count(hostDir)) return nullptr;
   OneLook look(*this);
   auto above = heldAbove(hostDir);
-  if (above && hostDir.size() == above->length_) return above;
-  auto path = watchBelow(hostDir, above);
+  if (above && hostDir.size() == above->length_) {
+    if ((above->events_ & events) == events) return above;
+    above = nullptr;  // asked for more: the directory's watch is asked again
+  }
+  auto path = watchBelow(hostDir, above, events);
   // A directory on the way that moved just now: watched again from "/".
-  if (path && !path->held_) path = watchBelow(hostDir, nullptr);
+  if (path && !path->held_) path = watchBelow(hostDir, nullptr, events);
   if (!path) return refuse(hostDir);
   if (given_.size() >= 2 * givenAtPrune_ + 64) {
     std::erase_if(given_, [](const auto& kv) { return kv.second.expired(); });
@@ -115,10 +130,12 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir
 // The path of hostDir from the one above it (null: from "/"): the steps it
 // has are taken as they are, a watch is added for each directory below.
 std::shared_ptr<const DirWatch::Path> DirWatch::watchBelow(const std::string& hostDir,
-                                                           const std::shared_ptr<const Path>& above) {
+                                                           const std::shared_ptr<const Path>& above,
+                                                           std::uint32_t events) {
   auto path = std::make_shared<Path>();
   path->watch_ = this;
   path->length_ = hostDir.size();
+  path->events_ = events;
   std::size_t kept = 0, end = 1;
   if (above) {
     path->steps_ = above->steps_;
@@ -127,7 +144,7 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watchBelow(const std::string& ho
   }
   // "/", then each directory down to hostDir itself.
   for (;;) {
-    auto node = nodeFor(hostDir.substr(0, end), end >= hostDir.size());
+    auto node = nodeFor(hostDir.substr(0, end), end >= hostDir.size() ? events : 0);
     if (!node) return nullptr;
     path->steps_.push_back({node, 0});
     if (end >= hostDir.size()) {
@@ -140,7 +157,6 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watchBelow(const std::string& ho
   // caller checks by the stamp next; the steps taken from above must not
   // have moved meanwhile.
   readQueue();
-  path->held_ = true;
   for (std::size_t i = 0; i < kept; ++i)
     if (path->steps_[i].node->moved != path->steps_[i].movedAt) path->held_ = false;
   for (Path::Step& s : path->steps_) s.movedAt = s.node->moved;
@@ -173,6 +189,7 @@ void DirWatch::take(int wd, std::uint32_t mask) {
     return;
   }
   if (mask & kNameEvents) ++node.names;
+  if (mask & kContentEvents) ++node.contents;
 }
 
 void DirWatch::poll() {

@@ -28,6 +28,9 @@ class DirWatch {
     // asked for these: those on the way to them only tell when they move,
     // so that a busy /tmp above sends nothing.
     std::uint64_t names = 0;
+    // An entry's data or attributes changed (its size, its time): counted
+    // only for the directories followed.
+    std::uint64_t contents = 0;
   };
 
   // A host directory and every directory on the way to it from "/", as
@@ -40,6 +43,8 @@ class DirWatch {
     bool holds() const;
     // The count of names added and taken away in the directory itself.
     std::uint64_t names() const { return dir_->names; }
+    // Names and contents together, for a directory followed.
+    std::uint64_t changes() const { return dir_->names + dir_->contents; }
     // The directory, opened when it was watched (-1: it could not be): while
     // the path holds, a name opened in it is the name at the host path.
     int dirFd() const { return fd_.get(); }
@@ -55,8 +60,9 @@ class DirWatch {
     std::shared_ptr<Node> dir_;
     std::uint64_t overflowsAt_ = 0;
     unique_fd fd_;
-    std::size_t length_ = 0;  // of the host directory's path
-    bool held_ = true;        // the steps taken from a path above had not moved
+    std::size_t length_ = 0;    // of the host directory's path
+    std::uint32_t events_ = 0;  // what the directory itself is watched for
+    bool held_ = true;          // the steps taken from a path above had not moved
   };
 
   // inherited: an inotify instance another program keeps open (-1: none).
@@ -68,6 +74,9 @@ class DirWatch {
   // cannot watch all of it. Taken before the directory is read or checked,
   // so that no change after the check goes unseen.
   std::shared_ptr<const Path> watch(const std::string& hostDir);
+  // As watch, and the kernel also tells of writes and changed attributes
+  // of the directory's entries: what a window that follows the disk shows.
+  std::shared_ptr<const Path> follow(const std::string& hostDir);
   // Takes in the events the kernel has queued.
   void poll();
 
@@ -88,13 +97,14 @@ class DirWatch {
   };
 
  private:
+  std::shared_ptr<const Path> watchFor(const std::string& hostDir, std::uint32_t events);
   void readQueue();
-  std::shared_ptr<Node> nodeFor(const std::string& path, bool names);
-  // The longest path watched before that leads to hostDir or a directory
-  // above it and still holds; null when none.
+  std::shared_ptr<Node> nodeFor(const std::string& path, std::uint32_t events);
+  // The longest path given out before that leads to hostDir or a
+  // directory above it and still holds; null when none.
   std::shared_ptr<const Path> heldAbove(const std::string& hostDir);
-  std::shared_ptr<const Path> watchBelow(const std::string& hostDir,
-                                         const std::shared_ptr<const Path>& above);
+  std::shared_ptr<const Path> watchBelow(const std::string& hostDir, const std::shared_ptr<const Path>& above,
+                                         std::uint32_t events);
   void take(int wd, std::uint32_t mask);
   std::shared_ptr<const Path> refuse(const std::string& hostDir);
   unique_fd fd_;

@@ -546,7 +546,7 @@ DosError Dos::dosToHost(std::string_view dosPath, std::string& hostPath) const {
   return DosError::Ok;
 }
 
-DosText Dos::programDirectory() {
+std::string Dos::programHostDirectory() const {
   std::string exe = impl_->options.programHostPath;
   if (exe.empty()) {
     char buffer[PATH_MAX];
@@ -554,7 +554,16 @@ DosText Dos::programDirectory() {
     exe = n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
   }
   std::string dir = normalHost(exe);
-  dir = dir.substr(0, std::max<std::size_t>(dir.rfind('/'), 1));
+  return dir.substr(0, std::max<std::size_t>(dir.rfind('/'), 1));
+}
+
+bool Dos::hostFileExists(std::string_view hostPath) const {
+  struct stat st;
+  return stat(std::string(hostPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+DosText Dos::programDirectory() {
+  std::string dir = programHostDirectory();
   DosText out;
   if (!ok(impl_->hostToDos(dir, out))) return {};
   if (out.back() != '\\') out += '\\';

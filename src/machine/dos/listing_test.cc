@@ -91,10 +91,13 @@ TEST_F(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChange
   ASSERT_TRUE(cache.get(dir));
   struct statfs fs {};
   ASSERT_EQ(statfs(dir.c_str(), &fs), 0);
-  if (dos_detail::isLocalFileSystem(fs) && s.mtime % 1'000'000 != 0 && s.ctime % 1'000'000 != 0 &&
-      dos_detail::nanos(t) - std::max(s.mtime, s.ctime) < 900'000'000) {
-    EXPECT_EQ(cache.reads(), reads);
-  }
+  if (!dos_detail::isLocalFileSystem(fs))
+    GTEST_SKIP() << "the temporary directory is not on a local file system";
+  if (s.mtime % 1'000'000 == 0 || s.ctime % 1'000'000 == 0)
+    GTEST_SKIP() << "the file system stamps changes in whole milliseconds";
+  if (dos_detail::nanos(t) - std::max(s.mtime, s.ctime) >= 900'000'000)
+    GTEST_SKIP() << "the machine was too busy: the read came almost a second after the change";
+  EXPECT_EQ(cache.reads(), reads);
   tree.file("D/B.TXT");
   auto l = cache.get(dir);
   ASSERT_TRUE(l);

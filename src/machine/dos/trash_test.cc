@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "machine/dos/dos_fixture.h"
+#include "param_name.h"
 
 namespace kd::dos_detail {
 namespace {
@@ -26,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, TrashPercent,
                                            Encoded{"/a b/%.txt", "/a%20b/%25.txt"},
                                            Encoded{"/x/\xC3\xA9t\xC3\xA9", "/x/%C3%A9t%C3%A9"},
                                            Encoded{"/n\nl;$(rm)", "/n%0Al%3B%24%28rm%29"},
-                                           Encoded{"/~-_.", "/~-_."}));
+                                           Encoded{"/~-_.", "/~-_."}),
+                         [](const auto& info) { return ParamName(info.param.path); });
 
 TEST(TrashDataHome, XdgFirstThenHomeNeverARelativePath) {
   EXPECT_EQ(trashDataHome("/x/data", "/home/ann"), "/x/data");

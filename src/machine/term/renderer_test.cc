@@ -68,6 +68,21 @@ TEST(Renderer, ShortGapsAreRewrittenNotJumped) {
   EXPECT_EQ(renderFrame(&a, b, kControls), std::string("\x1b[H") + kPen07 + "XbcY");
 }
 
+// A jump over unchanged cells moves by their count: one column, two columns
+// (cells of another pen are not rewritten) and a long gap.
+TEST(Renderer, ForwardMovesCountTheColumns) {
+  Frame a = blankFrame(1, 16);
+  put(a, 0, 0, "abcdefghijklmnop");
+  put(a, 0, 1, "b", 0x1E);
+  put(a, 0, 3, "de", 0x1E);
+  Frame b = a;
+  put(b, 0, 0, "X");
+  put(b, 0, 2, "Y");
+  put(b, 0, 5, "Z");
+  put(b, 0, 11, "W");
+  EXPECT_EQ(renderFrame(&a, b, kControls), std::string("\x1b[H") + kPen07 + "X\x1b[CY\x1b[2CZ\x1b[5CW");
+}
+
 TEST(Renderer, CursorShapes) {
   Frame hidden = blankFrame(2, 4);
   Frame block = hidden;
