@@ -59,11 +59,11 @@ void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::stri
     if ((r.attr & attr::Directory) && !r.link) {
       // A directory that cannot be made is left out with its tree, and
       // counted; the rest of this level is still copied.
-      std::string made;
+      TargetDirectory made;
       if (!MakeTargetDirectory(f, std::string_view(destination).substr(0, destinationDir), source, r.attr,
                                made))
         continue;
-      CopyTree(f, tree, from + r.name.str() + "\\", to + std::string(FileNamePart(f, made)) + "\\");
+      CopyTree(f, tree, from + r.name.str() + "\\", to + std::string(FileNamePart(f, made.path)) + "\\");
       FinishTargetDirectory(f, made, r.attr);
     } else if (r.link || (r.attr & ~CopyMask(f)) == 0) {
       CopyOneFile(f, source, destination, tree.copied, &r);
@@ -105,7 +105,8 @@ void CopyFound(Filer& f, const std::string& source, const FindRecord& found, con
 }  // namespace
 
 bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view source, std::uint8_t attrs,
-                         std::string& made) {
+                         TargetDirectory& target) {
+  std::string& made = target.path;
   std::string dir(destDir);
   Report(f, Msg("Making directory ") + Shown(f, dir + LongLastComponent(f, source)));
   Dos& dos = f.machine.dos;
@@ -128,11 +129,18 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
     NotDone(f);
     return false;
   }
-  if (ok(e)) dos.setAttributes(made, std::uint8_t(attrs & kKeptDirAttrs));
+  target.created = ok(e);
+  if (ok(e)) {
+    target.sourceKnown = ok(dos.entryState(WithoutBackslash(f, source), target.source));
+    dos.setAttributes(made, std::uint8_t(attrs & kKeptDirAttrs));
+  }
   return true;
 }
 
-void FinishTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs) {
+void FinishTargetDirectory(Filer& f, const TargetDirectory& made, std::uint8_t attrs) {
+  std::string_view path = made.path;
+  // Best kept: a file system without permission bits still has the tree.
+  if (made.created && made.sourceKnown && ok(f.machine.dos.giveEntryState(path, made.source))) return;
   std::uint8_t now = 0;
   if (!(attrs & attr::ReadOnly) || !ok(f.machine.dos.getAttributes(path, now))) return;
   f.machine.dos.setAttributes(path, std::uint8_t((now & kKeptDirAttrs) | attr::ReadOnly));
@@ -180,9 +188,9 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
         return CannotCopy(f);  // a directory onto a file
       }
     } else if (sourceIsDir) {
-      std::string made;
+      TargetDirectory made;
       if (!MakeTargetDirectory(f, DirectoryPart(f, destination), source, sourceAttrs, made)) return;
-      TreeCopy tree{source, made + "\\", copied};
+      TreeCopy tree{source, made.path + "\\", copied};
       CopyTree(f, tree, "", "");
       FinishTargetDirectory(f, made, sourceAttrs);
       return;

@@ -46,10 +46,10 @@ void MoveFile(Filer& f, const std::string& source, const std::string& destinatio
 }
 
 void MoveDirectory(Filer& f, const std::string& source, const std::string& destination, std::uint8_t attrs) {
-  std::string made;
+  TargetDirectory made;
   if (!MakeTargetDirectory(f, DirectoryPart(f, destination), source, attrs, made)) return;
   // Below the DOS limit both sides are named in their deep form.
-  std::string from = DeepForm(source + "\\"), to = DeepForm(made + "\\");
+  std::string from = DeepForm(source + "\\"), to = DeepForm(made.path + "\\");
   FindState search;
   FindRecord r;
   DosError e = f.machine.dos.findFirst(from + "*.*", kAnyEntry, search, r);

@@ -107,5 +107,88 @@ TEST_F(WholeTrees, NamesThatDifferOnlyInCaseEachArriveUnderTheirOwnName) {
   EXPECT_FALSE(shows("Cannot write to disk")) << screenText();
 }
 
+// A copy is never more open than its source, nor less: files and
+// directories keep their permission bits, their owner (as root) and their
+// times, as cp -p keeps them.
+TEST_F(WholeTrees, ModesOwnersAndTimesTravelWithTheTree) {
+  makeFile("c/SRC/KEYS/key.pem", "secret");
+  makeFile("c/SRC/KEYS/run.sh", "#!/bin/sh\n");
+  makeFile("c/SRC/KEYS/private/notes.txt", "mine");
+  makeFile("c/SRC/KEYS/shared/readme", "all");
+  chmod(host("c/SRC/KEYS/key.pem").c_str(), 0600);
+  chmod(host("c/SRC/KEYS/run.sh").c_str(), 0755);
+  chmod(host("c/SRC/KEYS/private/notes.txt").c_str(), 0640);
+  chmod(host("c/SRC/KEYS/private").c_str(), 0700);
+  chmod(host("c/SRC/KEYS/shared").c_str(), 0555);
+  chmod(host("c/SRC/KEYS").c_str(), 0750);
+  bool root = geteuid() == 0;
+  if (root) lchown(host("c/SRC/KEYS/key.pem").c_str(), 65534, 65534);
+  setTime("c/SRC/KEYS/private", {2015, 3, 4, 5, 6, 8});
+  auto before = tree("c/SRC/KEYS");
+  open();
+  typeMark("KEYS");
+  typeKey('c');
+  again();
+  EXPECT_EQ(tree("c/DST/KEYS"), before);
+  struct stat a {
+  }, b{};
+  stat(host("c/SRC/KEYS/private").c_str(), &a);
+  stat(host("c/DST/KEYS/private").c_str(), &b);
+  EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec);
+  stat(host("c/DST/KEYS").c_str(), &b);
+  EXPECT_EQ(b.st_mode & 07777, 0750u);
+  if (root) {
+    stat(host("c/DST/KEYS/key.pem").c_str(), &b);
+    EXPECT_EQ(b.st_uid, 65534u);
+  }
+}
+
+// A directory moved on one file system is made anew and its files renamed
+// into it: it keeps the mode, owner and times it had.
+TEST_F(WholeTrees, AMovedDirectoryKeepsItsModeOwnerAndTimes) {
+  makeFile("c/SRC/PRIV/diary.txt", "dear diary");
+  chmod(host("c/SRC/PRIV").c_str(), 0700);
+  setTime("c/SRC/PRIV", {2014, 1, 2, 3, 4, 6});
+  bool root = geteuid() == 0;
+  if (root) lchown(host("c/SRC/PRIV").c_str(), 65534, 65534);
+  struct stat a {
+  }, b{};
+  stat(host("c/SRC/PRIV").c_str(), &a);
+  auto before = tree("c/SRC/PRIV");
+  open();
+  typeMark("PRIV");
+  typeKey('m');
+  again();
+  EXPECT_FALSE(exists("c/SRC/PRIV"));
+  EXPECT_EQ(tree("c/DST/PRIV"), before);
+  ASSERT_EQ(stat(host("c/DST/PRIV").c_str(), &b), 0);
+  EXPECT_EQ(b.st_mode & 07777, 0700u);
+  EXPECT_EQ(b.st_uid, a.st_uid);
+  EXPECT_EQ(b.st_mtim.tv_sec, a.st_mtim.tv_sec);
+}
+
+// While a file is being written its copy is no more open than the source.
+TEST_F(WholeTrees, AFileBeingCopiedIsNeverMoreOpenThanItsSource) {
+  makeFile("c/SRC/key.pem", std::string(8 << 20, 'k'));
+  chmod(host("c/SRC/key.pem").c_str(), 0600);
+  open();
+  typeMoveTo("KEY.PEM");
+  typeKey('c');
+  int looks = 0;
+  mode_t widest = 0;
+  shiftPollHook = [&] {
+    namespace fs = std::filesystem;
+    for (auto& e : fs::directory_iterator(host("c/DST"))) {
+      struct stat st {};
+      if (lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) widest |= st.st_mode & 0777, ++looks;
+    }
+    return std::uint8_t(0);
+  };
+  again();
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ(widest, 0600u);
+  EXPECT_EQ(read("c/DST/key.pem").size(), std::size_t(8 << 20));
+}
+
 }  // namespace
 }  // namespace kd::files_test

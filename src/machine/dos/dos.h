@@ -64,6 +64,13 @@ struct FindState {
   std::shared_ptr<FindCursor> cursor;
 };
 
+// What cp -p keeps of an entry: its mode, owner and times, as the host
+// has them.
+struct EntryState {
+  std::uint32_t mode = 0, uid = 0, gid = 0;
+  std::int64_t accessed[2] = {}, modified[2] = {};  // seconds, nanoseconds
+};
+
 struct DiskFreeInfo {
   std::uint64_t totalClusters = 0;
   std::uint64_t freeClusters = 0;
@@ -162,6 +169,16 @@ class Dos {
   // those it had when opened by name, so that a file changed while it is
   // copied never looks older than its copy.
   DosError copyFileTimes(std::uint16_t from, std::uint16_t to);
+  // The permission bits and, as root, the owner of one open file given to
+  // another, as cp -p keeps them (a user who may not give the group
+  // keeps it, and the set-id bits are then dropped). The copy asks for it
+  // before the first byte, so its data is never more open than its source.
+  DosError copyFileMode(std::uint16_t from, std::uint16_t to);
+  // The same for entries named by path, their times with them: what a
+  // copied or moved directory gets once its contents are in it, taken
+  // from its source before they moved.
+  DosError entryState(std::string_view path, EntryState& out);
+  DosError giveEntryState(std::string_view path, const EntryState& state);
   DosError getFileTime(std::uint16_t handle, std::uint32_t& dosTime);
   DosError setFileTime(std::uint16_t handle, std::uint32_t dosTime);
 
@@ -209,10 +226,12 @@ class Dos {
   // source itself, never a directory or a read-only file).
   DosError renameNamed(std::string_view from, std::string_view toDir, std::string_view like, bool replace);
   // makeDirNamed: made is the new directory's DOS name in toDir; for a
-  // name that exists already it is that entry's, with FileExists.
+  // name that exists already it is that entry's, with FileExists. A new
+  // one is private (0700) until copyEntryState gives it its mode.
   DosError makeDirNamed(std::string_view toDir, std::string_view like, DosText& made);
   // createNamed: a new file in toDir under that name, as createNew makes
-  // one (FileExists when the name is taken); made is its DOS name.
+  // one (FileExists when the name is taken), private (0600) until
+  // copyFileMode; made is its DOS name.
   DosError createNamed(std::string_view toDir, std::string_view like, std::uint16_t& handle, DosText& made);
   // As createNamed, named after the file open as likeHandle (a copy's
   // source, so its name is not looked up again).

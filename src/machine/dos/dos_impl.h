@@ -159,6 +159,9 @@ struct OpenFile {
   // UTIME_OMIT: not known): the times a copy gives, so that a file changed
   // during its copy never looks older than what was copied from it.
   timespec timesAtOpen[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  // The set-id bits copyFileMode gave, which a write may take away again:
+  // copyFileTimes gives them back.
+  mode_t setIdBits = 0;
   std::int64_t kernelCopied = 0;
   bool kernelCopyEnded = false;
   // A read, a write or a seek: the kernel copy no longer runs from the start.

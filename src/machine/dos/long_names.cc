@@ -171,8 +171,9 @@ DosError createTarget(Dos::Impl& d, NamedTarget& t, std::uint16_t& handle, DosTe
   const std::string& dir = d.hostPath(t.dir);
   // In the directory the listing was checked in, when it was by the kernel's watch.
   int in = t.listing->dirFd();
-  unique_fd fd(in >= 0 ? ::openat(in, t.host.c_str(), kCreateFlags, 0666)
-                       : ::open(hostChild(dir, t.host).c_str(), kCreateFlags, 0666));
+  // Private until the copy gives it its source's mode.
+  unique_fd fd(in >= 0 ? ::openat(in, t.host.c_str(), kCreateFlags, 0600)
+                       : ::open(hostChild(dir, t.host).c_str(), kCreateFlags, 0600));
   if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
   t.listing.reset();  // so the cached listing can take the name in place
   // The listing that took the name was stamped just now.
@@ -222,7 +223,8 @@ DosError Dos::makeDirNamed(std::string_view toDir, std::string_view like, DosTex
     return DosError::FileExists;
   }
   std::string dir = d.hostPath(t.dir);
-  if (mkdir(hostChild(dir, t.host).c_str(), 0777) != 0) return errnoToDos(errno);
+  // Private until the copy or move that makes it gives it its own mode.
+  if (mkdir(hostChild(dir, t.host).c_str(), 0700) != 0) return errnoToDos(errno);
   d.listings.added(dir, t.host, DT_DIR);
   return namedIn(toDir, like, made);
 }
