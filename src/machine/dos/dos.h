@@ -21,6 +21,10 @@ namespace kd {
 // keeps for the filer across its starts, so that a filer ending does not
 // wait for the kernel to let go of its watches.
 inline constexpr const char kWatchVariable[] = "ZORVA_WATCH";
+// Set by the companion for a filer it starts again after a command that
+// did not end well: the exit code, or the signal's name ("SIGTERM"). It is
+// the filer's alone: no command sees it.
+inline constexpr const char kStatusVariable[] = "ZORVA_STATUS";
 
 struct DosOptions {
   std::map<char, std::string> drives;  // 'C' -> host directory
@@ -38,6 +42,7 @@ struct DosOptions {
   std::size_t readAheadFrom = 64;
   unsigned readAheadThreads = 6;  // the median start at 1,000 entries gained to six, not beyond
   int watchDescriptor = -1;       // an inherited inotify instance (kWatchVariable); -1: a new one
+  std::string commandStatus;      // kStatusVariable: how the handed-over command ended; empty: well
   // Reads ZORVA_DRIVES (else C=/ and H=$HOME), ZORVA_MEMORY and ZORVA_WATCH. Each
   // entry or value that cannot be used is left out and named on a line of
   // its own in error.
@@ -173,6 +178,16 @@ class Dos {
   // keeps it, and the set-id bits are then dropped). The copy asks for it
   // before the first byte, so its data is never more open than its source.
   DosError copyFileMode(std::uint16_t from, std::uint16_t to);
+  // A copy's work file, open as handle: marked as the filer's own (its
+  // access time holds the process id under a mark no file gets by
+  // itself), and removed by any ending of the process that can be caught
+  // until workFileEnded.
+  DosError markWorkFile(std::uint16_t handle);
+  void workFileEnded();
+  // A work file left by a filer that ended before its copy was done: the
+  // mark is there and its process is gone. Such a file is the filer's to
+  // remove.
+  bool isStaleWorkFile(std::string_view path);
   // The same for entries named by path, their times with them: what a
   // copied or moved directory gets once its contents are in it, taken
   // from its source before they moved.
@@ -309,6 +324,9 @@ class Dos {
   // The user stopped the last run (the terminal's interrupt or quit key
   // while it ran, or the command ended by one of those signals).
   bool lastRunInterrupted() const;
+  // How the command the companion ran before this start ended, when not
+  // well: an exit code ("127") or a signal's name ("SIGTERM"); else empty.
+  const std::string& handedOverStatus() const;
 
   // The host dialect of command lines (shell_words.cc). The file or
   // directory a DOS path names, as one word of the interpreter's shell

@@ -52,7 +52,7 @@ struct Child {
 };
 
 [[noreturn]] void startChild(const Child& c) {
-  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGHUP, SIGTERM})
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGHUP, SIGTERM, SIGXFSZ})
     signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -107,6 +107,8 @@ bool makePipe(unique_fd& readEnd, unique_fd& writeEnd) {
 void Dos::setChildHooks(ChildHooks hooks) { impl_->hooks = std::move(hooks); }
 
 bool Dos::lastRunInterrupted() const { return impl_->lastRunInterrupted; }
+
+const std::string& Dos::handedOverStatus() const { return impl_->options.commandStatus; }
 
 DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
   Impl& d = *impl_;

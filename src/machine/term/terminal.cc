@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "machine/dos/unfinished_file.h"
 #include "machine/term/terminal_reset.h"
 
 namespace kd {
@@ -67,6 +68,7 @@ void restoreNow() {
 void onEndingSignal(int sig) {
   if (sig == SIGINT && g.childRunning) return;  // the command's to take
   int savedErrno = errno;
+  removeUnfinishedFile();  // a copy's work file never stays behind
   restoreNow();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -99,17 +101,14 @@ void catchStop() {
 // Job control: the shell gets the terminal back as it was before the stop,
 // and the keyboard takes it again (and has everything redrawn) once the
 // process is continued.
+// The stop is SIGSTOP, which the continue takes away with any stop still
+// pending: a second SIGTSTP that came meanwhile (the job's and the one the
+// companion passes on) does not stop us again after fg.
 void onStop(int) {
   int savedErrno = errno;
   bool wasActive = g.active;
   restoreNow();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);  // stopped here until SIGCONT
-  catchStop();
+  raise(SIGSTOP);  // stopped here until SIGCONT
   if (wasActive) {
     g.resumed = 1;
     wakeUp();
@@ -212,6 +211,8 @@ Terminal::Terminal(int in, int out, unique_fd owned, std::string term)
       term_(std::move(term)),
       strings_(TerminfoStrings::load(term_, out)),
       flavor_(terminalFlavorFor(term_)),
+      colour_(strings_.colours >= 8 && !(std::getenv("NO_COLOR") && *std::getenv("NO_COLOR"))),
+      charset_(charsetFromEnvironment()),
       parent_(getppid()) {
   tcgetattr(in_, &saved_);
   installHandlers();
