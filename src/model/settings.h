@@ -27,7 +27,7 @@ enum : int {
   ShowMacroExpansion, EchoCommands, WriteMarkFile, RewriteResetsOtherMask,
   WindowFrames, Clock, SlashSeparators, LowerCaseNames, MarkDirectories,
   AutoFileInfo, MarkByColour, BackgroundColour, ViewerPassesKeys, ShowOwnEntry,
-  RollingPageKeys, Count = 32
+  RollingPageKeys, LongNameView, Count = 32
 };
 }
 

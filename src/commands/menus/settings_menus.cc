@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "console/screen_layers.h"
 #include "console/window_display.h"
+#include "dir/load_window.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
 #include "model/filer.h"
@@ -42,7 +43,9 @@ const SwitchLine kSwitchLines[10] = {
     {" 9 .. Command beep ", sw::CommandBeep},
     {" 0 .. Extract macros ", sw::ShowMacroExpansion},
 };
-constexpr int kFirstSwitchLine = 2, kQuitLine = 12;
+// Line 12 leaves the menu; line 13, below it, is the long-name view, key "L".
+constexpr SwitchLine kLongNamesLine = {" L .. Long file names ", sw::LongNameView};
+constexpr int kFirstSwitchLine = 2, kQuitLine = 12, kLongNamesRow = 13;
 
 void FillSwitches(Filer& f, ChoiceList& list) {
   for (auto& item : list.item) item = "";
@@ -54,6 +57,8 @@ void FillSwitches(Filer& f, ChoiceList& list) {
     text += f.settings.on(line.number) ? line.on : line.off;
     list.item[kFirstSwitchLine + i] = text;
   }
+  list.item[kLongNamesRow] =
+      std::string(tr(kLongNamesLine.label)) + (f.settings.on(kLongNamesLine.number) ? "ON " : "OFF");
   list.item[kQuitLine] = SwitchesQuitLine();
   list.item[14] = tr("Hit Keys ... ");
 }
@@ -61,11 +66,17 @@ void FillSwitches(Filer& f, ChoiceList& list) {
 // Enter or space on a line stands for that line's key.
 std::uint8_t SwitchKeyOfLine(int line) {
   if (line == kQuitLine) return 'Q';
+  if (line == kLongNamesRow) return 'L';
   if (line == kFirstSwitchLine + 9) return '0';
   return std::uint8_t('1' + line - kFirstSwitchLine);
 }
 
 void Toggle(Filer& f, std::uint8_t key) {
+  if (key == 'L' || key == 'l') {
+    std::uint8_t& s = f.settings.switches[kLongNamesLine.number];
+    s = s ? 0 : 1;
+    return;
+  }
   if (key < '0' || key > '9') return;
   int i = key == '0' ? 9 : key - '1';
   std::uint8_t& s = f.settings.switches[kSwitchLines[i].number];
@@ -165,18 +176,24 @@ void ReportInvalidNumber(Filer& f) {
 }  // namespace
 
 void ChangeSwitches(Filer& f) {
+  bool longNames = f.settings.on(sw::LongNameView);
   SaveScreen(f);
   std::uint8_t key = 0;
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
     int cursor = kFirstSwitchLine;
     ChooseInPopup(
-        f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine, kQuitLine,
+        f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine, kLongNamesRow,
         cursor, key);
     if (key == keycode::CR || key == keycode::Space) key = SwitchKeyOfLine(cursor);
     Toggle(f, key);
   }
   RestoreScreen(f);
   f.infoAreaFree = true;
+  // The other view of the names: both windows read again, each cursor on its file.
+  if (f.settings.on(sw::LongNameView) != longNames) {
+    LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
+    LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+  }
 }
 
 void ChangeOptions(Filer& f) {

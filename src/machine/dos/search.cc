@@ -21,6 +21,8 @@ constexpr std::size_t kReadAheadSpan = 2048;  // beyond what one listing of the 
 
 bool wanted(std::uint8_t a, std::uint16_t asked) { return (a & kAskedBits & ~asked) == 0; }
 
+
+
 // The drive's label: the root directory's own name, as DOS text.
 std::string labelFor(const std::string& root) {
   std::string base = root.substr(root.rfind('/') + 1);
@@ -101,6 +103,9 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     }
     if (found && wanted(r.attr, c.attrs)) {
       out = r;
+      const NameSlot& s = names[i];
+      out.hostName = c.listing->host(i);
+      out.hostNameText = s.textOk() && !hasControlCode(out.hostName) ? c.listing->text(i) : std::string_view();
       return true;
     }
   }
@@ -212,6 +217,10 @@ DosError Dos::findNext(FindState& state, FindRecord& out) {
     return DosError::NoMoreFiles;
   }
   return DosError::Ok;
+}
+
+bool dos_detail::hasControlCode(std::string_view host) {
+  return std::any_of(host.begin(), host.end(), [](char c) { return std::uint8_t(c) < 0x20 || c == 0x7F; });
 }
 
 }  // namespace kd
