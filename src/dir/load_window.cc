@@ -75,7 +75,7 @@ struct Loader {
   FindState search;
   FindRecord rec;
   bool have = false;
-  std::string workFile;  // full name of TMP + the work file, once needed
+  std::string workFile;        // full name of TMP + the work file, once needed
   HostNames* names = nullptr;  // the long-name view keeps the host names
   std::string filter;          // the host pattern of an incremental search
 
@@ -169,7 +169,8 @@ struct Loader {
 
   bool listable() {
     if (rec.name == "." || (rec.attr & 0x0F) == 0x0F || isWorkFile()) return false;
-    return filter.empty() || Dos::hostNameMatches(filter, rec.hostName.empty() ? rec.name.view() : rec.hostName);
+    return filter.empty() ||
+           Dos::hostNameMatches(filter, rec.hostName.empty() ? rec.name.view() : rec.hostName);
   }
 
   // The entries in DOS order, up to the window's limit. "." never becomes

@@ -44,10 +44,12 @@ int CompareHostNames(char key, const FileEntry& a, const FileEntry& b, const Hos
   std::string_view ka = k.key(a), kb = k.key(b), ha = k.host(a), hb = k.host(b);
   switch (key | 0x20) {
     case 'f': return CompareHost(ka, kb, ha, hb);
-    case 'n': return CompareHost(ka.substr(0, ExtensionDot(ka)), kb.substr(0, ExtensionDot(kb)),
-                                 ha.substr(0, ExtensionDot(ha)), hb.substr(0, ExtensionDot(hb)));
-    case 'e': return CompareHost(ka.substr(ExtensionDot(ka)), kb.substr(ExtensionDot(kb)),
-                                 ha.substr(ExtensionDot(ha)), hb.substr(ExtensionDot(hb)));
+    case 'n':
+      return CompareHost(ka.substr(0, ExtensionDot(ka)), kb.substr(0, ExtensionDot(kb)),
+                         ha.substr(0, ExtensionDot(ha)), hb.substr(0, ExtensionDot(hb)));
+    case 'e':
+      return CompareHost(ka.substr(ExtensionDot(ka)), kb.substr(ExtensionDot(kb)),
+                         ha.substr(ExtensionDot(ha)), hb.substr(ExtensionDot(hb)));
     default: done = false; return 0;
   }
 }
@@ -148,7 +150,8 @@ struct Sorter {
         return partition(lo, hi, pivot, [](auto& a, auto& b) { return a.name.view() < b.name.view(); });
       case 'F':
         return partition(lo, hi, pivot, [](auto& a, auto& b) { return b.name.view() < a.name.view(); });
-      default: return partition(lo, hi, pivot, [key](auto& a, auto& b) { return Before(key, a, b, nullptr); });
+      default:
+        return partition(lo, hi, pivot, [key](auto& a, auto& b) { return Before(key, a, b, nullptr); });
     }
   }
 
@@ -185,7 +188,8 @@ void SortListing(Filer& f, Window w, int lo, int hi) {
     return;
   }
   HostKeys keys{&f.hostNamesOf(w).names, {}};
-  for (std::uint32_t id = 1; keys.names->has(id); ++id) keys.folded.push_back(Dos::foldedHostName(keys.names->host(id)));
+  for (std::uint32_t id = 1; keys.names->has(id); ++id)
+    keys.folded.push_back(Dos::foldedHostName(keys.names->host(id)));
   Sorter{entries + lo - 2, order, &keys}.sort(1, hi - lo + 1, 1);
 }
 

@@ -59,7 +59,7 @@ class NamedLine {
   NamedLine& path(std::string_view dosPath);  // an existing entry, else its display form
   // A path a copy or a move is about to make: dir + the name of `like`.
   NamedLine& pathNamedAfter(std::string_view dir, std::string_view like, std::string_view dosPath);
-  void write();  // at the cursor, without a line end
+  void write();   // at the cursor, without a line end
   void report();  // as a line of the message area
 
  private:

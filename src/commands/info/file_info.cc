@@ -80,14 +80,16 @@ Dos::Readable PathText(Filer& f) {
   std::string& text = path.text;
   if (path.host) {
     if (slashes) std::replace(text.begin(), text.end(), '\\', '/');
-    if (hostTextCells(text) > room) text = text.substr(0, 2) + "~" + text.substr(hostTextTail(text, room - 2));
+    if (hostTextCells(text) > room)
+      text = text.substr(0, 2) + "~" + text.substr(hostTextTail(text, room - 2));
     return path;
   }
   // Host names as they are: the lower-case switch is for 8.3 names.
   text = f.startup.longNames ? DisplayForm(text, slashes, false, f.doubleByte()) : DisplayForm(f, text);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  if (int(text.size()) > room) text = text.substr(0, 2) + "~" + text.substr(text.size() - std::size_t(room - 2));
+  if (int(text.size()) > room)
+    text = text.substr(0, 2) + "~" + text.substr(text.size() - std::size_t(room - 2));
   return path;
 }
 

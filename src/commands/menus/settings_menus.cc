@@ -182,8 +182,8 @@ void ChangeSwitches(Filer& f) {
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
     int cursor = kFirstSwitchLine;
     ChooseInPopup(
-        f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine, kLongNamesRow,
-        cursor, key);
+        f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine,
+        kLongNamesRow, cursor, key);
     if (key == keycode::CR || key == keycode::Space) key = SwitchKeyOfLine(cursor);
     Toggle(f, key);
   }

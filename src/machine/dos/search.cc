@@ -21,8 +21,6 @@ constexpr std::size_t kReadAheadSpan = 2048;  // beyond what one listing of the 
 
 bool wanted(std::uint8_t a, std::uint16_t asked) { return (a & kAskedBits & ~asked) == 0; }
 
-
-
 // The drive's label: the root directory's own name, as DOS text.
 std::string labelFor(const std::string& root) {
   std::string base = root.substr(root.rfind('/') + 1);
@@ -105,7 +103,8 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
       out = r;
       const NameSlot& s = names[i];
       out.hostName = c.listing->host(i);
-      out.hostNameText = s.textOk() && !hasControlCode(out.hostName) ? c.listing->text(i) : std::string_view();
+      out.hostNameText =
+          s.textOk() && !hasControlCode(out.hostName) ? c.listing->text(i) : std::string_view();
       return true;
     }
   }
