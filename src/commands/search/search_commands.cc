@@ -148,7 +148,8 @@ void EraseLast(std::string& typed, bool doubleByte) {
 
 // With the long-name view the typed text is matched against the host
 // names shown, without regard to case, as a beginning: "alsa-t" lists
-// alsa-topology-conf. The DOS mask of the window stays as it is.
+// alsa-topology-conf. Space is part of the text (Enter, Esc, Tab and the
+// cursor keys end it). The DOS mask of the window stays as it is.
 void IncrementalSearchByHostNames(Filer& f) {
   Window w = CurrentWindow(f);
   std::string savedFilter = f.hostNamesOf(w).filter, savedPath = f.hostNamesOf(w).filterPath;
@@ -161,7 +162,8 @@ void IncrementalSearchByHostNames(Filer& f) {
   std::uint8_t key = 0xFF;
   while (typed.size() < kMostTyped) {
     key = ReadTypedKey(f, int(typed.size()) + kPatternColumn);
-    if (key <= 0x20 && key != keycode::BS) break;
+    // Host names hold blanks: Space is typed, not an end.
+    if (key < 0x20 && key != keycode::BS) break;
     std::size_t before = typed.size();
     if (key == keycode::BS && typed.empty()) {
       ApplyHostPattern(f, typed, before);
