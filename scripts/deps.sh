@@ -4,7 +4,10 @@
 set -euo pipefail
 need=(cmake g++ make pkg-config libncurses-dev)
 if [[ "${1:-}" == test ]]; then
-  need+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format)
+  # groff and man check the manuals; dpkg-dev and file let cpack make the
+  # Debian package with its dependencies.
+  need+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format trash-cli unzip
+         groff-base man-db dpkg-dev file)
 else
   need+=(libgtest-dev libvterm-dev)
 fi

@@ -1,12 +1,17 @@
 # kd for bash: starts the filer through r and, when it quits, changes to
 # the directory it ended in. Install: source this file from ~/.bashrc.
-# r is $KD_R, else the build-run/r that scripts/run.sh makes beside this
-# file, else r on PATH; the filer is $KD_FILER, else the kd beside r, so
-# arguments are always window paths.
-__kd_r_default=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." 2>/dev/null && pwd)/build-run/r
+# r is $KD_R, else the build-run/r that scripts/run.sh makes when this file
+# is in its checkout (shell/), else the r of the installation this file is
+# part of (share/kd/shell/ beside bin/), else r on PATH; the filer is
+# $KD_FILER, else the kd beside r, so arguments are always window paths.
+__kd_shell_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" 2>/dev/null && pwd)
 
 kd() {
-  local r=${KD_R:-$__kd_r_default} tmp dir rc
+  local r=${KD_R:-} tmp dir rc
+  if [ -z "$r" ]; then
+    r=$__kd_shell_dir/../build-run/r
+    [ -x "$r" ] || r=$__kd_shell_dir/../../../bin/r
+  fi
   [ -x "$r" ] || r=$(type -P r) || { echo "kd: r not found" >&2; return 127; }
   tmp=$(mktemp "${TMPDIR:-/tmp}/kd-cd.XXXXXX") || return 1
   command "$r" --cd-file "$tmp" "${KD_FILER:-${r%/*}/kd}" "$@"

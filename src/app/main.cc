@@ -2,6 +2,8 @@
 // with the Japanese messages, on the DOS/V machine (code page 932).
 #include <cstdint>
 #include <cstdio>
+#include <getopt.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,17 +21,22 @@ constexpr int kCodePage = 437;
 constexpr const char* kName = "kd";
 #endif
 
+constexpr const char* kUsage = "[--help] [--version] [--] [PATH1 [PATH2]]";
+
 // What the program is, its arguments and its environment; asked for with
 // --help, which needs neither a terminal nor the companion.
 void PrintHelp() {
-  std::printf("usage: %s [PATH1 [PATH2]]\n"
+  std::printf("usage: %s %s\n"
               "\n"
               "%s, the Zorva's Filer%s: a two-window file manager for the terminal,\n"
               "driven by the keys that KD.DEF binds. It runs under its companion r,\n"
               "which runs the commands it hands over and starts it again: start it\n"
               "as `r %s` or with the shell function of shell/.\n"
               "\n"
-              "PATH1, PATH2   the first directories of window 1 and window 2\n"
+              "PATH1, PATH2   the first directories of window 1 and window 2 (after --,\n"
+              "               a directory whose name starts with - too)\n"
+              "--help         this text\n"
+              "--version      the program and its version\n"
               "\n"
               "environment:\n"
               "  ZORVA_DRIVES    drive map, e.g. C=/,H=/home/ann; default C: is /, H: is $HOME\n"
@@ -38,9 +45,40 @@ void PrintHelp() {
               "  ZORVA_KEYBOARD  us or jp key layout; default us for kd, jp for kdj\n"
               "  ZORVA_RESIDENT  set by r: the state the filer shares with it\n"
               "  ZORVA_WATCH     set by r: the directory watch it keeps for the filer\n"
-              "  KDDEF           where KD.DEF is; default beside the program\n"
+              "  KDDEF           where KD.DEF is; default ~/.config/kd/KD.DEF (or\n"
+              "                  $XDG_CONFIG_HOME/kd/KD.DEF), else beside the program,\n"
+              "                  else share/kd/KD.DEF of the installation\n"
               "  TMP             work files; r makes a private one when unset\n",
-              kName, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);
+              kName, kUsage, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);
+}
+
+void PrintVersion() {
+  std::printf("%s %s\nthe Zorva's Filer Version 2.57x%s, for POSIX terminals\n", kName, KD_VERSION,
+              kCodePage == 932 ? " (Japanese)" : "");
+}
+
+// The window paths, or nothing when the program ends here: after --help or
+// --version (code 0) or on an option it does not know (code 2, said in
+// one line with the usage).
+std::optional<std::vector<std::string>> ParseArguments(int argc, char** argv, int& code) {
+  static const option kLong[] = {
+      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
+  opterr = 0;  // the message is this program's own
+  for (int c; (c = getopt_long(argc, argv, "hV", kLong, nullptr)) != -1;) {
+    code = 0;
+    if (c == 'h') {
+      PrintHelp();
+    } else if (c == 'V') {
+      PrintVersion();
+    } else {
+      std::string bad = optopt ? std::string("-") + char(optopt) : std::string(argv[optind - 1]);
+      std::fprintf(stderr, "%s: option '%s' is not known (usage: %s %s)\n", kName, bad.c_str(), kName,
+                   kUsage);
+      code = 2;
+    }
+    return std::nullopt;
+  }
+  return std::vector<std::string>(argv + optind, argv + argc);
 }
 
 // Arguments 1 and 2 name the windows' first directories. A DOS path (with
@@ -75,10 +113,9 @@ int RefuseToStart(const std::string& problems) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    PrintHelp();
-    return 0;
-  }
+  int code = 0;
+  std::optional<std::vector<std::string>> paths = ParseArguments(argc, argv, code);
+  if (!paths) return code;
   std::string problems;
   kd::DosOptions options = kd::DosOptions::fromEnvironment(kCodePage, &problems);
   unsigned emsPages = kd::emsPagesFromEnvironment(&problems);
@@ -87,6 +124,6 @@ int main(int argc, char** argv) {
   if (!machine) return RefuseToStart(problems);
   machine->attachResident();
   std::vector<kd::DosText> args;
-  for (int i = 1; i < argc && i <= 2; ++i) args.push_back(DosArgument(*machine, argv[i]));
+  for (std::size_t i = 0; i < paths->size() && i < 2; ++i) args.push_back(DosArgument(*machine, (*paths)[i]));
   return kd::RunFiler(*machine, args);
 }

@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "console/screen_layers.h"
 #include "console/window_display.h"
+#include "dir/live_view.h"
 #include "dir/load_window.h"
 #include "model/listing_storage.h"
 #include "model/paths.h"
@@ -69,7 +70,8 @@ void WaitWatchingTheSize(Filer& f) {
   Keyboard& keyboard = *f.machine.keyboard;
   while (!keyboard.keyAvailable()) {
     if (ScreenResized(f)) RedrawAfterResize(f);
-    if (keyboard.waitIdle(ClockIdleMilliseconds(f))) return;
+    FollowTheDisk(f);
+    if (keyboard.waitIdle(FollowIdleMilliseconds(f, ClockIdleMilliseconds(f)))) return;
   }
 }
 

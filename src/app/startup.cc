@@ -86,11 +86,9 @@ void ReadTmp(Filer& f) {
   if (!tmp.empty() && !EndsInBackslash(tmp.view(), f.doubleByte())) tmp.push_back('\\');
 }
 
-void RemoveStaleBatch(Filer& f) {
-  std::string batch = BatchFilePath(f);
-  std::uint8_t attrs = 0;
-  if (ok(f.machine.dos.getAttributes(batch, attrs))) f.machine.dos.remove(batch);
-}
+// Only a batch file of the user's own goes: another user's in a shared TMP
+// is not touched.
+void RemoveStaleBatch(Filer& f) { f.machine.dos.removeOwnFile(BatchFilePath(f)); }
 
 void InitialiseFreshBlock(Filer& f) {
   StateBlock& s = f.state();
@@ -137,13 +135,17 @@ void ApplyArguments(Filer& f) {
 }
 
 // The pause a command asked for. Its output is on the DOS screen, which is
-// the terminal's normal screen, so the prompt goes through standard output.
+// the terminal's normal screen, so the prompt goes through standard output,
+// and that screen stays in view until the key: the user reads the output
+// and sees that a key is awaited.
 void HonourWaitKey(Filer& f) {
   StateBlock& s = f.state();
   if (!s.waitKeyFlag) return;
+  KeepDosScreenInView(f, true);
   f.machine.dos.writeStdout(tr("Hit anykey to continue...."));
   ReadKeyRaw(f);
   f.machine.dos.writeStdout("\r" + std::string(26, ' ') + "\r");
+  KeepDosScreenInView(f, false);
   s.waitKeyFlag = 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "param_name.h"
+
 namespace kd {
 namespace {
 
@@ -29,7 +31,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // 表 (95h 5Ch) as the extension: its 5Ch ends
                       // no directory on the double-byte machine
                       MaskCase{"C:\\A\\X.\x95\x5C", ".\x95\x5C", true, true},
-                      MaskCase{"C:\\A\\X.\x95\x5C", ".\x95\x5C", false, false}));
+                      MaskCase{"C:\\A\\X.\x95\x5C", ".\x95\x5C", false, false}),
+    [](const auto& info) {
+      const MaskCase& c = info.param;
+      return ParamName(std::string(c.file) + "_" + c.mask) + (c.doubleByte ? "_DoubleByte" : "");
+    });
 
 }  // namespace
 }  // namespace kd

@@ -53,6 +53,9 @@ std::string ParentDirectory(std::string_view dir, bool doubleByte) {
 
 std::string ExpandPath(std::string_view path, bool doubleByte, std::uint8_t currentDrive,
                        const CurrentDirOf& currentDir) {
+  if (IsDeepForm(path))  // a walk's deep path stays one
+    return std::string(kDeepPathPrefix) +
+           ExpandPath(WithoutDeepPrefix(path), doubleByte, currentDrive, currentDir);
   auto [drive, rest] = SplitDrive(currentDrive, path);
   std::string dir = (!rest.empty() && rest[0] == '\\') ? "\\" : currentDir(drive);
   if (!EndsInBackslash(dir, doubleByte)) dir.push_back('\\');
@@ -91,6 +94,12 @@ PathParts SplitPath(std::string_view path, bool doubleByte) {
   parts.name = CutAtCharacter(rest.substr(0, dot), 8, doubleByte);
   if (dot != std::string_view::npos) parts.extension = CutAtCharacter(rest.substr(dot), 4, doubleByte);
   return parts;
+}
+
+std::string DeepForm(std::string_view path) {
+  constexpr std::size_t kRoom = 12;  // a name, or "*.*", after the directory
+  if (IsDeepForm(path) || path.size() + kRoom <= kMaxDosPath) return std::string(path);
+  return std::string(kDeepPathPrefix) + std::string(path);
 }
 
 }  // namespace kd

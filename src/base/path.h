@@ -32,6 +32,19 @@ std::string ExpandPath(std::string_view path, bool doubleByte, std::uint8_t curr
 constexpr std::size_t kMaxDosPath = 67;
 inline bool FitsPath(std::string_view full) { return full.size() <= kMaxDosPath; }
 
+// Paths deeper than a DOS path reaches. A tree walk names what lies below
+// the DOS limit with this prefix before the drive ("\\?\C:\..."); the
+// machine then takes the path whole, at any length, and the user never
+// sees the prefix (DisplayForm leaves it out).
+inline constexpr std::string_view kDeepPathPrefix = "\\\\?\\";
+inline bool IsDeepForm(std::string_view path) { return path.starts_with(kDeepPathPrefix); }
+inline std::string_view WithoutDeepPrefix(std::string_view path) {
+  return IsDeepForm(path) ? path.substr(kDeepPathPrefix.size()) : path;
+}
+// The path as a walk hands it on: with the prefix once it may pass the
+// limit (a few characters early, so that a name or "*.*" put after it fits).
+std::string DeepForm(std::string_view path);
+
 // A text cut to a byte count without splitting a double-byte character.
 std::string_view CutAtCharacter(std::string_view text, std::size_t n, bool doubleByte);
 

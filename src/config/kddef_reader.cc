@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "base/double_byte.h"
+#include "base/text.h"
+#include "config/kddef_places.h"
 #include "config/quit_key.h"
 #include "messages/messages.h"
 #include "model/dos_memory.h"
@@ -54,10 +56,11 @@ ConfigHooks HooksOf(Filer& f) {
 
 // At most kMaxConfigBytes of the file, read through a DOS memory block as
 // the filer has no heap of its own.
-std::string ReadConfigurationFile(Filer& f, std::string_view path) {
+std::string ReadConfigurationFile(Filer& f, std::string_view path, bool& whole) {
   Dos& dos = f.machine.dos;
   std::int64_t size = 0;
   if (!FileExists(dos, path, &size)) throw FilerExit{3};
+  whole = size <= std::int64_t(kMaxConfigBytes);
   std::uint32_t bytes = std::uint32_t(std::clamp<std::int64_t>(size, 1, kMaxConfigBytes));
   FarPtr buffer = DosAllocOrExit(f, bytes);
   std::uint16_t handle = 0;
@@ -76,23 +79,32 @@ std::string ReadConfigurationFile(Filer& f, std::string_view path) {
 
 }  // namespace
 
+KdDefPlaces ConfigurationPlaces(Filer& f) {
+  Dos& dos = f.machine.dos;
+  return KdDefPlacesFor(dos.hostEnv("XDG_CONFIG_HOME"), dos.hostEnv("HOME"), dos.programHostDirectory());
+}
+
 DosText ConfigurationPath(Filer& f) {
   Dos& dos = f.machine.dos;
-  std::string name = "kd.def";
-  std::string directory;
   DosText variable = dos.getEnv("KDDEF");
   if (!variable.empty()) {
+    std::string name = "kd.def";
+    std::string directory;
     DosText full = ExpandPath(f, AsDosPath(dos, variable));
     if (FileExists(dos, full))
       std::tie(directory, name) = SplitAtLastBackslash(full, f.doubleByte());
     else
       directory = full;  // the variable names a directory
-  } else {
-    directory = SplitAtLastBackslash(dos.programDirectory(), f.doubleByte()).first;
+    if (directory.empty()) directory = f.state().exitPath.str();
+    if (!EndsInBackslash(directory, f.doubleByte())) directory.push_back('\\');
+    return directory + name;
   }
-  if (directory.empty()) directory = f.state().exitPath.str();
-  if (!EndsInBackslash(directory, f.doubleByte())) directory.push_back('\\');
-  return directory + name;
+  // Only the place that holds the file becomes a DOS path.
+  for (const std::string& place : ConfigurationPlaces(f).files) {
+    DosText path;
+    if (dos.hostFileExists(place) && ok(dos.hostToDos(place, path))) return path;
+  }
+  return {};
 }
 
 namespace {
@@ -116,10 +128,74 @@ std::string WrongLineReport(Filer& f, const ParseResult& result) {
   return line;
 }
 
+// The 1-based line of a byte, counting line ends as the parser does.
+int LineOf(std::string_view text, std::size_t offset) {
+  int line = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+  return line;
+}
+
+std::string_view LineAt(std::string_view text, std::size_t offset) {
+  std::size_t start = text.find_last_of("\r\n", offset == 0 ? 0 : offset - 1);
+  start = start == std::string_view::npos || start >= offset ? 0 : start + 1;
+  std::size_t end = text.find_first_of("\r\n", offset);
+  return text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
+}
+
+// A KD.DEF that is valid UTF-8 and holds bytes above 7Fh is what a Linux
+// editor writes: it is read in the build's code page. Any other file is
+// code-page text already, as DOS editors wrote it. A character the code
+// page cannot hold ends the start with its line named. `whole`: the file
+// was read to its end (else a character cut by the size limit is dropped).
+std::string InCodePage(Filer& f, std::string data, bool whole) {
+  if (IsAscii(data)) return data;
+  Dos& dos = f.machine.dos;
+  if (!dos.isHostText(data, whole)) return data;
+  if (!whole) {
+    std::size_t i = data.size();
+    while (i > 0 && data.size() - i < 3 && (std::uint8_t(data[i - 1]) & 0xC0) == 0x80) --i;
+    if (i > 0 && dos.hostCharacterLength(std::uint8_t(data[i - 1])) > data.size() - i + 1) data.resize(i - 1);
+  }
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (data.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) data.erase(0, kByteOrderMark.size());
+  std::size_t lost = std::string::npos;
+  DosText text = dos.hostTextAsDos(data, &lost);
+  if (lost == std::string::npos) return text;
+  ParseResult at{false, LineOf(data, lost), {}};
+  std::string shown = dos.hostTextAsDos(LineAt(data, lost));
+  at.errorText = shown;
+  throw FilerExit{exit_code::ConfigWrong,
+                  WrongLineReport(f, at) + "\r\n" +
+                      std::string(tr("KD.DEF was read as UTF-8: a character shown as ? in that line has no "
+                                     "place in the code page."))};
+}
+
+}  // namespace
+
+namespace {
+
+// The line after "KD.DEF is not found": where the filer looked, and how to
+// start from the copy the installation ships.
+std::string NotFoundHint(Filer& f) {
+  Dos& dos = f.machine.dos;
+  KdDefPlaces places = ConfigurationPlaces(f);
+  if (std::string kddef = dos.hostEnv("KDDEF"); !kddef.empty()) {
+    places.files = {"KDDEF=" + kddef};
+    places.userDirectory.clear();
+  }
+  return dos.hostTextAsDos(
+      KdDefNotFoundHint(places, tr("KD.DEF was looked for in "), tr("; to start from the shipped one: ")));
+}
+
 }  // namespace
 
 void LoadConfiguration(Filer& f) {
-  std::string data = ReadConfigurationFile(f, ConfigurationPath(f));
+  DosText path = ConfigurationPath(f);
+  if (path.empty() || !FileExists(f.machine.dos, path))
+    throw FilerExit{exit_code::ConfigMissing, NotFoundHint(f)};
+  bool whole = false;
+  std::string data = InCodePage(f, ReadConfigurationFile(f, path, whole), whole);
   ParseResult result = ParseConfiguration(data, f.settings, f.tables, HooksOf(f));
   if (!result.ok) throw FilerExit{exit_code::ConfigWrong, WrongLineReport(f, result)};
   if (!GiveQuitAKey(f.tables))

@@ -42,14 +42,15 @@ struct ParseResult {
 ParseResult ParseConfiguration(std::string_view bytes, Settings& settings, ConfigTables& tables,
                                const ConfigHooks& hooks = {});
 
-// Locates KD.DEF (KDDEF, else the program's directory, else the exit
-// path), reads and parses it into f.settings and f.tables.
-// Throws FilerExit{3} when the file is missing or cannot be opened,
-// FilerExit{2} on a wrong record, FilerExit{5} when there is no memory
-// for the buffer.
+// Locates KD.DEF (KDDEF when set, else the places of KdDefPlacesFor),
+// reads and parses it into f.settings and f.tables.
+// Throws FilerExit{3} when the file is missing or cannot be opened (with a
+// line naming where it was looked for), FilerExit{2} on a wrong record,
+// FilerExit{5} when there is no memory for the buffer.
 void LoadConfiguration(Filer& f);
 
-// Where LoadConfiguration looks: the DOS path of the file.
+// Where LoadConfiguration looks: the DOS path of the file; empty when KDDEF
+// is unset and no place holds one.
 DosText ConfigurationPath(Filer& f);
 
 }  // namespace kd

@@ -68,7 +68,11 @@ class Editor {
       RawKey k = ReadRawKey(f_);
       if (!k.extended && k.code == keycode::CR) return accept();
       if (!k.extended && k.code == keycode::Esc) return abandon();
-      if (!k.extended) act(k.code);
+      if (!k.extended) {
+        act(k.code);
+      } else {
+        secondByteDue_ = false;
+      }
       keepInField();
       redraw();
     }
@@ -108,6 +112,8 @@ class Editor {
   }
 
   void act(std::uint8_t key) {
+    bool typed = key == 0x16 || key == 0x14 || key >= 0x20;
+    if (!typed) secondByteDue_ = false;
     switch (key) {
       case keycode::Left: left(); break;
       case keycode::Right: right(); break;
@@ -155,10 +161,15 @@ class Editor {
     cut();
     placeAfterEnd();
   }
+  // In overwrite mode a typed double-byte character replaces one
+  // character: its first byte takes that character's place, its second
+  // byte goes in after it.
   void put(std::uint8_t b) {
     char ch = static_cast<char>(b);
     std::size_t at = std::size_t(p() - 1);
-    if (insert_ || p() > length()) {
+    bool second = secondByteDue_;
+    secondByteDue_ = !second && f_.doubleByte() && IsLeadByte(b);
+    if (insert_ || second || p() > length()) {
       text_.insert(at, 1, ch);
     } else {
       text_.replace(at, pairAt(p()) ? 2 : 1, 1, ch);
@@ -254,6 +265,7 @@ class Editor {
   long o_ = 1, c_ = 0;
   int h_ = 0;
   bool help_ = false;
+  bool secondByteDue_ = false;  // the last byte put in started a double-byte character
 };
 
 }  // namespace

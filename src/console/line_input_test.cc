@@ -293,6 +293,29 @@ TEST_F(LineInputTest, CtrlVOverDoubleByteCharacters) {
   }
 }
 
+// A double-byte character typed in overwrite mode (its two bytes come as
+// two keys) takes the place of one character, whole or single.
+TEST_F(LineInputTest, OverwritingWithADoubleByteCharacterReplacesOne) {
+  start(80, 25, 932);
+  const std::string naka = "\x92\x86", mi = "\x90\x67", soto = "\x8A\x4F";
+  struct Case {
+    std::string text;
+    std::vector<std::uint8_t> typed;
+    std::string result;
+  } cases[] = {
+      {naka + mi + ".txt", {0x8A, 0x4F}, soto + mi + ".txt"},
+      {"ab", {0x8A, 0x4F}, soto + "b"},
+      {naka + mi, {0x8A, 0x4F, 'X'}, soto + "X"},
+      {naka + mi, {0x8A, 0x4F, 0x8A, 0x4F}, soto + soto},
+      {"a", {'x', 0x8A, 0x4F}, "x" + soto},
+  };
+  for (auto& c : cases) {
+    for (std::uint8_t b : c.typed) type(key(0, b));
+    enter();
+    EXPECT_EQ(edit(c.text, 1, false), c.result) << c.result;
+  }
+}
+
 TEST_F(LineInputTest, LeftOverADoubleByteCharacterMovesTwoColumns) {
   start(80, 25, 932);
   std::string s = "a\x88\x9f"

@@ -120,6 +120,8 @@ void ShowFilerScreen(Filer& f) {
   SetPalette0FromSettings(f);
 }
 
+void KeepDosScreenInView(Filer& f, bool kept) { VideoOf(f).showDosScreen(kept); }
+
 void RestorePalette0(Filer& f) { VideoOf(f).setPalette0(f.console.savedPalette0); }
 
 }  // namespace kd

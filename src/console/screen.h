@@ -26,5 +26,9 @@ void RestoreScreen(Filer& f);  // FilerScreenBuffer back, colour 0Fh, cursor hid
 void ShowDosScreen(Filer& f);
 void ShowFilerScreen(Filer& f);
 void RestorePalette0(Filer& f);
+// Start-up: the DOS screen as the commands left it stays in view (on a
+// terminal, its normal screen), while the filer reads a key before it has
+// drawn its own; false gives the filer its screen again.
+void KeepDosScreenInView(Filer& f, bool kept);
 
 }  // namespace kd

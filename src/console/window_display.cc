@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/double_byte.h"
+#include "base/path.h"
 #include "console/screen.h"
 #include "machine/bios/host_text.h"
 #include "messages/messages.h"
@@ -434,7 +435,7 @@ bool LowerCaseShown(const Filer& f) { return Switch(f, sw::LowerCaseNames) && !f
 }  // namespace
 
 std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, bool doubleByte) {
-  std::string out(text);
+  std::string out(WithoutDeepPrefix(text));
   ToDisplayForm(out, 0, slashes, lowerCase, doubleByte);
   return out;
 }
@@ -445,7 +446,7 @@ std::string DisplayForm(const Filer& f, std::string_view text) {
 
 void AppendDisplayForm(const Filer& f, std::string& out, std::string_view text) {
   std::size_t from = out.size();
-  out += text;
+  out += WithoutDeepPrefix(text);
   ToDisplayForm(out, from, SlashesShown(f), LowerCaseShown(f), f.doubleByte());
 }
 

@@ -155,7 +155,10 @@ TEST_P(WindowScreen, FramesListsAndStatusLinesFitTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowScreen,
-                         ::testing::Values(ScreenCase{80, 25, 16}, ScreenCase{100, 37, 28}));
+                         ::testing::Values(ScreenCase{80, 25, 16}, ScreenCase{100, 37, 28}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
 
 TEST_F(WindowDisplayTest, ListAreaHasListRowsPlusOneLines) {
   std::initializer_list<FileEntry> none{};

@@ -103,6 +103,12 @@ struct Loader {
     return dos().changeDir(path + ".");
   }
 
+  // Before the search, so that no change after it goes unseen.
+  void takeChangeStamp() {
+    WindowListing& l = wl();
+    l.stamped = f.settings.on(sw::FollowDisk) && ok(dos().changeStamp(ws().path.view(), l.diskStamp));
+  }
+
   void takeDiskFigures() {
     WindowListing& l = wl();
     DiskFreeInfo d;
@@ -233,34 +239,49 @@ void FallBack(Filer& f, Window w, std::string_view target, bool towardsExitPath)
 
 }  // namespace
 
-void LoadWindow(Filer& f, Window w, std::string_view fullName) {
-  // The last set of marks stays readable for a program started later.
-  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f)) WriteMarkedList(f);
-  ClearMarks(f, w);
-  std::string target(FileNamePart(fullName, f.doubleByte()));
-
+bool ReadWindowListing(Filer& f, Window w, std::string_view target) {
   if (!MendPath(f.state().win(w).path, f.doubleByte())) {
     Report(f, "Drive name is wrong.");
-    return FallBack(f, w, target, false);
+    FallBack(f, w, target, false);
+    return false;
   }
   Loader load(f, w);
   DosError changeError = load.changeToWindowDir();
   load.takeDiskFigures();
+  load.takeChangeStamp();
   switch (load.searchWindow(changeError)) {
-    case SearchOutcome::DriveNotReady: Report(f, "Drive is not ready."); return FallBack(f, w, target, true);
-    case SearchOutcome::WrongDrive: Report(f, "Drive name is wrong."); return FallBack(f, w, target, false);
+    case SearchOutcome::DriveNotReady:
+      Report(f, "Drive is not ready.");
+      FallBack(f, w, target, true);
+      return false;
+    case SearchOutcome::WrongDrive:
+      Report(f, "Drive name is wrong.");
+      FallBack(f, w, target, false);
+      return false;
     case SearchOutcome::Unreadable:
-      if (StayWhereItWas(f, w, target)) return;
+      if (StayWhereItWas(f, w, target)) return false;
       Report(f, "The directory cannot be read.");
       load.have = false;
       break;
-    case SearchOutcome::Climbed: Report(f, "The directory is gone: its nearest parent is shown."); break;
+    case SearchOutcome::Climbed:
+      Report(f, "The directory is gone: its nearest parent is shown.");
+      load.takeChangeStamp();
+      break;
     case SearchOutcome::Listed: break;
   }
   int total = load.readEntries();
   int listed = f.listingOf(w).count;
   if (total > listed) ReportUnlisted(f, listed, total);
   load.sort();
+  return true;
+}
+
+void LoadWindow(Filer& f, Window w, std::string_view fullName) {
+  // The last set of marks stays readable for a program started later.
+  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f)) WriteMarkedList(f);
+  ClearMarks(f, w);
+  std::string target(FileNamePart(fullName, f.doubleByte()));
+  if (!ReadWindowListing(f, w, target)) return;
   PlaceCursor(f, w, target);
   DrawWindow(f, w);
   UnmapPages(f);

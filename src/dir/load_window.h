@@ -26,6 +26,11 @@ constexpr std::string_view kRetryTarget = "||";
 // directory when the change worked, and the frame unmapped.
 void LoadWindow(Filer& f, Window w, std::string_view fullName);
 
+// The part of LoadWindow that reads the listing (the marks already
+// cleared): the search, its reports and fallbacks, the sort. False when a
+// fallback took over, which loaded and drew the window itself.
+bool ReadWindowListing(Filer& f, Window w, std::string_view target);
+
 // Top back to 0, then the cursor onto the first entry named name (not a volume
 // label), scrolling so it keeps its screen row when it can; row 2 when
 // there is no such entry. Always leaves 0 <= Top and 1 <= CursorRow <=

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "dir/dir_test_fixture.h"
+#include "param_name.h"
 
 namespace kd {
 namespace {
@@ -424,7 +425,12 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaceCursorCases,
                                            CursorCase{45, 16, 5, 11, 5}, CursorCase{20, 20, 16, 4, 16},
                                            CursorCase{20, 20, 3, 4, 16}, CursorCase{45, 40, 30, 24, 16},
                                            CursorCase{100, 40, 0, 39, 1}, CursorCase{1, 0, 5, 0, 1},
-                                           CursorCase{0, 0, 5, 0, 1}));
+                                           CursorCase{0, 0, 5, 0, 1}),
+                         [](const auto& info) {
+                           const CursorCase& c = info.param;
+                           return "Of" + std::to_string(c.count) + "Entry" + std::to_string(c.target) +
+                                  "Row" + std::to_string(c.storedRow);
+                         });
 
 TEST_F(Load, PlaceCursorPassesOverAVolumeLabelOfTheSameName) {
   Filer& f = start();

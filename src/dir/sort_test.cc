@@ -10,6 +10,7 @@
 
 #include "machine/types.h"
 #include "model/window_model.h"
+#include "param_name.h"
 
 namespace kd {
 namespace {
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"IO.SYS", "A.DOC", "A.TXT", "B.TXT", "BIN", "COMMAND.COM", "DOCS", "MYDISK", "README"}},
         // Letters that are no key add nothing; the next letter decides.
         OrderCase{"?x f",
-                  {"A.DOC", "A.TXT", "B.TXT", "BIN", "COMMAND.COM", "DOCS", "IO.SYS", "MYDISK", "README"}}));
+                  {"A.DOC", "A.TXT", "B.TXT", "BIN", "COMMAND.COM", "DOCS", "IO.SYS", "MYDISK", "README"}}),
+    [](const auto& info) { return ParamName(info.param.order); });
 
 TEST(SortEntries, EmptyOrderAndOrderWithoutKeysKeepDirectoryOrder) {
   std::vector<std::string> dosOrder = Names(Fixture());

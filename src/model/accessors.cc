@@ -1,5 +1,7 @@
 #include "model/accessors.h"
 
+#include "base/path.h"
+
 namespace kd {
 
 Window CurrentWindow(Filer& f) { return Window(f.state().currentWindow); }
@@ -20,7 +22,7 @@ DosText LongPathForm(Filer& f, std::string_view path) {
   if (!f.startup.longNames) return DosText(path);
   DosText out;
   if (!ok(f.machine.dos.longPathForm(path, out))) return DosText(path);
-  if (out.size() > 253) out.resize(253);
+  if (out.size() > 253 && !IsDeepForm(out)) out.resize(253);  // a deep form is a walk's, never stored
   return out;
 }
 

@@ -55,6 +55,7 @@ struct Filer {
   bool infoAreaFree = false;
   bool abortFlag = false;         // Esc at a question: the command's loops stop
   bool operationFailed = false;   // the last file operation failed
+  int entriesNotDone = 0;         // what a copy, move or delete could not do, counted for its end
   bool beepAfterCommand = false;  // the dispatch beeps once the command is done
 
   // What the screens that pass keys on (the viewer, the help) need of the

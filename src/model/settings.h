@@ -27,7 +27,14 @@ enum : int {
   ShowMacroExpansion, EchoCommands, WriteMarkFile, RewriteResetsOtherMask,
   WindowFrames, Clock, SlashSeparators, LowerCaseNames, MarkDirectories,
   AutoFileInfo, MarkByColour, BackgroundColour, ViewerPassesKeys, ShowOwnEntry,
-  RollingPageKeys, LongNameView, Count = 32
+  RollingPageKeys,
+  // The windows list the host names (the long-name view).
+  LongNameView,
+  // The windows re-read a directory another program changed while the
+  // filer waits for a key.
+  FollowDisk,
+  // REMOVE FILES moves the entries to the trash instead of deleting them.
+  RemoveToTrash, Count = 32
 };
 }
 

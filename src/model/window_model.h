@@ -33,6 +33,11 @@ struct WindowListing {
   std::int64_t diskTotal = 0;
   std::int64_t diskFree = 0;
   std::uint32_t clusterBytes = 0;
+  // Where the window follows the disk: the directory's change stamp,
+  // taken just before it was read (stamped false: none was taken).
+  std::uint64_t diskStamp = 0;
+  bool stamped = false;
+  std::int64_t rereadAt = -1000000;  // the last re-read for a change, steady clock in ms
 };
 
 }  // namespace kd

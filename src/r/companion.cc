@@ -16,7 +16,8 @@ namespace kd {
 // code.
 int companion(const Options& options, const Workspace& ws, const StateHandle& state, Resident& resident) {
   std::vector<std::string> program = options.program;
-  if (program.empty()) program.push_back(besideMe("kd"));
+  // The kd installed or built beside r, else the one on PATH.
+  if (program.empty()) program.push_back(isExecutable(besideMe("kd")) ? besideMe("kd") : "kd");
   TerminalGuard terminal;
   for (;;) {
     int code = runFiler(state, program, terminal);

@@ -2,9 +2,9 @@
 // file between runs, runs the command line the filer hands over through the
 // user's shell, and starts the filer again in the directory the command left.
 //
-//   r [--cd-file FILE] [PROGRAM [ARGS...]]
+//   r [--help] [--version] [--cd-file FILE] [--] [PROGRAM [ARGS...]]
 //
-// PROGRAM defaults to the kd beside r. With --cd-file, the directory the
+// PROGRAM defaults to the kd beside r, else kd on PATH. With --cd-file, the directory the
 // filer ended in is written to FILE, for the shell functions in shell/.
 #include <cstdio>
 #include <optional>
@@ -20,19 +20,13 @@ namespace kd {
 namespace {
 
 int run(int argc, char** argv) {
-  std::optional<Options> options = parseArguments(argc, argv);
-  if (!options) {
-    usage();
-    return 2;
-  }
-  if (options->help) {
-    help();
-    return 0;
-  }
+  int code = 0;
+  std::optional<Options> options = parseArguments(argc, argv, code);
+  if (!options) return code;
   std::optional<Workspace> ws = makeWorkspace();
   if (!ws) return 1;
   Resident resident;
-  int code = 1;
+  code = 1;
   std::optional<StateHandle> state;
   if (!provideTmp(*ws) || !(state = makeState(*ws, resident))) {
     std::perror("r: cannot create the state file");
@@ -41,6 +35,7 @@ int run(int argc, char** argv) {
     code = companion(*options, *ws, *state, resident);
   }
   resident.detach();
+  if (!ws->sharedTmpDir.empty()) removeTree(ws->sharedTmpDir);
   removeTree(ws->dir);
   return code;
 }

@@ -1,4 +1,4 @@
-// r's command line: r [--help] [--cd-file FILE] [PROGRAM [ARGS...]]
+// r's command line: r [--help] [--version] [--cd-file FILE] [--] [PROGRAM [ARGS...]]
 #pragma once
 #include <optional>
 #include <string>
@@ -7,13 +7,13 @@
 namespace kd {
 
 struct Options {
-  bool help = false;
   std::string cdFile;
   std::vector<std::string> program;  // PROGRAM and its arguments
 };
 
-std::optional<Options> parseArguments(int argc, char** argv);
-void usage();  // the usage line, on stderr
-void help();   // what r is for, on stdout
+// The options, or nothing when r ends here with code: 0 after --help or
+// --version (said on standard output), 2 on an option it does not know or
+// one without its value (said in one line, with the usage, on stderr).
+std::optional<Options> parseArguments(int argc, char** argv, int& code);
 
 }  // namespace kd

@@ -9,14 +9,20 @@ namespace kd {
 
 struct Workspace {
   std::string dir;
+  std::string sharedTmpDir;  // the private folder made in a TMP others may write into
   std::string stateFile() const { return dir + "/state"; }
   std::string cwdReport() const { return dir + "/cwd"; }
   std::string tmp() const { return dir + "/tmp"; }
 };
 
-std::optional<Workspace> makeWorkspace();  // in TMPDIR, mode 0700; says why not
-// The filer gets a private TMP of its own when the user set none.
-bool provideTmp(const Workspace& ws);
+// In TMPDIR, mode 0700, named for r's process; says why not. The
+// workspaces there of this user's r's that are gone (killed by a signal r
+// cannot catch) are removed first.
+std::optional<Workspace> makeWorkspace();
+// The filer gets a private TMP of its own when the user set none, and a
+// private folder inside TMP when others may write into it (a sticky /tmp):
+// there no one else can plant, read or change the files it writes.
+bool provideTmp(Workspace& ws);
 // The workspace and everything the filer or a command left in it; links
 // are removed, never followed.
 void removeTree(const std::string& dir);

@@ -69,7 +69,11 @@ TEST(FileSession, CopiesRenamesMovesAndDeletesAMarkedTree) {
   PtyOptions o;
   o.argv = {"bash", "--norc", "--noprofile", "-c", script};
   o.cwd = root / "c";
-  o.env = {{"KD_R", bin("r")}, {"ZORVA_DRIVES", "C=" + (root / "c")}, {"SHELL", "/bin/sh"}};
+  // The shipped KD.DEF removes to the trash: the test's own.
+  o.env = {{"KD_R", bin("r")},
+           {"ZORVA_DRIVES", "C=" + (root / "c")},
+           {"SHELL", "/bin/sh"},
+           {"XDG_DATA_HOME", root / "data"}};
   o.unsetEnv = {"KDDEF", "TMP", "COMSPEC", "ZORVA_RESIDENT"};
   PtySession s(o);
   auto shown = [&](auto pred, const char* what) {
@@ -121,6 +125,7 @@ TEST(FileSession, CopiesRenamesMovesAndDeletesAMarkedTree) {
   s.type("y");
   shown([](const Screen& sc) { return rowOf(sc, 2, "copy ") < 0; }, "the copy gone");
   EXPECT_FALSE(fs::exists(root / "c/other/copy"));
+  EXPECT_EQ(slurp(root / "data/Trash/files/copy/a.txt"), "alpha");
   EXPECT_EQ(slurp(root / "c/other/tree/sub/a long name.txt"), "long");
 
   s.type("q");

@@ -1,7 +1,7 @@
 // kdj through r over a tree of Japanese names, read on the terminal's
 // screen: Shift-JIS names as double-width characters (two cells each),
 // half-width katakana in one cell, a character the terminal draws narrow
-// without a gap, long Japanese names told apart by their aliases, the
+// padded to its two cells, long Japanese names told apart by their aliases, the
 // DOS/V frame; then into a directory whose name ends in the byte 5Ch and
 // out again, and QUIT.
 #include <gtest/gtest.h>
@@ -114,10 +114,12 @@ TEST(JapaneseSession, NamesShowInTheirCellsAndTheFilerWalksThem) {
   EXPECT_TRUE(drawnWithWidth(sc, parent->first, parent->second + 2, 5, 1));
   EXPECT_EQ(sc.at(parent->first, parent->second + 21).text, "<");  // after the 18-cell name column
 
-  // "±" is a pair the terminal draws in one column: no gap before the
-  // "x", and the row is in step again by the window's right edge.
-  auto plusMinus = inList(sc, "±x");
+  // "±" is a pair the terminal draws in one column: a blank fills its
+  // second cell, so the "x" stands in its own column and the row is in
+  // step all along.
+  auto plusMinus = inList(sc, "± x");
   ASSERT_TRUE(plusMinus) << sc.text();
+  EXPECT_EQ(plusMinus->second, nihon->second) << sc.row(plusMinus->first);
   EXPECT_EQ(sc.at(plusMinus->first, 39).text, "│") << sc.row(plusMinus->first);
   EXPECT_EQ(sc.at(plusMinus->first, 40).text, sc.at(nihon->first, 40).text);
 

@@ -115,7 +115,20 @@ const VTermScreenCallbacks kCallbacks = {
     nullptr, nullptr, nullptr, onTermProp, nullptr, nullptr, nullptr, nullptr,
 };
 
+// What the programs find of the machine they run on is the test's own: a
+// UTF-8 locale as the emulator reads UTF-8, and no KD.DEF of the user's
+// (the configuration directory names no directory). A test's env and
+// unsetEnv come after.
+void testEnvironment() {
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  unsetenv("NO_COLOR");
+  setenv("LANG", "C.UTF-8", 1);
+  setenv("XDG_CONFIG_HOME", "/nonexistent/kd-test-config", 1);
+}
+
 [[noreturn]] void execChild(const PtyOptions& o) {
+  testEnvironment();
   for (const std::string& name : o.unsetEnv) unsetenv(name.c_str());
   if (o.term.empty())
     unsetenv("TERM");

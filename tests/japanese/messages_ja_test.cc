@@ -53,12 +53,14 @@ TEST(JapaneseMessages, NavigationReportsHaveTheirShiftJisText) {
 // What the filer says when something is wrong: Shift-JIS, with the
 // placeholders of the English text kept.
 TEST(JapaneseMessages, ReportsOfFaultsHaveTheirShiftJisText) {
-  for (auto english : {"Start it through r: r kd", "Line # of KD.DEF: ",
-                       "No key is bound to QUIT and F10 does another command: bind a key to QUIT.",
-                       "The directory is gone: its nearest parent is shown.",
-                       "Only %1 of %2 entries are listed: a mask narrows the window (P).",
-                       " is a new drive for a directory outside the mapped drives.",
-                       "The terminal or the companion r is gone."}) {
+  for (auto english :
+       {"Start it through r: r kd",
+        "Line # of KD.DEF: ", "No key is bound to QUIT and F10 does another command: bind a key to QUIT.",
+        "The directory is gone: its nearest parent is shown.",
+        "Only %1 of %2 entries are listed: a mask narrows the window (P).",
+        " is a new drive for a directory outside the mapped drives.",
+        "The terminal or the companion r is gone.",
+        "KD.DEF was read as UTF-8: a character shown as ? in that line has no place in the code page."}) {
     std::string_view ja = Translation(english);
     EXPECT_NE(ja, english);
     EXPECT_TRUE(WellFormedShiftJis(ja)) << english;

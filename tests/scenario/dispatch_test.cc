@@ -148,51 +148,98 @@ TEST_F(Dispatch, AnExternalRowWithoutAMatchingFileBeeps) {
   EXPECT_EQ(state().waitKeyFlag, 0);
 }
 
-// Every row's name in its order: the names users bind and see, the two
-// spellings included.
-TEST(CommandTable, RowsAndNames) {
-  const std::array<std::string_view, kInternalCommands> names = {"",
-                                                                 "QUIT",
-                                                                 "SHOW DOS PLANE",
-                                                                 "SHELL",
-                                                                 "",
-                                                                 "HELP",
-                                                                 "EXCANGE WINDOW",
-                                                                 "COPY WINDOW",
-                                                                 "ROOT DIR.",
-                                                                 "SET EXIT-PATH",
-                                                                 "JUMP TO EXIT-PATH",
-                                                                 "CHANGE DRIVE",
-                                                                 "MAKE DIR.",
-                                                                 "PARENT DIR.",
-                                                                 "CHOICE DIR.",
-                                                                 "REWRITE DISP.",
-                                                                 "MARK FILES",
-                                                                 "REVERSE MARKS",
-                                                                 "MARK ALL FILES",
-                                                                 "COPY FILES",
-                                                                 "REMOVE FILES",
-                                                                 "MOVE FILES",
-                                                                 "RENAME FILES",
-                                                                 "CHOICE PATH MASK",
-                                                                 "SET PATH MASK",
-                                                                 "CLEAR WINDOW",
-                                                                 "FILE INFO.",
-                                                                 "SET FILE ATTR.",
-                                                                 "SET TIME STUMP",
-                                                                 "VIEW FILE",
-                                                                 "MARK BACKWARD",
-                                                                 "TOP/BOTTOM",
-                                                                 "INCREMENTAL SRCH.",
-                                                                 "SKIP SEARCH",
-                                                                 "COMPARE FILES",
-                                                                 "CHANGE SWITCHES",
-                                                                 "CHANGE OPTIONS",
-                                                                 "CHOICE MARK"};
-  for (int row = 0; row < kInternalCommands; ++row) {
-    EXPECT_EQ(CommandName(row), names[std::size_t(row)]) << "row " << row;
-    EXPECT_EQ(std::string_view(InternalCommandRow(row).name), names[std::size_t(row)]) << "row " << row;
-    EXPECT_NE(InternalCommandRow(row).handler, nullptr);
+// The names users bind and see, by row; the two spellings included.
+constexpr std::array<std::string_view, kInternalCommands> kRowNames = {"",
+                                                                       "QUIT",
+                                                                       "SHOW DOS PLANE",
+                                                                       "SHELL",
+                                                                       "",
+                                                                       "HELP",
+                                                                       "EXCANGE WINDOW",
+                                                                       "COPY WINDOW",
+                                                                       "ROOT DIR.",
+                                                                       "SET EXIT-PATH",
+                                                                       "JUMP TO EXIT-PATH",
+                                                                       "CHANGE DRIVE",
+                                                                       "MAKE DIR.",
+                                                                       "PARENT DIR.",
+                                                                       "CHOICE DIR.",
+                                                                       "REWRITE DISP.",
+                                                                       "MARK FILES",
+                                                                       "REVERSE MARKS",
+                                                                       "MARK ALL FILES",
+                                                                       "COPY FILES",
+                                                                       "REMOVE FILES",
+                                                                       "MOVE FILES",
+                                                                       "RENAME FILES",
+                                                                       "CHOICE PATH MASK",
+                                                                       "SET PATH MASK",
+                                                                       "CLEAR WINDOW",
+                                                                       "FILE INFO.",
+                                                                       "SET FILE ATTR.",
+                                                                       "SET TIME STUMP",
+                                                                       "VIEW FILE",
+                                                                       "MARK BACKWARD",
+                                                                       "TOP/BOTTOM",
+                                                                       "INCREMENTAL SRCH.",
+                                                                       "SKIP SEARCH",
+                                                                       "COMPARE FILES",
+                                                                       "CHANGE SWITCHES",
+                                                                       "CHANGE OPTIONS",
+                                                                       "CHOICE MARK"};
+
+// The name of every row as a user meets it: the help lists it beside the
+// key KD.DEF gave the row by its number, and a row bound with "!" names
+// itself before the last chance to stop.
+class CommandTable : public Scenario {
+ protected:
+  CommandTable() {
+    makeFile("c/D/A.TXT", "a");
+    startIn("c/D");
+  }
+  static std::string Row(int row) {
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", row);
+    return number;
+  }
+  // Window 2's popup, where the help shows over window 1.
+  std::string popupRow(int r) { return rowText(6 + r).substr(43, 34); }
+};
+
+TEST_F(CommandTable, TheHelpListsEveryNamedRowBesideItsKey) {
+  const std::string keys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";  // row r gets keys[r - 1]
+  std::string kdDef = "812 -\r\n819 -\r\n";
+  for (int row = 1; row < kInternalCommands; ++row)
+    kdDef += Row(row) + " " + keys[std::size_t(row - 1)] + "\r\n";
+  writeKdDef(kdDef);
+  std::array<std::string, kInternalCommands> shown;  // the popup line that names the row
+  for (int page = 1; page <= 3; ++page) {
+    type(letter('e'), page);  // row 5, HELP; again turns the page
+    run();
+    for (int r = 1; r <= 15; ++r)
+      for (int row = 1; row < kInternalCommands; ++row) {
+        std::string_view name = kRowNames[std::size_t(row)];
+        std::string line = popupRow(r);
+        if (!name.empty() && line.substr(15, name.size() + 1) == std::string(name) + " ")
+          shown[std::size_t(row)] = line;
+      }
+  }
+  for (int row = 1; row < kInternalCommands; ++row) {
+    if (kRowNames[std::size_t(row)].empty()) continue;
+    EXPECT_EQ(shown[std::size_t(row)].substr(0, 2), std::string(" ") + keys[std::size_t(row - 1)])
+        << kRowNames[std::size_t(row)];
+  }
+}
+
+TEST_F(CommandTable, ARowBoundWithConfirmationNamesItselfFirst) {
+  for (int row = 1; row < kInternalCommands; ++row) {
+    std::string_view name = kRowNames[std::size_t(row)];
+    if (name.empty()) continue;
+    writeKdDef(std::string(kBasicKdDef) + Row(row) + "! [F12]\r\n");
+    type(key(scan::F12));
+    run();  // the script ends at the question
+    EXPECT_TRUE(screenHas("--- " + std::string(name) + " ....")) << "row " << row;
+    EXPECT_TRUE(screenHas("Last chance to stop")) << "row " << row;
   }
 }
 

@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(Table, EmsChoice,
                                            EmsCase{37, 100, 6, true, true}, EmsCase{60, 200, 8, true, true},
                                            EmsCase{60, 200, 7, false, false},
                                            EmsCase{100, 300, 4, true, false},
-                                           EmsCase{100, 300, 3, false, false}));
+                                           EmsCase{100, 300, 3, false, false}),
+                         [](const auto& info) {
+                           const EmsCase& c = info.param;
+                           return std::to_string(c.columns) + "x" + std::to_string(c.rows) + "With" +
+                                  std::to_string(c.pages) + "Pages";
+                         });
 
 TEST_F(Storage, HandleIsNamedAndTablesPointIntoTheFrame) {
   options.emsPages = 16;

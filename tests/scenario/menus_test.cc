@@ -39,8 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, SwitchToggles,
                                            Toggle{'3', sw::CursorType}, Toggle{'4', sw::UseTemporaryBatch},
                                            Toggle{'5', sw::DiamondKeys}, Toggle{'6', sw::CylindricScroll},
                                            Toggle{'7', sw::FastScroll}, Toggle{'8', sw::CommandMessage},
-                                           Toggle{'9', sw::CommandBeep},
-                                           Toggle{'0', sw::ShowMacroExpansion}));
+                                           Toggle{'9', sw::CommandBeep}, Toggle{'0', sw::ShowMacroExpansion},
+                                           Toggle{'l', sw::FollowDisk}, Toggle{'L', sw::FollowDisk},
+                                           Toggle{'t', sw::RemoveToTrash}, Toggle{'T', sw::RemoveToTrash}),
+                         [](const auto& info) { return std::string("Key") + info.param.key; });
 
 TEST_F(Menus, TheSwitchMenuStaysOpenAndShowsTheNewState) {
   type({letter('k'), letter('7')});
@@ -58,6 +60,13 @@ TEST_F(Menus, FastScrollShowsFastFirst) {
   run();
   EXPECT_TRUE(screenHas(" 7 .. fast scroll mode FAST"));
   EXPECT_TRUE(screenHas(" 1 .. Click OFF"));
+  EXPECT_TRUE(screenHas(" L .. Live view OFF  T .. Trash OFF"));
+}
+
+TEST_F(Menus, TheLetteredSwitchesShowTheirNewState) {
+  type({letter('k'), letter('t')});
+  run();
+  EXPECT_TRUE(screenHas(" L .. Live view OFF  T .. Trash ON "));
 }
 
 TEST_F(Menus, WaysOutOfTheSwitchMenu) {

@@ -182,6 +182,11 @@ class Scenario : public ::testing::Test {
   void hold(Keystroke k, int repeats) { script_.push_back({k, Typed::Held, repeats}); }
   // Reading this key throws a host exception (std::runtime_error(what)).
   void failHost(const std::string& what) { script_.push_back({std::nullopt, Typed::Failure, 0, what}); }
+  // Something done (another program at work on the files, say) while the
+  // filer waits for the next key.
+  void meanwhile(std::function<void()> what) {
+    script_.push_back({std::nullopt, Typed::Ahead, 0, {}, 0, 0, std::move(what)});
+  }
   // The terminal takes a new size while the filer waits for the next key.
   void resizeTo(int rows, int columns) {
     script_.push_back({std::nullopt, Typed::Ahead, 0, {}, rows, columns});
@@ -197,6 +202,8 @@ class Scenario : public ::testing::Test {
     for (const Typed& t : script_) {
       if (t.how == Typed::Failure)
         keyboard().pushHostFailure(t.failure);
+      else if (!t.key && t.meanwhile)
+        keyboard().pushNoKeyYet(t.meanwhile);
       else if (!t.key && t.rows)
         keyboard().pushNoKeyYet([this, t] { machine_->video.resize(t.rows, t.columns); });
       else if (!t.key)
@@ -302,7 +309,8 @@ class Scenario : public ::testing::Test {
     enum How { Ahead, Tapped, Held, Failure } how = Ahead;
     int repeats = 0;
     std::string failure = {};
-    int rows = 0, columns = 0;  // a resize instead of a key
+    int rows = 0, columns = 0;             // a resize instead of a key
+    std::function<void()> meanwhile = {};  // done while the filer waits, instead of a key
   };
   std::vector<Typed> script_;
   bool runTimeErrorExpected_ = false;

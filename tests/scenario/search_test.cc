@@ -63,6 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Incremental{"EscGivesTheOldMaskBack", "ap\x1b", "*.*", 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// kdj: the second byte of a double-byte character is taken as typed, never
+// upper-cased (the second byte of "\u30D5" is 74h, a "t").
+class DoubleByteSearch : public Scenario {};
+
+TEST_F(DoubleByteSearch, TypedKanjiKeepTheirSecondBytes) {
+  options.codePage = 932;
+  makeFile("c/D/\u30BD\u30D5\u30C8.txt");  // SO FU TO
+  makeFile("c/D/\u30BD\u30B5.txt");        // SO SA: FU with its 74h upper-cased
+  startIn("c/D");
+  writeKdDef(std::string(kBasicKdDef) + "032 I\r\n");
+  type(letter('i'));
+  for (std::uint8_t b : {0x83, 0x5C, 0x83, 0x74}) type(key(0, b));
+  type(key(scan::Enter, '\r'));
+  run();
+  EXPECT_EQ(state().win(kWindow1).mask.str(), "\x83\x5C\x83\x74????.???");
+  ASSERT_EQ(listing(kWindow1).count, 1);
+  EXPECT_EQ(entryName(kWindow1, 1), "\x83\x5C\x83\x74\x83\x67.TXT");
+}
+
 TEST_F(Search, IncrementalTextsInTheMessageArea) {
   type(letter('i'));
   typeKeys("re\r");

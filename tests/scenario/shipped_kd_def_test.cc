@@ -74,6 +74,14 @@ TEST(ShippedKdDefTest, AsksBeforeDestroyingAndSuitsATerminal) {
   EXPECT_FALSE(p.tables.externalCommand(1).command.empty());
   EXPECT_EQ(p.tables.externalCommand(2).command, p.tables.externalCommand(1).command);
   EXPECT_EQ(p.tables.directoryShortcut(1).path.view(), "H:\\");
+  // The windows follow the disk, REMOVE FILES goes to the trash, and a
+  // command lists the trash.
+  EXPECT_TRUE(p.settings.on(sw::FollowDisk));
+  EXPECT_TRUE(p.settings.on(sw::RemoveToTrash));
+  bool listsTrash = false;
+  for (int row = 1; row <= 99; ++row)
+    listsTrash |= p.tables.externalCommand(row).command.str().find("trash-list") != std::string::npos;
+  EXPECT_TRUE(listsTrash);
 }
 
 TEST(ShippedKdDefTest, CrLfFormGivesTheSameTables) {

@@ -205,11 +205,26 @@ TEST_F(Startup, QuitWithTheExitPathGoneEndsInItsRoot) {
   EXPECT_EQ(DosCurrentDirectory(machine()), "C:\\");
 }
 
+// A root keeps its backslash: "C:" alone would mean the current directory
+// of C:, which is still the windows' one.
+TEST_F(Startup, QuitWithTheExitPathAtARootEndsInTheRoot) {
+  makeDir("c/A");
+  makeDir("c/B");
+  run();
+  state().exitPath = "C:\\";
+  state().win(kWindow1).path = "C:\\B\\";
+  state().win(kWindow2).path = "C:\\B\\";
+  type(letter('q'));
+  EXPECT_EQ(run(), exit_code::Quit);
+  EXPECT_EQ(DosCurrentDirectory(machine()), "C:\\");
+}
+
 struct ExitCase {
   const char* name;
   int code;
   const char* message;
-  const char* detail = "";  // the line after the message
+  const char* detail = "";    // the line after the message
+  bool detailGoesOn = false;  // it starts with detail: a temporary path follows
 };
 
 class ExitCodes : public Scenario, public ::testing::WithParamInterface<ExitCase> {
@@ -237,7 +252,13 @@ TEST_P(ExitCodes, EndWithTheirCodeMessageAndRunFlag) {
   EXPECT_EQ(runInto(c.code), c.code);
   EXPECT_EQ(ExitMessage(c.code), c.message);
   std::string detail = *c.detail ? std::string(c.detail) + "\r\n" : "";
-  EXPECT_EQ(standardOutput(), std::string(c.message) + "\r\n" + detail);
+  if (c.detailGoesOn) {
+    std::string out = standardOutput();
+    EXPECT_EQ(out.rfind(std::string(c.message) + "\r\n" + c.detail, 0), 0u) << out;
+    EXPECT_EQ(out.find("\r\n", out.find("\r\n") + 2), out.size() - 2) << out;  // two lines
+  } else {
+    EXPECT_EQ(standardOutput(), std::string(c.message) + "\r\n" + detail);
+  }
   if (c.code != exit_code::NoCompanion) {
     EXPECT_EQ(state().runFlag, 0);
   }
@@ -249,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExitCase{"Wrong", exit_code::ConfigWrong, "KD.DEF is wrong.",
                  "Line 2 of KD.DEF: this is not a record"},
-        ExitCase{"Missing", exit_code::ConfigMissing, "KD.DEF is not found"},
+        ExitCase{"Missing", exit_code::ConfigMissing, "KD.DEF is not found",
+                 "KD.DEF was looked for in KDDEF=", true},
         ExitCase{"NoCompanion", exit_code::NoCompanion, "Execute R.COM", "Start it through r: r kd"},
         ExitCase{"NoMemory", exit_code::NoMemory, "More memory required"},
         ExitCase{"TooSmall", exit_code::TerminalTooSmall,

@@ -153,7 +153,7 @@ void EndCommand(Filer& f, bool screenSwitched) {
   while (!TakeFirstMark(f).empty()) {}
   f.state().echoFlag = f.settings.on(sw::EchoCommands);
   f.state().waitKeyFlag = 0;
-  f.machine.dos.remove(BatchFilePath(f));
+  f.machine.dos.removeOwnFile(BatchFilePath(f));
   if (screenSwitched)
     ShowFilerScreen(f);
   else
@@ -185,7 +185,7 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
   if (run.batch) {
     run.x.flags.needsBatchFile = true;
     if (!WriteBatch(f, {})) return NothingRan(f, tr("Can't create tempolary file."));
-    run.x.text = f.settings.option(opt::BatchHeader).str() + ";]" + run.x.text;
+    run.x.prependTemplateText(f.settings.option(opt::BatchHeader).str() + ";]");
   }
   bool switched = !run.x.flags.noScreenSwitch;
   if (switched) {

@@ -107,17 +107,18 @@ TEST_F(CommandLine, NamesBeyondAsciiReachTheShellInHostText) {
   EXPECT_EQ(batchLines(), std::vector<std::string>{"cat 'caf\xc3\xa9.txt'"});
 }
 
-TEST_F(CommandLine, AnExpansionTooLongIsRefusedAndNothingRuns) {
+// The host shell takes a line of any length: an expansion longer than a
+// DOS line goes whole through the batch file.
+TEST_F(CommandLine, AnExpansionLongerThanADosLineRunsWhole) {
   std::string longName(120, 'n');
   makeFile("c/W/" + longName);
   configure("touch ran#;echo $C $C $C");
   start("~");
-  EXPECT_EQ(runCommand(), exit_code::ScriptEnded);
-  EXPECT_FALSE(handedOverAtAll());
-  EXPECT_FALSE(exists("c/W/ran"));
-  EXPECT_FALSE(exists("tmp/!zorva!.bat"));
-  EXPECT_NE(messageArea().find("The command line is too long: nothing runs."), std::string::npos);
-  EXPECT_EQ(beeps(), 1);
+  EXPECT_EQ(runCommand(), exit_code::Quit);
+  EXPECT_EQ(handedOver(), batchCall());
+  std::string word = "'" + longName + "'";
+  EXPECT_EQ(batchLines(), (std::vector<std::string>{"touch ran", "echo " + word + " " + word + " " + word}));
+  EXPECT_EQ(beeps(), 0);
 }
 
 TEST_F(CommandLine, ABatchFileThatCannotBeMadeRunsNothing) {

@@ -10,7 +10,18 @@ namespace kd::exec_test {
 namespace {
 
 const char* const kHostile[] = {
-    "; touch PWNED", "$(touch PWNED)", "`touch PWNED`", "a'b\"c", "-rf", "new\nline", "x|touch PWNED&",
+    "; touch PWNED",
+    "$(touch PWNED)",
+    "`touch PWNED`",
+    "a'b\"c",
+    "-rf",
+    "new\nline",
+    "x|touch PWNED&",
+    "%",
+    "%%",
+    "%PATH%",
+    "%HOME%",
+    "%;touch PWNED;#",
 };
 
 class HostileNames : public ExecScenario {
@@ -91,7 +102,7 @@ TEST_F(HostileNames, PreExpandedTheyStayWhole) {
 }
 
 TEST_F(HostileNames, TheEditedLineToo) {
-  for (const char* name : {"$(touch PWNED)", "; touch PWNED"}) {
+  for (const char* name : {"$(touch PWNED)", "; touch PWNED", "%PATH%", "%;touch PWNED;#", "%%"}) {
     SCOPED_TRACE(name);
     inHostileDirectory(name);
     configure("$?$*");
@@ -102,6 +113,82 @@ TEST_F(HostileNames, TheEditedLineToo) {
     EXPECT_EQ(hostFile("c/out.txt"), name);
   }
   EXPECT_FALSE(pwned());
+}
+
+// The name the pre-expansion showed in the line being edited is still the
+// name after the edit, with a "%" typed before it.
+TEST_F(HostileNames, ANameShownInTheEditedLineStaysAName) {
+  for (const char* name : {"%PATH%", "%;touch PWNED;#", "$(touch PWNED)", "a;;b"}) {
+    SCOPED_TRACE(name);
+    inHostileDirectory(name);
+    configure("printf $?$C > $D/out.txt$*");
+    run();
+    type(letter('y'));
+    typeLine("%s ");
+    run();
+    EXPECT_EQ(hostFile("c/out.txt"), name);
+  }
+  EXPECT_FALSE(pwned());
+}
+
+// A "%" of the template, before, after or between the macros, never pairs
+// with a "%" of a name: the variable expansion reads the template's own
+// text only, with the pre-expansion on or off, in either route.
+TEST_F(HostileNames, PercentOfTheTemplateNeverMeetsOneOfAName) {
+  struct Case {
+    const char* templ;
+    std::string (*expected)(const std::string& name);
+  };
+  const Case cases[] = {
+      {"printf %s $C > $D/out.txt", [](const std::string& n) { return n; }},
+      {"printf %s/ $C > $D/out.txt", [](const std::string& n) { return n + "/"; }},
+      {"printf %%s $C% > $D/out.txt", [](const std::string& n) { return n + "%"; }},
+      {"printf %%s%%s $C%$X > $D/out.txt", [](const std::string& n) { return n + "%" + n; }},
+      {"printf %%s%%s $C%PATH $M > $D/out.txt", [](const std::string& n) { return n + "%PATH" + n; }},
+  };
+  for (bool preExpand : {true, false}) {
+    for (bool inFiler : {true, false}) {
+      for (const Case& c : cases) {
+        for (const char* name : {"%", "%%", "%PATH%", "%;touch PWNED;#", "%s%s%", "; touch PWNED"}) {
+          SCOPED_TRACE(::testing::Message() << name << " in " << c.templ << (preExpand ? " pre-expanded" : "")
+                                            << (inFiler ? " in the filer" : " handed over"));
+          inHostileDirectory(name);
+          std::filesystem::remove(host("c/out.txt"));
+          configure(std::string(c.templ) + (inFiler ? "$*" : ""), preExpand ? "" : kNoPreExpansion);
+          run();
+          markTheFile();
+          runCommand();
+          if (!inFiler) runHandedOver(host("c/H/" + std::string(name)));
+          EXPECT_EQ(hostFile("c/out.txt"), c.expected(name));
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(pwned());
+}
+
+// The byte 14h separates lines only where the template holds it: in a name
+// it is the name's own byte, never the ";" of another file.
+TEST_F(HostileNames, AByte14hInANameStaysItself) {
+  forgetState();
+  makeDir("c/H/s");
+  makeFile("c/H/s/a\x14"
+           "b",
+           "x");
+  makeFile("c/H/s/a;b", "x");
+  startIn("c/H/s");
+  for (bool preExpand : {true, false}) {
+    SCOPED_TRACE(preExpand ? "pre-expanded" : "as written");
+    configure("printf '[%%s]' $C > $D/out.txt$*", preExpand ? "" : kNoPreExpansion);
+    run();
+    startAtCursor();
+    int k = 2;
+    while (k <= listing(kWindow1).count && entryName(kWindow1, k) == "A;B") ++k;
+    moveTo(entryName(kWindow1, k));
+    runCommand();
+    EXPECT_EQ(hostFile("c/out.txt"), "[a\x14"
+                                     "b]");
+  }
 }
 
 // A program gets a name that starts with "-" as a file, not as options.

@@ -1,5 +1,6 @@
 #include "commands/exec/macro_expansion.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/dos_names.h"
@@ -80,12 +81,47 @@ std::string Environment(Filer& f, std::string_view name) {
   return f.machine.dos.getEnv(upper);
 }
 
-// What the pass step reads as itself: every "$", "%" and separator doubled.
-std::string Protected(std::string_view value) {
-  std::string out;
-  for (char c : value) {
-    if (c == '$' || c == '%' || IsSeparator(c)) out.push_back(c);
-    out.push_back(c);
+// The "%" that closes a variable name started before from: the next "%"
+// of the template's own text, with no byte of a macro's in between.
+std::size_t ClosingPercent(const Expansion& x, std::size_t from) {
+  for (std::size_t j = from; j < x.text.size() && !x.fromMacro[j]; ++j)
+    if (x.text[j] == '%') return j;
+  return std::string::npos;
+}
+
+bool OwnAt(const Expansion& x, std::size_t i) { return i < x.text.size() && !x.fromMacro[i]; }
+
+// Text built with the origin of each byte.
+struct Marked {
+  std::string text;
+  std::vector<bool> fromMacro;
+  void put(std::string_view s, bool macro) {
+    text += s;
+    fromMacro.insert(fromMacro.end(), s.size(), macro);
+  }
+  void put(char c, bool macro) { put(std::string_view(&c, 1), macro); }
+};
+
+// After the user edited the line, the runs that macros had put in and that
+// are still there whole, in their order, stay final; everything else is
+// what the user typed, the template's own text.
+std::vector<bool> OriginsAfterEdit(const std::string& before, const std::vector<bool>& fromMacro,
+                                   const std::string& after) {
+  std::vector<bool> out(after.size(), false);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < before.size();) {
+    if (!fromMacro[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < before.size() && fromMacro[end]) ++end;
+    std::size_t found = after.find(std::string_view(before).substr(i, end - i), at);
+    if (found != std::string::npos) {
+      std::fill(out.begin() + long(found), out.begin() + long(found + end - i), true);
+      at = found + end - i;
+    }
+    i = end;
   }
   return out;
 }
@@ -104,30 +140,32 @@ bool TooLong(Expansion& x) { return Refuse(x, tr("The command line is too long: 
 
 bool PreExpand(Filer& f, Expansion& x) {
   const std::string& c = x.text;
-  std::string out;
+  Marked out;
   for (std::size_t i = 0; i < c.size();) {
-    if (c[i] == '$' && i + 1 < c.size()) {
+    if (x.fromMacro[i]) {
+      out.put(c[i++], true);
+    } else if (c[i] == '$' && OwnAt(x, i + 1)) {
       if (IsValueMacro(c[i + 1])) {
         std::optional<std::string> v = ValueOf(f, c[i + 1]);
         if (!v) return NameNotFound(x);
-        out += Protected(*v);
+        out.put(*v, true);
       } else {
-        out += c.substr(i, 2);
+        out.put(std::string_view(c).substr(i, 2), false);
       }
       i += 2;
-    } else if (c[i] == '%' && i + 1 < c.size() && c[i + 1] == '%') {
-      out += "%%";
+    } else if (c[i] == '%' && OwnAt(x, i + 1) && c[i + 1] == '%') {
+      out.put("%%", false);
       i += 2;
-    } else if (std::size_t close = c[i] == '%' ? c.find('%', i + 1) : std::string::npos;
+    } else if (std::size_t close = c[i] == '%' ? ClosingPercent(x, i + 1) : std::string::npos;
                close != std::string::npos) {
-      out += Protected(Environment(f, std::string_view(c).substr(i + 1, close - i - 1)));
+      out.put(Environment(f, std::string_view(c).substr(i + 1, close - i - 1)), true);
       i = close + 1;
     } else {
-      out.push_back(c[i++]);
+      out.put(c[i++], false);
     }
   }
-  if (out.size() > kTemplateCapacity) return TooLong(x);
-  x.text = out;
+  x.text = std::move(out.text);
+  x.fromMacro = std::move(out.fromMacro);
   return true;
 }
 
@@ -139,7 +177,11 @@ bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t 
   if (!title.empty()) WriteLine(f.screen, std::string(title) + " --- ");
   WriteText(f.screen, DisplayForm(f, ExpandPath(f, CurrentPath(f).str() + ".")) + ">");
   x.text.erase(at, 2);
-  LineInput(f, x.text, kTemplateCapacity, int(at) + 1, true);
+  x.fromMacro.erase(x.fromMacro.begin() + long(at), x.fromMacro.begin() + long(at + 2));
+  std::string edited = x.text;
+  LineInput(f, edited, kTemplateCapacity, int(at) + 1, true);
+  x.fromMacro = OriginsAfterEdit(x.text, x.fromMacro, edited);
+  x.text = std::move(edited);
   if (!f.abortFlag) return true;
   f.state().waitKeyFlag = 0;
   f.state().followDirFlag = 0;
@@ -165,8 +207,9 @@ Preparation Scan(Filer& f, std::string_view title, Expansion& x) {
     if (preExpand && !PreExpand(f, x)) return Preparation::Refused;
     std::string& c = x.text;
     for (std::size_t i = 0; i + 1 < c.size(); ++i) {
-      if (IsSeparator(c[i]) && c[i + 1] != c[i]) x.flags.needsBatchFile = true;
-      if (c[i] != '$') continue;
+      if (x.fromMacro[i]) continue;
+      if (IsSeparator(c[i]) && !(OwnAt(x, i + 1) && c[i + 1] == c[i])) x.flags.needsBatchFile = true;
+      if (c[i] != '$' || !OwnAt(x, i + 1)) continue;
       char m = c[i + 1];
       if (m == 'T' || m == 't' || m == 'M' || m == 'm') {
         x.flags.usesMarkedFiles = true;
@@ -186,16 +229,18 @@ Preparation Scan(Filer& f, std::string_view title, Expansion& x) {
   }
   const std::string& c = x.text;
   std::size_t n = c.size();
-  if (n >= 1 && IsSeparator(c[n - 1]) && (n == 1 || c[n - 2] != c[n - 1])) x.flags.needsBatchFile = true;
+  if (n >= 1 && OwnAt(x, n - 1) && IsSeparator(c[n - 1]) &&
+      (n == 1 || !OwnAt(x, n - 2) || c[n - 2] != c[n - 1]))
+    x.flags.needsBatchFile = true;
   return Preparation::Ready;
 }
 
-// "$R": the directory chosen goes in as a word, doubled like a pre-expanded
-// value so the pass gives it back as it is, and is not scanned again.
+// "$R": the directory chosen goes in as a word, final like any macro's,
+// and is not scanned again.
 Preparation ChooseDirectories(Filer& f, Expansion& x) {
   std::string& c = x.text;
   for (std::size_t i = 0; i + 1 < c.size(); ++i) {
-    if (c[i] != '$') continue;
+    if (x.fromMacro[i] || c[i] != '$' || !OwnAt(x, i + 1)) continue;
     if (c[i + 1] != 'R' && c[i + 1] != 'r') {
       ++i;
       continue;
@@ -207,13 +252,10 @@ Preparation ChooseDirectories(Filer& f, Expansion& x) {
       NameNotFound(x);
       return Preparation::Refused;
     }
-    std::string value = Protected(*word);
-    c.replace(i, 2, value);
-    if (c.size() > kTemplateCapacity) {
-      TooLong(x);
-      return Preparation::Refused;
-    }
-    i += value.size() - 1;
+    c.replace(i, 2, *word);
+    x.fromMacro.erase(x.fromMacro.begin() + long(i), x.fromMacro.begin() + long(i + 2));
+    x.fromMacro.insert(x.fromMacro.begin() + long(i), word->size(), true);
+    i += word->size() - 1;
   }
   return Preparation::Ready;
 }
@@ -298,6 +340,7 @@ Preparation PrepareTemplate(Filer& f, std::string_view title, std::string_view t
     return Preparation::Refused;
   }
   x.text = templ;
+  x.fromMacro.assign(x.text.size(), false);
   Preparation p = Scan(f, title, x);
   return p == Preparation::Ready ? ChooseDirectories(f, x) : p;
 }
@@ -308,20 +351,25 @@ bool ExpandPass(Filer& f, Expansion& x, std::vector<std::string>& sink, std::str
   std::string& c = x.text;
   for (std::size_t i = 0; i < c.size();) {
     char ch = c[i];
-    char next = i + 1 < c.size() ? c[i + 1] : '\0';
-    if (ch == '$') {
-      if (i + 1 < c.size() && !p.macro(next)) return false;
-      i += 2;
+    bool own = OwnAt(x, i + 1);
+    char next = own ? c[i + 1] : '\0';
+    if (x.fromMacro[i]) {
+      p.line += ch;
+      ++i;
+    } else if (ch == '$') {
+      if (own && !p.macro(next)) return false;
+      i += own ? 2 : 1;
     } else if (ch == '%' && next == '%') {
       p.line += '%';
       i += 2;
-    } else if (std::size_t close = ch == '%' ? c.find('%', i + 1) : std::string::npos;
+    } else if (std::size_t close = ch == '%' ? ClosingPercent(x, i + 1) : std::string::npos;
                close != std::string::npos) {
       p.line += Environment(f, std::string_view(c).substr(i + 1, close - i - 1));
       i = close + 1;
     } else if (IsSeparator(ch) && next == ']') {
       p.give();
       c.erase(0, i + 2);  // the header is written once
+      x.fromMacro.erase(x.fromMacro.begin(), x.fromMacro.begin() + long(i + 2));
       i = 0;
     } else if (IsSeparator(ch) && next == '[') {
       p.give();
@@ -336,7 +384,6 @@ bool ExpandPass(Filer& f, Expansion& x, std::vector<std::string>& sink, std::str
       p.line += ch;
       ++i;
     }
-    if (p.line.size() > kTemplateCapacity) return TooLong(x);
   }
   line = WithoutTrailingBlanks(p.line);
   return true;

@@ -9,9 +9,12 @@
 // doubled inside such a word, nor in a script. "$C" on ".." gives .., on the
 // directory's own entry "." (the directory itself). Environment values go
 // in as they are. A "$" at the very end adds nothing; a "%" without a
-// closing "%" stays as written, with the text after it. What the
-// pre-expansion puts in has its "$", "%" and separators doubled, so the
-// pass reads it as itself: a name holding ";" or "$?" is only a name.
+// closing "%" stays as written, with the text after it.
+//
+// What a macro or a variable put in is final: the prepared template keeps,
+// byte by byte, which bytes are the template's own, and only those are read
+// for macros, "%NAME%" and separators. A name holding ";", "%PATH%", "$?" or
+// the byte 14h is only a name, whatever "%" the template holds around it.
 #pragma once
 #include <string>
 #include <string_view>
@@ -21,8 +24,8 @@ namespace kd {
 
 struct Filer;
 
-// Longest template and longest command line of a pass: what would not fit
-// refuses the command instead of running a cut line.
+// Longest template a command or the typed line may hold. What the macros
+// make of it has no limit: the host shell takes lines of any length.
 constexpr std::size_t kTemplateCapacity = 255;
 
 struct TemplateFlags {
@@ -33,9 +36,15 @@ struct TemplateFlags {
 };
 
 struct Expansion {
-  std::string text;  // the template as prepared, shortened by ";]"
+  std::string text;             // the template as prepared, shortened by ";]"
+  std::vector<bool> fromMacro;  // for each byte of text: a macro's or a variable's, not the template's
   TemplateFlags flags;
   std::string refusal;  // why the command does not run, when it does not
+
+  void prependTemplateText(std::string_view s) {
+    text.insert(0, s);
+    fromMacro.insert(fromMacro.begin(), s.size(), false);
+  }
 };
 
 enum class Preparation { Ready, Abandoned, Refused };

@@ -16,18 +16,6 @@ namespace {
 
 constexpr std::size_t kWorkFileLimit = 1 << 20;  // more names than any window lists
 
-bool ReadWhole(Filer& f, const std::string& path, std::string& text) {
-  Dos& dos = f.machine.dos;
-  std::uint16_t handle = 0;
-  if (!ok(dos.open(path, open_mode::Read, handle))) return false;
-  char buffer[4096];
-  std::size_t got = 0;
-  while (text.size() < kWorkFileLimit && ok(dos.read(handle, buffer, sizeof buffer, got)) && got > 0)
-    text.append(buffer, got);
-  dos.close(handle);
-  return true;
-}
-
 // CR LF and a lone LF both end a line.
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> out;
@@ -73,14 +61,14 @@ void MarkNamedBy(Filer& f, std::string_view line) {
 
 std::string WorkFilePath(Filer& f) { return f.startup.tmp.str() + "!zorva!.$$$"; }
 
+// A work file that is not the user's own (another user put it in a shared
+// TMP) or is a link is not taken, nor removed.
 void ReadWorkFile(Filer& f) {
   std::string path = WorkFilePath(f);
-  std::uint8_t attrs = 0;
-  if (!ok(f.machine.dos.getAttributes(path, attrs))) return;
   std::string text;
-  if (ReadWhole(f, path, text))
-    for (std::string_view line : Lines(text)) MarkNamedBy(f, line);
-  f.machine.dos.remove(path);
+  if (!ok(f.machine.dos.readOwnFile(path, text, kWorkFileLimit))) return;
+  for (std::string_view line : Lines(text)) MarkNamedBy(f, line);
+  f.machine.dos.removeOwnFile(path);
   DrawList(f, CurrentWindow(f));
 }
 

@@ -1,5 +1,6 @@
 #include "commands/files/copy_engine.h"
 
+#include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "commands/files/file_transfer.h"
 #include "console/console.h"
@@ -28,7 +29,7 @@ bool LookUp(Filer& f, std::string_view path, std::uint16_t attrs, FindRecord& ou
 
 void CannotCopy(Filer& f) {
   Report(f, Msg("Can not copy."));
-  f.operationFailed = true;
+  NotDone(f);
 }
 
 bool IsDotEntry(const FindRecord& r) { return r.name == "." || r.name == ".."; }
@@ -42,23 +43,27 @@ struct TreeCopy {
 };
 
 void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::string& to) {
-  // This level's two directories, each entry's name put after them in turn.
-  std::string source = tree.source + from, destination = tree.destination + to;
+  // This level's two directories, each entry's name put after them in
+  // turn; below the DOS limit they are named in their deep form.
+  std::string source = DeepForm(tree.source + from), destination = DeepForm(tree.destination + to);
   const std::size_t sourceDir = source.size(), destinationDir = destination.size();
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(source + "*.*", kAnyEntry, search, r); ok(e);
-       e = f.machine.dos.findNext(search, r)) {
+  DosError e = f.machine.dos.findFirst(source + "*.*", kAnyEntry, search, r);
+  if (SearchFailed(e)) return Unreadable(f, source);
+  for (; ok(e); e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
     if (IsDotEntry(r)) continue;
     source.replace(sourceDir, std::string::npos, r.name.view());
     destination.replace(destinationDir, std::string::npos, r.name.view());
     if ((r.attr & attr::Directory) && !r.link) {
-      std::string made;
+      // A directory that cannot be made is left out with its tree, and
+      // counted; the rest of this level is still copied.
+      TargetDirectory made;
       if (!MakeTargetDirectory(f, std::string_view(destination).substr(0, destinationDir), source, r.attr,
                                made))
-        return;
-      CopyTree(f, tree, from + r.name.str() + "\\", to + std::string(FileNamePart(f, made)) + "\\");
+        continue;
+      CopyTree(f, tree, from + r.name.str() + "\\", to + std::string(FileNamePart(f, made.path)) + "\\");
       FinishTargetDirectory(f, made, r.attr);
     } else if (r.link || (r.attr & ~CopyMask(f)) == 0) {
       CopyOneFile(f, source, destination, tree.copied, &r);
@@ -100,7 +105,8 @@ void CopyFound(Filer& f, const std::string& source, const FindRecord& found, con
 }  // namespace
 
 bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view source, std::uint8_t attrs,
-                         std::string& made) {
+                         TargetDirectory& target) {
+  std::string& made = target.path;
   std::string dir(destDir);
   Report(f, Msg("Making directory ") + Shown(f, dir + LongLastComponent(f, source)));
   Dos& dos = f.machine.dos;
@@ -120,14 +126,21 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
                          ok(dos.getAttributes(made, found)) && (found & attr::Directory));
   if (!there) {
     Report(f, Msg("Cannot write to disk"));
-    f.operationFailed = true;
+    NotDone(f);
     return false;
   }
-  if (ok(e)) dos.setAttributes(made, std::uint8_t(attrs & kKeptDirAttrs));
+  target.created = ok(e);
+  if (ok(e)) {
+    target.sourceKnown = ok(dos.entryState(WithoutBackslash(f, source), target.source));
+    dos.setAttributes(made, std::uint8_t(attrs & kKeptDirAttrs));
+  }
   return true;
 }
 
-void FinishTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs) {
+void FinishTargetDirectory(Filer& f, const TargetDirectory& made, std::uint8_t attrs) {
+  std::string_view path = made.path;
+  // Best kept: a file system without permission bits still has the tree.
+  if (made.created && made.sourceKnown && ok(f.machine.dos.giveEntryState(path, made.source))) return;
   std::uint8_t now = 0;
   if (!(attrs & attr::ReadOnly) || !ok(f.machine.dos.getAttributes(path, now))) return;
   f.machine.dos.setAttributes(path, std::uint8_t((now & kKeptDirAttrs) | attr::ReadOnly));
@@ -144,7 +157,7 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
   if (!sourceIsDir && !wildcards) {
     if (!LookUp(f, source, kAnyEntry, found)) {
       Report(f, Msg("Source file or directory doesn't exist."));
-      f.operationFailed = true;
+      NotDone(f);
       return;
     }
     sourceAttrs = found.attr;
@@ -175,9 +188,9 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
         return CannotCopy(f);  // a directory onto a file
       }
     } else if (sourceIsDir) {
-      std::string made;
+      TargetDirectory made;
       if (!MakeTargetDirectory(f, DirectoryPart(f, destination), source, sourceAttrs, made)) return;
-      TreeCopy tree{source, made + "\\", copied};
+      TreeCopy tree{source, made.path + "\\", copied};
       CopyTree(f, tree, "", "");
       FinishTargetDirectory(f, made, sourceAttrs);
       return;
@@ -254,7 +267,7 @@ void CopyOneFile(Filer& f, std::string_view source, std::string_view destination
     from = *found;
   } else if (!LookUp(f, source, kAnyEntry, from)) {
     Report(f, Msg("Source file or directory doesn't exist."));
-    f.operationFailed = true;
+    NotDone(f);
     return;
   }
   // The usual case first: a new file under the source's own name, made

@@ -18,15 +18,26 @@ struct Filer;
 // true when it starts a file, false when the policy skips it.
 void CopyItem(Filer& f, std::string source, std::string destination, bool& copied);
 
-// Makes the directory named like source in destDir and reports it; an
-// existing directory is used as it is. made is its path (the DOS name it
-// has there). False when there is no directory afterwards. The read-only
-// bit is left for the caller to give once the directory is filled.
-bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view source, std::uint8_t attrs,
-                         std::string& made);
+// A destination directory: its path (the DOS name it has there), and
+// whether this command made it (else it was there already).
+struct TargetDirectory {
+  std::string path;
+  bool created = false;
+  EntryState source;  // the mode, owner and times its source had then
+  bool sourceKnown = false;
+};
 
-// Gives a directory made by MakeTargetDirectory its read-only bit, if it had one.
-void FinishTargetDirectory(Filer& f, std::string_view path, std::uint8_t attrs);
+// Makes the directory named like source in destDir and reports it; an
+// existing directory is used as it is. False when there is no directory
+// afterwards. A new one stays private: its mode, owner and times are the
+// caller's to give once the directory is filled.
+bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view source, std::uint8_t attrs,
+                         TargetDirectory& made);
+
+// Gives a directory made by MakeTargetDirectory, now filled, the mode,
+// owner and times of its source (as cp -p); one that was there already
+// gets the read-only bit alone, if the source had it.
+void FinishTargetDirectory(Filer& f, const TargetDirectory& made, std::uint8_t attrs);
 
 // The same-name policy and the transfer of one file. found: the source's
 // record when the caller's search just gave it, else it is looked up.

@@ -48,7 +48,7 @@ void CopyFiles(Filer& f) {
   bool done = ForEachMarked(f, SnapshotEntries(f, CurrentWindow(f)),
                             [&](const EntrySnapshot& e) { CopyMarked(f, e); });
   if (!done) CopyCursorEntry(f);
-  WriteText(f.screen, tr("finished...."));
+  WriteFinished(f, "1 entry was not copied.", "%1 entries were not copied.");
   SwallowAbortKey(f);
   ReloadAfterCopy(f);
 }

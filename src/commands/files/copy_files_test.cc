@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "param_name.h"
 #include "scenario/files_scenario.h"
 
 namespace kd::files_test {
@@ -156,7 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyCase{2, {2019, 1, 1}, "n", "old", "skip C:\\SRC\\A.TXT"},
                       PolicyCase{2, {2019, 1, 1}, "\x1b", "old", "finished...."},
                       PolicyCase{3, {2021, 1, 1}, "", "old", "skip C:\\SRC\\A.TXT"},
-                      PolicyCase{4, {2019, 1, 1}, "\x1b", "old", "finished...."}));
+                      PolicyCase{4, {2019, 1, 1}, "\x1b", "old", "finished...."}),
+    [](const auto& info) {
+      const PolicyCase& c = info.param;
+      std::string answer = c.keys.empty() ? "" : c.keys == "\x1b" ? "Esc" : ParamName(c.keys);
+      return "Option" + std::to_string(c.option) + "Source" + std::to_string(c.source.year) + answer;
+    });
 
 TEST_F(Copy, OptionFourCopiesUnderTheNewName) {
   option(4);

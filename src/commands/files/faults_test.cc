@@ -163,6 +163,31 @@ TEST_F(Faults, ASourceThatVanishesIsReportedAndTheRestGoesOn) {
   EXPECT_TRUE(screenHas("Source file or directory doesn't exist.")) << screenText();
 }
 
+// A directory that may not be read is no empty directory: it is named,
+// and the end of the command counts what could not be done.
+class Unreadable : public Faults {
+ protected:
+  // named: the line naming the directory is still in sight at the end.
+  void run(char key, std::string_view end, bool named = true) {
+    makeFile("c/SRC/TREE/SHUT/B.TXT", "b");
+    chmod(host("c/SRC/TREE/SHUT").c_str(), 0300);  // searched and written, never read
+    open();
+    typeMark("TREE");
+    typeKey(key);
+    ASSERT_TRUE(againInChild([this] { return Unprivileged(); })) << childCode_;
+    chmod(host("c/SRC/TREE/SHUT").c_str(), 0755);
+    EXPECT_TRUE(!named || shows("C:\\SRC\\TREE\\SHUT cannot be read.")) << screen_;
+    EXPECT_TRUE(shows(end)) << screen_;
+    EXPECT_EQ(read("c/SRC/TREE/SHUT/B.TXT"), "b");
+  }
+};
+
+TEST_F(Unreadable, InACopy) { run('c', "finished.... 1 entry was not copied."); }
+TEST_F(Unreadable, InAMove) { run('m', "finished.... 1 entry was not moved."); }
+// SHUT's contents, SHUT itself and TREE above it; their two "can't delete"
+// lines come after the one naming SHUT.
+TEST_F(Unreadable, InARemoval) { run('d', "finished.... 3 entries were not removed.", false); }
+
 TEST_F(Faults, ADestinationRemovedDuringATreeCopyLeavesNothingHalfWritten) {
   makeFile("c/SRC/TREE/A.TXT", "a");
   makeFile("c/SRC/TREE/SUB/B.TXT", "b");

@@ -173,9 +173,33 @@ bool ForEachMarked(Filer& f, const std::vector<EntrySnapshot>& list,
 void BeginFileCommand(Filer& f) {
   f.abortFlag = false;
   f.operationFailed = false;
+  f.entriesNotDone = 0;
   f.beepAfterCommand = f.settings.on(sw::CommandBeep);
   OpenMessageArea(f);
   ClearMessageArea(f);
+}
+
+void NotDone(Filer& f) {
+  f.operationFailed = true;
+  ++f.entriesNotDone;
+}
+
+bool SearchFailed(DosError e) { return !ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound; }
+
+void Unreadable(Filer& f, std::string_view dir) {
+  Report(f, Shown(f, WithoutBackslash(f, dir)) + Msg(" cannot be read."));
+  NotDone(f);
+}
+
+void WriteFinished(Filer& f, Message one, Message many) {
+  std::string line = Msg("finished....");
+  if (f.entriesNotDone > 0) {
+    std::string count = f.entriesNotDone == 1 ? Msg(one) : Msg(many);
+    if (std::size_t at = count.find("%1"); at != std::string::npos)
+      count.replace(at, 2, std::to_string(f.entriesNotDone));
+    line += " " + count;
+  }
+  WriteText(f.screen, line);
 }
 
 }  // namespace kd

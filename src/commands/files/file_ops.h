@@ -96,4 +96,17 @@ bool ForEachMarked(Filer& f, const std::vector<EntrySnapshot>& list,
 // beep request from the switch, the message area open and clear.
 void BeginFileCommand(Filer& f);
 
+// An entry the command could not do: its failure line is written, and it
+// is counted for the end of the command.
+void NotDone(Filer& f);
+// A directory whose entries could not be read: a line naming it, counted.
+void Unreadable(Filer& f, std::string_view dir);
+// The end of the command: "finished...." (no line end), and after it how
+// many entries it could not do, when any ("finished.... 3 entries were not
+// copied."); one and many are the two forms, many with %1 for the count.
+void WriteFinished(Filer& f, Message one, Message many);
+// A search of a directory that ended without reading it (not merely
+// finding nothing).
+bool SearchFailed(DosError e);
+
 }  // namespace kd

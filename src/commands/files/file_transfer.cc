@@ -130,6 +130,9 @@ DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, bool 
 
 Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, CopyProgress& progress) {
   Dos& dos = f.machine.dos;
+  // The source's mode before its first byte, so the data is never more
+  // open than there; best kept, as a file system without modes refuses.
+  dos.copyFileMode(in.id(), out.id());
   Outcome o = CopyBlocks(f, in, out, found.size, progress);
   if (o != Outcome::Done) return o;
   if (!ok(dos.copyFileTimes(in.id(), out.id()))) return Outcome::Failed;
@@ -226,7 +229,10 @@ bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::s
   out.close();
   in.close();
   RemoveWork(f, dir, made);
-  if (o != Outcome::Interrupted) Report(f, Msg("Cannot write to disk"));
+  if (o != Outcome::Interrupted) {
+    Report(f, Msg("Cannot write to disk"));
+    NotDone(f);
+  }
   f.operationFailed = true;
   return true;
 }

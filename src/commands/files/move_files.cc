@@ -1,5 +1,6 @@
 #include "commands/files/move_files.h"
 
+#include "base/path.h"
 #include "commands/files/copy_engine.h"
 #include "commands/files/file_ops.h"
 #include "commands/files/remove_files.h"
@@ -51,14 +52,17 @@ void MoveFile(Filer& f, const std::string& source, const std::string& destinatio
 }
 
 void MoveDirectory(Filer& f, const std::string& source, const std::string& destination, std::uint8_t attrs) {
-  std::string made;
+  TargetDirectory made;
   if (!MakeTargetDirectory(f, DirectoryPart(f, destination), source, attrs, made)) return;
+  // Below the DOS limit both sides are named in their deep form.
+  std::string from = DeepForm(source + "\\"), to = DeepForm(made.path + "\\");
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(source + "\\*.*", kAnyEntry, search, r); ok(e);
-       e = f.machine.dos.findNext(search, r)) {
+  DosError e = f.machine.dos.findFirst(from + "*.*", kAnyEntry, search, r);
+  if (SearchFailed(e)) Unreadable(f, from);
+  for (; ok(e); e = f.machine.dos.findNext(search, r)) {
     if (r.name == "." || r.name == "..") continue;
-    MoveItem(f, source + "\\" + r.name.str(), made + "\\" + r.name.str());
+    MoveItem(f, from + r.name.str(), to + r.name.str());
   }
   FinishTargetDirectory(f, made, attrs);
   f.machine.dos.removeDir(source);  // goes only when it has become empty
@@ -68,7 +72,7 @@ void MoveItem(Filer& f, const std::string& source, const std::string& destinatio
   FindRecord r;
   if (!LookUp(f, source, r)) {
     Report(f, Msg("Source file or directory doesn't exist."));
-    f.operationFailed = true;
+    NotDone(f);
     return;
   }
   if ((r.attr & attr::Directory) && !r.link) return MoveDirectory(f, source, destination, r.attr);
@@ -121,7 +125,7 @@ void MoveFiles(Filer& f) {
     std::string s = CurrentFile(f).str();
     MoveEntry(f, std::string(FileNamePart(f, s)), s, DestinationFor(f, FileNamePart(f, s)));
   }
-  WriteText(f.screen, tr("finished...."));
+  WriteFinished(f, "1 entry was not moved.", "%1 entries were not moved.");
   SwallowAbortKey(f);
   std::string next = NameAt(list, k == int(list.size()) ? k - 1 : k + 1);
   Window other = OtherWindow(f);

@@ -1,5 +1,6 @@
 #include "commands/files/remove_files.h"
 
+#include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -22,19 +23,23 @@ bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
   return AskYesNo(f);
 }
 
-// Attributes cleared, then the entry removed (a directory emptied first).
+// The entry removed (a directory emptied first). Of its attributes only
+// read-only stands in the way and is cleared first; hidden, system and
+// archive go with the entry, so a removal that clears nothing makes no
+// attribute call. An entry that stays gets its attributes back.
 bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
   Dos& dos = f.machine.dos;
   if (r.link) return ok(dos.remove(path));  // the link alone, never what it points to
-  if (!ok(dos.setAttributes(path, 0))) return false;
+  bool cleared = r.attr & attr::ReadOnly;
+  if (cleared && !ok(dos.setAttributes(path, 0))) return false;
   bool gone;
   if (r.attr & attr::Directory) {
-    DeletePath(f, path + "\\*.*");
+    DeletePath(f, DeepForm(path + "\\") + "*.*");
     gone = ok(dos.removeDir(path));
   } else {
-    gone = ok(dos.remove(path));
+    gone = ok(cleared ? dos.remove(path) : dos.removeFound(path, r));
   }
-  if (!gone) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
+  if (!gone && cleared) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
   return gone;
 }
 
@@ -44,8 +49,9 @@ void DeletePath(Filer& f, std::string_view path) {
   std::string dir(DirectoryPart(f, path));
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r); ok(e);
-       e = f.machine.dos.findNext(search, r)) {
+  DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r);
+  if (SearchFailed(e)) return Unreadable(f, dir);
+  for (; ok(e); e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
     if (r.name == "." || r.name == "..") continue;
     std::string entry = dir + r.name.str();
@@ -63,12 +69,49 @@ void DeletePath(Filer& f, std::string_view path) {
       }
     } else {
       Report(f, Msg("can't delete ") + Shown(f, entry));
-      f.operationFailed = true;
+      NotDone(f);
     }
   }
 }
 
 namespace {
+
+bool AgreesToTrashReadOnly(Filer& f, const std::string& path) {
+  WriteText(f.screen, Shown(f, path) + Msg(" is readonly file. Move it to the trash ([y]/n)? "));
+  return AskYesNo(f);
+}
+
+// What path names (an entry, or every entry of a directory + "\*.*")
+// moved to the trash whole, one line each. Where no trash can be made the
+// entry stays, with a line that names it: it is never deleted instead.
+void TrashPath(Filer& f, std::string_view path) {
+  std::string dir(DirectoryPart(f, path));
+  FindState search;
+  FindRecord r;
+  for (DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r); ok(e);
+       e = f.machine.dos.findNext(search, r)) {
+    if (Interrupted(f)) return;
+    if (r.name == "." || r.name == "..") continue;
+    std::string entry = dir + r.name.str();
+    if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToTrashReadOnly(f, entry)) {
+      if (f.abortFlag) return;
+      continue;
+    }
+    if (ok(f.machine.dos.moveToTrash(entry))) {
+      Report(f, Msg("to the trash ") + Shown(f, entry) + " ....");
+    } else {
+      Report(f, Msg("can't move to the trash ") + Shown(f, entry));
+      f.operationFailed = true;
+    }
+  }
+}
+
+bool AllFilesGo(Filer& f) {
+  bool trash = f.settings.on(sw::RemoveToTrash);
+  WriteText(f.screen, trash ? tr("All files will be moved to the trash. OK([y]/n)?")
+                            : tr("All files will be removed. OK([y]/n)?"));
+  return AskYesNo(f);
+}
 
 void RemoveEntry(Filer& f, const EntrySnapshot& e) {
   std::string here = CurrentPath(f).str();
@@ -78,11 +121,11 @@ void RemoveEntry(Filer& f, const EntrySnapshot& e) {
     f.operationFailed = true;
     return;
   }
-  if (e.name == "*.*") {
-    WriteText(f.screen, tr("All files will be removed. OK([y]/n)?"));
-    if (!AskYesNo(f)) return;
-  }
-  DeletePath(f, here + e.name);
+  if (e.name == "*.*" && !AllFilesGo(f)) return;
+  if (f.settings.on(sw::RemoveToTrash))
+    TrashPath(f, here + e.name);
+  else
+    DeletePath(f, here + e.name);
 }
 
 // The entry the cursor goes to, from the list as it was: the next one (the
@@ -121,7 +164,7 @@ void RemoveFiles(Filer& f) {
   bool sameCursor = CurrentFile(f).str() == f.state().win(OtherWindow(f)).cursorFile.str();
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { RemoveEntry(f, e); });
   if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
-  WriteText(f.screen, tr("finished...."));
+  WriteFinished(f, "1 entry was not removed.", "%1 entries were not removed.");
   SwallowAbortKey(f);
   std::string name = NameAfterRemoval(f, list, k);
   if (CurrentPath(f).str() == OtherPath(f).str()) ReloadOtherWindow(f, list, sameCursor);

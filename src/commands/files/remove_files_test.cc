@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "param_name.h"
 #include "scenario/files_scenario.h"
 
 namespace kd::files_test {
@@ -21,6 +22,24 @@ TEST_F(Remove, TheCursorFileGoesWithoutAQuestionAndTheCursorMovesOn) {
   EXPECT_TRUE(exists("c/SRC/A.TXT"));
   EXPECT_EQ(underCursor(kWindow1), "C.TXT");
   EXPECT_TRUE(screenHas("deleted C:\\SRC\\B.TXT ...."));
+}
+
+// Hidden, system and archive stand in no removal's way: they are not
+// cleared first, so a file system that cannot store them removes files
+// and trees all the same.
+TEST_F(Remove, FilesGoOnAFileSystemWithoutStoredAttributes) {
+  options.extendedAttributes = false;
+  makeFile("c/SRC/TREE/SUB/A.TXT");
+  makeFile("c/SRC/TREE/.hidden");
+  makeFile("c/SRC/B.TXT");
+  open();
+  typeMark("B.TXT");
+  typeMark("TREE");
+  typeKey('d');
+  again();
+  EXPECT_FALSE(exists("c/SRC/TREE"));
+  EXPECT_FALSE(exists("c/SRC/B.TXT"));
+  EXPECT_FALSE(screenHas("can't delete"));
 }
 
 TEST_F(Remove, TheLastEntryLeavesTheCursorOnTheOneBefore) {
@@ -81,7 +100,11 @@ TEST_P(RemoveReadOnly, TheAnswerDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, RemoveReadOnly,
                          ::testing::Values(ReadOnlyCase{"y", true, true}, ReadOnlyCase{"n", false, true},
-                                           ReadOnlyCase{"\x1b", false, false}));
+                                           ReadOnlyCase{"\x1b", false, false}),
+                         [](const auto& info) {
+                           return info.param.answer == "\x1b" ? std::string("Esc")
+                                                              : ParamName(info.param.answer);
+                         });
 
 TEST_F(Remove, TheOwnEntryEmptiesTheDirectoryAfterOneQuestion) {
   writeKdDef(FilesKdDef("827 +\r\n"));

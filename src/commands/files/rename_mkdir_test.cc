@@ -2,6 +2,7 @@
 
 #include "commands/files/make_dir.h"
 #include "commands/files/rename_files.h"
+#include "param_name.h"
 #include "scenario/files_scenario.h"
 
 namespace kd::files_test {
@@ -38,7 +39,8 @@ TEST_P(MakeDirNames, TheTypedNameIsMadeInTheWindowsDirectory) {
 INSTANTIATE_TEST_SUITE_P(Names, MakeDirNames,
                          ::testing::Values(MakeDirCase{"NEW", "NEW"}, MakeDirCase{"a long dir", "a long dir"},
                                            MakeDirCase{"SUB\\INNER", "SUB/INNER"}, MakeDirCase{"", ""},
-                                           MakeDirCase{"SUB", ""}, MakeDirCase{"NOPE\\INNER", ""}));
+                                           MakeDirCase{"SUB", ""}, MakeDirCase{"NOPE\\INNER", ""}),
+                         [](const auto& info) { return ParamName(info.param.typed); });
 
 TEST_F(RenameMkdir, EscAtMakeDirMakesNothing) {
   auto before = snapshot("c/SRC");

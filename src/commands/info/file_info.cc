@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "commands/info/info_formats.h"
 #include "commands/marking.h"
@@ -38,12 +39,13 @@ void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
   std::int64_t entries = 0;
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(dir + "\\*.*", kAnyEntry, search, r); ok(e);
+  std::string at = DeepForm(dir + "\\");  // below the DOS limit, its deep form
+  for (DosError e = f.machine.dos.findFirst(at + "*.*", kAnyEntry, search, r); ok(e);
        e = f.machine.dos.findNext(search, r)) {
     ++entries;
     if (r.name == "." || r.name == "..") continue;
     if ((r.attr & attr::Directory) && !r.link) {
-      AddDirectory(f, dir + "\\" + r.name.str(), t);
+      AddDirectory(f, at + r.name.str(), t);
     } else {
       ++t.files;
       t.bytes += Rounded(f, r.link ? 0 : r.size);
@@ -88,9 +90,8 @@ Dos::Readable PathText(Filer& f) {
   text = f.startup.longNames ? DisplayForm(text, slashes, false, f.doubleByte()) : DisplayForm(f, text);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  if (int(text.size()) > room)
-    text = text.substr(0, 2) + "~" + text.substr(text.size() - std::size_t(room - 2));
-  return path;
+  // Cut between two characters as the window's path line is.
+  return {ShortenedPath(text, room + 4, f.doubleByte()), false};
 }
 
 void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t used, bool walk) {

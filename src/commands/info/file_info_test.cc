@@ -83,6 +83,23 @@ TEST_F(Info, ALongPathKeepsItsDriveAndItsEnd) {
   EXPECT_EQ(line(2).substr(5 + 3 + 65, 4), ".end");
 }
 
+// A long path of double-byte names is cut between two characters: where
+// the cut would start on a second byte, a blank takes the first half's place.
+TEST_F(Info, ALongDoubleBytePathIsCutBetweenCharacters) {
+  options.codePage = 932;
+  writeKdDef(FilesKdDef("823 +\r\n"));
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "\u3042";  // hiragana A, 82h A0h
+  makeFile("c/SRC/" + name + ".txt", "x");
+  open();
+  typeMoveTo("..");
+  type(key(scan::Down));
+  again();
+  std::string tail;
+  for (int i = 0; i < 32; ++i) tail += "\x82\xA0";
+  EXPECT_EQ(line(2).substr(0, 5 + 72), "Path:C:~ " + tail + ".txt");
+}
+
 TEST_F(Info, AnEmptyListing) {
   writeKdDef(FilesKdDef("806 +\r\n"));  // a root without its volume label lists nothing
   makeDir("empty");

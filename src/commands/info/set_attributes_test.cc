@@ -3,6 +3,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include "param_name.h"
 #include "scenario/files_scenario.h"
 
 namespace kd::files_test {
@@ -47,7 +48,8 @@ TEST_P(AttrTexts, TheTypedLettersReplaceAllFourBits) {
 INSTANTIATE_TEST_SUITE_P(Letters, AttrTexts,
                          ::testing::Values(AttrCase{"_h__", 0x02}, AttrCase{"rs", 0x05},
                                            AttrCase{"ASRH", 0x27}, AttrCase{"", 0x00}, AttrCase{"xyz", 0x00},
-                                           AttrCase{"rr", 0x01}));
+                                           AttrCase{"rr", 0x01}),
+                         [](const auto& info) { return ParamName(info.param.typed); });
 
 TEST_F(Attributes, ThePromptShowsTheCursorEntrysBitsAndEscChangesNothing) {
   makeFile("c/SRC/A.TXT", "a");
@@ -154,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStamp{"2020-13-01", "00:00:00"}, BadStamp{"2021-02-29", "00:00:00"},
                       BadStamp{"2020-1", "00:00:00"}, BadStamp{"2020-01-01", "24:00:00"},
                       BadStamp{"2020-01-01", "12:60:00"}, BadStamp{"2020-0x-01", "12:00:00"},
-                      BadStamp{"2020-01-01", "12:00"}));
+                      BadStamp{"2020-01-01", "12:00"}),
+    [](const auto& info) { return ParamName(info.param.date + "_" + info.param.time); });
 
 }  // namespace
 }  // namespace kd::files_test

@@ -43,9 +43,9 @@ const SwitchLine kSwitchLines[10] = {
     {" 9 .. Command beep ", sw::CommandBeep},
     {" 0 .. Extract macros ", sw::ShowMacroExpansion},
 };
-// Line 12 leaves the menu; line 13, below it, is the long-name view, key "L".
-constexpr SwitchLine kLongNamesLine = {" L .. Long file names ", sw::LongNameView};
-constexpr int kFirstSwitchLine = 2, kQuitLine = 12, kLongNamesRow = 13;
+constexpr int kFirstSwitchLine = 2, kQuitLine = 12, kKeyedLine = 13;
+// The last line of the menu's page: the long-name view, key "N".
+constexpr int kLongNamesLine = 15;
 
 void FillSwitches(Filer& f, ChoiceList& list) {
   for (auto& item : list.item) item = "";
@@ -57,8 +57,14 @@ void FillSwitches(Filer& f, ChoiceList& list) {
     text += f.settings.on(line.number) ? line.on : line.off;
     list.item[kFirstSwitchLine + i] = text;
   }
-  list.item[kLongNamesRow] =
-      std::string(tr(kLongNamesLine.label)) + (f.settings.on(kLongNamesLine.number) ? "ON " : "OFF");
+  // The two switches without a digit, under their letters.
+  std::string keyed(tr(" L .. Live view "));
+  keyed += f.settings.on(sw::FollowDisk) ? "ON " : "OFF";
+  keyed += tr("  T .. Trash ");
+  keyed += f.settings.on(sw::RemoveToTrash) ? "ON " : "OFF";
+  list.item[kKeyedLine] = keyed;
+  list.item[kLongNamesLine] =
+      std::string(tr(" N .. Long file names ")) + (f.settings.on(sw::LongNameView) ? "ON " : "OFF");
   list.item[kQuitLine] = SwitchesQuitLine();
   list.item[14] = tr("Hit Keys ... ");
 }
@@ -66,14 +72,19 @@ void FillSwitches(Filer& f, ChoiceList& list) {
 // Enter or space on a line stands for that line's key.
 std::uint8_t SwitchKeyOfLine(int line) {
   if (line == kQuitLine) return 'Q';
-  if (line == kLongNamesRow) return 'L';
   if (line == kFirstSwitchLine + 9) return '0';
   return std::uint8_t('1' + line - kFirstSwitchLine);
 }
 
 void Toggle(Filer& f, std::uint8_t key) {
-  if (key == 'L' || key == 'l') {
-    std::uint8_t& s = f.settings.switches[kLongNamesLine.number];
+  std::uint8_t upper = key >= 'a' && key <= 'z' ? std::uint8_t(key - 32) : key;
+  if (upper == 'N') {
+    std::uint8_t& s = f.settings.switches[sw::LongNameView];
+    s = s ? 0 : 1;
+    return;
+  }
+  if (upper == 'L' || upper == 'T') {
+    std::uint8_t& s = f.settings.switches[upper == 'L' ? sw::FollowDisk : sw::RemoveToTrash];
     s = s ? 0 : 1;
     return;
   }
@@ -182,8 +193,8 @@ void ChangeSwitches(Filer& f) {
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
     int cursor = kFirstSwitchLine;
     ChooseInPopup(
-        f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine,
-        kLongNamesRow, cursor, key);
+        f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine, kQuitLine,
+        cursor, key);
     if (key == keycode::CR || key == keycode::Space) key = SwitchKeyOfLine(cursor);
     Toggle(f, key);
   }

@@ -1,5 +1,6 @@
 #include "commands/nav/drive_commands.h"
 
+#include "param_name.h"
 #include "scenario/nav_scenario.h"
 
 namespace kd::nav_test {
@@ -136,7 +137,10 @@ TEST_P(ChangeDriveFailure, BeepsAfterThePromptAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Drives, ChangeDriveFailure,
                          ::testing::Values(DriveFailure{'q', "Drive name is wrong."},
                                            DriveFailure{'n', "Drive is not ready."},
-                                           DriveFailure{'3', "Drive name is wrong."}));
+                                           DriveFailure{'3', "Drive name is wrong."}),
+                         [](const auto& info) {
+                           return "Typed" + ParamName(std::string(1, info.param.typed));
+                         });
 
 TEST_F(Nav, EscAtTheDrivePromptClearsTheMessageArea) {
   type({letter('l'), key(scan::Esc, 0x1B)});

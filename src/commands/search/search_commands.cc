@@ -23,15 +23,17 @@ constexpr std::string_view kNoDotPattern = "????????????";
 constexpr int kPatternColumn = 18;  // after "Enter Filename : "
 constexpr int kLetterColumn = 29;   // after "Enter Capital of Filename : "
 
-// A key as DOS function 07h gives it, upper-cased; a key that typed no
-// character gives 0, which ends either search.
-std::uint8_t ReadSearchKey(Filer& f, int column) {
+// A key as DOS function 07h gives it, upper-cased unless it is the second
+// byte of a double-byte character; a key that typed no character gives 0,
+// which ends either search.
+std::uint8_t ReadSearchKey(Filer& f, int column, bool secondByte = false) {
   OpenMessageArea(f);
   MoveTo(f.screen, column, 2);
   SetCursorShape(f.screen, cursor_shape::Underline);
   RawKey k = ReadRawKey(f);
   SetCursorShape(f.screen, cursor_shape::Hidden);
-  return k.extended ? 0 : UpperByte(k.code);
+  if (k.extended) return 0;
+  return secondByte ? k.code : UpperByte(k.code);
 }
 
 // The pattern shown, made the window's mask, and the window read again.
@@ -210,7 +212,8 @@ void IncrementalSearch(Filer& f) {
   std::uint8_t key = 0xFF;
   // Backspace goes on with the search (except on an empty pattern).
   while ((key > 0x20 || key == keycode::BS) && n < pattern.size()) {
-    key = ReadSearchKey(f, int(n) + kPatternColumn);
+    bool secondByte = f.doubleByte() && !IsCharBoundary(pattern, n);
+    key = ReadSearchKey(f, int(n) + kPatternColumn, secondByte);
     if (key <= 0x20 && key != keycode::BS) break;
     if (key == keycode::BS && n == 0) {
       ApplyPattern(f, pattern);

@@ -124,6 +124,16 @@ TEST_F(AttributesTest, WithoutExtendedAttributesChangesAreRefused) {
   EXPECT_EQ(attrsOf("F"), attr::Archive | attr::ReadOnly);
 }
 
+// Read-only asked for with a bit that cannot be stored: the refusal is
+// reported, and the read-only bit, a mode bit, is set all the same.
+TEST_F(AttributesTest, ReadOnlyIsSetWhenTheStoredBitsAreRefused) {
+  tree.file("f");
+  xattrs = false;
+  boot();
+  EXPECT_EQ(dos->setAttributes("F", attr::Hidden | attr::ReadOnly), DosError::AccessDenied);
+  EXPECT_EQ(attrsOf("F") & attr::ReadOnly, attr::ReadOnly);
+}
+
 TEST_F(AttributesTest, NoVolumeBitAndNoDirectoryBitOnFiles) {
   tree.file("f");
   boot();

@@ -19,6 +19,10 @@ namespace {
 // attributes are not asked for: the stamps never counted those of the
 // names inside, and every copy would bring one per file.
 constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// A followed directory: the data and the attributes (times, modes) of its
+// entries too. A file being written counts at each write; the kernel
+// folds the writes that queue up unread into one event.
+constexpr std::uint32_t kContentEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
 // A watch asked for again only gains events (IN_MASK_ADD), so a directory
 // on the way to one listing and listed itself keeps counting names.
 constexpr std::uint32_t kSelfEvents =
@@ -63,10 +67,10 @@ bool DirWatch::Path::holds() const {
   return true;
 }
 
-std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, bool names) {
+std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, std::uint32_t events) {
   // The kernel gives the watch of whatever directory the path leads to
   // now; a symbolic link is refused (it could lead anywhere else later).
-  int wd = inotify_add_watch(fd_.get(), path.c_str(), kSelfEvents | (names ? kNameEvents : 0));
+  int wd = inotify_add_watch(fd_.get(), path.c_str(), kSelfEvents | events);
   if (wd < 0) return nullptr;
   auto [it, added] = nodes_.try_emplace(wd);
   if (added) {
@@ -82,12 +86,20 @@ std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, bool 
 }
 
 std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir) {
+  return watchFor(hostDir, kNameEvents);
+}
+
+std::shared_ptr<const DirWatch::Path> DirWatch::follow(const std::string& hostDir) {
+  return watchFor(hostDir, kNameEvents | kContentEvents);
+}
+
+std::shared_ptr<const DirWatch::Path> DirWatch::watchFor(const std::string& hostDir, std::uint32_t events) {
   if (!fd_ || hostDir.empty() || hostDir[0] != '/' || refused_.count(hostDir)) return nullptr;
   auto path = std::make_shared<Path>();
   path->watch_ = this;
   // "/", then each directory down to hostDir itself.
   for (std::size_t end = 1;;) {
-    auto node = nodeFor(hostDir.substr(0, end), end >= hostDir.size());
+    auto node = nodeFor(hostDir.substr(0, end), end >= hostDir.size() ? events : 0);
     if (!node) return refuse(hostDir);
     path->steps_.push_back({node, 0});
     if (end >= hostDir.size()) {
@@ -98,7 +110,7 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir
   }
   // Events queued before the watches were all in place belong to what the
   // caller checks by the stamp next.
-  poll();
+  readQueue();
   for (Path::Step& s : path->steps_) s.movedAt = s.node->moved;
   path->overflowsAt_ = overflows_;
   path->fd_.reset(::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -129,9 +141,16 @@ void DirWatch::take(int wd, std::uint32_t mask) {
     return;
   }
   if (mask & kNameEvents) ++node.names;
+  if (mask & kContentEvents) ++node.contents;
 }
 
 void DirWatch::poll() {
+  if (lookDepth_ > 0 && lookPolled_) return;
+  lookPolled_ = lookDepth_ > 0;
+  readQueue();
+}
+
+void DirWatch::readQueue() {
   if (!fd_) return;
   alignas(inotify_event) char buffer[16384];
   constexpr std::size_t kLargest = sizeof(inotify_event) + NAME_MAX + 1;

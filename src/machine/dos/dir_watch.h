@@ -28,6 +28,9 @@ class DirWatch {
     // asked for these: those on the way to them only tell when they move,
     // so that a busy /tmp above sends nothing.
     std::uint64_t names = 0;
+    // An entry's data or attributes changed (its size, its time): counted
+    // only for the directories followed.
+    std::uint64_t contents = 0;
   };
 
   // A host directory and every directory on the way to it from "/", as
@@ -40,6 +43,8 @@ class DirWatch {
     bool holds() const;
     // The count of names added and taken away in the directory itself.
     std::uint64_t names() const { return dir_->names; }
+    // Names and contents together, for a directory followed.
+    std::uint64_t changes() const { return dir_->names + dir_->contents; }
     // The directory, opened when it was watched (-1: it could not be): while
     // the path holds, a name opened in it is the name at the host path.
     int dirFd() const { return fd_.get(); }
@@ -66,11 +71,32 @@ class DirWatch {
   // cannot watch all of it. Taken before the directory is read or checked,
   // so that no change after the check goes unseen.
   std::shared_ptr<const Path> watch(const std::string& hostDir);
+  // As watch, and the kernel also tells of writes and changed attributes
+  // of the directory's entries: what a window that follows the disk shows.
+  std::shared_ptr<const Path> follow(const std::string& hostDir);
   // Takes in the events the kernel has queued.
   void poll();
 
+  // While one lives, the queue is read once: the paths that one look-up
+  // checks in a row are as current as the first check, and each check
+  // would otherwise read the (mostly empty) queue again.
+  class OneLook {
+   public:
+    explicit OneLook(DirWatch& w) : w_(w) {
+      if (w_.lookDepth_++ == 0) w_.lookPolled_ = false;
+    }
+    ~OneLook() { --w_.lookDepth_; }
+    OneLook(const OneLook&) = delete;
+    OneLook& operator=(const OneLook&) = delete;
+
+   private:
+    DirWatch& w_;
+  };
+
  private:
-  std::shared_ptr<Node> nodeFor(const std::string& path, bool names);
+  std::shared_ptr<const Path> watchFor(const std::string& hostDir, std::uint32_t events);
+  void readQueue();
+  std::shared_ptr<Node> nodeFor(const std::string& path, std::uint32_t events);
   void take(int wd, std::uint32_t mask);
   std::shared_ptr<const Path> refuse(const std::string& hostDir);
   unique_fd fd_;
@@ -78,6 +104,8 @@ class DirWatch {
   std::uint64_t overflows_ = 0;
   static constexpr std::size_t kRefusedKept = 256;
   std::unordered_set<std::string> refused_;
+  int lookDepth_ = 0;
+  bool lookPolled_ = false;
 };
 
 }  // namespace kd::dos_detail

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "machine/dos/dos_fixture.h"
@@ -157,6 +158,38 @@ TEST_F(RecentWalks, ADirectoryReplacedBetweenTwoOpensIsSeen) {
   EXPECT_EQ(contentOf("C:\\SRC\\SUB\\F.TXT"), "new");
   ASSERT_EQ(unlink(tree.path("SRC/SUB/F.TXT").c_str()), 0);
   EXPECT_EQ(contentOf("C:\\SRC\\SUB\\F.TXT"), "(none)");
+}
+
+}  // namespace
+}  // namespace kd::testing_dos
+
+namespace kd::testing_dos {
+namespace {
+
+// A directory followed counts writes and new times of its entries as well
+// as names; one only watched counts the names alone.
+TEST(FollowedDirectory, WritesAndTimesCountOnlyWhereFollowed) {
+  TempTree tree;
+  tree.dir("F");
+  tree.dir("W");
+  tree.file("F/LOG.TXT", "a");
+  tree.file("W/LOG.TXT", "a");
+  dos_detail::DirWatch watch;
+  auto followed = watch.follow(tree.path("F"));
+  auto watched = watch.watch(tree.path("W"));
+  if (!followed || !watched) GTEST_SKIP() << "the kernel does not watch " << tree.root();
+  std::uint64_t f0 = followed->changes(), w0 = watched->changes();
+  for (const char* dir : {"F", "W"}) {
+    std::ofstream(tree.path(std::string(dir) + "/LOG.TXT"), std::ios::app) << "more";
+    timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+    utimensat(AT_FDCWD, tree.path(std::string(dir) + "/LOG.TXT").c_str(), times, 0);
+  }
+  EXPECT_TRUE(followed->holds());
+  EXPECT_GT(followed->changes(), f0);
+  EXPECT_EQ(watched->changes(), w0);
+  tree.file("W/NEW.TXT");
+  EXPECT_TRUE(watched->holds());
+  EXPECT_GT(watched->changes(), w0);
 }
 
 }  // namespace

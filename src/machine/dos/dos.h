@@ -71,6 +71,13 @@ struct FindState {
   std::shared_ptr<FindCursor> cursor;
 };
 
+// What cp -p keeps of an entry: its mode, owner and times, as the host
+// has them.
+struct EntryState {
+  std::uint32_t mode = 0, uid = 0, gid = 0;
+  std::int64_t accessed[2] = {}, modified[2] = {};  // seconds, nanoseconds
+};
+
 struct DiskFreeInfo {
   std::uint64_t totalClusters = 0;
   std::uint64_t freeClusters = 0;
@@ -127,6 +134,15 @@ class Dos {
   DosError currentDirectory(std::uint8_t drive, DosText& out) const;
   DosError changeDir(std::string_view path);
 
+  // A number that changes whenever the directory does: a name added,
+  // taken or renamed, an entry written or given other attributes or
+  // times, the directory itself moved or removed. The kernel tells of
+  // these as they happen, so asking costs no look at the disk; where it
+  // cannot (another machine's file system, no watches left) the
+  // directory's own times stand in, which see names only. The last few
+  // directories asked about are followed.
+  DosError changeStamp(std::string_view dosDir, std::uint64_t& stamp);
+
   // Directory search (4Eh / 4Fh).
   DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
   DosError findNext(FindState& state, FindRecord& out);
@@ -160,14 +176,33 @@ class Dos {
   // those it had when opened by name, so that a file changed while it is
   // copied never looks older than its copy.
   DosError copyFileTimes(std::uint16_t from, std::uint16_t to);
+  // The permission bits and, as root, the owner of one open file given to
+  // another, as cp -p keeps them (a user who may not give the group
+  // keeps it, and the set-id bits are then dropped). The copy asks for it
+  // before the first byte, so its data is never more open than its source.
+  DosError copyFileMode(std::uint16_t from, std::uint16_t to);
+  // The same for entries named by path, their times with them: what a
+  // copied or moved directory gets once its contents are in it, taken
+  // from its source before they moved.
+  DosError entryState(std::string_view path, EntryState& out);
+  DosError giveEntryState(std::string_view path, const EntryState& state);
   DosError getFileTime(std::uint16_t handle, std::uint32_t& dosTime);
   DosError setFileTime(std::uint16_t handle, std::uint32_t dosTime);
 
   // Names (39h to 43h, 56h, 17h).
   DosError remove(std::string_view path);
+  // As remove, for the entry a search has just given: a plain file by its
+  // record (neither read-only, a directory nor a link) is removed with no
+  // further look at it; any other is looked at as remove does.
+  DosError removeFound(std::string_view path, const FindRecord& found);
   DosError makeDir(std::string_view path);
   DosError removeDir(std::string_view path);
   DosError rename(std::string_view from, std::string_view to);
+  // The entry a path names (a file, a link, a directory with its tree)
+  // moved into the freedesktop.org trash of its file system, where the
+  // desktop's tools list and restore it. Where no trash can be made
+  // (read-only, no permission, no home known) it fails and the entry stays.
+  DosError moveToTrash(std::string_view path);
   // File-control-block rename in the current directory of the pattern's
   // drive: "?" in the new name keeps the old character at that place.
   DosError renameBlock(std::string_view oldPattern, std::string_view newPattern);
@@ -219,10 +254,12 @@ class Dos {
   // source itself, never a directory or a read-only file).
   DosError renameNamed(std::string_view from, std::string_view toDir, std::string_view like, bool replace);
   // makeDirNamed: made is the new directory's DOS name in toDir; for a
-  // name that exists already it is that entry's, with FileExists.
+  // name that exists already it is that entry's, with FileExists. A new
+  // one is private (0700) until copyEntryState gives it its mode.
   DosError makeDirNamed(std::string_view toDir, std::string_view like, DosText& made);
   // createNamed: a new file in toDir under that name, as createNew makes
-  // one (FileExists when the name is taken); made is its DOS name.
+  // one (FileExists when the name is taken), private (0600) until
+  // copyFileMode; made is its DOS name.
   DosError createNamed(std::string_view toDir, std::string_view like, std::uint16_t& handle, DosText& made);
   // As createNamed, named after the file open as likeHandle (a copy's
   // source, so its name is not looked up again).
@@ -262,6 +299,12 @@ class Dos {
   DosError hostToDos(std::string_view hostPath, DosText& dosPath);
   DosError dosToHost(std::string_view dosPath, std::string& hostPath) const;
   DosText programDirectory();  // DOS path of the executable's folder, with backslash
+  // The few host places the filer's own files are looked for in before
+  // they get DOS paths (its configuration): the executable's folder, a
+  // variable's host bytes, and whether a regular file is there.
+  std::string programHostDirectory() const;
+  std::string hostEnv(std::string_view name) const;  // empty when unset
+  bool hostFileExists(std::string_view hostPath) const;
   // Drive letters assigned since the last call (for the message line).
   std::vector<char> takeNewDrives();
   // The drive was given to a directory below none of the mapped drives
@@ -284,6 +327,11 @@ class Dos {
   bool isHostText(std::string_view bytes, bool whole) const;
   bool hostCharacter(std::string_view sequence, DosText& out) const;
   DosText replacementCharacter() const;
+  // A whole host text (UTF-8) in the code page, character by character: a
+  // character the code page lacks, or holds only as a control code, and a
+  // byte that starts no character become "?", and firstLost (when given)
+  // gets the offset of the first of them (npos when there is none).
+  DosText hostTextAsDos(std::string_view host, std::size_t* firstLost = nullptr) const;
 
   // Standard output of the program (the DOS screen), code-page text.
   void writeStdout(std::string_view text);
@@ -306,12 +354,19 @@ class Dos {
   // The line that runs the script a DOS path names inside the shell itself.
   DosError scriptCall(std::string_view dosPath, DosText& out, bool asciiOnly = false) const;
   // A text file for host programs: each line in host text, ended by LF,
-  // replacing what was there; mode 0700 when executable, else 0600. A link
-  // in the last place is refused, never followed.
+  // made new in place of a file of ours that was there; mode 0700 when
+  // executable, else 0600. Anything else in that place (another user's
+  // file, a link) is refused, never opened.
   DosError writeHostLines(std::string_view dosPath, const std::vector<DosText>& lines, bool executable);
   // As writeHostLines (mode 0600), one line a file: the host name of each
   // DOS path, the name a host program opens.
   DosError writeHostNames(std::string_view dosPath, const std::vector<DosText>& files);
+  // A file a host program wrote for us (the work file), at most limit
+  // bytes: read only when it is a regular file of our own, not a link;
+  // AccessDenied otherwise. removeOwnFile deletes such a file of ours and
+  // nothing of anyone else's.
+  DosError readOwnFile(std::string_view dosPath, std::string& text, std::size_t limit);
+  DosError removeOwnFile(std::string_view dosPath);
   // The DOS name of the entry of dosDir that a host program named: the last
   // part of a host path (its host name, or a DOS name), upper case, at most
   // 12 characters; the entry's 8.3 name or alias when it is there.
@@ -320,6 +375,7 @@ class Dos {
   struct Impl;  // public so the files of this folder can share helpers
 
  private:
+  DosError removeFile(std::string_view path, const FindRecord* plain);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -159,6 +159,9 @@ struct OpenFile {
   // UTIME_OMIT: not known): the times a copy gives, so that a file changed
   // during its copy never looks older than what was copied from it.
   timespec timesAtOpen[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  // The set-id bits copyFileMode gave, which a write may take away again:
+  // copyFileTimes gives them back.
+  mode_t setIdBits = 0;
   std::int64_t kernelCopied = 0;
   bool kernelCopyEnded = false;
   // A read, a write or a seek: the kernel copy no longer runs from the start.
@@ -182,6 +185,13 @@ struct Dos::Impl {
   dos_detail::DirWatch watches;  // before the two below, which hold it
   dos_detail::ListingCache listings;
   dos_detail::ResolvedDirs resolved;  // the walks that need not be made again
+  // The directories whose changes are asked for (the windows'), by host
+  // path: the kernel's watch of each, and how often it was taken anew.
+  struct Followed {
+    std::shared_ptr<const dos_detail::DirWatch::Path> path;
+    std::uint64_t generation = 0;
+  };
+  std::map<std::string, Followed> followed;
   std::array<std::optional<dos_detail::Drive>, 26> drives;
   std::uint8_t current = 2;
   std::vector<char> newDrives;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/path.h"
 #include "base/text.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
@@ -207,6 +208,7 @@ std::string Dos::Impl::hostPath(std::uint8_t drive, const std::vector<std::strin
 
 ParsedPath Dos::Impl::parse(std::string_view path) const {
   ParsedPath p;
+  path = WithoutDeepPrefix(path);  // a walk's deep path: the same path, at any length
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     p.drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
     path.remove_prefix(2);
@@ -273,6 +275,7 @@ static bool standsFirm(const Listing& l, std::size_t i, const std::string& part,
 
 DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, std::optional<DirStamp>* seen,
                          std::string_view text) {
+  DirWatch::OneLook look(watches);
   std::uint8_t d = driveOf(p);
   bool firm = p.absolute && count > 0 && d < 26 && drives[d];
   if (firm) {
@@ -285,11 +288,22 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, 
       return DosError::Ok;
     }
   }
-  if (DosError e = driveReady(d); !ok(e)) return e;
+  // A walk from the root learns whether the drive is there from the
+  // root's listing: the drive's directory is looked at only when that fails.
+  bool driveUnchecked = p.absolute && count > 0;
+  if (DosError e =
+          driveUnchecked ? (d < 26 && drives[d] ? DosError::Ok : DosError::InvalidDrive) : driveReady(d);
+      !ok(e))
+    return e;
   if (p.absolute)
     loc = Location{d, {}, {}, {}, {}};
   else if (!namesOf(d, drives[d]->cwd, loc))
     return DosError::PathNotFound;
+  // A path that leads nowhere on a drive not there is the drive's fault.
+  auto notFound = [&](bool denied) {
+    DosError e = driveUnchecked ? driveReady(d) : DosError::Ok;
+    return !ok(e) ? e : denied ? DosError::AccessDenied : DosError::PathNotFound;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& part = p.parts[i];
     if (part == "." || part == "..") firm = false;
@@ -300,11 +314,12 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, 
         continue;
       }
       if (drives[loc.drive]->automatic && parentOfAutoRoot(*this, loc)) continue;
-      return DosError::PathNotFound;
+      return notFound(false);
     }
-    if (hasWildcards(part)) return DosError::PathNotFound;
+    if (hasWildcards(part)) return notFound(false);
     auto listing = listings.get(hostPath(loc));
-    if (!listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+    if (!listing) return notFound(errno == EACCES);
+    driveUnchecked = false;
     long found = listing->find(part, cp);
     if (found < 0) return DosError::PathNotFound;
     std::size_t idx = std::size_t(found);
@@ -315,6 +330,8 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, 
     firm = firm && standsFirm(*listing, idx, part, cp);
     loc.add(host, listing->names[idx].shortName.str(), listing->longName(idx, cp));
   }
+  if (driveUnchecked)  // the path held only "." and ".."
+    if (DosError e = driveReady(d); !ok(e)) return e;
   if (firm) resolved.remember(d, drives[d]->root, p.parts, count, loc.host, text);
   return DosError::Ok;
 }
@@ -359,6 +376,7 @@ DosError Dos::Impl::resolveDir(std::string_view path, Location& loc, std::option
 }
 
 DosError Dos::Impl::resolveLeaf(std::string_view path, Leaf& leaf) {
+  DirWatch::OneLook look(watches);
   leaf.restart();
   std::size_t cut = path.rfind('\\');
   std::string_view dirText = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
@@ -528,7 +546,7 @@ DosError Dos::dosToHost(std::string_view dosPath, std::string& hostPath) const {
   return DosError::Ok;
 }
 
-DosText Dos::programDirectory() {
+std::string Dos::programHostDirectory() const {
   std::string exe = impl_->options.programHostPath;
   if (exe.empty()) {
     char buffer[PATH_MAX];
@@ -536,7 +554,16 @@ DosText Dos::programDirectory() {
     exe = n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
   }
   std::string dir = normalHost(exe);
-  dir = dir.substr(0, std::max<std::size_t>(dir.rfind('/'), 1));
+  return dir.substr(0, std::max<std::size_t>(dir.rfind('/'), 1));
+}
+
+bool Dos::hostFileExists(std::string_view hostPath) const {
+  struct stat st;
+  return stat(std::string(hostPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+DosText Dos::programDirectory() {
+  std::string dir = programHostDirectory();
   DosText out;
   if (!ok(impl_->hostToDos(dir, out))) return {};
   if (out.back() != '\\') out += '\\';

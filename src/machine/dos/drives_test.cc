@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "machine/dos/dos_fixture.h"
 
 namespace kd::testing_dos {
@@ -150,6 +152,36 @@ TEST_F(DrivesTest, SixtySevenCharactersFitSixtyEightDoNot) {
   ASSERT_EQ(dos->changeDir(tooLong), DosError::Ok);
   EXPECT_EQ(dos->currentDrive(), 25);
   EXPECT_EQ(dos->takeNewDrives(), std::vector<char>{'Z'});
+}
+
+// The deep form of a path ("\\?\" before the drive) is the same path with
+// no limit on its length: a walk reaches every level of a deep tree with
+// it, searching, making and opening, where the plain form is refused.
+TEST_F(DrivesTest, TheDeepFormReachesPastTheDosLimit) {
+  std::string rel, dosPath = "C:";
+  for (int i = 0; i < 12; ++i) {
+    rel += (rel.empty() ? "" : "/") + std::string("DIRECTRY");
+    dosPath += "\\DIRECTRY";
+    tree.dir(rel);
+  }
+  tree.file(rel + "/DEEP.TXT", "deep");
+  boot();
+  const std::string deep = "\\\\?\\" + dosPath;
+  FindState s;
+  FindRecord r;
+  EXPECT_EQ(dos->findFirst(dosPath + "\\*.TXT", 0x37, s, r), DosError::PathTooLong);
+  ASSERT_EQ(dos->findFirst(deep + "\\*.TXT", 0x37, s, r), DosError::Ok);
+  EXPECT_EQ(r.name.str(), "DEEP.TXT");
+  EXPECT_EQ(readAll(deep + "\\DEEP.TXT"), "deep");
+  std::uint16_t h = 0;
+  ASSERT_EQ(dos->createNew(deep + "\\NEW.TXT", 0, h), DosError::Ok);
+  dos->close(h);
+  EXPECT_TRUE(std::filesystem::exists(tree.path(rel + "/NEW.TXT")));
+  EXPECT_EQ(dos->makeDir(deep + "\\SUB"), DosError::Ok);
+  EXPECT_TRUE(std::filesystem::is_directory(tree.path(rel + "/SUB")));
+  DosText longForm;
+  ASSERT_EQ(dos->longPathForm(deep + "\\DEEP.TXT", longForm), DosError::Ok);
+  EXPECT_EQ(longForm, deep + "\\DEEP.TXT");
 }
 
 TEST_F(DrivesTest, TheEnvironmentComesFromTheOptions) {

@@ -25,6 +25,11 @@ DosText Dos::getEnv(std::string_view name) const {
   return v ? impl_->cp.fromHostLossy(*v) : DosText();
 }
 
+std::string Dos::hostEnv(std::string_view name) const {
+  const std::string* v = findVariable(impl_->options.environment, name, impl_->cp);
+  return v ? *v : std::string();
+}
+
 DosError Dos::envAsDosPath(std::string_view name, DosText& out) {
   const std::string* v = findVariable(impl_->options.environment, name, impl_->cp);
   if (!v || v->empty()) return DosError::FileNotFound;

@@ -8,8 +8,10 @@
 #include <unistd.h>
 #include <unordered_set>
 
+#include "base/path.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
+#include "machine/dos/trash.h"
 
 namespace kd {
 
@@ -115,7 +117,7 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
   Leaf leaf;
   if (DosError e = d.resolveLeaf(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
-  if (!d.fitsDos(leaf.dir)) return DosError::PathTooLong;
+  if (!IsDeepForm(path) && !d.fitsDos(leaf.dir)) return DosError::PathTooLong;
   std::string dir = d.hostPath(leaf.dir);
   unique_fd fd;
   std::string host;
@@ -254,22 +256,36 @@ DosError Dos::setFileTime(std::uint16_t handle, std::uint32_t dosTime) {
   return futimens(f->fd.get(), times) == 0 ? DosError::Ok : errnoToDos(errno);
 }
 
-DosError Dos::remove(std::string_view path) {
+DosError Dos::remove(std::string_view path) { return removeFile(path, nullptr); }
+
+DosError Dos::removeFound(std::string_view path, const FindRecord& found) {
+  bool plain = !found.link && !(found.attr & (attr::ReadOnly | attr::Directory | attr::Volume));
+  return removeFile(path, plain ? &found : nullptr);
+}
+
+DosError Dos::removeFile(std::string_view path, const FindRecord* plain) {
   Impl& d = *impl_;
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   if (leaf.isDirRef) return DosError::AccessDenied;
   std::string dir = d.hostPath(leaf.dir);
-  std::string host = hostChild(dir, leaf.host());
-  struct stat lst {
-  }, st{};
-  if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
-  bool target = stat(host.c_str(), &st) == 0;
-  // A link goes by itself, whatever it points to; a directory never.
-  if (!S_ISLNK(lst.st_mode) && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
-  if (target && !writable(st)) return DosError::AccessDenied;
-  if (unlink(host.c_str()) != 0) return errnoToDos(errno);
-  d.listings.removed(dir, leaf.host());
+  std::string name(leaf.host());
+  std::string host = hostChild(dir, name);
+  if (!plain) {
+    struct stat lst {
+    }, st{};
+    if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
+    // A link goes by itself, whatever it points to (read-only as its
+    // target is); a directory never.
+    bool linked = S_ISLNK(lst.st_mode);
+    bool target = !linked || stat(host.c_str(), &st) == 0;
+    if (!linked) st = lst;
+    if (!linked && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
+    if (target && !writable(st)) return DosError::AccessDenied;
+  }
+  if (unlink(host.c_str()) != 0) return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
+  leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
+  d.listings.removed(dir, name);
   return DosError::Ok;
 }
 
@@ -282,7 +298,7 @@ DosError Dos::makeDir(std::string_view path) {
   if (!plainHostName(d.cp, leaf.text, name)) return DosError::PathNotFound;
   Location made = leaf.dir;
   made.add(name, d.cp.upper(leaf.text), std::string(leaf.text));
-  if (!d.fitsDos(made)) return DosError::PathTooLong;
+  if (!IsDeepForm(path) && !d.fitsDos(made)) return DosError::PathTooLong;
   std::string dir = d.hostPath(leaf.dir);
   if (mkdir(hostChild(dir, name).c_str(), 0777) != 0) return errnoToDos(errno);
   d.listings.added(dir, name, DT_DIR);
@@ -303,6 +319,39 @@ DosError Dos::removeDir(std::string_view path) {
     if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
       return DosError::CurrentDirectory;
   if (rmdir(host.c_str()) != 0) return errnoToDos(errno);
+  std::string name(leaf.host());
+  leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
+  d.listings.removed(dir, name);
+  return DosError::Ok;
+}
+
+namespace {
+
+const std::string* hostVariable(const DosOptions& options, std::string_view name) {
+  for (const auto& [k, v] : options.environment)
+    if (k == name) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+DosError Dos::moveToTrash(std::string_view path) {
+  Impl& d = *impl_;
+  Leaf leaf;
+  if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef) return DosError::AccessDenied;
+  std::string dir = d.hostPath(leaf.dir);
+  std::string host = hostChild(dir, leaf.host());
+  // A drive's current directory stays where it is.
+  for (const auto& drive : d.drives) {
+    if (!drive) continue;
+    std::string cwd = d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd);
+    if (cwd == host || cwd.rfind(host + "/", 0) == 0) return DosError::CurrentDirectory;
+  }
+  const std::string* xdg = hostVariable(d.options, "XDG_DATA_HOME");
+  const std::string* home = hostVariable(d.options, "HOME");
+  std::string dataHome = trashDataHome(xdg ? *xdg : "", home ? *home : "");
+  if (int e = dos_detail::moveToTrash(host, dataHome, std::time(nullptr)); e != 0) return errnoToDos(e);
   d.listings.removed(dir, leaf.host());
   return DosError::Ok;
 }
@@ -341,7 +390,8 @@ DosError Dos::rename(std::string_view from, std::string_view to) {
   if (DosError e = d.resolveLeaf(to, b); !ok(e)) return e;
   if (a.isDirRef || b.isDirRef) return DosError::AccessDenied;
   if (a.dir.drive != b.dir.drive) return DosError::NotSameDevice;
-  if (!d.fitsDos(a.dir) || !d.fitsDos(b.dir)) return DosError::PathTooLong;
+  if ((!IsDeepForm(from) && !d.fitsDos(a.dir)) || (!IsDeepForm(to) && !d.fitsDos(b.dir)))
+    return DosError::PathTooLong;
   std::string name;
   if (!plainHostName(d.cp, b.text, name)) return DosError::AccessDenied;
   return d.renameHost(a, b, name, false);
@@ -381,10 +431,12 @@ DosError Dos::renameBlock(std::string_view oldPattern, std::string_view newPatte
   std::string oldFields = toFields(d.cp.upper(lastComponent(oldPattern)), d.cp);
   std::string newFields = toFields(d.cp.upper(lastComponent(newPattern)), d.cp);
   std::unordered_set<std::string> taken;
-  for (const auto& s : listing->names) taken.insert(s.shortName.str());
+  for (const auto& s : listing->names)
+    if (!s.gone) taken.insert(s.shortName.str());
   int renamed = 0, failed = 0;
   for (std::size_t i = 0; i < listing->names.size(); ++i) {
     const NameSlot& s = listing->names[i];
+    if (s.gone) continue;
     std::string fields = toFields(s.shortName, d.cp);
     if (!matchFields(oldFields, fields, d.cp)) continue;
     struct stat st {};

@@ -1,6 +1,8 @@
 // Host text files shown as DOS text: a file written on this host is UTF-8,
 // and each of its characters is shown as the code page's character, or as
 // one replacement character when the code page has none.
+#include <algorithm>
+
 #include "machine/dos/dos_impl.h"
 
 namespace kd {
@@ -54,6 +56,33 @@ bool Dos::hostCharacter(std::string_view sequence, DosText& out) const {
   if (!impl_->cp.fromHost(sequence, out) || out.empty() || static_cast<unsigned char>(out[0]) < 0x20)
     out = replacementCharacter();
   return true;
+}
+
+DosText Dos::hostTextAsDos(std::string_view host, std::size_t* firstLost) const {
+  DosText out;
+  out.reserve(host.size());
+  if (firstLost) *firstLost = std::string_view::npos;
+  std::string one;
+  for (std::size_t i = 0; i < host.size();) {
+    auto c = static_cast<unsigned char>(host[i]);
+    if (c < 0x80) {
+      out.push_back(char(c));
+      ++i;
+      continue;
+    }
+    std::size_t n = std::min(std::max<std::size_t>(hostCharacterLength(c), 1), host.size() - i);
+    std::string_view sequence = host.substr(i, n);
+    bool held = n > 1 && validSequence(sequence) && impl_->cp.fromHost(sequence, one) && !one.empty() &&
+                static_cast<unsigned char>(one[0]) >= 0x20 && static_cast<unsigned char>(one[0]) != 0x7F;
+    if (!held) {
+      if (firstLost && *firstLost == std::string_view::npos) *firstLost = i;
+      one = "?";
+      if (n > 1 && !validSequence(sequence)) n = 1;
+    }
+    out += one;
+    i += n;
+  }
+  return out;
 }
 
 DosText Dos::replacementCharacter() const {

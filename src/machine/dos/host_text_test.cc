@@ -48,5 +48,38 @@ TEST_F(HostTextTest, CharactersOfCodePage932) {
   EXPECT_EQ(out, "\x81\xAC");
 }
 
+struct HostText {
+  int codePage;
+  const char* host;
+  const char* dos;
+  std::size_t firstLost;
+};
+
+TEST_F(HostTextTest, AWholeTextInTheCodePage) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  const HostText cases[] = {
+      {437,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x95\x90\r\n",
+       "Gr\x81\xE1"
+       "e \xCD\r\n",
+       kNone},
+      {437,
+       "a\xE8\xA1\xA8"
+       "b",
+       "a?b", 1},                                                          // a kanji
+      {437, "\xE2\x99\xAA", "?", 0},                                       // a note: 0Dh, a control code
+      {437, "ok\xC3", "ok?", 2},                                           // cut short
+      {932, "\xE8\xA1\xA8\xE7\xA4\xBA\\x", "\x95\x5C\x8E\xA6\\x", kNone},  // a second byte of 5Ch
+      {932, "\xEF\xBD\xB1\xE2\x82\xAC", "\xB1?", 3},  // half-width katakana, the euro sign
+  };
+  for (const HostText& c : cases) {
+    boot(c.codePage);
+    std::size_t lost = 0;
+    EXPECT_EQ(dos->hostTextAsDos(c.host, &lost), c.dos) << c.host;
+    EXPECT_EQ(lost, c.firstLost) << c.host;
+  }
+}
+
 }  // namespace
 }  // namespace kd::testing_dos

@@ -15,7 +15,9 @@ namespace kd::dos_detail {
 
 namespace {
 
-constexpr std::size_t kCachedDirectories = 48;
+// Room for the directories of a walk down a tree a hundred levels deep on
+// both sides of a copy: a walk that passed them reads them again.
+constexpr std::size_t kCachedDirectories = 256;
 // A directory changed within this time of being read may change again
 // without its time stamp moving (coarse file system clocks): read it again.
 constexpr std::int64_t kRacyNanos = 1'000'000'000;
@@ -80,16 +82,26 @@ long Listing::find(std::string_view component, const CodePage& cp) const {
   // A valid 8.3 name not found as one is no long name either, unless case
   // twins freed it or it is a device's.
   if (!byShort.hasFreedNames() && isShortName(shortKey, cp) && !isDeviceName(shortKey)) return -1;
-  if (!longIndexBuilt) {
-    for (std::uint32_t i = 0; i < names.size(); ++i)
-      if (names[i].textOk()) byLong[cp.upper(text(i))].push_back(i);
-    longIndexBuilt = true;
-  }
+  buildLongIndex(cp);
   auto it = byLong.find(up);
   if (it == byLong.end()) return -1;
   for (std::uint32_t i : it->second)
     if (text(i) == component) return i;
   return it->second.front();
+}
+
+void Listing::buildLongIndex(const CodePage& cp) const {
+  if (longIndexBuilt) return;
+  for (std::uint32_t i = 0; i < names.size(); ++i)
+    if (names[i].textOk() && !names[i].gone) byLong[cp.upper(text(i))].push_back(i);
+  longIndexBuilt = true;
+}
+
+bool Listing::hasCaseTwin(std::size_t i, const CodePage& cp) const {
+  if (!names[i].textOk()) return false;
+  buildLongIndex(cp);
+  auto it = byLong.find(cp.upper(text(i)));
+  return it != byLong.end() && it->second.size() > 1;
 }
 
 Listing::StoredAttr* Listing::storedAttr(std::size_t i) const {
@@ -110,15 +122,28 @@ long Listing::findHost(std::string_view host) const {
   if (byHost.empty() && names.size() > kScanned && ++hostLookups > kScans) indexHosts();
   if (byHost.empty()) {
     for (std::size_t i = 0; i < names.size(); ++i)
-      if (this->host(i) == host) return long(i);
+      if (!names[i].gone && this->host(i) == host) return long(i);
     return -1;
   }
   std::size_t mask = byHost.size() - 1;
   for (std::size_t at = std::hash<std::string_view>()(host) & mask;; at = (at + 1) & mask) {
     std::uint32_t k = byHost[at];
     if (k == 0) return -1;
-    if (this->host(k - 1) == host) return long(k - 1);
+    if (!names[k - 1].gone && this->host(k - 1) == host) return long(k - 1);
   }
+}
+
+bool Listing::dropSlot(std::size_t i, const CodePage& cp) {
+  NameSlot& s = names[i];
+  if (!byShort.drop(s.shortName, std::uint32_t(i))) return false;
+  if (longIndexBuilt && s.textOk()) {
+    auto it = byLong.find(cp.upper(text(i)));
+    if (it != byLong.end()) std::erase(it->second, std::uint32_t(i));
+    if (it != byLong.end() && it->second.empty()) byLong.erase(it);
+  }
+  s.gone = true;
+  ++goneCount;
+  return true;
 }
 
 // Open addressing, at most half full: no allocation per name.
@@ -286,17 +311,17 @@ std::shared_ptr<const Listing> ListingCache::dropped(const std::string& hostDir)
   return nullptr;
 }
 
-std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l, long removed) {
+std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l) {
   auto c = std::make_shared<Listing>();
   c->names = l.names;
-  if (removed >= 0) c->names.erase(c->names.begin() + removed);
   c->nameBytes = l.nameBytes;
+  c->goneCount = l.goneCount;
   c->watched = l.watched;
   c->watchMark = l.watchMark;
-  if (removed < 0) c->byHost = l.byHost;  // the same names at the same places
+  c->byHost = l.byHost;  // the same names at the same places
   // The stored attributes are read again as searches come to them.
   c->storedAttrPages.resize((c->names.size() + 1 + Listing::kAttrPage - 1) / Listing::kAttrPage);
-  if (!c->byShort.copyFrom(l.byShort, c->names, removed)) return nullptr;
+  if (!c->byShort.copyFrom(l.byShort, c->names, -1)) return nullptr;
   return c;
 }
 
@@ -339,7 +364,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   if (l.byShort.taken(shortName)) return dropped(hostDir);
   // A listing nobody else holds takes the name in place: a directory being
   // filled by a copy is not copied once for every name.
-  std::shared_ptr<Listing> c = it->second.use_count() == 1 ? it->second : copyOf(l, -1);
+  std::shared_ptr<Listing> c = it->second.use_count() == 1 ? it->second : copyOf(l);
   if (!c || (!c->byShort.roomFor(c->names.size()) && !c->byShort.grow(c->names))) return dropped(hostDir);
   std::optional<NameRef> ref =
       c->nameBytes.keep(apart ? NameSlot::apartForms(host, text) : std::string(host));
@@ -357,6 +382,11 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   return keep(hostDir, std::move(c));
 }
 
+// A removal moves no other name's short name unless two names wanted the
+// removed one's when the names were given (case twins, an alias met
+// again): the listing then takes it in place, the others where they were,
+// so a directory being emptied is neither read again nor copied for every
+// name. Once most of its slots are gone it is read afresh at the next look.
 void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;
@@ -364,18 +394,13 @@ void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   long i = l.findHost(host);
   if (i < 0) return forget(hostDir);
   const NameSlot& s = l.names[std::size_t(i)];
-  // Only a name that kept itself and has no case twin goes without moving
-  // another alias; an alias, or a kept name like one, may have pushed
-  // another one on.
-  bool kept = s.ownName && s.textOk() && l.byShort.lookup(s.shortName) == i &&
-              s.shortName.view().find('~') == std::string_view::npos;
-  if (!kept) return forget(hostDir);
-  std::size_t size = l.text(std::size_t(i)).size();
-  for (std::size_t k = 0; k < l.names.size(); ++k)
-    if (long(k) != i && l.names[k].textOk() && l.text(k).size() == size &&
-        cp_.upper(l.text(k)) == s.shortName.view())
-      return forget(hostDir);
-  keep(hostDir, copyOf(l, i));
+  if (l.byShort.hasFreedNames() || l.byShort.lookup(s.shortName) != i || l.byShort.contested(s.shortName))
+    return forget(hostDir);
+  constexpr std::size_t kFewGone = 64;
+  if (l.goneCount >= kFewGone && 2 * (l.goneCount + 1) > l.names.size()) return forget(hostDir);
+  std::shared_ptr<Listing> c = it->second.use_count() == 1 ? it->second : copyOf(l);
+  if (!c || !c->dropSlot(std::size_t(i), cp_)) return forget(hostDir);
+  keep(hostDir, std::move(c));
 }
 
 }  // namespace kd::dos_detail

@@ -84,8 +84,15 @@ struct Listing {
   // Long names upper-cased -> indices; built on the first long lookup.
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>> byLong;
   mutable bool longIndexBuilt = false;
+  void buildLongIndex(const CodePage& cp) const;
   static constexpr std::size_t kAttrPage = 256;
   mutable std::vector<std::unique_ptr<StoredAttr[]>> storedAttrPages;
+  // Slots of names the machine removed since the directory was read,
+  // kept in place (gone) so that no other slot moves.
+  std::size_t goneCount = 0;
+  // Takes the name of slot i away in place; false when its short name
+  // does not lead to it.
+  bool dropSlot(std::size_t i, const CodePage& cp);
   // The entry whose host name is exactly this; -1 when none.
   long findHost(std::string_view host) const;
   // Host names -> index + 1 (0: free), hashed; built once one listing is
@@ -99,6 +106,8 @@ struct Listing {
   // The entry a DOS component names: its 8.3 name or alias first, then its
   // long name (exact spelling preferred). -1 when none.
   long find(std::string_view component, const CodePage& cp) const;
+  // Whether another entry has the same name as entry i but for case.
+  bool hasCaseTwin(std::size_t i, const CodePage& cp) const;
 };
 
 class ListingCache {
@@ -125,8 +134,8 @@ class ListingCache {
   void usedNow(const std::string& hostDir);  // first in the order of use
   std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp,
                                 const NamesRead& namesRead);
-  // A copy of a cached listing to change, without the slot at removed (-1: none).
-  std::shared_ptr<Listing> copyOf(const Listing& l, long removed);
+  // A copy of a cached listing to change.
+  std::shared_ptr<Listing> copyOf(const Listing& l);
   std::shared_ptr<const Listing> keep(const std::string& hostDir, std::shared_ptr<Listing> changed);
   std::shared_ptr<const Listing> dropped(const std::string& hostDir);  // forgets it: no listing
   const CodePage& cp_;

@@ -91,10 +91,13 @@ TEST_F(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChange
   ASSERT_TRUE(cache.get(dir));
   struct statfs fs {};
   ASSERT_EQ(statfs(dir.c_str(), &fs), 0);
-  if (dos_detail::isLocalFileSystem(fs) && s.mtime % 1'000'000 != 0 && s.ctime % 1'000'000 != 0 &&
-      dos_detail::nanos(t) - std::max(s.mtime, s.ctime) < 900'000'000) {
-    EXPECT_EQ(cache.reads(), reads);
-  }
+  if (!dos_detail::isLocalFileSystem(fs))
+    GTEST_SKIP() << "the temporary directory is not on a local file system";
+  if (s.mtime % 1'000'000 == 0 || s.ctime % 1'000'000 == 0)
+    GTEST_SKIP() << "the file system stamps changes in whole milliseconds";
+  if (dos_detail::nanos(t) - std::max(s.mtime, s.ctime) >= 900'000'000)
+    GTEST_SKIP() << "the machine was too busy: the read came almost a second after the change";
+  EXPECT_EQ(cache.reads(), reads);
   tree.file("D/B.TXT");
   auto l = cache.get(dir);
   ASSERT_TRUE(l);
@@ -168,6 +171,58 @@ TEST_F(ListingCacheLarge, NamesAddedBesideAHeldCopyLeaveItsNamesAsTheyWere) {
     }
   }
   for (int i = 0; i < 3000; i += 7) EXPECT_GE(kept.back()->findHost(nameOf("new", i)), 0) << i;
+}
+
+// A directory emptied name by name, as a removal walks it while its search
+// holds the listing it began with: the cached listing takes each removal
+// in place (it is copied once, not once a name, and seldom read again),
+// and after every step its names and short names are those a fresh read
+// of the directory gives. The held listing keeps every name it had.
+TEST_F(ListingCacheLarge, NamesRemovedOneByOneLeaveTheNamesAFreshReadGives) {
+  tree.dir("D");
+  std::vector<std::string> made;
+  for (int i = 0; i < 600; ++i) {
+    made.push_back("F" + std::to_string(i) + ".TXT");             // kept as they are
+    made.push_back("lower" + std::to_string(i) + ".dat");         // kept, upper-cased
+    made.push_back("a long name " + std::to_string(i) + ".txt");  // aliases
+    made.push_back("samelead" + std::to_string(i) + ".jpeg");     // aliases that collide now and then
+  }
+  for (int i = 0; i < 20; ++i) {  // case twins
+    made.push_back("TWIN" + std::to_string(i) + ".TXT");
+    made.push_back("twin" + std::to_string(i) + ".txt");
+  }
+  for (const std::string& n : made) tree.file("D/" + n);
+  std::string dir = tree.path("D");
+  auto held = cache.get(dir);
+  ASSERT_TRUE(held);
+  std::size_t reads = cache.reads();
+  std::vector<std::string> order;
+  for (std::size_t i = 0; i < held->names.size(); ++i) order.push_back(std::string(held->host(i)));
+  auto shortNames = [&](const dos_detail::Listing& l) {
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < l.names.size(); ++i)
+      if (!l.names[i].gone) out[std::string(l.host(i))] = l.names[i].shortName.str();
+    return out;
+  };
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    std::filesystem::remove(dir + "/" + order[k]);
+    cache.removed(dir, order[k]);
+    if (k % 97 != 0 && k + 1 != order.size()) continue;
+    auto now = cache.get(dir);
+    ASSERT_TRUE(now);
+    dos_detail::DirWatch otherWatch;
+    dos_detail::ListingCache fresh(cp, otherWatch);
+    auto read = fresh.get(dir);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(shortNames(*now), shortNames(*read)) << "after removing " << k + 1;
+    EXPECT_LT(now->findHost(order[k]), 0);
+    for (std::size_t i = 0; i < read->names.size(); ++i)
+      EXPECT_EQ(now->find(read->names[i].shortName.view(), cp), now->findHost(read->host(i)))
+          << read->host(i);
+  }
+  EXPECT_LT(cache.reads() - reads, order.size() / 20);  // not read again for every name
+  EXPECT_EQ(held->names.size(), made.size());
+  EXPECT_EQ(held->goneCount, 0u);
 }
 
 }  // namespace

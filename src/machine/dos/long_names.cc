@@ -1,11 +1,13 @@
 // The long-file-name functions: true version 7, volume information, the
 // long path form, and making and renaming entries under real host names.
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/path.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
 
@@ -59,10 +61,11 @@ DosError Dos::longPathForm(std::string_view path, DosText& out) {
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
   Location loc = leaf.dir;
   if (const NameSlot* s = leaf.slot()) loc.add(leaf.host(), s->shortName.str(), leaf.longName(d.cp));
-  out = std::string(1, char('A' + loc.drive)) + ":\\";
+  out = IsDeepForm(path) ? std::string(kDeepPathPrefix) : std::string();
+  out += std::string(1, char('A' + loc.drive)) + ":\\";
   out += loc.joined(true);
   if (d.parse(path).trailingSeparator && !loc.host.empty()) out += '\\';
-  if (out.size() >= kLongPathLimit) return DosError::PathTooLong;
+  if (!IsDeepForm(path) && out.size() >= kLongPathLimit) return DosError::PathTooLong;
   return DosError::Ok;
 }
 
@@ -161,10 +164,18 @@ namespace kd {
 
 namespace {
 
+// Whether the entry of host name `host` in host directory dir has a case
+// twin beside it.
+bool hasTwinAt(Dos::Impl& d, const std::string& dir, std::string_view host) {
+  auto l = d.listings.get(dir);
+  long i = l ? l->findHost(host) : -1;
+  return i >= 0 && l->hasCaseTwin(std::size_t(i), d.cp);
+}
+
 // The entry of toDir for a new one with host name `host` and DOS long
-// name `longName`.
+// name `longName`, made after an entry of host directory sourceDir.
 DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host, std::string_view longName,
-                     NamedTarget& t) {
+                     const std::string& sourceDir, NamedTarget& t) {
   t.host.assign(host);
   t.index = -1;
   std::optional<DirStamp> seen;
@@ -174,8 +185,13 @@ DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host
   if (!t.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   t.index = t.listing->findHost(t.host);
   // Otherwise the entry DOS takes for the same name (another case of it):
-  // that one is used or replaced, and keeps its own host name.
-  if (t.index < 0) t.index = t.listing->find(longName, d.cp);
+  // that one is used or replaced, and keeps its own host name. Not for
+  // case twins of the source: each is a file of its own and arrives under
+  // its own name (a file system that folds case refuses the second).
+  if (t.index < 0) {
+    long folded = t.listing->find(longName, d.cp);
+    if (folded >= 0 && !hasTwinAt(d, sourceDir, t.host)) t.index = folded;
+  }
   if (t.index >= 0) t.host.assign(t.listing->host(std::size_t(t.index)));
   return DosError::Ok;
 }
@@ -184,7 +200,7 @@ DosError targetLike(Dos::Impl& d, std::string_view toDir, std::string_view like,
   Leaf model;
   if (DosError e = d.resolveExisting(like, model); !ok(e)) return e;
   if (model.isDirRef) return DosError::AccessDenied;
-  return targetNamed(d, toDir, model.host(), model.longName(d.cp), t);
+  return targetNamed(d, toDir, model.host(), model.longName(d.cp), d.hostPath(model.dir), t);
 }
 
 constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
@@ -194,8 +210,9 @@ DosError createTarget(Dos::Impl& d, NamedTarget& t, std::uint16_t& handle, DosTe
   const std::string& dir = d.hostPath(t.dir);
   // In the directory the listing was checked in, when it was by the kernel's watch.
   int in = t.listing->dirFd();
-  unique_fd fd(in >= 0 ? ::openat(in, t.host.c_str(), kCreateFlags, 0666)
-                       : ::open(hostChild(dir, t.host).c_str(), kCreateFlags, 0666));
+  // Private until the copy gives it its source's mode.
+  unique_fd fd(in >= 0 ? ::openat(in, t.host.c_str(), kCreateFlags, 0600)
+                       : ::open(hostChild(dir, t.host).c_str(), kCreateFlags, 0600));
   if (!fd) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
   t.listing.reset();  // so the cached listing can take the name in place
   // The listing that took the name was stamped just now.
@@ -245,7 +262,8 @@ DosError Dos::makeDirNamed(std::string_view toDir, std::string_view like, DosTex
     return DosError::FileExists;
   }
   std::string dir = d.hostPath(t.dir);
-  if (mkdir(hostChild(dir, t.host).c_str(), 0777) != 0) return errnoToDos(errno);
+  // Private until the copy or move that makes it gives it its own mode.
+  if (mkdir(hostChild(dir, t.host).c_str(), 0700) != 0) return errnoToDos(errno);
   d.listings.added(dir, t.host, DT_DIR);
   return namedIn(toDir, like, made);
 }
@@ -265,7 +283,8 @@ DosError Dos::createNamed(std::string_view toDir, std::uint16_t likeHandle, std:
   if (!like || like->longName.empty()) return DosError::InvalidHandle;
   std::string_view host = std::string_view(like->hostPath).substr(like->hostPath.rfind('/') + 1);
   NamedTarget& t = d.newPlace;
-  DosError e = targetNamed(d, toDir, host, like->longName, t);
+  DosError e = targetNamed(d, toDir, host, like->longName,
+                           like->hostPath.substr(0, std::max<std::size_t>(like->hostPath.rfind('/'), 1)), t);
   if (ok(e)) e = createTarget(d, t, handle, made);
   t.listing.reset();
   return e;

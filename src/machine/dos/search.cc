@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/path.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/read_ahead.h"
 
@@ -77,7 +78,8 @@ FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std
 bool Dos::Impl::matches(const FindCursor& c, std::size_t i) const {
   const NameSlot& s = c.listing->names[i];
   // "*.*" asks for every name: counting a large directory spares the fields.
-  return !s.shortName.empty() && (c.anyName || matchFields(c.pattern, toFields(s.shortName, cp), cp));
+  return !s.shortName.empty() && !s.gone &&
+         (c.anyName || matchFields(c.pattern, toFields(s.shortName, cp), cp));
 }
 
 bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
@@ -123,7 +125,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   Location dir;
   std::optional<DirStamp> seen;
   if (DosError e = d.walk(p, p.parts.size() - 1, dir, &seen); !ok(e)) return e;
-  if (!d.fitsDos(dir)) return DosError::PathTooLong;
+  if (!IsDeepForm(path) && !d.fitsDos(dir)) return DosError::PathTooLong;
 
   auto c = std::make_shared<FindCursor>();
   c->hostDir = d.hostPath(dir);

@@ -61,17 +61,59 @@ DosError Dos::scriptCall(std::string_view dosPath, DosText& out, bool asciiOnly)
   return DosError::Ok;
 }
 
-// No link followed, no fifo waited on, nothing but a regular file written.
+// Files for host programs lie in TMP, which others may share: a file of
+// ours is made new each time, never opened where it stands. One of ours
+// that is there already (a regular file) goes first; anything else there
+// (another's, a link, a fifo) is left alone and the write refused, so no
+// one else's file is ever written, and a file another user keeps open
+// never sees what we write.
 DosError Dos::Impl::writeHostText(const std::string& host, const std::string& text, bool executable) {
   mode_t mode = executable ? 0700 : 0600;
-  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-  if (fd < 0) return errnoToDos(errno);
   struct stat st {};
-  bool good = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0 && fchmod(fd, mode) == 0;
-  good = good && writeAll(fd, text);
+  if (::lstat(host.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return DosError::AccessDenied;
+    if (::unlink(host.c_str()) != 0) return errnoToDos(errno);
+  }
+  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                  mode);
+  if (fd < 0) return errnoToDos(errno);
+  bool good = fchmod(fd, mode) == 0 && writeAll(fd, text);
   good = ::close(fd) == 0 && good;
+  if (!good) ::unlink(host.c_str());
   listings.forget(host.substr(0, std::max<std::size_t>(host.rfind('/'), 1)));
   return good ? DosError::Ok : DosError::AccessDenied;
+}
+
+DosError Dos::readOwnFile(std::string_view dosPath, std::string& text, std::size_t limit) {
+  std::string host;
+  if (DosError e = dosToHost(dosPath, host); !ok(e)) return e;
+  int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ELOOP ? DosError::AccessDenied : errnoToDos(errno, DosError::FileNotFound);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return DosError::AccessDenied;
+  }
+  char buffer[4096];
+  while (text.size() < limit) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, std::size_t(n));
+  }
+  ::close(fd);
+  return DosError::Ok;
+}
+
+DosError Dos::removeOwnFile(std::string_view dosPath) {
+  std::string host;
+  if (DosError e = dosToHost(dosPath, host); !ok(e)) return e;
+  struct stat st {};
+  if (::lstat(host.c_str(), &st) != 0) return errnoToDos(errno, DosError::FileNotFound);
+  if (st.st_uid != ::geteuid() || S_ISDIR(st.st_mode)) return DosError::AccessDenied;
+  if (::unlink(host.c_str()) != 0) return errnoToDos(errno);
+  impl_->listings.forget(host.substr(0, std::max<std::size_t>(host.rfind('/'), 1)));
+  return DosError::Ok;
 }
 
 DosError Dos::writeHostLines(std::string_view dosPath, const std::vector<DosText>& lines, bool executable) {

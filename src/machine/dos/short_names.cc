@@ -174,6 +174,7 @@ void ShortTable::size(std::size_t cells) {
 void ShortTable::reset(const std::vector<NameSlot>& slots) {
   slots_ = &slots;
   freed_ = false;
+  contested_.clear();
   size(slots.size() + slots.size() / 4);
 }
 
@@ -224,21 +225,46 @@ bool ShortTable::taken(const ShortName& key) const {
     const Cell& c = entries_[i];
     State state = stateIn(c);
     if (state == Empty) return false;
+    if (state == Gone) continue;
     if (tagIn(c) == tag && (state == Dead || (*slots_)[indexIn(c, wide_)].shortName == key)) return true;
   }
+}
+
+bool ShortTable::drop(const ShortName& key, std::uint32_t index) {
+  if (entries_.empty()) return false;
+  std::uint64_t h = hashOf(key);
+  for (std::size_t i = home(h);; i = after(i)) {
+    Entry e(entries_[i], wide_);
+    State state = e.state();
+    if (state == Empty) return false;
+    if ((state == Kept || state == Alias) && e.index() == index) {
+      e.set(Gone);
+      return true;
+    }
+  }
+}
+
+bool ShortTable::contested(const ShortName& key) const {
+  return std::binary_search(contested_.begin(), contested_.end(), hashOf(key));
+}
+
+void ShortTable::contestsNoted() {
+  std::sort(contested_.begin(), contested_.end());
+  contested_.erase(std::unique(contested_.begin(), contested_.end()), contested_.end());
 }
 
 bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots, long removed) {
   if (other.freed_) return false;  // a freed name's key is no longer known from its slot
   slots_ = &slots;
   freed_ = false;
+  contested_ = other.contested_;
   // Twice as many: the names added after this one go in place, and a
   // directory a copy fills is grown a few times, not at every fifth name.
   size((slots.size() + 1) * 2);
   for (const Cell& c : other.entries_) {
     State state = stateIn(c);
     std::uint32_t at = indexIn(c, other.wide_);
-    if (state == Empty || long(at) == removed) continue;
+    if (state == Empty || state == Gone || long(at) == removed) continue;
     if (state != Kept && state != Alias) return false;
     std::uint32_t index = removed >= 0 && long(at) > removed ? at - 1 : at;
     std::uint64_t h = hashOf(slots[index].shortName);
@@ -328,6 +354,7 @@ void keepOwnNames(std::vector<NameSlot>& slots, const NameBytes& bytes, const Co
     NameSlot& s = slots[i];
     bool exact = s.shortName == s.text(bytes), fresh = false;
     ShortTable::Entry e = table.insert(s.shortName, hash, fresh);
+    if (!fresh) table.noteContested(hash);
     if (fresh) {
       e.setIndex(i);
       e.set(ShortTable::Kept);
@@ -392,6 +419,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const NameBytes& bytes, cons
       e.set(ShortTable::Alias);
       continue;
     }
+    table.noteContested(hash);
     std::uint32_t loser = i;
     if (e.state() == ShortTable::Alias && slots[i].host(bytes) < slots[e.index()].host(bytes)) {
       loser = e.index();
@@ -400,6 +428,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const NameBytes& bytes, cons
     ++salt[loser];
     queue.push_back(loser);
   }
+  table.contestsNoted();
 }
 
 }  // namespace kd::dos_detail

@@ -102,6 +102,9 @@ class NameSlot {
 
  public:
   bool ownName : 1 = false;  // the short name is the host name's own
+  // The machine removed the name: a listing that took the removal in
+  // place keeps the slot (the others stay where they are) and skips it.
+  bool gone : 1 = false;
 
  private:
   bool textOk_ : 1 = false;
@@ -126,7 +129,8 @@ char cleanAliasChar(unsigned char c);
 // stays within the processor's caches.
 class ShortTable {
  public:
-  enum State : std::uint8_t { Empty, Kept, Twin, TwinExact, Dead, Alias };
+  // Gone: the entry of a removed name, passed over by every look-up.
+  enum State : std::uint8_t { Empty, Kept, Twin, TwinExact, Dead, Alias, Gone };
   static constexpr std::uint8_t kStateBits = 0x7;  // of an entry's last byte
   // Four bytes: the slot index in three single bytes (so the entry needs
   // no alignment), and 5 high bits of the key's hash with the state; a tag
@@ -189,6 +193,15 @@ class ShortTable {
   // Some name is freed (case twins without an exact upper-case one).
   bool hasFreedNames() const { return freed_; }
   void noteFreedName() { freed_ = true; }
+  // The slot at index no longer holds its name: its entry is Gone. False
+  // when the name does not lead to that slot.
+  bool drop(const ShortName& key, std::uint32_t index);
+  // Whether two names wanted this key when the names were given (case
+  // twins, or an alias another name's came upon): only then can taking
+  // the name that holds it give another name a different short name.
+  bool contested(const ShortName& key) const;
+  void noteContested(std::uint64_t hash) { contested_.push_back(hash); }
+  void contestsNoted();  // once all are noted: sorted for the look-ups
   // Calls f(entry) for every entry in use.
   template <class F>
   void forEach(F f) {
@@ -219,6 +232,7 @@ class ShortTable {
   std::size_t narrowCells_ = kNarrowCells;
   bool wide_ = false;  // more cells than three bytes of index reach
   bool freed_ = false;
+  std::vector<std::uint64_t> contested_;  // hashes of the keys, sorted
 };
 
 // Gives every slot its short name. A valid 8.3 name unique under upper

@@ -60,10 +60,69 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
   return wrote == moved ? DosError::Ok : DosError::GeneralFailure;
 }
 
+namespace {
+
+// The owner (as root; the group alone otherwise, where the user may give
+// it) and the permission bits of st, through fd or at path. A file whose
+// owner could not be kept loses its set-id bits, as cp -p does.
+int keepOwnerAndMode(int fd, const char* path, const struct stat& st) {
+  bool owned = fd >= 0 ? fchown(fd, geteuid() == 0 ? st.st_uid : uid_t(-1), st.st_gid) == 0
+                       : chown(path, geteuid() == 0 ? st.st_uid : uid_t(-1), st.st_gid) == 0;
+  mode_t mode = st.st_mode & 07777;
+  if (!owned || (geteuid() != 0 && st.st_uid != geteuid())) mode &= ~mode_t(S_ISUID | S_ISGID);
+  return fd >= 0 ? fchmod(fd, mode) : chmod(path, mode);
+}
+
+}  // namespace
+
+DosError Dos::copyFileMode(std::uint16_t from, std::uint16_t to) {
+  OpenFile* in = impl_->file(from);
+  OpenFile* out = impl_->file(to);
+  if (!in || !out) return DosError::InvalidHandle;
+  struct stat st {};
+  if (fstat(in->fd.get(), &st) != 0) return errnoToDos(errno);
+  if (keepOwnerAndMode(out->fd.get(), nullptr, st) != 0) return errnoToDos(errno);
+  out->setIdBits = st.st_mode & (S_ISUID | S_ISGID);
+  return DosError::Ok;
+}
+
+DosError Dos::entryState(std::string_view path, EntryState& out) {
+  std::string host;
+  if (DosError e = dosToHost(path, host); !ok(e)) return e;
+  struct stat st {};
+  if (lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
+  if (S_ISLNK(st.st_mode)) return DosError::AccessDenied;
+  out.mode = st.st_mode;
+  out.uid = st.st_uid;
+  out.gid = st.st_gid;
+  out.accessed[0] = st.st_atim.tv_sec, out.accessed[1] = st.st_atim.tv_nsec;
+  out.modified[0] = st.st_mtim.tv_sec, out.modified[1] = st.st_mtim.tv_nsec;
+  return DosError::Ok;
+}
+
+DosError Dos::giveEntryState(std::string_view path, const EntryState& state) {
+  std::string host;
+  if (DosError e = dosToHost(path, host); !ok(e)) return e;
+  struct stat st {};
+  st.st_mode = mode_t(state.mode);
+  st.st_uid = uid_t(state.uid);
+  st.st_gid = gid_t(state.gid);
+  if (keepOwnerAndMode(-1, host.c_str(), st) != 0) return errnoToDos(errno);
+  timespec times[2] = {{time_t(state.accessed[0]), long(state.accessed[1])},
+                       {time_t(state.modified[0]), long(state.modified[1])}};
+  if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) return errnoToDos(errno);
+  return DosError::Ok;
+}
+
 DosError Dos::copyFileTimes(std::uint16_t from, std::uint16_t to) {
   OpenFile* in = impl_->file(from);
   OpenFile* out = impl_->file(to);
   if (!in || !out) return DosError::InvalidHandle;
+  if (out->setIdBits) {  // a write may have taken them
+    struct stat st {};
+    if (fstat(out->fd.get(), &st) == 0 && (st.st_mode & out->setIdBits) != out->setIdBits)
+      fchmod(out->fd.get(), (st.st_mode & 07777) | out->setIdBits);
+  }
   timespec times[2] = {in->timesAtOpen[0], in->timesAtOpen[1]};
   if (times[1].tv_nsec == UTIME_OMIT) {
     struct stat st {};

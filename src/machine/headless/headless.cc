@@ -18,7 +18,9 @@ DosOptions dosOptions(const HeadlessOptions& o) {
   d.codePage = o.codePage;
   d.memoryKiB = o.memoryKiB;
   d.hostCwd = o.hostCwd;
+  d.programHostPath = o.programHostPath;
   d.environment = o.environment;
+  d.extendedAttributes = o.extendedAttributes;
   return d;
 }
 

@@ -26,7 +26,10 @@ struct HeadlessOptions {
   unsigned emsPages = 0;                                         // 0: no EMS
   unsigned memoryKiB = 0;                                        // 0: default arena
   std::vector<std::pair<std::string, std::string>> environment;  // the DOS environment
-  std::string stateFile;  // empty: a fresh state file in a private temp dir
+  std::string stateFile;        // empty: a fresh state file in a private temp dir
+  std::string programHostPath;  // the executable the filer runs as; empty: the test binary
+  // False: the drives act as a file system without extended attributes.
+  bool extendedAttributes = true;
 };
 
 // Builds Memory, Dos, Video (no Display), Ems, a ScriptedKeyboard, and

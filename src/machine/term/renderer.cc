@@ -95,9 +95,8 @@ class Writer {
     state_.attr = attr;
   }
 
-  // A narrow pair is followed by an absolute move: should the terminal
-  // draw it in two columns after all, the next glyph still starts where it
-  // should.
+  // After a narrow pair the column is not known (the terminal may draw it
+  // in two columns after all): the next glyph moves there absolutely.
   void glyph(int row, const Glyph& g) {
     moveTo(row, g.col, !g.host.empty());
     setPen(g.attr);
@@ -110,7 +109,6 @@ class Writer {
     if (g.cells == 2 && cp == kReplacementChar) appendUtf8(out_, cp);
     if (g.narrowPair) {
       state_.col = -1;
-      if (g.col + 1 < columns_) moveTo(row, g.col + 1);
       return;
     }
     state_.col = g.col + g.cells < columns_ ? g.col + g.cells : -1;
@@ -198,8 +196,8 @@ bool sameRow(const Frame& a, const Frame& b, int row) {
          sameRuns(a, b, row);
 }
 
-// A row with narrow pairs, before or now, is drawn whole: its glyphs do
-// not stand in their cells' columns.
+// A row with narrow pairs, before or now, is drawn whole: the blank of a
+// pair goes out before its character.
 void renderWholeRow(Writer& w, const std::vector<Glyph>& glyphs, int row) {
   for (const Glyph& g : glyphs) w.glyph(row, g);
 }
@@ -210,7 +208,7 @@ void renderRow(Writer& w, const Frame* last, const Frame& next, int row) {
   if (last && sameRow(*last, next, row)) return;
   std::vector<Glyph> now = rowGlyphs(next, row);
   if (hasNarrowPair(now) || (last && hasNarrowPair(rowGlyphs(*last, row)))) {
-    renderWholeRow(w, terminalRow(std::move(now), next.columns), row);
+    renderWholeRow(w, terminalRow(std::move(now)), row);
     return;
   }
   std::vector<int> before(next.columns, -1);
@@ -246,13 +244,6 @@ void appendPalette(std::string& out, std::uint8_t value) {
   out += buf;
 }
 
-// Where the terminal shows cell col of a row.
-int terminalColumn(const Frame& f, int row, int col) {
-  std::vector<int> columnOf;
-  terminalRow(rowGlyphs(f, row), f.columns, &columnOf);
-  return columnOf.empty() ? col : columnOf[std::size_t(col)];
-}
-
 void renderCursor(Writer& w, std::string& out, const Frame* last, const Frame& next,
                   const TerminalControls& controls) {
   bool onScreen = next.cursorRow >= 0 && next.cursorRow < next.rows && next.cursorCol >= 0 &&
@@ -270,7 +261,7 @@ void renderCursor(Writer& w, std::string& out, const Frame* last, const Frame& n
     if (!known || before != CursorLook::Hidden) out += controls.hideCursor;
     return;
   }
-  w.moveTo(next.cursorRow, terminalColumn(next, next.cursorRow, next.cursorCol));
+  w.moveTo(next.cursorRow, next.cursorCol);
   // Showing comes first: some terminals' "show" also resets the shape.
   bool show = !known || before == CursorLook::Hidden;
   if (show) out += controls.showCursor;
@@ -328,32 +319,22 @@ bool hasNarrowPair(const std::vector<Glyph>& glyphs) {
   return std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.narrowPair; });
 }
 
-std::vector<Glyph> terminalRow(std::vector<Glyph> glyphs, int columns, std::vector<int>* columnOf) {
+std::vector<Glyph> terminalRow(std::vector<Glyph> glyphs) {
   if (!hasNarrowPair(glyphs)) return glyphs;
   std::vector<Glyph> out;
-  int owed = 0;  // columns the narrow pairs so far gave back
-  if (columnOf) columnOf->assign(std::size_t(columns), 0);
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    Glyph g = glyphs[i];
-    if (columnOf)
-      for (int c = g.col; c < g.col + g.cells && c < columns; ++c) (*columnOf)[std::size_t(c)] = g.col - owed;
-    g.col -= owed;
-    if (g.narrowPair) {
-      g.cells = 1;
-      ++owed;
+  out.reserve(glyphs.size() + 8);
+  for (const Glyph& g : glyphs) {
+    if (!g.narrowPair) {
+      out.push_back(g);
+      continue;
     }
-    out.push_back(g);
-    bool blank = g.cells == 1 && g.codePoint == ' ';
-    bool nextAlike = i + 1 < glyphs.size() && glyphs[i + 1].cells == 1 && glyphs[i + 1].codePoint == ' ' &&
-                     glyphs[i + 1].attr == g.attr;
-    if (owed > 0 && blank && nextAlike) {
-      for (int k = 1; k <= owed; ++k) out.push_back({g.col + k, 1, ' ', g.attr, false});
-      owed = 0;
-    }
+    // The blank goes out first: a terminal that draws the character in two
+    // columns after all covers it, and the row is in step either way.
+    out.push_back({g.col + 1, 1, ' ', g.attr, false});
+    Glyph shown = g;
+    shown.cells = 1;
+    out.push_back(shown);
   }
-  // Columns still owed at the end of the row are blanks in the last pen.
-  std::uint8_t attr = glyphs.empty() ? 0x07 : glyphs.back().attr;
-  for (int col = columns - owed; col < columns; ++col) out.push_back({col, 1, ' ', attr, false});
   return out;
 }
 

@@ -56,15 +56,14 @@ struct Glyph {
 };
 std::vector<Glyph> rowGlyphs(const Frame& frame, int row);
 
-// A row as the terminal shows it when it holds narrow pairs (a pair of
-// cells whose character, such as "±", the terminal draws in one column):
-// such a pair takes one column, and the column it gives back is added to
-// the next run of blanks (two or more spaces alike) or the row's end, so
-// the text shows without a gap and the row is in step again after it.
-// col is then the terminal column. Returns the glyphs unchanged when the
-// row has no narrow pair; else columnOf, when given, gets the terminal
-// column of every cell.
-std::vector<Glyph> terminalRow(std::vector<Glyph> glyphs, int columns, std::vector<int>* columnOf = nullptr);
+// A row as it goes to the terminal when it holds narrow pairs (a pair of
+// cells whose character, such as "±", Cyrillic or Greek letters or "①",
+// the terminal draws in one column): such a character takes its first
+// cell and a blank its second, so every glyph stands in its own cell's
+// column and the row keeps the terminal's width whatever it holds. The
+// blank comes first in the list. Returns the glyphs unchanged when the row
+// has no narrow pair.
+std::vector<Glyph> terminalRow(std::vector<Glyph> glyphs);
 bool hasNarrowPair(const std::vector<Glyph>& glyphs);
 
 }  // namespace kd

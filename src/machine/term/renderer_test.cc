@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -67,6 +68,21 @@ TEST(Renderer, ShortGapsAreRewrittenNotJumped) {
   EXPECT_EQ(renderFrame(&a, b, kControls), std::string("\x1b[H") + kPen07 + "XbcY");
 }
 
+// A jump over unchanged cells moves by their count: one column, two columns
+// (cells of another pen are not rewritten) and a long gap.
+TEST(Renderer, ForwardMovesCountTheColumns) {
+  Frame a = blankFrame(1, 16);
+  put(a, 0, 0, "abcdefghijklmnop");
+  put(a, 0, 1, "b", 0x1E);
+  put(a, 0, 3, "de", 0x1E);
+  Frame b = a;
+  put(b, 0, 0, "X");
+  put(b, 0, 2, "Y");
+  put(b, 0, 5, "Z");
+  put(b, 0, 11, "W");
+  EXPECT_EQ(renderFrame(&a, b, kControls), std::string("\x1b[H") + kPen07 + "X\x1b[CY\x1b[2CZ\x1b[5CW");
+}
+
 TEST(Renderer, CursorShapes) {
   Frame hidden = blankFrame(2, 4);
   Frame block = hidden;
@@ -110,36 +126,72 @@ TEST(Renderer, UnmappedPairKeepsTheColumnsInStep) {
 }
 
 // "±" (817Dh) is a pair whose character a terminal draws in one column:
-// it shows right before the next character, and the run of blanks after
-// the name gets the column back, so "|" stands in its own column.
-TEST(Renderer, ANarrowPairShowsWithoutAGap) {
+// a blank fills its second cell (sent first, so that a terminal drawing it
+// wide after all covers the blank), and "X" and "|" stand in their cells'
+// columns.
+TEST(Renderer, ANarrowPairIsPaddedWithABlank) {
   Frame f = blankFrame(1, 6, true);
   put(f, 0, 0, "\x81\x7DX  |");
-  std::vector<Glyph> shown = terminalRow(rowGlyphs(f, 0), 6);
-  std::string text;
-  std::vector<int> cols;
-  for (const Glyph& g : shown) {
-    text += g.codePoint < 0x80 ? char(g.codePoint) : '#';
-    cols.push_back(g.col);
-  }
-  EXPECT_EQ(text, "#X   |");
-  EXPECT_EQ(cols, (std::vector<int>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(renderFrame(nullptr, f, kControls),
-            std::string(kFullStart) + kPen07 + "\u00b1\x1b[2GX   |\x1b[?25l");
+            std::string(kFullStart) + "\x1b[C" + kPen07 + " \r\u00b1\x1b[3GX  |\x1b[?25l");
+}
+
+// The columns the terminal shows a row in: each glyph's column and width
+// as it draws them (a narrow pair's character one column).
+std::vector<int> terminalColumns(const std::vector<Glyph>& glyphs, int columns) {
+  std::vector<int> drawnBy(std::size_t(columns), 0);
+  for (const Glyph& g : glyphs)
+    for (int c = g.col; c < g.col + (g.narrowPair ? 1 : g.cells) && c < columns; ++c)
+      ++drawnBy[std::size_t(c)];
+  return drawnBy;
+}
+
+// Rows of frame lines and narrow pairs: Cyrillic, Greek and circled digits
+// as code page 932 holds them. Every column is drawn exactly once, so the
+// row keeps the terminal's width and its last cell stands in the last
+// column, wherever the pairs are and whatever follows them.
+TEST(Renderer, EveryRowKeepsTheTerminalsWidth) {
+  const char* rows[] = {
+      "\x06\x06\x84\x50\x84\x71\x84\x80\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x02",  // Pe, r, ya
+      "\x06\x83\x9F\x83\xA0\x83\xBF\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x02",  // Alpha, Beta, alpha
+      "\x87\x40\x87\x41\x06"
+      "ab"
+      "\x88\x9f\x06\x06\x06\x06\x06\x06\x06\x06\x06\x06\x02",                              // 1, 2, a kanji
+      "\x81\x7D\x81\x7D\x81\x7D\x81\x7D\x81\x7D\x81\x7D\x81\x7D\x81\x7D\x81\x7D\x84\x40",  // all narrow
+  };
+  for (const char* bytes : rows) {
+    Frame f = blankFrame(1, 20, true);
+    put(f, 0, 0, std::string_view(bytes, 20));
+    std::vector<Glyph> shown = terminalRow(rowGlyphs(f, 0));
+    EXPECT_TRUE(hasNarrowPair(shown)) << bytes;
+    EXPECT_EQ(terminalColumns(shown, 20), std::vector<int>(20, 1)) << bytes;
+    for (const Glyph& cell : rowGlyphs(f, 0)) {
+      bool inItsColumn = std::any_of(shown.begin(), shown.end(), [&](const Glyph& g) {
+        return g.col == cell.col && g.codePoint == cell.codePoint;
+      });
+      EXPECT_TRUE(inItsColumn) << bytes << " column " << cell.col;
+    }
+  }
+  Frame f = blankFrame(1, 20, true);
+  put(f, 0, 0, std::string_view(rows[0], 20));
+  std::vector<Glyph> shown = terminalRow(rowGlyphs(f, 0));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().col, 19);
+  EXPECT_EQ(shown.back().codePoint, U'\u2510');
 }
 
 // A row with a narrow pair, now or before, is drawn whole; the cursor
-// stands where the terminal shows its cell.
-TEST(Renderer, RowsWithNarrowPairsAreDrawnWholeAndTheCursorFollows) {
+// stands in its cell's column.
+TEST(Renderer, RowsWithNarrowPairsAreDrawnWholeAndTheCursorStaysInItsCell) {
   Frame a = blankFrame(1, 8, true);
   put(a, 0, 0, "ab  ");
   Frame b = a;
   put(b, 0, 0, "\x81}ab");  // ±ab
   b.cursorShape = 0x0607;
-  b.cursorCol = 4;  // on "b"
+  b.cursorCol = 3;  // on "b"
   std::string out = renderFrame(&a, b, kControls);
   EXPECT_EQ(out.substr(0, out.find("\x1b[?25h")),
-            std::string("\x1b[H") + kPen07 + "\u00b1\x1b[2Gab" + "     \x1b[1;4H");
+            std::string("\x1b[1;2H") + kPen07 + " \r\u00b1\x1b[3Gab    \x1b[1;4H");
   Frame c = b;
   put(c, 0, 0, "xy");  // the pair goes: the row is drawn whole again
   c.cursorShape = 0x2000;

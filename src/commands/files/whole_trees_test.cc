@@ -1,0 +1,194 @@
+// The file commands over trees as a host has them: deeper than a DOS
+// path reaches, names that differ only in case, directories that may not
+// be read, permission bits. Every tree is compared whole, contents and
+// modes, before and after; anything that could not be done is counted at
+// the end of the command.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "scenario/files_scenario.h"
+
+namespace kd::files_test {
+namespace {
+
+class WholeTrees : public FilesScenario {
+ protected:
+  // Every entry below rel: its kind, mode bits and content (or target).
+  std::map<std::string, std::string> tree(std::string_view rel) {
+    std::map<std::string, std::string> out;
+    namespace fs = std::filesystem;
+    for (auto& e : fs::recursive_directory_iterator(host(rel))) {
+      std::string name = fs::relative(e.path(), host(rel)).string();
+      struct stat st {};
+      lstat(e.path().c_str(), &st);
+      std::string mode = std::to_string(st.st_mode & 07777);
+      if (e.is_symlink())
+        out[name] = "l " + fs::read_symlink(e.path()).string();
+      else if (e.is_directory())
+        out[name + "/"] = "d " + mode;
+      else
+        out[name] = "f " + mode + " " + read(std::string(rel) + "/" + name);
+    }
+    return out;
+  }
+  // A chain of levels directories of ten-letter names, a file in each.
+  std::string makeDeepChain(std::string_view below, int levels) {
+    std::string rel(below);
+    for (int i = 0; i < levels; ++i) {
+      rel += "/LEVEL" + std::to_string(1000 + i);
+      makeFile(rel + "/FILE.TXT", "level " + std::to_string(i));
+    }
+    return rel;
+  }
+  bool shows(std::string_view text) { return screenHas(text); }
+};
+
+TEST_F(WholeTrees, ACopyOfATreeDeeperThanDosPathsArrivesWhole) {
+  makeDeepChain("c/SRC/DEEP", 12);
+  auto before = tree("c/SRC/DEEP");
+  open();
+  typeMark("DEEP");
+  typeKey('c');
+  again();
+  EXPECT_EQ(tree("c/DST/DEEP"), before);
+  EXPECT_EQ(tree("c/SRC/DEEP"), before);
+  EXPECT_TRUE(shows("finished....")) << screenText();
+  EXPECT_FALSE(shows("not copied")) << screenText();
+}
+
+TEST_F(WholeTrees, AHundredLevelsAreCopiedMovedAndRemovedWhole) {
+  makeDir("other");
+  mapDrive('D', "other");
+  makeDeepChain("c/SRC/DEEP", 100);
+  auto before = tree("c/SRC/DEEP");
+  open("C:\\SRC", "D:\\");
+  typeMark("DEEP");
+  typeKey('c');
+  again();
+  EXPECT_EQ(tree("other/DEEP"), before);
+  std::filesystem::remove_all(host("other/DEEP"));
+  open("C:\\SRC", "D:\\");
+  typeMark("DEEP");
+  typeKey('m');
+  again();
+  EXPECT_EQ(tree("other/DEEP"), before);
+  EXPECT_FALSE(exists("c/SRC/DEEP"));
+  open("D:\\", "C:\\SRC");
+  typeMark("DEEP");
+  typeKey('d');
+  again();
+  EXPECT_FALSE(exists("other/DEEP")) << screenText();
+  EXPECT_TRUE(shows("finished....")) << screenText();
+}
+
+TEST_F(WholeTrees, FileInfoCountsEveryLevelOfADeepTree) {
+  makeDeepChain("c/SRC/DEEP", 100);
+  open();
+  typeMark("DEEP");
+  typeKey('f');
+  again();
+  EXPECT_EQ(rowText(3).substr(1, 65), "Marked Entrys       1 / Total files       100 / Directorys    101");
+}
+
+TEST_F(WholeTrees, NamesThatDifferOnlyInCaseEachArriveUnderTheirOwnName) {
+  makeFile("c/SRC/TWINS/README", "upper");
+  makeFile("c/SRC/TWINS/readme", "lower");
+  makeFile("c/SRC/TWINS/ReadMe", "mixed");
+  makeFile("c/SRC/TWINS/Dir/a.txt", "in Dir");
+  makeFile("c/SRC/TWINS/dir/a.txt", "in dir");
+  makeFile("c/SRC/TWINS/FAQ.html", "FAQ");
+  makeFile("c/SRC/TWINS/faq.html", "faq");
+  auto before = tree("c/SRC/TWINS");
+  open();
+  typeMark("TWINS");
+  typeKey('c');
+  again();
+  EXPECT_EQ(tree("c/DST/TWINS"), before);
+  EXPECT_FALSE(shows("Cannot write to disk")) << screenText();
+}
+
+// A copy is never more open than its source, nor less: files and
+// directories keep their permission bits, their owner (as root) and their
+// times, as cp -p keeps them.
+TEST_F(WholeTrees, ModesOwnersAndTimesTravelWithTheTree) {
+  makeFile("c/SRC/KEYS/key.pem", "secret");
+  makeFile("c/SRC/KEYS/run.sh", "#!/bin/sh\n");
+  makeFile("c/SRC/KEYS/private/notes.txt", "mine");
+  makeFile("c/SRC/KEYS/shared/readme", "all");
+  chmod(host("c/SRC/KEYS/key.pem").c_str(), 0600);
+  chmod(host("c/SRC/KEYS/run.sh").c_str(), 0755);
+  chmod(host("c/SRC/KEYS/private/notes.txt").c_str(), 0640);
+  chmod(host("c/SRC/KEYS/private").c_str(), 0700);
+  chmod(host("c/SRC/KEYS/shared").c_str(), 0555);
+  chmod(host("c/SRC/KEYS").c_str(), 0750);
+  bool root = geteuid() == 0;
+  if (root) lchown(host("c/SRC/KEYS/key.pem").c_str(), 65534, 65534);
+  setTime("c/SRC/KEYS/private", {2015, 3, 4, 5, 6, 8});
+  auto before = tree("c/SRC/KEYS");
+  open();
+  typeMark("KEYS");
+  typeKey('c');
+  again();
+  EXPECT_EQ(tree("c/DST/KEYS"), before);
+  struct stat a {
+  }, b{};
+  stat(host("c/SRC/KEYS/private").c_str(), &a);
+  stat(host("c/DST/KEYS/private").c_str(), &b);
+  EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec);
+  stat(host("c/DST/KEYS").c_str(), &b);
+  EXPECT_EQ(b.st_mode & 07777, 0750u);
+  if (root) {
+    stat(host("c/DST/KEYS/key.pem").c_str(), &b);
+    EXPECT_EQ(b.st_uid, 65534u);
+  }
+}
+
+// A directory moved on one file system is made anew and its files renamed
+// into it: it keeps the mode, owner and times it had.
+TEST_F(WholeTrees, AMovedDirectoryKeepsItsModeOwnerAndTimes) {
+  makeFile("c/SRC/PRIV/diary.txt", "dear diary");
+  chmod(host("c/SRC/PRIV").c_str(), 0700);
+  setTime("c/SRC/PRIV", {2014, 1, 2, 3, 4, 6});
+  bool root = geteuid() == 0;
+  if (root) lchown(host("c/SRC/PRIV").c_str(), 65534, 65534);
+  struct stat a {
+  }, b{};
+  stat(host("c/SRC/PRIV").c_str(), &a);
+  auto before = tree("c/SRC/PRIV");
+  open();
+  typeMark("PRIV");
+  typeKey('m');
+  again();
+  EXPECT_FALSE(exists("c/SRC/PRIV"));
+  EXPECT_EQ(tree("c/DST/PRIV"), before);
+  ASSERT_EQ(stat(host("c/DST/PRIV").c_str(), &b), 0);
+  EXPECT_EQ(b.st_mode & 07777, 0700u);
+  EXPECT_EQ(b.st_uid, a.st_uid);
+  EXPECT_EQ(b.st_mtim.tv_sec, a.st_mtim.tv_sec);
+}
+
+// While a file is being written its copy is no more open than the source.
+TEST_F(WholeTrees, AFileBeingCopiedIsNeverMoreOpenThanItsSource) {
+  makeFile("c/SRC/key.pem", std::string(8 << 20, 'k'));
+  chmod(host("c/SRC/key.pem").c_str(), 0600);
+  open();
+  typeMoveTo("KEY.PEM");
+  typeKey('c');
+  int looks = 0;
+  mode_t widest = 0;
+  shiftPollHook = [&] {
+    namespace fs = std::filesystem;
+    for (auto& e : fs::directory_iterator(host("c/DST"))) {
+      struct stat st {};
+      if (lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) widest |= st.st_mode & 0777, ++looks;
+    }
+    return std::uint8_t(0);
+  };
+  again();
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ(widest, 0600u);
+  EXPECT_EQ(read("c/DST/key.pem").size(), std::size_t(8 << 20));
+}
+
+}  // namespace
+}  // namespace kd::files_test

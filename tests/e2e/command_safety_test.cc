@@ -1,0 +1,113 @@
+// External commands through the real r and kd, as a hostile neighbour and
+// an impatient user would try them: a TMP shared with other users, the
+// workspaces of an r that was killed, a command that outlives r, a run
+// stopped with Ctrl+C, the terminal modes a command changes, the status a
+// command ends with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "harness/pty_session.h"
+
+namespace kd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Session {
+  TempDir root, kddef, tmpdir;
+  explicit Session(const std::string& commands) {
+    fs::create_directories(root / "c/work");
+    fs::create_directories(root / "home");
+    std::ofstream(root / "c/work/a.txt") << "a";
+    std::ofstream(kddef / "KD.DEF") << "000 [CR]\n001 Q\n003 X\n016 [SPC]\n813 -\n819 -\n" << commands;
+  }
+  PtyOptions options() {
+    PtyOptions o;
+    o.argv = {bin("r"), bin("kd"), "C:\\work", "H:\\"};
+    o.cwd = root / "c/work";
+    o.env = {{"ZORVA_DRIVES", "C=" + (root / "c") + ",H=" + (root / "home")},
+             {"KDDEF", kddef.path()},
+             {"TMPDIR", tmpdir.path()},
+             {"SHELL", "/bin/sh"}};
+    o.unsetEnv = {"TMP", "COMSPEC", "ZORVA_RESIDENT"};
+    return o;
+  }
+  bool filerShown(PtySession& s) {
+    return s.waitFor([](const Screen& sc) { return sc.altScreen && sc.contains("the Zorva's Filer"); });
+  }
+};
+
+std::size_t entries(const fs::path& dir) {
+  return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+}
+
+// Another user planted the batch file in a sticky TMP open to all: r gives
+// the filer a private folder inside it, the command runs, the planted file
+// is neither read nor written, and the folder goes when r ends.
+TEST(CommandSafety, ASharedTmpGetsAPrivateFolderAndThePlantedFileIsNeverTouched) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's file needs root";
+  Session run("101 Y echo one > one.txt#;echo two > two.txt\n");
+  TempDir shared;
+  ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
+  const std::string planted = "id > ROOTPWNED\n";
+  std::ofstream(shared / "!zorva!.bat") << planted;
+  ASSERT_EQ(chown((shared / "!zorva!.bat").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod((shared / "!zorva!.bat").c_str(), 0666), 0);
+  PtyOptions o = run.options();
+  o.unsetEnv = {"COMSPEC", "ZORVA_RESIDENT"};
+  o.env.push_back({"TMP", shared.path()});
+  PtySession s(o);
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  s.type("y");
+  ASSERT_TRUE(s.waitFor([&](const Screen&) { return slurp(run.root / "c/work/two.txt") == "two\n"; }))
+      << s.screen().text();
+  EXPECT_EQ(slurp(run.root / "c/work/one.txt"), "one\n");
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  EXPECT_EQ(slurp(shared / "!zorva!.bat"), planted);
+  EXPECT_EQ(entries(shared.path()), 2u);  // the planted file and r's private folder
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(entries(shared.path()), 1u);
+  EXPECT_FALSE(fs::exists(run.root / "c/work/ROOTPWNED"));
+}
+
+// An r killed by SIGKILL leaves its workspace; the next r of the same user
+// removes it, and keeps those of an r still running.
+TEST(CommandSafety, TheWorkspacesOfAGoneRAreRemovedByTheNext) {
+  Session run("");
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);  // a pid that is gone
+  fs::path stale = run.tmpdir / ("zorva-" + std::to_string(child) + "-AbCdEf");
+  fs::path alive = run.tmpdir / ("zorva-" + std::to_string(getpid()) + "-AbCdEf");
+  fs::path other = run.tmpdir / "zorva-keep";
+  for (const fs::path& p : {stale, alive, other}) fs::create_directories(p / "tmp");
+  std::ofstream(stale / "state") << "x";
+  PtySession s(run.options());
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(alive));
+  EXPECT_TRUE(fs::exists(other));
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+}  // namespace
+}  // namespace kd::test
