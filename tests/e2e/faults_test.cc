@@ -207,6 +207,55 @@ TEST_P(JobControl, TheShellGetsTheTerminalAndFgRedrawsTheFiler) {
 INSTANTIATE_TEST_SUITE_P(Stops, JobControl, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "TheWholeJob" : "TheFilerAlone"; });
 
+// Any stop, caught or not, of r, of the filer or of the whole job, then fg:
+// the filer is back at once, redrawn and in raw mode (a key needs no Enter).
+struct StopCase {
+  int sig;
+  enum Target { R, Filer, Job } target;
+};
+
+class AnyStop : public ::testing::TestWithParam<StopCase> {};
+
+std::string StopName(const ::testing::TestParamInfo<StopCase>& info) {
+  static const char* const who[] = {"OfR", "OfTheFiler", "OfTheJob"};
+  return std::string(info.param.sig == SIGSTOP ? "Stop" : "Tstp") + who[info.param.target];
+}
+
+TEST_P(AnyStop, FgBringsTheFilerBackRedrawnAndRaw) {
+  StopCase c = GetParam();
+  FaultRun run;
+  fs::create_directories(run.root / "c/work/sub");
+  PtySession s(run.options({"bash", "--norc", "--noprofile", "-i"}));
+  ASSERT_TRUE(s.waitForText("$ ")) << s.screen().text();
+  s.type("\"$R\"\r");
+  auto [r, kd] = filerStarted(s);
+  ASSERT_GT(kd, 0) << s.screen().text();
+  kill(c.target == StopCase::R ? r : c.target == StopCase::Filer ? kd : -r, c.sig);
+  ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().text();
+  // Only a stop that reaches the filer as one it can catch lets it put the
+  // terminal back first.
+  if (c.sig == SIGTSTP || c.target == StopCase::Filer) {
+    ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
+  }
+  s.type("fg\r");
+  ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
+  EXPECT_TRUE(waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
+  s.type("\x1b[B");  // the cursor moves onto SUB without an Enter
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    auto at = sc.find("SUB");
+    return at && sc.at(at->first, 2).bg != kDefaultColor && sc.at(at->first, 2).bg != 0;
+  })) << s.screen().text();
+  s.type("q");
+  EXPECT_TRUE(waitUntil([&] { return ended(kd) && ended(r); }));
+  s.type("exit\r");
+  EXPECT_TRUE(s.waitExit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, AnyStop,
+                         ::testing::Values(StopCase{SIGSTOP, StopCase::R}, StopCase{SIGSTOP, StopCase::Filer},
+                                           StopCase{SIGSTOP, StopCase::Job}, StopCase{SIGTSTP, StopCase::R}),
+                         StopName);
+
 // What ZORVA_RESIDENT names in the filer's environment, as a path this
 // process can reach.
 std::string statePathOf(pid_t kd) {

@@ -341,6 +341,9 @@ class Dos {
   // directory follow the directory the child left behind.
   DosError runInterpreter(std::string_view arguments, int& exitCode);
   void setChildHooks(ChildHooks hooks);
+  // The user stopped the last run (the terminal's interrupt or quit key
+  // while it ran, or the command ended by one of those signals).
+  bool lastRunInterrupted() const;
 
   // The host dialect of command lines (shell_words.cc). The file or
   // directory a DOS path names, as one word of the interpreter's shell

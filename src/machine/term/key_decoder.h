@@ -115,7 +115,7 @@ class KeyDecoder {
   std::size_t decodeEsc(std::string_view b, bool final, bool& needMore);
   std::size_t decodeCsi(std::string_view b, std::size_t start, bool& needMore, bool alt);
   std::size_t decodeSs3(std::string_view b, std::size_t start, bool& needMore, bool alt);
-  std::size_t decodeText(std::string_view b, std::size_t start, bool& needMore, bool alt);
+  std::size_t decodeText(std::string_view b, std::size_t start, bool& needMore);
   void control(std::uint8_t byte, bool alt);
   void kittyKey(int code, int shifted, int base, int modParam, int event, const std::u32string& text);
   void functional(int key, Mods mods);

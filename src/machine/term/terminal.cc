@@ -164,7 +164,11 @@ void installHandlers() {
   sa.sa_handler = onResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
+  // No restart: a read of the terminal begun in the background (which
+  // stopped us) must return, so the loop takes the terminal again, in raw
+  // mode, and redraws, rather than wait in the shell's cooked mode.
   sa.sa_handler = onContinue;
+  sa.sa_flags = 0;
   sigaction(SIGCONT, &sa, nullptr);
   catchStop();
   watchParent();
@@ -247,7 +251,9 @@ void Terminal::enterProgramMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(in_, TCSAFLUSH, &raw);
+  // Drained, not flushed: keys typed ahead while a command ran are the
+  // filer's next keys.
+  tcsetattr(in_, TCSADRAIN, &raw);
   write(keyModesOnSequence(strings_));
   programMode_ = true;
   updateReset();
