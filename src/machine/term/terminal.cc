@@ -212,6 +212,8 @@ Terminal::Terminal(int in, int out, unique_fd owned, std::string term)
       term_(std::move(term)),
       strings_(TerminfoStrings::load(term_, out)),
       flavor_(terminalFlavorFor(term_)),
+      colour_(strings_.colours >= 8 && !(std::getenv("NO_COLOR") && *std::getenv("NO_COLOR"))),
+      charset_(charsetFromEnvironment()),
       parent_(getppid()) {
   tcgetattr(in_, &saved_);
   installHandlers();

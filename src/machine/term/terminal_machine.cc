@@ -23,6 +23,7 @@ std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned ems
   auto display = std::make_unique<TerminalDisplay>(terminal);
   TerminalDisplay* shown = display.get();
   machine->video.setDisplay(shown);
+  machine->video.setMonochrome(!terminal->colour());
   kb->attach(&machine->video, shown);
   machine->display = std::move(display);
   machine->dos.setChildHooks({[shown] { shown->suspend(); }, [shown] { shown->resume(); }});
