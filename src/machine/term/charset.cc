@@ -97,6 +97,13 @@ Charset charsetFromEnvironment() {
   return charsetOfLocale(value("LC_ALL"), value("LC_CTYPE"), value("LANG"));
 }
 
+char32_t codePointOfByte(unsigned char byte, Charset charset) {
+  if (charset == Charset::Latin9)
+    for (auto [cp, b] : kLatin9)
+      if (b == byte) return cp;
+  return byte;
+}
+
 char asciiForm(char32_t cp) {
   if (cp < 0x80) return char(cp);
   switch (cp) {

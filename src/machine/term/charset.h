@@ -25,6 +25,9 @@ void appendInCharset(std::string& out, char32_t cp, Charset charset);
 // "?" (a wide character) or cut (a combining one) to exactly that width.
 std::string textInCharset(std::string_view utf8, int cells, Charset charset);
 
+// The character of a byte of an 8-bit set (Latin-1 or Latin-9).
+char32_t codePointOfByte(unsigned char byte, Charset charset);
+
 // The ASCII form of a character outside ASCII: "?" when it has none.
 char asciiForm(char32_t cp);
 

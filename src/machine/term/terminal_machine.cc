@@ -16,6 +16,7 @@ std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned ems
   Terminal::Size size = terminal->size();
   KeyboardLayout layout = dosOptions.codePage == 932 ? KeyboardLayout::Jp : KeyboardLayout::Us;
   KeyDecoder decoder(keyboardLayoutFromEnvironment(layout), terminal->flavor(), dosOptions.codePage);
+  decoder.setCharset(terminal->charset());
   auto keyboard = std::make_unique<TerminalKeyboard>(terminal, std::move(decoder));
   TerminalKeyboard* kb = keyboard.get();
   auto machine = std::make_unique<Machine>(std::move(dosOptions), emsPages, size.rows, size.columns,
