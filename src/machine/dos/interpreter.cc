@@ -52,7 +52,7 @@ struct Child {
 };
 
 [[noreturn]] void startChild(const Child& c) {
-  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGHUP, SIGTERM})
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGHUP, SIGTERM, SIGXFSZ})
     signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);

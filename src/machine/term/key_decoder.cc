@@ -546,6 +546,11 @@ std::size_t KeyDecoder::decodeText(std::string_view b, std::size_t i, bool& need
     textKey(c, c, false, mods);
     return i + 1;
   }
+  if (charset_ == Charset::Latin1 || charset_ == Charset::Latin9) {
+    char32_t cp = codePointOfByte(c, charset_);
+    if (c >= 0xA0) textKey(cp, cp, false, Mods{});
+    return i + 1;  // C1 controls are no keys
+  }
   int len = utf8Length(c);
   if (len == 0) return i + 1;  // not UTF-8: dropped
   if (b.size() < i + len) {

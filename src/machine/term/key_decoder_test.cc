@@ -370,5 +370,20 @@ TEST(KeyDecoder, TheLayoutComesFromTheSettingElseTheMachine) {
     EXPECT_EQ(keyboardLayoutFrom(c.value, c.fallback), c.want) << (c.value ? c.value : "unset");
 }
 
+// In an ISO 8859 locale a typed é is its one byte; a C1 byte is no key.
+TEST(KeyDecoder, ALatinLocaleTypesOneByteACharacter) {
+  for (Charset charset : {Charset::Latin1, Charset::Latin9}) {
+    KeyDecoder d(KeyboardLayout::Us, TerminalFlavor::Xterm, 437);
+    d.setCharset(charset);
+    d.feed("\xE9\x85x");
+    d.timeout();
+    std::vector<Keystroke> keys;
+    while (auto k = d.next()) keys.push_back(*k);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].ch, 0x82);  // é in code page 437
+    EXPECT_EQ(keys[1].ch, 'x');
+  }
+}
+
 }  // namespace
 }  // namespace kd

@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "machine/dos/unfinished_file.h"
 #include "machine/term/terminal_reset.h"
 
 namespace kd {
@@ -67,6 +68,7 @@ void restoreNow() {
 void onEndingSignal(int sig) {
   if (sig == SIGINT && g.childRunning) return;  // the command's to take
   int savedErrno = errno;
+  removeUnfinishedFile();  // a copy's work file never stays behind
   restoreNow();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -212,6 +214,8 @@ Terminal::Terminal(int in, int out, unique_fd owned, std::string term)
       term_(std::move(term)),
       strings_(TerminfoStrings::load(term_, out)),
       flavor_(terminalFlavorFor(term_)),
+      colour_(strings_.colours >= 8 && !(std::getenv("NO_COLOR") && *std::getenv("NO_COLOR"))),
+      charset_(charsetFromEnvironment()),
       parent_(getppid()) {
   tcgetattr(in_, &saved_);
   installHandlers();
