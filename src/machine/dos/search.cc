@@ -103,6 +103,10 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     }
     if (found && wanted(r.attr, c.attrs)) {
       out = r;
+      const NameSlot& s = names[i];
+      out.hostName = c.listing->host(i);
+      out.hostNameText =
+          s.textOk() && !hasControlCode(out.hostName) ? c.listing->text(i) : std::string_view();
       return true;
     }
   }
@@ -221,6 +225,10 @@ DosError Dos::findNext(FindState& state, FindRecord& out) {
   if (c.pending.empty() && (c.labelOnly || c.index >= std::min(c.listing->names.size(), c.end)))
     state.cursor.reset();
   return DosError::Ok;
+}
+
+bool dos_detail::hasControlCode(std::string_view host) {
+  return std::any_of(host.begin(), host.end(), [](char c) { return std::uint8_t(c) < 0x20 || c == 0x7F; });
 }
 
 }  // namespace kd
