@@ -36,8 +36,14 @@ bool RenameInPlace(Filer& f, const std::string& source, const std::string& desti
 }
 
 void MoveFile(Filer& f, const std::string& source, const std::string& destination) {
+  NamedLine line(f);
+  if (HostNamesShown(f)) line.text(Msg("move ")).path(source).text(" ---> ");
   if (RenameInPlace(f, source, destination)) {
-    Report(f, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
+    if (!HostNamesShown(f)) {
+      Report(f, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
+      return;
+    }
+    line.path(destination).text(" ....").report();
     return;
   }
   bool copied = false;

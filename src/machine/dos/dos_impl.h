@@ -163,6 +163,7 @@ struct OpenFile {
   // copyFileTimes gives them back.
   mode_t setIdBits = 0;
   std::int64_t kernelCopied = 0;
+  bool sparse = false;  // fewer blocks than its size fills: holes are kept as holes
   bool kernelCopyEnded = false;
   // A read, a write or a seek: the kernel copy no longer runs from the start.
   void movedByHand() {
@@ -305,6 +306,8 @@ std::int64_t unpackDosTime(std::uint32_t dosTime);
 std::string toFields(std::string_view name, const CodePage& cp);
 bool matchFields(std::string_view pattern, std::string_view fields, const CodePage& cp);
 bool wildMatch(std::string_view pattern, std::string_view name, const CodePage& cp);
+// A host name with a control code is drawn as host text, which escapes it.
+bool hasControlCode(std::string_view host);
 // Samba's user.DOSATTRIB value: parse and build.
 bool parseDosAttrib(std::string_view blob, std::uint8_t& attrs);
 std::string buildDosAttrib(std::uint8_t attrs);
