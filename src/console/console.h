@@ -13,6 +13,13 @@ namespace cursor_shape {
 constexpr std::uint16_t Hidden = 0x2000, Block = 0x0007, Underline = 0x0607;
 }
 
+// Colour values of SetColour: 0-15 a foreground on black, 20h-7Fh the
+// background (the low three bits) under black.
+namespace colour {
+constexpr std::uint16_t BrightWhite = 0x0F;  // the DOS screen's own text
+constexpr std::uint16_t Reverse = 0x2F;      // black on light grey: a chooser's cursor item
+}  // namespace colour
+
 // The BIOS figures of the screen.
 inline int BiosRows(const Video& v) { return v.dataRowsMinusOne() + 1; }
 inline int BiosColumns(const Video& v) { return v.dataColumns(); }
@@ -28,6 +35,12 @@ int CursorY(const Console& console);
 // 10 down.
 void WriteText(Console& console, std::string_view text);
 void WriteChar(Console& console, char c);
+// Host text (a host name's own bytes, not DOS text) at the cursor, as the
+// terminal shows it, wrapping and scrolling as WriteText does; a wide
+// character that does not fit the rest of a line goes to the next.
+void WriteHostText(Console& console, std::string_view host);
+// Text for the user to read: host text when host, else DOS text.
+void WriteReadable(Console& console, std::string_view text, bool host);
 void WriteNumber(Console& console, std::int64_t n);            // decimal, no padding
 void WriteLine(Console& console, std::string_view text = {});  // text, then 13 and 10
 void WriteSpaces(Console& console, int n);

@@ -19,6 +19,11 @@ enum : int {
 };
 }
 
+// What a copy does when its destination exists (number CopyOption).
+namespace copy_option {
+enum : int { Overwrite = 0, WhenNewer, Ask, Never, UnderANewName, Last = UnderANewName };
+}
+
 namespace sw {
 enum : int {
   Click = 0, ColourDisplay, SortDirectory, CursorType, VerifyWrites,
@@ -27,7 +32,9 @@ enum : int {
   ShowMacroExpansion, EchoCommands, WriteMarkFile, RewriteResetsOtherMask,
   WindowFrames, Clock, SlashSeparators, LowerCaseNames, MarkDirectories,
   AutoFileInfo, MarkByColour, BackgroundColour, ViewerPassesKeys, ShowOwnEntry,
-  RollingPageKeys, Unused29,
+  RollingPageKeys,
+  // The windows list the host names (the long-name view).
+  LongNameView,
   // The windows re-read a directory another program changed while the
   // filer waits for a key.
   FollowDisk,

@@ -24,7 +24,7 @@ constexpr std::uint32_t kSmallestBuffer = 512;
 // The host's in-kernel copy moves this many buffers' worth between two
 // abort checks; a block read through the buffer is one buffer.
 constexpr std::size_t kBuffersPerKernelBlock = 32;
-constexpr std::uint8_t kFileAttrs = 0x27;
+constexpr std::uint8_t kFileAttrs = attr::AnyFile;
 
 // The copy buffer, taken last-fit from the arena for one file.
 class CopyBuffer {
@@ -35,7 +35,7 @@ class CopyBuffer {
     dos.setAllocationStrategy(strategy::LastFit);
     bool got = DosAlloc(f, block_, bytes_);
     dos.setAllocationStrategy(saved);
-    if (!got) throw FilerExit{5};
+    if (!got) throw FilerExit{exit_code::NoMemory};
   }
   ~CopyBuffer() { DosFree(f_, block_); }
   CopyBuffer(const CopyBuffer&) = delete;
@@ -198,6 +198,16 @@ namespace {
 // together in one string and written in one go.
 void WriteCopyLine(Filer& f, std::string_view source, std::string_view destination) {
   std::string_view copy = tr("copy "), arrow = " ---> ", dots = " ....";
+  if (HostNamesShown(f)) {
+    NamedLine line(f);
+    line.text(copy).path(source).text(arrow);
+    if (SameText(FileNamePart(f, source), FileNamePart(f, destination)))
+      line.pathNamedAfter(DirectoryPart(f, destination), source, destination);
+    else
+      line.path(destination);
+    line.text(dots).write();
+    return;
+  }
   std::string line;
   line.reserve(copy.size() + source.size() + arrow.size() + destination.size() + dots.size());
   line += copy;

@@ -85,24 +85,117 @@ bool RoomForPair(const std::string& pattern, std::size_t n) {
 // Whether the name begins as the skip pattern key + "*.*" asks: the
 // wildcard test compares only the pattern's first place, where "*" and
 // "?" take anything and a dot takes nothing (the name field never starts
-// with one).
-bool BeginsWith(std::string_view name, std::uint8_t key) {
+// with one). A double-byte character is one letter, both its bytes.
+bool BeginsWith(std::string_view name, std::string_view letter) {
+  if (letter.size() > 1) return name.substr(0, letter.size()) == letter;
+  std::uint8_t key = std::uint8_t(letter[0]);
   if (key == '*' || key == '?') return true;
   return key != '.' && !name.empty() && std::uint8_t(name[0]) == key;
 }
 
-// The entry after `from` (wrapping round) whose name begins with key; 0
-// when only `from` itself or none does.
-int NextMatch(Filer& f, int from, std::uint8_t key) {
+// The long-name view goes by the first letter of the host name shown.
+bool HostNameBeginsWith(Filer& f, const FileEntry& e, const std::string& pattern) {
+  const HostNames& names = f.hostNamesOf(CurrentWindow(f)).names;
+  return Dos::hostNameMatches(pattern, names.has(e.hostName) ? names.host(e.hostName) : e.name.view());
+}
+
+// The entry after `from` (wrapping round) whose name begins with the
+// letter; 0 when only `from` itself or none does.
+int NextMatch(Filer& f, int from, std::string_view key) {
   Window w = CurrentWindow(f);
   int count = f.listingOf(w).count;
   if (count == 0) return 0;
   MapListing(f);
+  bool hostNames = f.settings.on(sw::LongNameView);
+  std::string pattern = hostNames ? f.machine.dos.hostPattern(std::string(key)) : std::string();
   for (int step = 1; step < count; ++step) {
     int k = (from - 1 + step) % count + 1;
-    if (BeginsWith(Entry(f, w, k).name.view(), key)) return k;
+    const FileEntry& e = Entry(f, w, k);
+    if (hostNames ? HostNameBeginsWith(f, e, pattern) : BeginsWith(e.name.view(), key)) return k;
   }
   return 0;
+}
+
+// --- The incremental search of the long-name view --------------------------
+
+constexpr std::size_t kMostTyped = 60;  // the message area's line, with its prompt
+
+// A key as typed, its case kept (the match ignores it); 0 for a key that
+// typed no character.
+std::uint8_t ReadTypedKey(Filer& f, int column) {
+  OpenMessageArea(f);
+  MoveTo(f.screen, column, 2);
+  SetCursorShape(f.screen, cursor_shape::Underline);
+  RawKey k = ReadRawKey(f);
+  SetCursorShape(f.screen, cursor_shape::Hidden);
+  return k.extended ? 0 : std::uint8_t(k.code);
+}
+
+// The typed text shown, made the window's host-name pattern, and the
+// window read again.
+void ApplyHostPattern(Filer& f, const std::string& typed, std::size_t shownBefore) {
+  OpenMessageArea(f);
+  MoveTo(f.screen, kPatternColumn, 2);
+  WriteText(f.screen, typed);
+  WriteSpaces(f.screen, int(shownBefore > typed.size() ? shownBefore - typed.size() : 0) + 1);
+  Window w = CurrentWindow(f);
+  WindowHostNames& host = f.hostNamesOf(w);
+  host.filter = typed;
+  host.filterPath = f.state().win(w).path.str();
+  LoadWindow(f, w, f.state().win(w).cursorFile.view());
+}
+
+// A dot closes the name as in the DOS search: "ab." finds every name that
+// begins with "ab" and has a dot later on.
+void TypeInto(std::string& typed, std::uint8_t key) {
+  if (key == '.' && !typed.empty() && typed.back() != '*') typed.push_back('*');
+  typed.push_back(char(key));
+}
+
+void EraseLast(std::string& typed, bool doubleByte) {
+  std::size_t n = typed.size() - 1;
+  if (doubleByte && n > 0 && !IsCharBoundary(typed, n)) --n;
+  typed.resize(n);
+}
+
+// With the long-name view the typed text is matched against the host
+// names shown, without regard to case, as a beginning: "alsa-t" lists
+// alsa-topology-conf. Space is part of the text (Enter, Esc, Tab and the
+// cursor keys end it). The DOS mask of the window stays as it is.
+void IncrementalSearchByHostNames(Filer& f) {
+  Window w = CurrentWindow(f);
+  std::string savedFilter = f.hostNamesOf(w).filter, savedPath = f.hostNamesOf(w).filterPath;
+  PStr<79> savedCursor = f.state().win(w).cursorFile;
+  ClearMessageArea(f);
+  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
+  WriteLine(f.screen, tr("Incremental search ----"));
+  WriteText(f.screen, tr("Enter Filename : "));
+  std::string typed;
+  std::uint8_t key = 0xFF;
+  while (typed.size() < kMostTyped) {
+    key = ReadTypedKey(f, int(typed.size()) + kPatternColumn);
+    // Host names hold blanks: Space is typed, not an end.
+    if (key < 0x20 && key != keycode::BS) break;
+    std::size_t before = typed.size();
+    if (key == keycode::BS && typed.empty()) {
+      ApplyHostPattern(f, typed, before);
+      break;
+    }
+    if (key == keycode::BS) {
+      EraseLast(typed, f.doubleByte());
+    } else {
+      TypeInto(typed, key);
+    }
+    ApplyHostPattern(f, typed, before);
+  }
+  OpenMessageArea(f);
+  MoveTo(f.screen, 1, 3);
+  WriteText(f.screen, tr("Exit ...."));
+  if (key != keycode::Esc) return;
+  f.hostNamesOf(w).filter = savedFilter;
+  f.hostNamesOf(w).filterPath = savedPath;
+  f.state().win(w).cursorFile = savedCursor;
+  LoadWindow(f, w, savedCursor.view());
 }
 
 }  // namespace
@@ -115,6 +208,7 @@ std::string NormalizedPattern(std::string_view pattern) {
 }
 
 void IncrementalSearch(Filer& f) {
+  if (f.settings.on(sw::LongNameView)) return IncrementalSearchByHostNames(f);
   Window w = CurrentWindow(f);
   PStr<12> savedMask = f.state().win(w).mask;
   PStr<79> savedCursor = f.state().win(w).cursorFile;
@@ -170,11 +264,26 @@ void SkipSearch(Filer& f) {
   int position = CurrentEntryIndex(f);
   std::uint8_t key = 0xFF;
   bool found = true;
+  std::size_t echoed = 1;
   while (key > 0x20 && found) {
     key = ReadSearchKey(f, kLetterColumn);
     if (key <= 0x20) break;
-    WriteChar(f.screen, char(key));
-    int k = NextMatch(f, position, key);
+    // In kdj the first byte of a double-byte character brings its second
+    // byte, taken as typed: the two are one letter.
+    std::string letter(1, char(key));
+    if (f.doubleByte() && IsLeadByte(key)) {
+      std::uint8_t second = ReadSearchKey(f, kLetterColumn + 1, true);
+      if (second <= 0x20) {
+        key = second;
+        break;
+      }
+      letter.push_back(char(second));
+    }
+    echoed = letter.size();
+    OpenMessageArea(f);
+    MoveTo(f.screen, kLetterColumn, 2);
+    WriteText(f.screen, letter);
+    int k = NextMatch(f, position, letter);
     found = k != 0;
     if (!found) break;
     Window w = CurrentWindow(f);
@@ -184,7 +293,7 @@ void SkipSearch(Filer& f) {
     position = k;
   }
   OpenMessageArea(f);
-  MoveTo(f.screen, kLetterColumn + (key > 0x20 ? 1 : 0), 2);
+  MoveTo(f.screen, kLetterColumn + (key > 0x20 ? int(echoed) : 0), 2);
   if (!found) {
     WriteLine(f.screen);
     WriteText(f.screen, tr("No match"));

@@ -56,6 +56,13 @@ struct FindRecord {
   std::int64_t size = 0;   // 64-bit: host files pass 2 GiB
   PStr<12> name;           // 8.3 name or alias, upper case, with the dot
   bool link = false;       // the host entry is a symbolic link
+  // For the user to read: the entry's host name, and its code-page form
+  // when the code page holds every character of it and it has no control
+  // code (else empty: the screen draws the host name as host text). They
+  // point into the search's own listing, valid until the search goes on;
+  // empty for ".", ".." and the volume label, whose DOS name is all.
+  std::string_view hostName;
+  std::string_view hostNameText;
 };
 
 struct FindCursor;
@@ -126,7 +133,6 @@ class Dos {
   // Drives and directories. Drive numbers: 0 = A.
   std::uint8_t currentDrive() const;
   DosError setDrive(std::uint8_t drive);
-  DosError driveStatus(std::uint8_t drive) const;  // Ok, InvalidDrive, DriveNotReady
   // 47h: the current directory of a drive (1 = A, 0 = current), without
   // the drive and the leading backslash.
   DosError currentDirectory(std::uint8_t drive, DosText& out) const;
@@ -194,7 +200,6 @@ class Dos {
   // from its source before they moved.
   DosError entryState(std::string_view path, EntryState& out);
   DosError giveEntryState(std::string_view path, const EntryState& state);
-  DosError getFileTime(std::uint16_t handle, std::uint32_t& dosTime);
   DosError setFileTime(std::uint16_t handle, std::uint32_t dosTime);
 
   // Names (39h to 43h, 56h, 17h).
@@ -226,6 +231,27 @@ class Dos {
   // The path with every host name in full, for the user to read: what
   // the code page lacks is "?", one for each character. Never a path to open.
   DosError hostPathForm(std::string_view path, DosText& out);
+  // The same path for the screen: its code-page form when the code page
+  // holds every host name on it (host false), else the host's own bytes
+  // of every name on it (host true), drawn through the host-text write.
+  struct Readable {
+    std::string text;
+    bool host = false;
+  };
+  DosError readablePath(std::string_view path, Readable& out);
+  // The path of an entry named after `like` in the directory toDir (what
+  // a copy or a move makes there), read the same way.
+  DosError readablePathNamed(std::string_view toDir, std::string_view like, Readable& out);
+  // A host name (or host path text) ready for the screen in the same way.
+  Readable readableName(std::string_view host) const;
+  // Searches by the host names a user reads. The typed DOS text as a
+  // pattern of host text, its letters folded to capitals; and whether a
+  // host name begins as such a pattern says ("?" one character, "*" any
+  // run of them, other characters themselves without regard to case).
+  std::string hostPattern(std::string_view typed) const;
+  static bool hostNameMatches(std::string_view pattern, std::string_view host);
+  // A host name with its letters folded to capitals, for comparing.
+  static std::string foldedHostName(std::string_view host);
   DosError longMakeDir(std::string_view path);                      // 7139h
   DosError longRename(std::string_view from, std::string_view to);  // 7156h
   // As longRename, but an existing regular file at `to` is replaced in one
@@ -269,15 +295,10 @@ class Dos {
 
   // Environment, flags, code page.
   DosText getEnv(std::string_view name) const;  // empty when unset
-  // A variable that holds a host path (TMP, KDDEF) as a DOS path, through
-  // hostToDos on its host bytes. FileNotFound when unset.
-  DosError envAsDosPath(std::string_view name, DosText& out);
   bool verify() const;
   void setVerify(bool on);
   bool ctrlBreak() const;
   void setCtrlBreak(bool on);
-  // 6300h: pairs of lead-byte ranges, empty on a single-byte code page.
-  std::vector<std::pair<std::uint8_t, std::uint8_t>> leadByteRanges() const;
   DosDateTime getDateTime() const;  // the host's local time (clock.cc)
 
   // Host values that the filer uses as DOS paths (TMP, KDDEF, the program's
