@@ -137,7 +137,12 @@ Result measureOnce(const Contender& c, const std::string& dir, const std::string
   o.rows = kRows;
   o.columns = kColumns;
   // PWD too: nnn starts where PWD says.
-  o.env = {{"HOME", home}, {"PWD", dir}, {"ZORVA_DRIVES", "C=" + dir}, {"MC_SKIN", "default"}};
+  // A configuration folder of the peers' own in HOME (the harness names none).
+  o.env = {{"HOME", home},
+           {"PWD", dir},
+           {"ZORVA_DRIVES", "C=" + dir},
+           {"MC_SKIN", "default"},
+           {"XDG_CONFIG_HOME", home + "/.config"}};
   o.unsetEnv = {"ZORVA_RESIDENT", "TMP", "KDDEF", "ZORVA_EMS"};
   if (c.hostRoot) {
     o.env.erase(std::remove_if(o.env.begin(), o.env.end(), [](auto& e) { return e.first == "ZORVA_DRIVES"; }),
@@ -429,7 +434,7 @@ int main(int argc, char** argv) {
   build = fs::absolute(build.empty() ? kd::test::buildDir() : build).string();
   kd::test::TempDir root;
   std::string home = root / "home";
-  fs::create_directories(home);
+  fs::create_directories(home + "/.config");
   std::vector<Contender> all = contenders(build, also);
   if (!only.empty())
     std::erase_if(all, [&](const Contender& c) {
