@@ -15,7 +15,7 @@ namespace kd {
 namespace {
 
 void CopyMarked(Filer& f, const EntrySnapshot& e) {
-  std::string from = CurrentPath(f).str(), to = OtherPath(f).str();
+  std::string from = CurrentPath(f.state()).str(), to = OtherPath(f.state()).str();
   bool copied = false;
   if (NeverHandled(e)) return;
   if (e.name == "*.*") return CopyItem(f, from + "*.*", to, copied);
@@ -23,11 +23,11 @@ void CopyMarked(Filer& f, const EntrySnapshot& e) {
 }
 
 void CopyCursorEntry(Filer& f) {
-  std::string s = CurrentFile(f).str();
+  std::string s = CurrentFile(f.state()).str();
   bool copied = false;
-  std::string name(FileNamePart(f, s));
-  if (name == "*.*") return CopyItem(f, s, OtherPath(f).str(), copied);
-  CopyItem(f, s, OtherPath(f).str() + name, copied);
+  std::string name(FileNamePart(f.doubleByte(), s));
+  if (name == "*.*") return CopyItem(f, s, OtherPath(f.state()).str(), copied);
+  CopyItem(f, s, OtherPath(f.state()).str() + name, copied);
 }
 
 }  // namespace
@@ -36,20 +36,20 @@ void CopyCursorEntry(Filer& f) {
 // name; in the other window a copy beyond its first page shows on the
 // next-to-last list row.
 void ReloadAfterCopy(Filer& f) {
-  Window other = OtherWindow(f);
+  Window other = OtherWindow(f.state());
   f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
-  std::string cursorFile = CurrentFile(f).str();
+  std::string cursorFile = CurrentFile(f.state()).str();
   LoadWindow(f, kWindow1, cursorFile);
   LoadWindow(f, kWindow2, cursorFile);
 }
 
 void CopyFiles(Filer& f) {
   BeginFileCommand(f);
-  bool done = ForEachMarked(f, SnapshotEntries(f, CurrentWindow(f)),
+  bool done = ForEachMarked(f, SnapshotEntries(f, CurrentWindow(f.state())),
                             [&](const EntrySnapshot& e) { CopyMarked(f, e); });
   if (!done) CopyCursorEntry(f);
   WriteFinished(f, "1 entry was not copied.", "%1 entries were not copied.");
-  SwallowAbortKey(f);
+  SwallowAbortKey(f.screen);
   ReloadAfterCopy(f);
 }
 
