@@ -253,7 +253,9 @@ void DrawCursorLine(Filer& f, bool on) {
   DrawLine(f, on, w, f.state().win(w).cursorRow());
 }
 
-void OpenMessageArea(Filer& f) { SetWindow(f.screen, 2, 2, f.console.columns - 1, 4); }
+void OpenMessageArea(Filer& f) {
+  SetWindow(f.screen, 2, 2, f.console.columns - 1, 4 - f.console.messageRowsHeld);
+}
 
 void ClearMessageArea(Filer& f) {
   OpenMessageArea(f);

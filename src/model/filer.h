@@ -12,6 +12,7 @@
 #include "model/exit.h"
 #include "model/listing_storage.h"
 #include "model/mark_list.h"
+#include "model/operation_progress.h"
 #include "model/settings.h"
 #include "model/state_block.h"
 #include "model/tables.h"
@@ -46,6 +47,7 @@ struct Filer {
   WindowListing listing[2];
   MarkList marks;
   StartupState startup;
+  OperationProgress progress;  // of the file operation running, while it runs
   Console screen{console, machine.video, machine.keyboard, settings, doubleByte()};
 
   bool quitFlag = false;

@@ -2,6 +2,7 @@
 
 #include "base/path.h"
 #include "commands/files/file_ops.h"
+#include "commands/files/operation_progress.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/line_input.h"
@@ -55,8 +56,10 @@ void DeletePath(Filer& f, std::string_view path) {
     if (Interrupted(f)) return;
     if (r.name == "." || r.name == "..") continue;
     std::string entry = dir + r.name.str();
+    bool file = !(r.attr & attr::Directory) || r.link;
     if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToRemoveReadOnly(f, entry)) {
       if (f.abortFlag) return;
+      if (file) FileRemoved(f);
       continue;
     }
     if (RemoveOne(f, entry, r)) {
@@ -65,6 +68,7 @@ void DeletePath(Filer& f, std::string_view path) {
       Report(f, Msg("can't delete ") + Shown(f, entry));
       NotDone(f);
     }
+    if (file) FileRemoved(f);
   }
 }
 
@@ -95,8 +99,9 @@ void TrashPath(Filer& f, std::string_view path) {
       Report(f, Msg("to the trash ") + Shown(f, entry) + " ....");
     } else {
       Report(f, Msg("can't move to the trash ") + Shown(f, entry));
-      f.operationFailed = true;
+      NotDone(f);
     }
+    FilesHandled(f, f.progress.itemFiles[entry]);
   }
 }
 
@@ -156,9 +161,11 @@ void RemoveFiles(Filer& f) {
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
   int k = CurrentEntryIndex(f);
   bool sameCursor = CurrentFile(f).str() == f.state().win(OtherWindow(f)).cursorFile.str();
+  if (!f.abortFlag) BeginProgress(f, ItemsOfCommand(f, list, k), ProgressOf::Removal);
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { RemoveEntry(f, e); });
   if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
   WriteFinished(f, "1 entry was not removed.", "%1 entries were not removed.");
+  EndProgress(f);
   SwallowAbortKey(f);
   std::string name = NameAfterRemoval(f, list, k);
   if (CurrentPath(f).str() == OtherPath(f).str()) ReloadOtherWindow(f, list, sameCursor);
