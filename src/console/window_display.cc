@@ -6,6 +6,7 @@
 #include "base/double_byte.h"
 #include "base/path.h"
 #include "console/screen.h"
+#include "machine/bios/video.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
 #include "model/filer.h"
@@ -18,6 +19,12 @@ namespace {
 
 std::uint16_t Number(const Filer& f, int n) { return f.settings.number(n); }
 bool Switch(const Filer& f, int s) { return f.settings.on(s); }
+
+// Marks show by colour only where colours show: in the monochrome
+// adapter's mode a marked entry keeps its "*".
+bool MarksByColour(const Filer& f) {
+  return Switch(f, sw::MarkByColour) && f.console.startVideoMode != kMonochromeTextMode;
+}
 
 Window CurrentWindowOf(Filer& f) { return Window(f.state().currentWindow); }
 
@@ -235,7 +242,7 @@ void DrawLine(Filer& f, bool highlight, Window w, int i) {
     const FileEntry& e = Entry(f, w, n);
     // Wider windows than the entry text get blanks, so no old text stays.
     std::string text = Fit(DisplayForm(f, EntryText(e)), std::max(width, 0));
-    if (Switch(f, sw::MarkByColour) && e.mark == 1 && !text.empty()) text[0] = ' ';
+    if (MarksByColour(f) && e.mark == 1 && !text.empty()) text[0] = ' ';
     SetColour(f.screen, EntryColour(f, e, highlight));
     WriteText(f.screen, text);
   } else if (n == l.count + 1) {
@@ -374,7 +381,7 @@ std::uint16_t EntryColour(const Filer& f, const FileEntry& e, bool highlight) {
   if (e.attr & attr::Hidden) colour = Number(f, num::HiddenColour);
   if (e.attr & attr::System) colour = Number(f, num::SystemColour);
   if (e.attr & attr::Volume) colour = Number(f, num::VolumeColour);
-  if (Switch(f, sw::MarkByColour) && e.mark == 1) {
+  if (MarksByColour(f) && e.mark == 1) {
     std::uint16_t mark = Number(f, num::MarkColour);
     colour = (mark & 0x0F) ? mark : std::uint16_t((mark & 0xF0) | colour);
   }

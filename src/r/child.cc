@@ -1,9 +1,28 @@
 #include "r/child.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+
+#include "base/unique_fd.h"
 
 namespace kd {
 namespace {
+
+// Whether the child is stopped now: when the whole job was stopped and
+// continued, r learns of the child's stop only after both went on again.
+bool stillStopped(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  unique_fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return true;
+  char buf[512];
+  ssize_t n = read(fd.get(), buf, sizeof buf - 1);
+  if (n <= 0) return true;
+  std::string stat(buf, std::size_t(n));
+  std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return true;
+  char state = stat[close + 2];
+  return state == 'T' || state == 't';
+}
 
 // The child stopped (job control): r stops too, so the shell that started
 // r has the terminal again, and continues the child when it is continued.
@@ -25,7 +44,7 @@ int waitForChild(pid_t pid, TerminalGuard& terminal) {
       return 0;
     }
     if (!WIFSTOPPED(status)) return status;
-    followStop(pid, terminal);
+    if (stillStopped(pid)) followStop(pid, terminal);
   }
 }
 

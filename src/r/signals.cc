@@ -14,7 +14,11 @@ void forwardSignal(int sig) {
 
 }  // namespace
 
-void ignoreStop(int) {}
+// A stop sent to r alone goes on to the child, which gives the terminal
+// back and stops; r then follows it (see waitForChild).
+void ignoreStop(int) {
+  if (gChild > 0) kill(gChild, SIGTSTP);
+}
 
 void resetChildSignals() {
   for (int sig : kChildSignals) signal(sig, SIG_DFL);

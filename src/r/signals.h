@@ -17,7 +17,7 @@ void installSignals();
 void resetChildSignals();  // in a child, before it runs its program
 // A stop of the job reaches the child too; r follows it only once the child
 // has stopped (see waitForChild), so the child can give the terminal back
-// first.
+// first. A stop sent to r alone is passed on to the child.
 void ignoreStop(int);
 
 }  // namespace kd

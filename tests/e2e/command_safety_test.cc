@@ -54,6 +54,13 @@ struct Session {
   }
 };
 
+// The list row of window 1 under the cursor bar (-1: none).
+int barRow(const Screen& s) {
+  for (int r = 6; r <= 22; ++r)
+    if (s.at(r, 2).bg != kDefaultColor && s.at(r, 2).bg != 0) return r;
+  return -1;
+}
+
 std::size_t entries(const fs::path& dir) {
   return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
 }
@@ -105,6 +112,47 @@ TEST(CommandSafety, TheWorkspacesOfAGoneRAreRemovedByTheNext) {
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(alive));
   EXPECT_TRUE(fs::exists(other));
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+// Keys typed while a handed-over command runs are the filer's next keys.
+TEST(CommandSafety, KeysTypedAheadDuringACommandAreKept) {
+  Session run("101 Y sleep 1\n");
+  std::ofstream(run.root / "c/work/b.txt") << "b";
+  PtySession s(run.options());
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  int bar = barRow(s.screen());
+  ASSERT_GT(bar, 0) << s.screen().text();
+  s.type("y");
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen; })) << s.screen().text();
+  s.type("\x1b[B");  // down, typed while the command runs
+  ASSERT_TRUE(s.waitFor([&](const Screen& sc) { return sc.altScreen && barRow(sc) == bar + 1; }))
+      << s.screen().text();
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+// Ctrl+C during the first pass over four marked files: that command ends,
+// no other starts, and the filer says so.
+TEST(CommandSafety, CtrlCStopsARunOverMarkedFiles) {
+  Session run("101 Y echo started && sleep 5 && echo $M >> log.txt\n");
+  for (const char* n : {"b.txt", "c.txt", "d.txt"})
+    std::ofstream(run.root / ("c/work/" + std::string(n))) << n;
+  PtySession s(run.options());
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  s.type("\x1b[B    ");  // onto A.TXT, then mark four
+  s.type("y");
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    for (int r = 0; r < sc.rows; ++r)
+      if (sc.row(r) == "started") return !sc.altScreen;
+    return false;
+  })) << s.screen().text();
+  s.type("\x03");
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    return sc.altScreen && sc.contains("The run was interrupted: no further command starts.");
+  })) << s.screen().text();
+  EXPECT_FALSE(fs::exists(run.root / "c/work/log.txt")) << slurp(run.root / "c/work/log.txt");
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);
 }

@@ -6,6 +6,7 @@
 // by the screen: normal screen, cursor visible, typed keys echo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +158,55 @@ TEST_P(FilerKilled, RPutsTheTerminalBackAndRemovesItsDirectory) {
 INSTANTIATE_TEST_SUITE_P(UncaughtSignals, FilerKilled, ::testing::Values(SIGKILL, SIGUSR1, SIGPIPE, SIGALRM),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// The filer killed in the middle of copying a large file: no file of the
+// destination's name is left, whole or cut. An ending it can catch takes
+// the work file with it too; one it cannot (SIGKILL) leaves at most that.
+class KilledMidCopy : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
+  int sig = GetParam();
+  FaultRun run;
+  fs::create_directories(run.root / "c/src");
+  fs::create_directories(run.root / "c/dst");
+  {
+    std::ofstream big(run.root / "c/src/BIG.BIN", std::ios::binary);
+    std::string block(1 << 20, 'b');
+    for (int i = 0; i < 200; ++i) big.write(block.data(), std::streamsize(block.size()));
+  }
+  // The shipped bindings, with the smallest copy buffer: the copy takes a
+  // while, checking its keys after every block.
+  std::ofstream(run.root / "KD.DEF") << fileText(fs::path(bin("kd")).parent_path() / "KD.DEF")
+                                     << "714 512\r\n";
+  PtyOptions o = run.options({bin("r"), bin("kd"), "C:\\SRC", "C:\\DST"});
+  o.env.push_back({"KDDEF", run.root / "KD.DEF"});
+  o.unsetEnv.erase(std::remove(o.unsetEnv.begin(), o.unsetEnv.end(), "KDDEF"), o.unsetEnv.end());
+  PtySession s(o);
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return filerShown(sc) && sc.contains("BIG"); }))
+      << s.screen().text();
+  pid_t kd = childOf(s.pid());
+  ASSERT_GT(kd, 0);
+  s.type("a");
+  s.type("c");
+  auto writing = [&] {
+    for (const auto& e : fs::directory_iterator(run.root / "c/dst"))
+      if (fs::file_size(e.path()) > 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(waitUntil(writing, kDefaultTimeoutMs)) << s.screen().text();
+  kill(kd, sig);
+  ASSERT_TRUE(waitUntil([&] { return ended(kd); }));
+  s.waitExit();
+  EXPECT_FALSE(fs::exists(run.root / "c/dst/BIG.BIN"));
+  EXPECT_FALSE(fs::exists(run.root / "c/dst/big.bin"));
+  std::size_t left = std::distance(fs::directory_iterator(run.root / "c/dst"), fs::directory_iterator());
+  EXPECT_EQ(left, sig == SIGKILL ? left : 0u) << "a work file stays after a signal that can be caught";
+  EXPECT_LE(left, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledMidCopy,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE, SIGKILL),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
 TEST(CompanionKilled, TheFilerEndsThroughItsExitProcedureAtOnce) {
   FaultRun run;
   PtySession s(run.script());
@@ -206,6 +256,55 @@ TEST_P(JobControl, TheShellGetsTheTerminalAndFgRedrawsTheFiler) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, JobControl, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "TheWholeJob" : "TheFilerAlone"; });
+
+// Any stop, caught or not, of r, of the filer or of the whole job, then fg:
+// the filer is back at once, redrawn and in raw mode (a key needs no Enter).
+struct StopCase {
+  int sig;
+  enum Target { R, Filer, Job } target;
+};
+
+class AnyStop : public ::testing::TestWithParam<StopCase> {};
+
+std::string StopName(const ::testing::TestParamInfo<StopCase>& info) {
+  static const char* const who[] = {"OfR", "OfTheFiler", "OfTheJob"};
+  return std::string(info.param.sig == SIGSTOP ? "Stop" : "Tstp") + who[info.param.target];
+}
+
+TEST_P(AnyStop, FgBringsTheFilerBackRedrawnAndRaw) {
+  StopCase c = GetParam();
+  FaultRun run;
+  fs::create_directories(run.root / "c/work/sub");
+  PtySession s(run.options({"bash", "--norc", "--noprofile", "-i"}));
+  ASSERT_TRUE(s.waitForText("$ ")) << s.screen().text();
+  s.type("\"$R\"\r");
+  auto [r, kd] = filerStarted(s);
+  ASSERT_GT(kd, 0) << s.screen().text();
+  kill(c.target == StopCase::R ? r : c.target == StopCase::Filer ? kd : -r, c.sig);
+  ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().text();
+  // Only a stop that reaches the filer as one it can catch lets it put the
+  // terminal back first.
+  if (c.sig == SIGTSTP || c.target == StopCase::Filer) {
+    ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
+  }
+  s.type("fg\r");
+  ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
+  EXPECT_TRUE(waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
+  s.type("\x1b[B");  // the cursor moves onto SUB without an Enter
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    auto at = sc.find("SUB");
+    return at && sc.at(at->first, 2).bg != kDefaultColor && sc.at(at->first, 2).bg != 0;
+  })) << s.screen().text();
+  s.type("q");
+  EXPECT_TRUE(waitUntil([&] { return ended(kd) && ended(r); }));
+  s.type("exit\r");
+  EXPECT_TRUE(s.waitExit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, AnyStop,
+                         ::testing::Values(StopCase{SIGSTOP, StopCase::R}, StopCase{SIGSTOP, StopCase::Filer},
+                                           StopCase{SIGSTOP, StopCase::Job}, StopCase{SIGTSTP, StopCase::R}),
+                         StopName);
 
 // What ZORVA_RESIDENT names in the filer's environment, as a path this
 // process can reach.

@@ -75,10 +75,11 @@ TEST_F(DemoTest, TypedKeysShowTheirScanCodes) {
   PtySession s(options());
   ASSERT_TRUE(s.waitForText("Press keys"));
   int count = 0;
-  for (TypedKey k : {TypedKey{"F1", "\x1bOP", "3B", "00"}, TypedKey{"Ctrl+Up", "\x1b[1;5A", "8D", "04"},
-                     TypedKey{"Alt+x", "\x1bx", "2D", "08"}, TypedKey{"Shift+F1", "\x1b[1;2P", "54", "01|02"},
-                     TypedKey{"Ctrl+F1", "\x1b[1;5P", "5E", "04"}, TypedKey{"F11", "\x1b[23~", "85", "00"},
-                     TypedKey{"Enter", "\r", "1C", "00"}, TypedKey{"a", "a", "1E", "00"}}) {
+  for (TypedKey k :
+       {TypedKey{"F1", "\x1bOP", "3B", "00"}, TypedKey{"Ctrl+Up", "\x1b[1;5A", "8D", "04"},
+        TypedKey{"Alt+x", "\x1b[27;3;120~", "2D", "08"}, TypedKey{"Shift+F1", "\x1b[1;2P", "54", "01|02"},
+        TypedKey{"Ctrl+F1", "\x1b[1;5P", "5E", "04"}, TypedKey{"F11", "\x1b[23~", "85", "00"},
+        TypedKey{"Enter", "\r", "1C", "00"}, TypedKey{"a", "a", "1E", "00"}}) {
     s.type(k.bytes);
     std::string line = "key " + std::to_string(++count) + ": scan " + k.scan;
     std::string shifts = k.shift;

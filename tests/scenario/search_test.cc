@@ -82,6 +82,25 @@ TEST_F(DoubleByteSearch, TypedKanjiKeepTheirSecondBytes) {
   EXPECT_EQ(entryName(kWindow1, 1), "\x83\x5C\x83\x74\x83\x67.TXT");
 }
 
+// With one place left in the name or the extension a double-byte
+// character does not fit: a beep, and both its bytes are dropped.
+TEST_F(DoubleByteSearch, AKanjiWithOnePlaceLeftIsRefusedWhole) {
+  options.codePage = 932;
+  makeFile("c/D/ABCDEFGH.TXT");
+  startIn("c/D");
+  writeKdDef(std::string(kBasicKdDef) + "032 I\r\n813 -\r\n");
+  type(letter('i'));
+  typeText("abcdefg");
+  for (std::uint8_t b : {0x88, 0x9F}) type(key(0, b));
+  typeText("h.tx");
+  for (std::uint8_t b : {0x88, 0x74}) type(key(0, b));  // a second byte that is a letter
+  type(key(scan::Enter, '\r'));
+  run();
+  EXPECT_EQ(state().win(kWindow1).mask.str(), "ABCDEFGH.TX?");
+  EXPECT_EQ(beeps(), 2);
+  EXPECT_EQ(listing(kWindow1).count, 1);
+}
+
 TEST_F(Search, IncrementalTextsInTheMessageArea) {
   type(letter('i'));
   typeKeys("re\r");

@@ -30,10 +30,18 @@ constexpr std::size_t kPendingCapacity = 127;
 constexpr std::size_t kDirectLineCapacity = 126 - 3;
 constexpr std::uint16_t kCursorBlock = 0x0007, kCursorHidden = 0x2000;
 
+// One pass as expanded: its line, and whether the window follows the
+// directory its command leaves ("$h").
+struct Pass {
+  std::string line;
+  bool followDir = false;
+};
+
 struct Run {
   Expansion x;
   bool batch = false;
   std::vector<std::string> lines;  // of the batch file, in order
+  std::vector<Pass> passes;        // without the batch file, in order; the last may be handed over
   std::string failure;             // shown once the filer screen is back
 };
 
@@ -43,6 +51,7 @@ bool Fail(Run& run, std::string_view message) {
 }
 
 bool CantCreate(Run& run) { return Fail(run, tr("Can't create tempolary file.")); }
+bool Interrupted(Run& run) { return Fail(run, tr("The run was interrupted: no further command starts.")); }
 
 bool AllAscii(std::string_view s) {
   for (unsigned char c : s)
@@ -117,30 +126,54 @@ bool RunDirectly(Filer& f, Run& run, std::string line) {
   f.machine.dos.runInterpreter("/c " + line, code);  // a failing command is not judged
   SetCursorShape(f.screen, kCursorHidden);
   FollowDirectory(f);
-  return true;
+  return !f.machine.dos.lastRunInterrupted() || Interrupted(run);
 }
 
-// One pass; false when the command ends here (stopped, refused, failed).
-bool RunPass(Filer& f, Run& run) {
+// Every pass is expanded before the first runs, so a marked set runs whole
+// or not at all: a name that cannot be given stops the command before
+// anything ran. With the batch file, the lines go into it.
+bool ExpandPasses(Filer& f, Run& run) {
   TemplateFlags& flags = run.x.flags;
-  if (StopHeld(f)) return false;
-  std::string line;
-  if (!ExpandPass(f, run.x, run.lines, line)) return Fail(run, run.x.refusal);
-  if (flags.usesMarkedFiles && MarkListEmpty(f)) flags.lastPass = true;
-  if (run.batch && flags.lastPass) {
-    if (!line.empty()) run.lines.push_back(line);
-    if (!WriteBatch(f, run.lines) || !BatchCall(f, run, line)) return CantCreate(run);
+  for (;;) {
+    if (run.batch && StopHeld(f)) return Interrupted(run);
+    std::string line;
+    if (!ExpandPass(f, run.x, run.lines, line)) return Fail(run, run.x.refusal);
+    if (flags.usesMarkedFiles && MarkListEmpty(f)) flags.lastPass = true;
+    if (run.batch) {
+      if (!line.empty()) run.lines.push_back(line);
+    } else {
+      run.passes.push_back({line, f.state().followDirFlag != 0});
+    }
+    if (flags.lastPass) return true;
   }
-  if (flags.lastPass && !flags.noScreenSwitch) {
+}
+
+// The batch file written whole, then run by the shell: handed over, or
+// directly with "$*".
+bool RunBatch(Filer& f, Run& run) {
+  std::string line;
+  if (!WriteBatch(f, run.lines) || !BatchCall(f, run, line)) return CantCreate(run);
+  if (!run.x.flags.noScreenSwitch) {
     if (!FitForHandOver(f, run, line)) return false;
     HandOver(f, line);
   }
-  if (run.batch && !flags.lastPass) {
-    if (!line.empty()) run.lines.push_back(line);
-    return true;
+  return RunDirectly(f, run, line);
+}
+
+// The passes one by one; Ctrl+Alt held as one starts, or Ctrl+C during a
+// command, ends the run there. The last is handed over unless "$*".
+bool RunPasses(Filer& f, Run& run) {
+  for (std::size_t k = 0; k < run.passes.size(); ++k) {
+    Pass& p = run.passes[k];
+    if (StopHeld(f)) return Interrupted(run);
+    f.state().followDirFlag = p.followDir;
+    if (k + 1 == run.passes.size() && !run.x.flags.noScreenSwitch) {
+      if (!FitForHandOver(f, run, p.line)) return false;
+      HandOver(f, p.line);
+    }
+    if (!p.line.empty() && !RunDirectly(f, run, p.line)) return false;
   }
-  if (!line.empty() && !RunDirectly(f, run, line)) return false;
-  return !flags.lastPass;
+  return true;
 }
 
 bool UsesBatchFile(Filer& f, const Run& run) {
@@ -194,7 +227,12 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
     SaveScreen(f);
     OpenScreenFrom(f, 1);
   }
-  while (RunPass(f, run)) {}
+  if (ExpandPasses(f, run)) {
+    if (run.batch)
+      RunBatch(f, run);
+    else
+      RunPasses(f, run);
+  }
   EndCommand(f, switched);
   return Refused(run.failure);
 }

@@ -50,6 +50,19 @@ TEST_F(CommandLine, CtrlAltHeldStopsBeforeAnythingRuns) {
   EXPECT_TRUE(markedInListing(kWindow1).empty());
 }
 
+// Ctrl+C while a pass runs (the command here sends the interrupt to the
+// filer as the terminal would): that pass ends, no further one starts, not
+// even the last that would be handed over.
+TEST_F(CommandLine, CtrlCDuringAPassEndsTheRun) {
+  configure("echo $M >> log.txt && kill -INT $$PPID");
+  start();
+  mark({"A", "B", "C"});
+  EXPECT_EQ(runCommand(), exit_code::ScriptEnded);
+  EXPECT_FALSE(handedOverAtAll());
+  EXPECT_EQ(lines("c/W/log.txt"), std::vector<std::string>{"A"});
+  EXPECT_NE(messageArea().find("The run was interrupted: no further command starts."), std::string::npos);
+}
+
 TEST_F(CommandLine, WithoutSwitchingScreensTheFilerStaysAndReadsTheWindowsAgain) {
   configure("echo $C > out.txt$*");
   start();

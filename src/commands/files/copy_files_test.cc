@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PolicyCase{0, {2019, 1, 1}, "", "new", "copy C:\\SRC\\A.TXT ---> C:\\DST\\A.TXT"},
                       PolicyCase{1, {2021, 1, 1}, "", "new", "copy C:\\SRC\\A.TXT"},
                       PolicyCase{1, {2019, 1, 1}, "", "old", "skip C:\\SRC\\A.TXT"},
+                      PolicyCase{1, {2020, 1, 1}, "", "old", "skip C:\\SRC\\A.TXT"},  // equal: not newer
                       PolicyCase{2, {2019, 1, 1}, "y", "new", "copy C:\\SRC\\A.TXT"},
                       PolicyCase{2, {2019, 1, 1}, "n", "old", "skip C:\\SRC\\A.TXT"},
                       PolicyCase{2, {2019, 1, 1}, "\x1b", "old", "finished...."},

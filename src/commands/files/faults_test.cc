@@ -1,9 +1,11 @@
 // Faults injected while the file commands run: a full disk, denied
 // permissions, files that vanish, Esc at the questions and Ctrl+Alt in a
 // long operation. Every test checks that nothing was lost or half-written.
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +92,52 @@ TEST_F(Faults, AFullDiskLeavesTheOldDestinationAndTriesTheNextFile) {
   EXPECT_EQ(read("c/DST/SMALL.TXT"), "small");
   EXPECT_EQ(snapshot("c/SRC"), source);
   EXPECT_TRUE(noWorkFiles("c"));
+}
+
+// A file-size limit makes a write fail as a full disk does: the filer is
+// not killed by the signal, the partial file is gone, the next file goes.
+TEST_F(Faults, AFileSizeLimitFailsTheWriteInsteadOfEndingTheFiler) {
+  makeFile("c/SRC/BIG.BIN", Pattern(1 << 20));
+  makeFile("c/SRC/SMALL.TXT", "small");
+  open();
+  typeMark("BIG.BIN");
+  typeMark("SMALL.TXT");
+  typeKey('c');
+  ASSERT_TRUE(againInChild([] {
+    signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
+    rlimit r{256 << 10, 256 << 10};
+    return setrlimit(RLIMIT_FSIZE, &r) == 0;
+  })) << childCode_;
+  EXPECT_TRUE(shows("Cannot write to disk")) << screen_;
+  EXPECT_FALSE(exists("c/DST/BIG.BIN"));
+  EXPECT_EQ(read("c/DST/SMALL.TXT"), "small");
+  EXPECT_TRUE(noWorkFiles("c"));
+}
+
+// A work file left by a filer that was killed is recognised as its own
+// by its mark and removed by the next copy into that directory; a user's
+// file of that name is never touched.
+TEST_F(Faults, AStaleWorkFileIsRemovedAndAUsersFileOfThatNameKept) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  makeFile("c/SRC/A.TXT", "a");
+  makeFile("c/DST/!zorva!.bin", "left by a killed filer");
+  timespec mark[2] = {{time_t(gone), 777'777'777}, {0, UTIME_OMIT}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host("c/DST/!zorva!.bin").c_str(), mark, 0), 0);
+  makeFile("c/MINE/!zorva!.bin", "the user's own");
+  open();
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  again();
+  EXPECT_EQ(read("c/DST/A.TXT"), "a");
+  EXPECT_FALSE(exists("c/DST/!zorva!.bin"));
+  open("C:\\SRC", "C:\\MINE");
+  typeMoveTo("A.TXT");
+  typeKey('c');
+  again();
+  EXPECT_EQ(read("c/MINE/A.TXT"), "a");
+  EXPECT_EQ(read("c/MINE/!zorva!.bin"), "the user's own");
 }
 
 TEST_F(Faults, AMoveOntoAFullDiskKeepsItsSource) {

@@ -72,14 +72,22 @@ class Handle {
 
 enum class Outcome { Done, Failed, Interrupted };
 
-// The work file of a regular file: created new, never over another file.
-// work is its name in dir.
+// The work file of a regular file: created new, never over another file
+// but a work file a filer left when it ended before its copy was done.
+// work is its name in dir; it is marked as the filer's own.
 bool CreateWork(Dos& dos, std::string_view dir, Handle& out, std::string& work) {
   for (int i = 0; i < kWorkFileAttempts; ++i) {
     work = WorkFileName(i);
-    DosError e = dos.createNew(std::string(dir) + work, 0, out.id());
+    std::string path = std::string(dir) + work;
+    DosError e = dos.createNew(path, 0, out.id());
+    if (e == DosError::FileExists && dos.isStaleWorkFile(path)) {
+      dos.setAttributes(path, 0);
+      dos.remove(path);
+      e = dos.createNew(path, 0, out.id());
+    }
     if (ok(e)) {
       out.taken();
+      dos.markWorkFile(out.id());
       return true;
     }
     if (e != DosError::FileExists) break;
@@ -115,19 +123,13 @@ Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyPr
   }
 }
 
-// The source opened, and the destination made: a new file under the
-// source's own host name (direct), never over another file, or the work
-// file beside the destination. made is the name it has in dir.
-DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, bool direct, Handle& in,
-                  Handle& out, std::string& made) {
+// The source opened, and the work file made beside the destination.
+// made is the name it has in dir.
+DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, Handle& in, Handle& out,
+                  std::string& made) {
   if (DosError e = dos.open(source, open_mode::Read, in.id()); !ok(e)) return e;
   in.taken();
-  if (!direct) return CreateWork(dos, dir, out, made) ? DosError::Ok : DosError::AccessDenied;
-  DosText name;
-  if (DosError e = dos.createNamed(dir, in.id(), out.id(), name); !ok(e)) return e;
-  out.taken();
-  made = std::move(name);
-  return DosError::Ok;
+  return CreateWork(dos, dir, out, made) ? DosError::Ok : DosError::AccessDenied;
 }
 
 Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, CopyProgress& progress) {
@@ -162,6 +164,26 @@ void RemoveWork(Filer& f, std::string_view dir, std::string_view name) {
   f.machine.dos.remove(work);
 }
 
+// The work file of one transfer: removed unless it took the destination's
+// place, however the transfer ends (a failure, or the filer ending under
+// it); declared before the handles, so they are closed first.
+class WorkFile {
+ public:
+  WorkFile(Filer& f, std::string_view dir) : f_(f), dir_(dir) {}
+  ~WorkFile() {
+    RemoveWork(f_, dir_, name);
+    f_.machine.dos.workFileEnded();
+  }
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+  void placed() { name.clear(); }
+  std::string name;  // in dir; empty while there is none
+
+ private:
+  Filer& f_;
+  std::string_view dir_;
+};
+
 }  // namespace
 
 std::string WorkFileName(int attempt) {
@@ -194,33 +216,38 @@ bool UnderOwnName(Filer& f, std::string_view source, const FindRecord& found, st
          SameText(FileNamePart(f, source), FileNamePart(f, destination));
 }
 
-// onlyIfNew: the destination is made under the source's own host name,
-// and a name taken already gives false with nothing shown or written.
+// onlyIfNew: the destination takes the source's own host name, and a
+// name taken already gives false with nothing shown or written. Every
+// file is written as the work file beside the destination, which takes
+// the destination's name only when it is complete.
 bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
               bool destinationExists, bool onlyIfNew) {
   Dos& dos = f.machine.dos;
-  std::string made;  // the name in dir of the work file, or of the new destination itself
   std::string_view dir = DirectoryPart(f, destination);
-  bool direct = onlyIfNew || (!destinationExists && UnderOwnName(f, source, found, destination));
+  if (onlyIfNew) {
+    DosText taken;
+    if (dos.namedIn(dir, source, taken) != DosError::FileNotFound) return false;
+  }
+  WorkFile work(f, dir);
   Handle in(dos), out(dos);
-  DosError opened = found.link ? DosError::Ok : OpenBoth(dos, source, dir, direct, in, out, made);
-  if (onlyIfNew && opened == DosError::FileExists) return false;
+  DosError opened = found.link ? DosError::Ok : OpenBoth(dos, source, dir, in, out, work.name);
   WriteCopyLine(f, source, destination);
   CopyProgress progress(f);
   Outcome o = Outcome::Failed;
   if (found.link) {
-    o = LinkWork(dos, source, dir, made) ? Outcome::Done : Outcome::Failed;
+    o = LinkWork(dos, source, dir, work.name) ? Outcome::Done : Outcome::Failed;
   } else if (ok(opened)) {
     o = CopyOpened(f, in, out, found, progress);
   }
   progress.finish();
   WriteLine(f.screen);
   if (o == Outcome::Done &&
-      (direct || PutInPlace(f, std::string(dir) + made, source, destination, destinationExists)))
+      PutInPlace(f, std::string(dir) + work.name, source, destination, destinationExists)) {
+    work.placed();
     return true;
+  }
   out.close();
   in.close();
-  RemoveWork(f, dir, made);
   if (o != Outcome::Interrupted) {
     Report(f, Msg("Cannot write to disk"));
     NotDone(f);

@@ -25,6 +25,39 @@ bool RenameByName(Filer& f, std::string_view oldName, std::string newName) {
   return !newName.empty() && ok(f.machine.dos.renameBlock(oldName, newName));
 }
 
+// The name the block rename gives oldName (an 8.3 name): each "?" of the
+// pattern keeps the old character at its place, "*" fills its field with
+// "?"; both as 8 and 3 blank-padded characters.
+std::string BlockRenamed(std::string_view oldName, std::string_view pattern) {
+  auto fields = [](std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view parts[2] = {name.substr(0, dot),
+                                 dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1)};
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+      std::string field(i == 0 ? 8 : 3, ' ');
+      for (std::size_t k = 0; k < field.size() && k < parts[i].size(); ++k) {
+        if (parts[i][k] == '*') {
+          for (std::size_t j = k; j < field.size(); ++j) field[j] = '?';
+          break;
+        }
+        field[k] = parts[i][k];
+      }
+      out += field;
+    }
+    return out;
+  };
+  std::string from = fields(oldName), to = fields(pattern);
+  for (std::size_t i = 0; i < to.size(); ++i)
+    if (to[i] == '?') to[i] = from[i];
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  std::string base = trimmed(to.substr(0, 8)), ext = trimmed(to.substr(8));
+  return ext.empty() ? base : base + "." + ext;
+}
+
 // The 8.3 name a path has now, for the cursor.
 std::string ShortName(Filer& f, std::string_view path) {
   FindState search;
@@ -34,17 +67,26 @@ std::string ShortName(Filer& f, std::string_view path) {
 }
 
 void RenameByPath(Filer& f, const std::string& from, const std::string& oldName) {
-  std::string text = LongPathForm(f, from);
+  const std::string shown = LongPathForm(f, from);
+  std::string text = shown;
   int nameAt = int(DirectoryPart(f, text).size()) + 1;
   LineInput(f, text, 255, nameAt);
   if (f.abortFlag) return;
+  // The text as it was names the entry as it is: nothing to rename. (A
+  // name the code page cannot hold is shown by its alias, which must never
+  // become its host name unasked.)
+  if (text == shown) return LoadWindow(f, CurrentWindow(f), CurrentFile(f).str());
   std::string typed = f.startup.longNames ? text : ExpandPath(f, text);
   std::string dir = CurrentPath(f).str();
   // A name with "?" in the same directory: the block rename does it.
   if (HasWildcards(FileNamePart(f, typed)) &&
       SameText(ExpandPath(f, std::string(DirectoryPart(f, typed))), dir)) {
-    if (!RenameByName(f, oldName, std::string(FileNamePart(f, typed)))) return CannotRename(f);
-    return LoadWindow(f, CurrentWindow(f), CurrentFile(f).str());
+    std::string pattern(FileNamePart(f, typed));
+    if (!RenameByName(f, oldName, pattern)) return CannotRename(f);
+    UpperCaseInPlace(pattern, f.doubleByte());
+    std::string renamed = dir + BlockRenamed(oldName, pattern);  // the cursor goes to the new name
+    f.state().win(CurrentWindow(f)).cursorFile = renamed;
+    return LoadWindow(f, CurrentWindow(f), renamed);
   }
   Dos& dos = f.machine.dos;
   if (HasWildcards(typed) || !ok(f.startup.longNames ? dos.longRename(from, typed) : dos.rename(from, typed)))
@@ -61,7 +103,7 @@ void RenameNameOnly(Filer& f, const std::string& oldName) {
   if (f.abortFlag) return;
   UpperCaseInPlace(text, f.doubleByte());
   if (!RenameByName(f, oldName, text)) return CannotRename(f);
-  LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + text);
+  LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + BlockRenamed(oldName, text));
 }
 
 }  // namespace

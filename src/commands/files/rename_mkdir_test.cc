@@ -86,7 +86,50 @@ TEST_F(RenameMkdir, TheBlockRenameKeepsTheCharactersUnderQuestionMarks) {
   typeKeys("????????.bak\r");
   again();
   EXPECT_EQ(read("c/SRC/FOO.BAK"), "foo");
+  EXPECT_EQ(underCursor(kWindow1), "FOO.BAK");
 }
+
+// The cursor follows the file to its new name, wherever it sorts.
+TEST_F(RenameMkdir, AfterARenameWithQuestionMarksTheCursorIsOnTheNewName) {
+  makeFile("c/SRC/A.TXT");
+  makeFile("c/SRC/M.TXT");
+  makeFile("c/SRC/ZOO.TXT", "zoo");
+  open();
+  typeMoveTo("ZOO.TXT");
+  typeKey('r');
+  typeDel(7);
+  typeKeys("A???????.BAK\r");
+  again();
+  EXPECT_EQ(read("c/SRC/AOO.BAK"), "zoo");
+  EXPECT_EQ(underCursor(kWindow1), "AOO.BAK");
+}
+
+// A name the code page cannot hold opens on its alias; Enter on the text
+// as it stands changes nothing, and the host name stays what it was.
+class RenameUnchanged : public FilesScenario, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RenameUnchanged, KeepsTheHostName) {
+  const std::string name = GetParam();
+  makeFile("c/SRC/" + name, "kept");
+  auto before = snapshot("c/SRC");
+  open();
+  ASSERT_EQ(listing(kWindow1).count, 2);
+  type(key(scan::Down));
+  typeKey('r');
+  typeEnter();
+  again();
+  EXPECT_EQ(snapshot("c/SRC"), before);
+  EXPECT_FALSE(screenHas("Can not rename.")) << screenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RenameUnchanged,
+    ::testing::Values("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt",  // Привет.txt
+                      "price \xe2\x82\xac"
+                      "5.txt",                                     // price €5.txt
+                      "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt",  // 日本語.txt
+                      "caf\xff.txt", "a long name.txt", "README"),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(RenameMkdir, AnExistingNameIsNeverReplaced) {
   makeFile("c/SRC/A.TXT", "a");

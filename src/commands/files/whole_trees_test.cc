@@ -167,6 +167,30 @@ TEST_F(WholeTrees, AMovedDirectoryKeepsItsModeOwnerAndTimes) {
   EXPECT_EQ(b.st_mtim.tv_sec, a.st_mtim.tv_sec);
 }
 
+// A link is removed, and moved, by itself: the read-only file it points
+// to neither stops it nor is touched.
+TEST_F(WholeTrees, ALinkToAReadOnlyFileIsRemovedAndMovedByItself) {
+  makeDir("other");
+  mapDrive('D', "other");
+  makeFile("c/SRC/RO.TXT", "read only");
+  chmod(host("c/SRC/RO.TXT").c_str(), 0444);
+  ASSERT_EQ(symlink("RO.TXT", host("c/SRC/GONE").c_str()), 0);
+  ASSERT_EQ(symlink(host("c/SRC/RO.TXT").c_str(), host("c/SRC/MOVED").c_str()), 0);
+  open("C:\\SRC", "D:\\");
+  typeMoveTo("GONE");
+  typeKey('d');
+  again();
+  EXPECT_FALSE(std::filesystem::is_symlink(host("c/SRC/GONE"))) << screenText();
+  EXPECT_EQ(read("c/SRC/RO.TXT"), "read only");
+  open("C:\\SRC", "D:\\");
+  typeMoveTo("MOVED");
+  typeKey('m');
+  again();
+  EXPECT_FALSE(std::filesystem::is_symlink(host("c/SRC/MOVED"))) << screenText();
+  EXPECT_TRUE(std::filesystem::is_symlink(host("other/MOVED")));
+  EXPECT_EQ(read("c/SRC/RO.TXT"), "read only");
+}
+
 // While a file is being written its copy is no more open than the source.
 TEST_F(WholeTrees, AFileBeingCopiedIsNeverMoreOpenThanItsSource) {
   makeFile("c/SRC/key.pem", std::string(8 << 20, 'k'));

@@ -74,6 +74,14 @@ std::string Typed(const std::string& pattern, std::size_t& n, std::uint8_t key) 
   return NormalizedPattern(before + ".???");
 }
 
+// A double-byte character typed at position n (0-based) has both its
+// bytes in the same field, the name or the extension.
+bool RoomForPair(const std::string& pattern, std::size_t n) {
+  std::size_t dot = pattern.find('.');
+  std::size_t end = dot != std::string::npos && n < dot ? dot : pattern.size();
+  return n + 1 < end;
+}
+
 // Whether the name begins as the skip pattern key + "*.*" asks: the
 // wildcard test compares only the pattern's first place, where "*" and
 // "?" take anything and a dot takes nothing (the name field never starts
@@ -123,6 +131,17 @@ void IncrementalSearch(Filer& f) {
     bool secondByte = f.doubleByte() && !IsCharBoundary(pattern, n);
     key = ReadSearchKey(f, int(n) + kPatternColumn, secondByte);
     if (key <= 0x20 && key != keycode::BS) break;
+    if (f.doubleByte() && !secondByte && IsLeadByte(key) && !RoomForPair(pattern, n)) {
+      // The name or extension has one place left: a double-byte character
+      // does not fit, and its second byte, the next key, goes with it.
+      Beep(f);
+      std::uint8_t second = ReadSearchKey(f, int(n) + kPatternColumn, true);
+      if (second <= 0x20 && second != keycode::BS) {
+        key = second;
+        break;
+      }
+      continue;
+    }
     if (key == keycode::BS && n == 0) {
       ApplyPattern(f, pattern);
       break;

@@ -33,6 +33,8 @@ struct HostRun {
 
 class Video;
 
+inline constexpr std::uint8_t kMonochromeTextMode = 7;
+
 // Whoever shows the screen. The keyboard calls present() before it waits.
 class Display {
  public:
@@ -55,7 +57,10 @@ class Video {
   // BIOS data area: 0040:0084 (rows - 1), 0040:004A (columns), 0040:0049 (mode).
   std::uint8_t dataRowsMinusOne() const;
   std::uint16_t dataColumns() const;
-  std::uint8_t dataVideoMode() const { return 3; }
+  // Mode 3 (colour text), or 7 (the monochrome adapter's text) on a
+  // terminal that shows no colours.
+  std::uint8_t dataVideoMode() const { return monochrome_ ? kMonochromeTextMode : 3; }
+  void setMonochrome(bool monochrome) { monochrome_ = monochrome; }
 
   // 0-based coordinates. Writes outside the screen are ignored.
   void writeCell(int row, int col, std::uint8_t ch, std::uint8_t attr);
@@ -110,6 +115,7 @@ class Video {
   std::uint16_t cursorShape_ = 0x0607;
   std::uint8_t palette0_ = 0;
   bool dosShown_ = true;
+  bool monochrome_ = false;
   Display* display_ = nullptr;
 };
 

@@ -93,14 +93,59 @@ std::shared_ptr<const DirWatch::Path> DirWatch::follow(const std::string& hostDi
   return watchFor(hostDir, kNameEvents | kContentEvents);
 }
 
+std::shared_ptr<const DirWatch::Path> DirWatch::heldAbove(const std::string& hostDir) {
+  std::string at = hostDir;
+  for (;;) {
+    auto it = given_.find(at);
+    if (it != given_.end()) {
+      auto path = it->second.lock();
+      if (path && path->holds()) return path;
+    }
+    std::size_t cut = at.rfind('/');
+    if (cut == 0 || cut == std::string::npos) return nullptr;
+    at.resize(cut);
+  }
+}
+
 std::shared_ptr<const DirWatch::Path> DirWatch::watchFor(const std::string& hostDir, std::uint32_t events) {
   if (!fd_ || hostDir.empty() || hostDir[0] != '/' || refused_.count(hostDir)) return nullptr;
+  OneLook look(*this);
+  auto above = heldAbove(hostDir);
+  if (above && hostDir.size() == above->length_) {
+    if ((above->events_ & events) == events) return above;
+    above = nullptr;  // asked for more: the directory's watch is asked again
+  }
+  auto path = watchBelow(hostDir, above, events);
+  // A directory on the way that moved just now: watched again from "/".
+  if (path && !path->held_) path = watchBelow(hostDir, nullptr, events);
+  if (!path) return refuse(hostDir);
+  if (given_.size() >= 2 * givenAtPrune_ + 64) {
+    std::erase_if(given_, [](const auto& kv) { return kv.second.expired(); });
+    givenAtPrune_ = given_.size();
+  }
+  given_[hostDir] = path;
+  return path;
+}
+
+// The path of hostDir from the one above it (null: from "/"): the steps it
+// has are taken as they are, a watch is added for each directory below.
+std::shared_ptr<const DirWatch::Path> DirWatch::watchBelow(const std::string& hostDir,
+                                                           const std::shared_ptr<const Path>& above,
+                                                           std::uint32_t events) {
   auto path = std::make_shared<Path>();
   path->watch_ = this;
+  path->length_ = hostDir.size();
+  path->events_ = events;
+  std::size_t kept = 0, end = 1;
+  if (above) {
+    path->steps_ = above->steps_;
+    kept = path->steps_.size();
+    end = std::min(hostDir.find('/', above->length_ + 1), hostDir.size());
+  }
   // "/", then each directory down to hostDir itself.
-  for (std::size_t end = 1;;) {
+  for (;;) {
     auto node = nodeFor(hostDir.substr(0, end), end >= hostDir.size() ? events : 0);
-    if (!node) return refuse(hostDir);
+    if (!node) return nullptr;
     path->steps_.push_back({node, 0});
     if (end >= hostDir.size()) {
       path->dir_ = std::move(node);
@@ -109,8 +154,11 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watchFor(const std::string& host
     end = std::min(hostDir.find('/', end + 1), hostDir.size());
   }
   // Events queued before the watches were all in place belong to what the
-  // caller checks by the stamp next.
+  // caller checks by the stamp next; the steps taken from above must not
+  // have moved meanwhile.
   readQueue();
+  for (std::size_t i = 0; i < kept; ++i)
+    if (path->steps_[i].node->moved != path->steps_[i].movedAt) path->held_ = false;
   for (Path::Step& s : path->steps_) s.movedAt = s.node->moved;
   path->overflowsAt_ = overflows_;
   path->fd_.reset(::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -60,6 +60,9 @@ class DirWatch {
     std::shared_ptr<Node> dir_;
     std::uint64_t overflowsAt_ = 0;
     unique_fd fd_;
+    std::size_t length_ = 0;    // of the host directory's path
+    std::uint32_t events_ = 0;  // what the directory itself is watched for
+    bool held_ = true;          // the steps taken from a path above had not moved
   };
 
   // inherited: an inotify instance another program keeps open (-1: none).
@@ -97,6 +100,11 @@ class DirWatch {
   std::shared_ptr<const Path> watchFor(const std::string& hostDir, std::uint32_t events);
   void readQueue();
   std::shared_ptr<Node> nodeFor(const std::string& path, std::uint32_t events);
+  // The longest path given out before that leads to hostDir or a
+  // directory above it and still holds; null when none.
+  std::shared_ptr<const Path> heldAbove(const std::string& hostDir);
+  std::shared_ptr<const Path> watchBelow(const std::string& hostDir, const std::shared_ptr<const Path>& above,
+                                         std::uint32_t events);
   void take(int wd, std::uint32_t mask);
   std::shared_ptr<const Path> refuse(const std::string& hostDir);
   unique_fd fd_;
@@ -104,6 +112,12 @@ class DirWatch {
   std::uint64_t overflows_ = 0;
   static constexpr std::size_t kRefusedKept = 256;
   std::unordered_set<std::string> refused_;
+  // The paths given out, by host directory: a directory below one that
+  // still holds is watched from there down, one watch for each new
+  // directory of a tree being copied, not one for each directory on the
+  // way from "/".
+  std::unordered_map<std::string, std::weak_ptr<const Path>> given_;
+  std::size_t givenAtPrune_ = 0;
   int lookDepth_ = 0;
   bool lookPolled_ = false;
 };

@@ -66,6 +66,26 @@ TEST_F(WatchedListing, ADirectoryRenamedHigherOnTheWayIsSeen) {
   EXPECT_FALSE(lists(dir, "A.TXT"));
 }
 
+// A directory watched from a path above it that still held (a tree being
+// copied, one level after another) sees a rename higher up as well as a
+// path watched from "/", and one made again in the old place is new.
+TEST_F(WatchedListing, ADirectoryWatchedBelowAnotherSeesARenameAboveBoth) {
+  makePath({"UP", "UP/MID", "UP/MID/D", "UP/MID/D/E", "UP/MID/D/E/F"}, "UP/MID/D/E/F/A.TXT");
+  std::string top = tree.path("UP/MID/D"), mid = top + "/E", deep = mid + "/F";
+  if (!watched(top)) GTEST_SKIP() << "the kernel does not watch " << top;
+  ASSERT_TRUE(watched(mid));
+  ASSERT_TRUE(watched(deep));
+  EXPECT_TRUE(lists(deep, "A.TXT"));
+  ASSERT_EQ(std::rename(tree.path("UP/MID").c_str(), tree.path("UP/AWAY").c_str()), 0);
+  EXPECT_FALSE(cache.get(deep));
+  EXPECT_FALSE(cache.get(mid));
+  makePath({"UP/MID", "UP/MID/D", "UP/MID/D/E", "UP/MID/D/E/F"}, "UP/MID/D/E/F/B.TXT");
+  EXPECT_TRUE(lists(deep, "B.TXT"));
+  EXPECT_FALSE(lists(deep, "A.TXT"));
+  tree.file("UP/MID/D/E/F/C.TXT");  // watched again: another program's name shows at once
+  EXPECT_TRUE(lists(deep, "C.TXT"));
+}
+
 // When the kernel's queue of events overflows, what it dropped may have
 // been anything: every watched listing is checked by its stamp again.
 TEST_F(WatchedListing, AnOverflowedQueueLosesNoChange) {

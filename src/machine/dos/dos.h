@@ -174,6 +174,16 @@ class Dos {
   // keeps it, and the set-id bits are then dropped). The copy asks for it
   // before the first byte, so its data is never more open than its source.
   DosError copyFileMode(std::uint16_t from, std::uint16_t to);
+  // A copy's work file, open as handle: marked as the filer's own (its
+  // access time holds the process id under a mark no file gets by
+  // itself), and removed by any ending of the process that can be caught
+  // until workFileEnded.
+  DosError markWorkFile(std::uint16_t handle);
+  void workFileEnded();
+  // A work file left by a filer that ended before its copy was done: the
+  // mark is there and its process is gone. Such a file is the filer's to
+  // remove.
+  bool isStaleWorkFile(std::string_view path);
   // The same for entries named by path, their times with them: what a
   // copied or moved directory gets once its contents are in it, taken
   // from its source before they moved.
@@ -315,6 +325,9 @@ class Dos {
   // directory follow the directory the child left behind.
   DosError runInterpreter(std::string_view arguments, int& exitCode);
   void setChildHooks(ChildHooks hooks);
+  // The user stopped the last run (the terminal's interrupt or quit key
+  // while it ran, or the command ended by one of those signals).
+  bool lastRunInterrupted() const;
 
   // The host dialect of command lines (shell_words.cc). The file or
   // directory a DOS path names, as one word of the interpreter's shell

@@ -213,6 +213,7 @@ struct Dos::Impl {
   std::size_t searchesStarted = 0;
   bool ctrlBreak = true;
   ChildHooks hooks;
+  bool lastRunInterrupted = false;  // Ctrl+C or Ctrl+\ came while the last child ran
 
   // drives.cc
   void setUpDrives();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include "base/text.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
+#include "machine/dos/unfinished_file.h"
 #include "machine/environment_number.h"
 
 namespace kd {
@@ -492,6 +494,10 @@ DosError Dos::Impl::hostToDos(std::string_view hostPathText, DosText& out) {
 // The public calls.
 
 Dos::Dos(Memory& memory, DosOptions options) : impl_(std::make_unique<Impl>(memory, std::move(options))) {
+  // A write past the file-size limit fails as on a full disk, as DOS
+  // reports it, instead of ending the process with a partial file.
+  signal(SIGXFSZ, SIG_IGN);
+  catchEndingSignals();
   impl_->setUpDrives();
 }
 

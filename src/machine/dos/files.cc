@@ -272,16 +272,14 @@ DosError Dos::removeFile(std::string_view path, const FindRecord* plain) {
   std::string name(leaf.host());
   std::string host = hostChild(dir, name);
   if (!plain) {
-    struct stat lst {
-    }, st{};
+    struct stat lst {};
     if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
-    // A link goes by itself, whatever it points to (read-only as its
-    // target is); a directory never.
+    // A link goes by itself, whatever it points to (a read-only file, a
+    // directory): its own state decides, and a link has no mode of its
+    // own. A directory never goes.
     bool linked = S_ISLNK(lst.st_mode);
-    bool target = !linked || stat(host.c_str(), &st) == 0;
-    if (!linked) st = lst;
     if (!linked && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
-    if (target && !writable(st)) return DosError::AccessDenied;
+    if (!linked && !writable(lst)) return DosError::AccessDenied;
   }
   if (unlink(host.c_str()) != 0) return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place

@@ -20,6 +20,11 @@ namespace {
 
 constexpr int kReportFd = 9;  // the highest descriptor every POSIX shell can name
 
+// The interrupt and quit keys are the child's to take; the filer only
+// notes that they came, so a run of several commands stops.
+volatile sig_atomic_t gInterrupted = 0;
+void noteInterrupt(int) { gInterrupted = 1; }
+
 // Shells that take "trap ... EXIT" and ">&9": they can say where they end.
 bool reportsDirectory(const std::string& shell) {
   std::string base = shell.substr(shell.rfind('/') + 1);
@@ -47,7 +52,7 @@ struct Child {
 };
 
 [[noreturn]] void startChild(const Child& c) {
-  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGHUP, SIGTERM})
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGHUP, SIGTERM, SIGXFSZ})
     signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -73,6 +78,7 @@ int waitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return 127;
+  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT)) gInterrupted = 1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -100,6 +106,8 @@ bool makePipe(unique_fd& readEnd, unique_fd& writeEnd) {
 
 void Dos::setChildHooks(ChildHooks hooks) { impl_->hooks = std::move(hooks); }
 
+bool Dos::lastRunInterrupted() const { return impl_->lastRunInterrupted; }
+
 DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
   Impl& d = *impl_;
   Child c;
@@ -122,11 +130,14 @@ DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
   c.reportFd = reportOut.get();
   c.execFd = execOut.get();
   if (d.hooks.before) d.hooks.before();
-  struct sigaction ignore {
+  struct sigaction note {
   }, oldInt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  note.sa_handler = noteInterrupt;
+  sigemptyset(&note.sa_mask);
+  note.sa_flags = SA_RESTART;
+  gInterrupted = 0;
+  sigaction(SIGINT, &note, &oldInt);
+  sigaction(SIGQUIT, &note, &oldQuit);
   pid_t pid = fork();
   if (pid == 0) startChild(c);
   execOut.reset();
@@ -136,6 +147,7 @@ DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
   exitCode = pid > 0 ? waitFor(pid) : 127;
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
+  d.lastRunInterrupted = gInterrupted != 0;
   std::string where = reportIn ? reportedDirectory(reportIn.get()) : std::string();
   if (d.hooks.after) d.hooks.after();
   if (!started) return DosError::FileNotFound;

@@ -3,6 +3,7 @@
 // same-file test and links made as links.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/host_paths.h"
+#include "machine/dos/unfinished_file.h"
 
 namespace kd {
 
@@ -84,6 +86,34 @@ DosError Dos::copyFileMode(std::uint16_t from, std::uint16_t to) {
   if (keepOwnerAndMode(out->fd.get(), nullptr, st) != 0) return errnoToDos(errno);
   out->setIdBits = st.st_mode & (S_ISUID | S_ISGID);
   return DosError::Ok;
+}
+
+namespace {
+
+// The nanoseconds of a work file's access time while the filer writes it;
+// its seconds are the writer's process id.
+constexpr long kWorkMark = 777'777'777;
+
+}  // namespace
+
+DosError Dos::markWorkFile(std::uint16_t handle) {
+  OpenFile* f = impl_->file(handle);
+  if (!f) return DosError::InvalidHandle;
+  timespec times[2] = {{time_t(getpid()), kWorkMark}, {0, UTIME_OMIT}};
+  setUnfinishedFile(f->hostPath);
+  return futimens(f->fd.get(), times) == 0 ? DosError::Ok : errnoToDos(errno);
+}
+
+void Dos::workFileEnded() { clearUnfinishedFile(); }
+
+bool Dos::isStaleWorkFile(std::string_view path) {
+  std::string host;
+  struct stat st {};
+  if (!ok(dosToHost(path, host)) || lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_atim.tv_nsec != kWorkMark || st.st_atim.tv_sec <= 0 || st.st_atim.tv_sec > INT32_MAX)
+    return false;
+  pid_t writer = pid_t(st.st_atim.tv_sec);
+  return writer == getpid() || (kill(writer, 0) != 0 && errno == ESRCH);
 }
 
 DosError Dos::entryState(std::string_view path, EntryState& out) {

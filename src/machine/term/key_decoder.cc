@@ -390,21 +390,21 @@ std::uint8_t KeyDecoder::heldShiftState() const {
 KeyDecoder::Step KeyDecoder::decodeOne(bool final) {
   std::string_view b = buffer_;
   bool needMore = false;
-  std::size_t used = b[0] == 0x1B ? decodeEsc(b, final, needMore) : decodeText(b, 0, needMore, false);
+  std::size_t used = b[0] == 0x1B ? decodeEsc(b, final, needMore) : decodeText(b, 0, needMore);
   if (needMore && !final) return Step::NeedMore;
   if (needMore) {
-    // Nothing more came: the start stands for itself, Esc + x being Alt+x.
-    bool more = false;
-    if (b[0] == 0x1B && b.size() >= 2 && b[1] != 0x1B) used = decodeText(b, 1, more, true);
-    if (more || used == 0) {
-      if (b[0] == 0x1B) control(0x1B, false);
-      used = 1;
-    }
+    // Nothing more came: the start stands for itself, and what came after
+    // the Esc is read afresh.
+    if (b[0] == 0x1B) control(0x1B, false);
+    used = 1;
   }
   buffer_.erase(0, used);
   return Step::Done;
 }
 
+// Esc starts a sequence only with "[", "O" or a second Esc (Alt with a
+// sequence); before any other byte it is the Esc key, and that byte a key
+// of its own, however fast it came (a typist, a paste, a script).
 std::size_t KeyDecoder::decodeEsc(std::string_view b, bool final, bool& needMore) {
   if (b.size() < 2) {
     needMore = true;
@@ -412,14 +412,14 @@ std::size_t KeyDecoder::decodeEsc(std::string_view b, bool final, bool& needMore
   }
   if (b[1] == '[') return decodeCsi(b, 2, needMore, false);
   if (b[1] == 'O') return decodeSs3(b, 2, needMore, false);
-  if (b[1] != 0x1B) return decodeText(b, 1, needMore, true);
-  // Esc Esc: Alt with a sequence (rxvt's Alt+Up), else a first lone Esc.
-  if (b.size() < 3 && !final) {
-    needMore = true;
-    return 0;
+  if (b[1] == 0x1B) {
+    if (b.size() < 3 && !final) {
+      needMore = true;
+      return 0;
+    }
+    if (b.size() >= 3 && b[2] == '[') return decodeCsi(b, 3, needMore, true);
+    if (b.size() >= 3 && b[2] == 'O') return decodeSs3(b, 3, needMore, true);
   }
-  if (b.size() >= 3 && b[2] == '[') return decodeCsi(b, 3, needMore, true);
-  if (b.size() >= 3 && b[2] == 'O') return decodeSs3(b, 3, needMore, true);
   control(0x1B, false);
   return 1;
 }
@@ -534,18 +534,22 @@ std::size_t KeyDecoder::decodeSs3(std::string_view b, std::size_t start, bool& n
   return i + 1;
 }
 
-std::size_t KeyDecoder::decodeText(std::string_view b, std::size_t i, bool& needMore, bool alt) {
+std::size_t KeyDecoder::decodeText(std::string_view b, std::size_t i, bool& needMore) {
   auto c = static_cast<std::uint8_t>(b[i]);
   if (c < 0x20 || c == 0x7F) {
-    control(c, alt);
+    control(c, false);
     return i + 1;
   }
   if (c < 0x80) {
     Mods mods;
-    mods.alt = alt;
     mods.shift = c != ' ' && positionOf(c, layout_).shifted;
     textKey(c, c, false, mods);
     return i + 1;
+  }
+  if (charset_ == Charset::Latin1 || charset_ == Charset::Latin9) {
+    char32_t cp = codePointOfByte(c, charset_);
+    if (c >= 0xA0) textKey(cp, cp, false, Mods{});
+    return i + 1;  // C1 controls are no keys
   }
   int len = utf8Length(c);
   if (len == 0) return i + 1;  // not UTF-8: dropped
@@ -559,9 +563,7 @@ std::size_t KeyDecoder::decodeText(std::string_view b, std::size_t i, bool& need
     if ((cont & 0xC0) != 0x80) return i + k;
     cp = (cp << 6) | (cont & 0x3F);
   }
-  Mods mods;
-  mods.alt = alt;
-  textKey(cp, cp, false, mods);
+  textKey(cp, cp, false, Mods{});
   return i + len;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/term/charset.h"
 #include "machine/term/terminal_flavor.h"
 #include "machine/types.h"
 
@@ -25,6 +26,9 @@ KeyboardLayout keyboardLayoutFromEnvironment(KeyboardLayout fallback);
 class KeyDecoder {
  public:
   KeyDecoder(KeyboardLayout layout, TerminalFlavor flavor, int codePage);
+  // In an ISO 8859-1 or 8859-15 locale the terminal sends a typed
+  // character beyond ASCII as its one byte, not as UTF-8.
+  void setCharset(Charset charset) { charset_ = charset; }
 
   void feed(std::string_view bytes);
   // No byte came within the Esc time-out: what is buffered is complete
@@ -115,7 +119,7 @@ class KeyDecoder {
   std::size_t decodeEsc(std::string_view b, bool final, bool& needMore);
   std::size_t decodeCsi(std::string_view b, std::size_t start, bool& needMore, bool alt);
   std::size_t decodeSs3(std::string_view b, std::size_t start, bool& needMore, bool alt);
-  std::size_t decodeText(std::string_view b, std::size_t start, bool& needMore, bool alt);
+  std::size_t decodeText(std::string_view b, std::size_t start, bool& needMore);
   void control(std::uint8_t byte, bool alt);
   void kittyKey(int code, int shifted, int base, int modParam, int event, const std::u32string& text);
   void functional(int key, Mods mods);
@@ -127,6 +131,7 @@ class KeyDecoder {
   KeyboardLayout layout_;
   TerminalFlavor flavor_;
   int codePage_;
+  Charset charset_ = Charset::Utf8;
   std::string buffer_;
   std::deque<Keystroke> keys_;
   bool releasesKnown_ = false;

@@ -47,8 +47,6 @@ TEST(KeyDecoder, XtermSequences) {
       {"Shift+A", "A", 0x1E, 'A', 1},
       {"Ctrl+A", "\x01", 0x1E, 0x01, 4},
       {"Ctrl+C", "\x03", 0x2E, 0x03, 4},
-      {"Alt+A (Esc prefix)", "\x1b" "a", 0x1E, 0, 8},
-      {"Ctrl+Alt+A", "\x1b\x01", 0x1E, 0, 12},
       {"Esc", "\x1b", 0x01, 0x1B, 0},
       {"Enter", "\r", 0x1C, 0x0D, 0},
       {"Ctrl+Enter", "\n", 0x1C, 0x0A, 4},
@@ -119,7 +117,6 @@ TEST(KeyDecoder, XtermSequences) {
       {"Alt+keypad Enter", "\x1bO3M", 0xA6, 0, 8},
       {"F13 (VT220)", "\x1b[25~", 0xA7, 0, 0},
       {"F17 (VT220)", "\x1b[31~", 0xB7, 0, 0},
-      {"Alt+Esc [ after the time-out", "\x1b[", 0x1A, 0, 8},
   }, KeyboardLayout::Us, TerminalFlavor::Xterm);
   // clang-format on
 }
@@ -252,7 +249,6 @@ TEST(KeyDecoder, JapaneseLayout) {
       {"=", "=", 0x0C, '=', 1},
       {"\"", "\"", 0x03, '"', 1},
       {"'", "'", 0x08, '\'', 1},
-      {"Alt+@", "\x1b@", 0x1A, 0, 8},
       {"kitty @ on the US [ position", "\x1b[64::91u", 0x1A, '@', 0},
   }, KeyboardLayout::Jp, TerminalFlavor::Xterm);
   // clang-format on
@@ -288,6 +284,52 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
   EXPECT_EQ(d.next(), (Keystroke{0x8D, 0xE0, 4}));
   EXPECT_EQ(d.next(), (Keystroke{0x2D, 'x', 0}));
   EXPECT_FALSE(d.waitingForMore());
+}
+
+// Esc before a byte that starts no sequence is the Esc key, and the byte a
+// key of its own, however fast it came: Esc then q of a script or a quick
+// typist. Only "[", "O" and a second Esc wait for what follows, and when
+// nothing does, the Esc stands alone there too.
+TEST(KeyDecoder, EscAndAKeyAtOnceAreTwoKeys) {
+  const Keystroke esc{0x01, 0x1B, 0};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Keystroke> keys;
+    KeyboardLayout layout = KeyboardLayout::Us;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"Esc q", "\x1bq", {esc, {0x10, 'q', 0}}},
+      {"Esc Shift+A", "\x1b" "A", {esc, {0x1E, 'A', 1}}},
+      {"Esc Ctrl+A", "\x1b\x01", {esc, {0x1E, 0x01, 4}}},
+      {"Esc Enter", "\x1b\r", {esc, {0x1C, 0x0D, 0}}},
+      {"Esc Space", "\x1b ", {esc, {0x39, ' ', 0}}},
+      {"Esc e-acute", "\x1b\xc3\xa9", {esc, {0, 0x82, 0}}},
+      {"Esc @ of the Japanese layout", "\x1b@", {esc, {0x1A, '@', 0}}, KeyboardLayout::Jp},
+      {"Esc [ after the time-out", "\x1b[", {esc, {0x1A, '[', 0}}},
+      {"Esc O after the time-out", "\x1bO", {esc, {0x18, 'O', 1}}},
+      {"Esc Esc q", "\x1b\x1bq", {esc, esc, {0x10, 'q', 0}}},
+      {"Esc before a sequence: Alt+Down", "\x1b\x1b[B", {{0xA0, 0, 8}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) EXPECT_EQ(decode(c.bytes, c.layout), c.keys) << c.name;
+}
+
+// Only a sequence's start waits: Esc and a key are read at once, without
+// a time-out.
+TEST(KeyDecoder, OnlyTheStartOfASequenceWaitsForMore) {
+  KeyDecoder d(KeyboardLayout::Us, TerminalFlavor::Xterm, 437);
+  d.feed("\x1bq");
+  EXPECT_FALSE(d.waitingForMore());
+  EXPECT_EQ(d.next(), (Keystroke{0x01, 0x1B, 0}));
+  EXPECT_EQ(d.next(), (Keystroke{0x10, 'q', 0}));
+  for (std::string_view start : {"\x1b", "\x1b[", "\x1bO", "\x1b\x1b", "\x1b[1;5"}) {
+    d.feed(start);
+    EXPECT_TRUE(d.waitingForMore()) << start.size();
+    EXPECT_FALSE(d.next());
+    d.clear();
+  }
 }
 
 TEST(KeyDecoder, TwoQuickEscsAreTwoEscs) {
@@ -326,6 +368,21 @@ TEST(KeyDecoder, TheLayoutComesFromTheSettingElseTheMachine) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(keyboardLayoutFrom(c.value, c.fallback), c.want) << (c.value ? c.value : "unset");
+}
+
+// In an ISO 8859 locale a typed é is its one byte; a C1 byte is no key.
+TEST(KeyDecoder, ALatinLocaleTypesOneByteACharacter) {
+  for (Charset charset : {Charset::Latin1, Charset::Latin9}) {
+    KeyDecoder d(KeyboardLayout::Us, TerminalFlavor::Xterm, 437);
+    d.setCharset(charset);
+    d.feed("\xE9\x85x");
+    d.timeout();
+    std::vector<Keystroke> keys;
+    while (auto k = d.next()) keys.push_back(*k);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].ch, 0x82);  // é in code page 437
+    EXPECT_EQ(keys[1].ch, 'x');
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "machine/term/charset.h"
 #include "machine/term/cp437.h"
 #include "machine/term/sjis.h"
 
@@ -26,24 +27,6 @@ char32_t printable(char32_t cp) {
   return cp;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // What the writer knows of the terminal: cursor position and pen.
 struct TermState {
   int row = -1, col = -1;  // -1: unknown (after the last column, or at start)
@@ -52,7 +35,8 @@ struct TermState {
 
 class Writer {
  public:
-  Writer(std::string& out, int columns) : out_(out), columns_(columns) {}
+  Writer(std::string& out, int columns, const TerminalControls& controls)
+      : out_(out), columns_(columns), colour_(controls.colour), charset_(controls.charset) {}
 
   void moveTo(int row, int col, bool inHostText = false) {
     if (uncertain_ && !inHostText) {
@@ -78,6 +62,7 @@ class Writer {
 
   void setPen(std::uint8_t attr) {
     if (state_.attr == attr) return;
+    if (!colour_) return monochromePen(attr);
     std::string sgr = "\x1b[";
     bool all = state_.attr < 0;
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07, blink = attr >> 7;
@@ -95,6 +80,26 @@ class Writer {
     state_.attr = attr;
   }
 
+  // Without colours an attribute is what a monochrome adapter made of it:
+  // a background shows as reverse video (the cursor bar, popups, marks by
+  // colour), a bright foreground as bold, blink as blink. Each pen starts
+  // from a reset, which every terminal knows (vt100 has no 22 or 27).
+  void monochromePen(std::uint8_t attr) {
+    auto look = [](int a) {
+      bool reverse = (a & 0x70) != 0;
+      return (reverse ? 1 : 0) | (!reverse && (a & 0x08) ? 2 : 0) | (a & 0x80 ? 4 : 0);
+    };
+    int before = state_.attr;
+    state_.attr = attr;
+    int now = look(attr);
+    if (before >= 0 && look(before) == now) return;
+    out_ += "\x1b[0";
+    if (now & 1) out_ += ";7";
+    if (now & 2) out_ += ";1";
+    if (now & 4) out_ += ";5";
+    out_ += 'm';
+  }
+
   // After a narrow pair the column is not known (the terminal may draw it
   // in two columns after all): the next glyph moves there absolutely.
   void glyph(int row, const Glyph& g) {
@@ -105,8 +110,11 @@ class Writer {
       return;
     }
     char32_t cp = printable(g.codePoint);
-    appendUtf8(out_, cp);
-    if (g.cells == 2 && cp == kReplacementChar) appendUtf8(out_, cp);
+    appendInCharset(out_, cp, charset_);
+    // A pair the character set cannot show as one wide character fills
+    // both of its cells.
+    bool wideShown = charset_ == Charset::Utf8 && cp != kReplacementChar;
+    if (g.cells == 2 && !g.narrowPair && !wideShown) appendInCharset(out_, cp, charset_);
     if (g.narrowPair) {
       state_.col = -1;
       return;
@@ -119,8 +127,12 @@ class Writer {
   // a character other cells than it should take: what follows host text
   // that is not ASCII is placed by an absolute move.
   void hostGlyph(const Glyph& g) {
-    out_ += g.host;
-    if (static_cast<unsigned char>(g.host[0]) >= 0x80) uncertain_ = true;
+    if (charset_ != Charset::Utf8) {
+      out_ += textInCharset(g.host, g.cells, charset_);  // a byte a column, so the column is known
+    } else {
+      out_ += g.host;
+      if (static_cast<unsigned char>(g.host[0]) >= 0x80) uncertain_ = true;
+    }
     state_.col = g.col + g.cells < columns_ ? g.col + g.cells : -1;
     if (state_.col < 0) state_.row = -1;
   }
@@ -135,6 +147,8 @@ class Writer {
  private:
   std::string& out_;
   int columns_;
+  bool colour_;
+  Charset charset_;
   TermState state_;
   bool uncertain_ = false;  // the column after host text is the terminal's guess
 };
@@ -344,9 +358,9 @@ std::string renderFrame(const Frame* last, const Frame& next, const TerminalCont
   if (last &&
       (last->rows != next.rows || last->columns != next.columns || last->doubleByte != next.doubleByte))
     last = nullptr;
-  if (controls.palette && (last ? last->palette0 != next.palette0 : next.palette0 != 0))
+  if (controls.palette && controls.colour && (last ? last->palette0 != next.palette0 : next.palette0 != 0))
     appendPalette(out, next.palette0);
-  Writer w(out, next.columns);
+  Writer w(out, next.columns, controls);
   if (!last) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     w.assumeAt(0, 0);

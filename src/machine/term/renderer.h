@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/bios/video.h"
+#include "machine/term/charset.h"
 
 namespace kd {
 
@@ -34,6 +35,10 @@ struct TerminalControls {
   std::string blockCursor = "\x1b[1 q";  // empty: the terminal has no shapes
   std::string underlineCursor = "\x1b[3 q";
   bool palette = true;  // colour 0 may be redefined (OSC 4)
+  // False: no colour sequences at all (a terminal of fewer than 8 colours,
+  // or NO_COLOR); attributes become reverse video, bold and blink.
+  bool colour = true;
+  Charset charset = Charset::Utf8;  // what the locale lets the terminal show
 };
 
 enum class CursorLook { Hidden, Block, Underline };

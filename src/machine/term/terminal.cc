@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "machine/dos/unfinished_file.h"
 #include "machine/term/terminal_reset.h"
 
 namespace kd {
@@ -67,6 +68,7 @@ void restoreNow() {
 void onEndingSignal(int sig) {
   if (sig == SIGINT && g.childRunning) return;  // the command's to take
   int savedErrno = errno;
+  removeUnfinishedFile();  // a copy's work file never stays behind
   restoreNow();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -164,7 +166,11 @@ void installHandlers() {
   sa.sa_handler = onResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
+  // No restart: a read of the terminal begun in the background (which
+  // stopped us) must return, so the loop takes the terminal again, in raw
+  // mode, and redraws, rather than wait in the shell's cooked mode.
   sa.sa_handler = onContinue;
+  sa.sa_flags = 0;
   sigaction(SIGCONT, &sa, nullptr);
   catchStop();
   watchParent();
@@ -208,6 +214,8 @@ Terminal::Terminal(int in, int out, unique_fd owned, std::string term)
       term_(std::move(term)),
       strings_(TerminfoStrings::load(term_, out)),
       flavor_(terminalFlavorFor(term_)),
+      colour_(strings_.colours >= 8 && !(std::getenv("NO_COLOR") && *std::getenv("NO_COLOR"))),
+      charset_(charsetFromEnvironment()),
       parent_(getppid()) {
   tcgetattr(in_, &saved_);
   installHandlers();
@@ -247,7 +255,9 @@ void Terminal::enterProgramMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(in_, TCSAFLUSH, &raw);
+  // Drained, not flushed: keys typed ahead while a command ran are the
+  // filer's next keys.
+  tcsetattr(in_, TCSADRAIN, &raw);
   write(keyModesOnSequence(strings_));
   programMode_ = true;
   updateReset();

@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include "base/unique_fd.h"
+#include "machine/term/charset.h"
 #include "machine/term/key_decoder.h"
 #include "machine/term/terminfo.h"
 
@@ -55,6 +56,10 @@ class Terminal {
 
   const TerminfoStrings& strings() const { return strings_; }
   TerminalFlavor flavor() const { return flavor_; }
+  // Colours are sent when the entry has at least 8 and NO_COLOR is unset
+  // or empty (no-color.org).
+  bool colour() const { return colour_; }
+  Charset charset() const { return charset_; }  // from the locale
 
  private:
   Terminal(int in, int out, unique_fd owned, std::string term);
@@ -67,6 +72,8 @@ class Terminal {
   std::string term_;
   TerminfoStrings strings_;
   TerminalFlavor flavor_;
+  bool colour_;
+  Charset charset_;
   pid_t parent_;
   termios saved_{};
   bool programMode_ = false, altScreen_ = false, paletteChanged_ = false;

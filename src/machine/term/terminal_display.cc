@@ -8,7 +8,9 @@ TerminalDisplay::TerminalDisplay(std::shared_ptr<Terminal> terminal) : terminal_
   controls_.showCursor = s.showCursor;
   controls_.blockCursor = s.blockCursor;
   controls_.underlineCursor = s.underlineCursor;
-  controls_.palette = s.palette;
+  controls_.colour = terminal_->colour();
+  controls_.palette = s.palette && controls_.colour;
+  controls_.charset = terminal_->charset();
 }
 
 void TerminalDisplay::present(const Video& video) {

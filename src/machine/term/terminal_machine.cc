@@ -16,6 +16,7 @@ std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned ems
   Terminal::Size size = terminal->size();
   KeyboardLayout layout = dosOptions.codePage == 932 ? KeyboardLayout::Jp : KeyboardLayout::Us;
   KeyDecoder decoder(keyboardLayoutFromEnvironment(layout), terminal->flavor(), dosOptions.codePage);
+  decoder.setCharset(terminal->charset());
   auto keyboard = std::make_unique<TerminalKeyboard>(terminal, std::move(decoder));
   TerminalKeyboard* kb = keyboard.get();
   auto machine = std::make_unique<Machine>(std::move(dosOptions), emsPages, size.rows, size.columns,
@@ -23,6 +24,7 @@ std::unique_ptr<Machine> makeTerminalMachine(DosOptions dosOptions, unsigned ems
   auto display = std::make_unique<TerminalDisplay>(terminal);
   TerminalDisplay* shown = display.get();
   machine->video.setDisplay(shown);
+  machine->video.setMonochrome(!terminal->colour());
   kb->attach(&machine->video, shown);
   machine->display = std::move(display);
   machine->dos.setChildHooks({[shown] { shown->suspend(); }, [shown] { shown->resume(); }});

@@ -32,6 +32,8 @@ TerminfoStrings TerminfoStrings::load(const std::string& term, int fd) {
   t.known = true;
   std::string cup;
   t.cursorAddressing = capability("cup", cup);
+  int colours = tigetnum(const_cast<char*>("colors"));  // -1 absent, -2 not a number
+  t.colours = colours > 0 ? colours : 0;
   capability("smcup", t.enterAltScreen);
   capability("rmcup", t.leaveAltScreen);
   capability("civis", t.hideCursor);

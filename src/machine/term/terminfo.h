@@ -21,6 +21,7 @@ struct TerminfoStrings {
   bool palette = true;            // OSC 4 / OSC 104 for colour 0
   bool known = false;             // TERM has an entry
   bool cursorAddressing = false;  // the entry can move the cursor
+  int colours = 8;                // the entry's "colors"; 0 when it names none
 
   // TERM's entry (term: its name; fd: the terminal).
   static TerminfoStrings load(const std::string& term, int fd);
