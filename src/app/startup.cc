@@ -149,6 +149,22 @@ void HonourWaitKey(Filer& f) {
   s.waitKeyFlag = 0;
 }
 
+// A handed-over command that failed or was ended by a signal says so in
+// one line, which the next key clears: the user sees it without Ctrl+O.
+void ReportCommandStatus(Filer& f) {
+  const std::string& status = f.machine.dos.handedOverStatus();
+  if (status.empty()) return;
+  std::string_view text = status.rfind("SIG", 0) == 0 ? tr("ended by %1")
+                          : status == "127"           ? tr("exit %1: command not found")
+                          : status == "126"           ? tr("exit %1: not executable")
+                                                      : tr("exit %1");
+  std::string line(text);
+  line.replace(line.find("%1"), 2, status);
+  ClearMessageArea(f);
+  WriteText(f.screen, line);
+  f.infoAreaFree = false;
+}
+
 void HonourFollowDir(Filer& f) {
   StateBlock& s = f.state();
   if (!s.followDirFlag) return;
@@ -222,6 +238,7 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   SetUpFilerScreen(f);
   LoadBothWindows(f);
   ReadWorkFile(f);
+  ReportCommandStatus(f);
   // The parent's environment block has no counterpart on this host: the
   // machine's environment already is the parent's.
   SaveScreen(f);

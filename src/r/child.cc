@@ -1,6 +1,7 @@
 #include "r/child.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include "base/unique_fd.h"
@@ -27,16 +28,20 @@ bool stillStopped(pid_t pid) {
 // The child stopped (job control): r stops too, so the shell that started
 // r has the terminal again, and continues the child when it is continued.
 // A child that could not give the terminal back gets it put back here.
-void followStop(pid_t pid, TerminalGuard& terminal) {
+// A command's group had the terminal: r takes it first, and gives it back
+// when it is continued in the foreground.
+void followStop(pid_t pid, TerminalGuard& terminal, bool group) {
+  if (group) terminal.takeBack();
   if (terminal.modesChanged()) terminal.restore();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // discarded when no shell could continue r
   signal(SIGTSTP, ignoreStop);
-  kill(pid, SIGCONT);
+  if (group && terminal.inForeground()) terminal.giveTo(pid);
+  kill(group ? -pid : pid, SIGCONT);
 }
 
 // Waits for the child to end, following its stops; its status.
-int waitForChild(pid_t pid, TerminalGuard& terminal) {
+int waitForChild(pid_t pid, TerminalGuard& terminal, bool group) {
   int status = 0;
   for (;;) {
     if (waitpid(pid, &status, WUNTRACED) < 0) {
@@ -44,8 +49,54 @@ int waitForChild(pid_t pid, TerminalGuard& terminal) {
       return 0;
     }
     if (!WIFSTOPPED(status)) return status;
-    if (stillStopped(pid)) followStop(pid, terminal);
+    if (stillStopped(pid)) followStop(pid, terminal, group);
   }
+}
+
+void endGroup(pid_t group) {
+  kill(-group, SIGHUP);
+  kill(-group, SIGCONT);  // a stopped member sees the hang-up too
+}
+
+// A process that ends the command's group when r dies, however it dies
+// (SIGKILL included): the kernel tells it through the parent-death
+// signal. r stops it with SIGTERM once the command has ended.
+pid_t startGuardian(pid_t group) {
+  pid_t parent = getpid();
+  // Blocked before the fork: a SIGTERM that comes at once stays pending for
+  // the guardian's wait, and never reaches r's handlers in its copy.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
+  pid_t guardian = fork();
+  if (guardian != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return guardian < 0 ? 0 : guardian;
+  }
+  prctl(PR_SET_PDEATHSIG, SIGUSR1);
+  if (getppid() != parent) {
+    endGroup(group);
+    _exit(0);
+  }
+  sigset_t awaited;
+  sigemptyset(&awaited);
+  sigaddset(&awaited, SIGUSR1);
+  sigaddset(&awaited, SIGTERM);
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&awaited, &sig) != 0) continue;
+    if (sig == SIGTERM) _exit(0);
+    if (getppid() != parent) {
+      endGroup(group);
+      _exit(0);
+    }
+  }
+}
+
+void stopGuardian(pid_t guardian) {
+  if (guardian <= 0) return;
+  kill(guardian, SIGTERM);
+  while (waitpid(guardian, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace
@@ -68,9 +119,27 @@ int awaitChild(pid_t pid, TerminalGuard& terminal, bool filer) {
   // A signal that came after the child started but before it was known
   // here goes on to it now: else r would wait for a child never told.
   if (int sig = gTerminated) kill(pid, sig);
-  int status = waitForChild(pid, terminal);
+  int status = waitForChild(pid, terminal, false);
   gChild = 0;
   if (WIFSIGNALED(status) && (filer || terminal.modesChanged())) terminal.restore();
+  return statusCode(status);
+}
+
+int awaitCommand(pid_t pid, TerminalGuard& terminal, int& status) {
+  pid_t guardian = startGuardian(pid);
+  gChildIsGroup = 1;
+  gChild = pid;
+  if (int sig = gTerminated) kill(-pid, sig);
+  status = waitForChild(pid, terminal, true);
+  gChild = 0;
+  gChildIsGroup = 0;
+  terminal.takeBack();
+  stopGuardian(guardian);
+  if (gTerminated) endGroup(pid);  // r ends: so does what is left of the command
+  if (WIFSIGNALED(status) && terminal.modesChanged())
+    terminal.restore();
+  else if (terminal.modesChanged())
+    terminal.restoreModes();
   return statusCode(status);
 }
 

@@ -19,17 +19,19 @@ int companion(const Options& options, const Workspace& ws, const StateHandle& st
   // The kd installed or built beside r, else the one on PATH.
   if (program.empty()) program.push_back(isExecutable(besideMe("kd")) ? besideMe("kd") : "kd");
   TerminalGuard terminal;
+  std::string status;
   for (;;) {
-    int code = runFiler(state, program, terminal);
+    int code = runFiler(state, program, status, terminal);
     bool handOver = code == 0 && resident.handOver().runFlag == 1 && !gTerminated;
     if (!handOver) {
       writeCdFile(options.cdFile, resident.exitDirectory());
+      if (terminal.modesChanged()) terminal.restoreModes();  // the shell gets them as it left them
       return code;
     }
     // The line runs where the filer stood when it handed it over.
     std::string here = resident.exitDirectory();
     if (!here.empty() && isDirectory(here)) (void)!chdir(here.c_str());
-    runPendingCommand(ws, resident.handOver().pendingCommand.str(), terminal);
+    status = statusReport(runPendingCommand(ws, resident.handOver().pendingCommand.str(), terminal));
     if (gTerminated) return 128 + gTerminated;  // hung up while the command ran
     program.resize(1);
   }

@@ -17,9 +17,10 @@ namespace {
 // descriptor and the directory watch kept open: its pid, 0 when it cannot
 // be started (said so), -1 for a program the kernel cannot run itself
 // (ENOEXEC), which takes the fork path, where execvp hands it to the shell.
-pid_t spawnFiler(const std::vector<std::string>& words, const StateHandle& state) {
+pid_t spawnFiler(const std::vector<std::string>& words, const StateHandle& state, const std::string& status) {
   std::vector<char*> argv = argvOf(words);
   std::vector<std::string> entries = {std::string(kResidentVariable) + "=" + state.variable};
+  if (!status.empty()) entries.push_back(std::string(kStatusVariable) + "=" + status);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   // The same descriptor on both sides: its close-on-exec flag goes.
@@ -50,13 +51,16 @@ pid_t spawnFiler(const std::vector<std::string>& words, const StateHandle& state
 
 }  // namespace
 
-int runFiler(const StateHandle& state, const std::vector<std::string>& program, TerminalGuard& terminal) {
-  pid_t pid = spawnFiler(program, state);
+int runFiler(const StateHandle& state, const std::vector<std::string>& program, const std::string& status,
+             TerminalGuard& terminal) {
+  unsetenv(kStatusVariable);  // an outer r's is not ours
+  pid_t pid = spawnFiler(program, state, status);
   if (pid == 0) return 127;
   if (pid > 0) return awaitChild(pid, terminal, true);
   return runChild(program, terminal, true, [&] {
     if (state.memory) fcntl(state.memory.get(), F_SETFD, 0);
     setenv(kResidentVariable, state.variable.c_str(), 1);
+    if (!status.empty()) setenv(kStatusVariable, status.c_str(), 1);
     if (state.watch && fcntl(state.watch.get(), F_SETFD, 0) == 0)
       setenv(kWatchVariable, std::to_string(state.watch.get()).c_str(), 1);
   });

@@ -8,8 +8,10 @@
 
 namespace kd {
 
-// Runs the filer with the state block and the directory watch handed down;
+// Runs the filer with the state block and the directory watch handed down,
+// and with the status of the command just run when it did not end well;
 // its exit code (127 when it could not be started).
-int runFiler(const StateHandle& state, const std::vector<std::string>& program, TerminalGuard& terminal);
+int runFiler(const StateHandle& state, const std::vector<std::string>& program, const std::string& status,
+             TerminalGuard& terminal);
 
 }  // namespace kd

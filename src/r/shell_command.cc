@@ -1,8 +1,11 @@
 #include "r/shell_command.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/unique_fd.h"
@@ -64,20 +67,39 @@ std::string commandInterpreter() {
   return "/bin/sh";
 }
 
-void runPendingCommand(const Workspace& ws, const std::string& line, TerminalGuard& terminal) {
+int runPendingCommand(const Workspace& ws, const std::string& line, TerminalGuard& terminal) {
   std::string shell = commandInterpreter();
   std::string report = ws.cwdReport();
   unique_fd fd(open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  runChild({shell, "-c", withDirectoryReport(shell, line)}, terminal, false, [&] {
-    unsetenv(kResidentVariable);
-    if (fd && fd.get() != 3)
-      dup2(fd.get(), 3);
-    else if (fd.get() == 3)
-      fcntl(3, F_SETFD, 0);
-  });
+  int status = 0;
+  runCommand(
+      {shell, "-c", withDirectoryReport(shell, line)}, terminal,
+      [&] {
+        unsetenv(kResidentVariable);
+        if (fd && fd.get() != 3)
+          dup2(fd.get(), 3);
+        else if (fd.get() == 3)
+          fcntl(3, F_SETFD, 0);
+      },
+      status);
   fd.reset();
   std::string dir = readReport(report);
   if (!dir.empty() && isDirectory(dir)) (void)!chdir(dir.c_str());
+  return status;
+}
+
+std::string statusReport(int status) {
+  int sig = 0;
+  if (WIFSIGNALED(status))
+    sig = WTERMSIG(status);
+  else if (WIFEXITED(status) && WEXITSTATUS(status) > 128 && WEXITSTATUS(status) - 128 < NSIG)
+    sig = WEXITSTATUS(status) - 128;
+  if (sig > 0) {
+    const char* name = sigabbrev_np(sig);
+    return name ? std::string("SIG") + name : "signal " + std::to_string(sig);
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return std::to_string(WEXITSTATUS(status));
+  return {};
 }
 
 }  // namespace kd

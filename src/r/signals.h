@@ -8,10 +8,15 @@ namespace kd {
 // The child r waits for. A signal handler can reach nothing else, hence
 // the statics.
 extern volatile sig_atomic_t gChild;
-extern volatile sig_atomic_t gTerminated;  // the signal that asked r to end
+extern volatile sig_atomic_t gChildIsGroup;  // gChild leads a process group of its own (a command)
+extern volatile sig_atomic_t gTerminated;    // the signal that asked r to end
 
 // The signals r ignores or catches, which a child gets at their defaults.
-constexpr int kChildSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr int kChildSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGTSTP,
+                                 SIGTTOU, SIGUSR1, SIGUSR2, SIGALRM};
+
+// A signal to the child r waits for: to the whole group of a command.
+void signalChild(int sig);
 
 void installSignals();
 void resetChildSignals();  // in a child, before it runs its program

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <string>
 #include <unistd.h>
 
@@ -50,6 +51,31 @@ void TerminalGuard::restore() {
     done += std::size_t(n);
   }
   tcsetattr(fd_, TCSAFLUSH, &saved_);
+}
+
+}  // namespace kd
+
+namespace kd {
+
+void TerminalGuard::restoreModes() {
+  if (fd_ < 0 || tcgetpgrp(fd_) != getpgrp()) return;
+  tcsetattr(fd_, TCSADRAIN, &saved_);
+}
+
+bool TerminalGuard::inForeground() const { return fd_ >= 0 && tcgetpgrp(fd_) == getpgrp(); }
+
+// r ignores SIGTTOU (see installSignals), so it may set the foreground
+// from the background too.
+void TerminalGuard::giveTo(pid_t group) {
+  if (fd_ < 0) return;
+  tcsetpgrp(fd_, group);  // the child may have taken it already
+  given_ = true;
+}
+
+void TerminalGuard::takeBack() {
+  if (!given_) return;
+  given_ = false;
+  tcsetpgrp(fd_, getpgrp());
 }
 
 }  // namespace kd

@@ -157,5 +157,87 @@ TEST(CommandSafety, CtrlCStopsARunOverMarkedFiles) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+bool gone(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
+         stat[close + 2] == 'X';
+}
+
+bool waitUntilGone(pid_t pid) {
+  for (int k = 0; k < 1000; ++k) {
+    if (gone(pid)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// r ended by any signal while a command runs: the command ends too, none
+// runs on unseen (SIGKILL included, which r cannot catch).
+class REndedDuringACommand : public ::testing::TestWithParam<int> {};
+
+TEST_P(REndedDuringACommand, TheCommandEndsWithIt) {
+  Session run("101 Y echo $$$$ > pid.txt && exec sleep 30\n");
+  PtySession s(run.options());
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  s.type("y");
+  pid_t command = 0;
+  ASSERT_TRUE(s.waitFor([&](const Screen&) {
+    std::string text = slurp(run.root / "c/work/pid.txt");
+    command = text.empty() ? 0 : std::stoi(text);
+    return command > 0 && !gone(command);
+  })) << s.screen().text();
+  kill(s.pid(), GetParam());
+  EXPECT_TRUE(waitUntilGone(command)) << "the command runs on after r ended";
+  EXPECT_TRUE(waitUntilGone(s.pid()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, REndedDuringACommand, ::testing::Values(SIGTERM, SIGHUP, SIGKILL, SIGUSR1),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A command that changes the terminal modes: the shell gets back the modes
+// r found, at r's end.
+TEST(CommandSafety, TheModesRFoundAreTheShellsAgainAtItsEnd) {
+  Session run("101 Y stty raw -echo\n");
+  PtyOptions o = run.options();
+  std::string line =
+      "stty -g > '" + run.root / "before" + "'; \"$@\"; stty -g > '" + run.root / "after" + "'; echo ended";
+  std::vector<std::string> argv = {"bash", "--norc", "--noprofile", "-c", line, "bash"};
+  argv.insert(argv.end(), o.argv.begin(), o.argv.end());
+  o.argv = argv;
+  PtySession s(o);
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  s.type("y");
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen; })) << s.screen().text();
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  s.type("q");
+  ASSERT_TRUE(s.waitForText("ended")) << s.screen().text();
+  EXPECT_EQ(slurp(run.root / "after"), slurp(run.root / "before"));
+  EXPECT_FALSE(slurp(run.root / "before").empty());
+}
+
+// How a handed-over command ended, when not well, in one line once the
+// filer is back.
+TEST(CommandSafety, AFailedCommandSaysHowItEnded) {
+  struct Case {
+    const char* row;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"101 Y no-such-command-here\n", "exit 127: command not found"}, Case{"101 Y exit 3\n", "exit 3"},
+        Case{"101 Y kill -TERM $$$$\n", "ended by SIGTERM"}}) {
+    SCOPED_TRACE(c.row);
+    Session run(c.row);
+    PtySession s(run.options());
+    ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+    s.type("y");
+    ASSERT_TRUE(s.waitFor([&](const Screen& sc) { return sc.altScreen && sc.contains(c.said); }))
+        << s.screen().text();
+    s.type("q");
+    EXPECT_EQ(s.waitExit(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace kd::test

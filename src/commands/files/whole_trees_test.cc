@@ -3,6 +3,7 @@
 // be read, permission bits. Every tree is compared whole, contents and
 // modes, before and after; anything that could not be done is counted at
 // the end of the command.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +190,39 @@ TEST_F(WholeTrees, ALinkToAReadOnlyFileIsRemovedAndMovedByItself) {
   EXPECT_FALSE(std::filesystem::is_symlink(host("c/SRC/MOVED"))) << screenText();
   EXPECT_TRUE(std::filesystem::is_symlink(host("other/MOVED")));
   EXPECT_EQ(read("c/SRC/RO.TXT"), "read only");
+}
+
+// A sparse file stays sparse: its holes are not written out as zeros.
+TEST_F(WholeTrees, ASparseFileStaysSparse) {
+  constexpr off_t kSize = off_t(1) << 30;
+  makeFile("c/SRC/SPARSE.IMG");
+  {
+    int fd = ::open(host("c/SRC/SPARSE.IMG").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    for (off_t at : {off_t(0), kSize / 2, kSize - 5}) ASSERT_EQ(pwrite(fd, "data!", 5, at), 5);
+    ::close(fd);
+  }
+  struct stat a {
+  }, b{};
+  stat(host("c/SRC/SPARSE.IMG").c_str(), &a);
+  if (a.st_blocks * 512 >= a.st_size) GTEST_SKIP() << "this file system keeps no holes";
+  open();
+  typeMoveTo("SPARSE.IMG");
+  typeKey('c');
+  again();
+  ASSERT_EQ(stat(host("c/DST/SPARSE.IMG").c_str(), &b), 0) << screenText();
+  EXPECT_EQ(b.st_size, kSize);
+  EXPECT_LE(b.st_blocks, a.st_blocks + 64);
+  int fd = ::open(host("c/DST/SPARSE.IMG").c_str(), O_RDONLY);
+  for (off_t at : {off_t(0), kSize / 2, kSize - 5}) {
+    char got[6] = {};
+    EXPECT_EQ(pread(fd, got, 5, at), 5);
+    EXPECT_STREQ(got, "data!");
+  }
+  char zero = 1;
+  EXPECT_EQ(pread(fd, &zero, 1, kSize / 4), 1);
+  EXPECT_EQ(zero, 0);
+  ::close(fd);
 }
 
 // While a file is being written its copy is no more open than the source.

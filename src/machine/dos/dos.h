@@ -21,6 +21,10 @@ namespace kd {
 // keeps for the filer across its starts, so that a filer ending does not
 // wait for the kernel to let go of its watches.
 inline constexpr const char kWatchVariable[] = "ZORVA_WATCH";
+// Set by the companion for a filer it starts again after a command that
+// did not end well: the exit code, or the signal's name ("SIGTERM"). It is
+// the filer's alone: no command sees it.
+inline constexpr const char kStatusVariable[] = "ZORVA_STATUS";
 
 struct DosOptions {
   std::map<char, std::string> drives;  // 'C' -> host directory
@@ -38,6 +42,7 @@ struct DosOptions {
   std::size_t readAheadFrom = 64;
   unsigned readAheadThreads = 6;  // the median start at 1,000 entries gained to six, not beyond
   int watchDescriptor = -1;       // an inherited inotify instance (kWatchVariable); -1: a new one
+  std::string commandStatus;      // kStatusVariable: how the handed-over command ended; empty: well
   // Reads ZORVA_DRIVES (else C=/ and H=$HOME), ZORVA_MEMORY and ZORVA_WATCH. Each
   // entry or value that cannot be used is left out and named on a line of
   // its own in error.
@@ -328,6 +333,9 @@ class Dos {
   // The user stopped the last run (the terminal's interrupt or quit key
   // while it ran, or the command ended by one of those signals).
   bool lastRunInterrupted() const;
+  // How the command the companion ran before this start ended, when not
+  // well: an exit code ("127") or a signal's name ("SIGTERM"); else empty.
+  const std::string& handedOverStatus() const;
 
   // The host dialect of command lines (shell_words.cc). The file or
   // directory a DOS path names, as one word of the interpreter's shell

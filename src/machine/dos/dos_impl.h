@@ -163,6 +163,7 @@ struct OpenFile {
   // copyFileTimes gives them back.
   mode_t setIdBits = 0;
   std::int64_t kernelCopied = 0;
+  bool sparse = false;  // fewer blocks than its size fills: holes are kept as holes
   bool kernelCopyEnded = false;
   // A read, a write or a seek: the kernel copy no longer runs from the start.
   void movedByHand() {

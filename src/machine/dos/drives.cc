@@ -158,6 +158,10 @@ DosOptions DosOptions::fromEnvironment(int codePage, std::string* error) {
     std::string_view entry = *e;
     std::size_t eq = entry.find('=');
     if (eq == std::string_view::npos || eq == 0) continue;
+    if (entry.substr(0, eq) == kStatusVariable) {
+      o.commandStatus = entry.substr(eq + 1, 32);
+      continue;
+    }
     o.environment.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
   }
   return o;

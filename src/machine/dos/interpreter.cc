@@ -108,6 +108,8 @@ void Dos::setChildHooks(ChildHooks hooks) { impl_->hooks = std::move(hooks); }
 
 bool Dos::lastRunInterrupted() const { return impl_->lastRunInterrupted; }
 
+const std::string& Dos::handedOverStatus() const { return impl_->options.commandStatus; }
+
 DosError Dos::runInterpreter(std::string_view arguments, int& exitCode) {
   Impl& d = *impl_;
   Child c;

@@ -27,6 +27,32 @@ bool kernelCopyRefused(int err) {
          err == EPERM || err == ETXTBSY;
 }
 
+// A sparse source copied by the kernel from its start: a hole where the
+// copy stands is skipped on both sides, so the destination gets a hole
+// too (and its size at a hole at the end); otherwise the block is cut at
+// the next hole. True when the step was a hole (moved is its length).
+bool skipHole(OpenFile& in, OpenFile& out, std::size_t& count, std::size_t& moved) {
+  const off_t at = off_t(in.kernelCopied);
+  int fd = in.fd.get();
+  off_t data = lseek(fd, at, SEEK_DATA);
+  if (data < 0 && errno != ENXIO) return false;  // no hole is known here: the block goes whole
+  if (data < 0) data = off_t(in.sizeAtOpen);     // the rest is a hole
+  if (data > at) {
+    if (lseek(fd, data, SEEK_SET) < 0 || lseek(out.fd.get(), data, SEEK_SET) < 0) return false;
+    if (data >= off_t(in.sizeAtOpen)) {
+      if (ftruncate(out.fd.get(), data) != 0) return false;
+      in.kernelCopyEnded = true;
+    }
+    moved = std::size_t(data - at);
+    in.kernelCopied = data;
+    return true;
+  }
+  off_t hole = lseek(fd, at, SEEK_HOLE);
+  if (hole > at && std::size_t(hole - at) < count) count = std::size_t(hole - at);
+  lseek(fd, at, SEEK_SET);
+  return false;
+}
+
 }  // namespace
 
 DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t bufferSize,
@@ -37,6 +63,7 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
   if (!in || !out) return DosError::InvalidHandle;
   if (in->kernelCopyEnded) return DosError::Ok;
   if (!in->plainCopy) {
+    if (in->sparse && in->sizeAtOpen >= 0 && skipHole(*in, *out, count, moved)) return DosError::Ok;
     for (;;) {
       ssize_t n = copy_file_range(in->fd.get(), nullptr, out->fd.get(), nullptr, count, 0);
       if (n >= 0) {

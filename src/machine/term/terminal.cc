@@ -101,17 +101,14 @@ void catchStop() {
 // Job control: the shell gets the terminal back as it was before the stop,
 // and the keyboard takes it again (and has everything redrawn) once the
 // process is continued.
+// The stop is SIGSTOP, which the continue takes away with any stop still
+// pending: a second SIGTSTP that came meanwhile (the job's and the one the
+// companion passes on) does not stop us again after fg.
 void onStop(int) {
   int savedErrno = errno;
   bool wasActive = g.active;
   restoreNow();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);  // stopped here until SIGCONT
-  catchStop();
+  raise(SIGSTOP);  // stopped here until SIGCONT
   if (wasActive) {
     g.resumed = 1;
     wakeUp();
