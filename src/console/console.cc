@@ -96,6 +96,36 @@ void WriteText(Console& console, std::string_view text) {
 
 void WriteChar(Console& console, char c) { WriteText(console, std::string_view(&c, 1)); }
 
+void WriteHostText(Console& console, std::string_view host) {
+  ConsoleState& c = console.state;
+  while (!host.empty()) {
+    int room = std::max(c.window.width() - c.cursorX + 1, 1);
+    int row = c.window.top + c.cursorY - 2, col = c.window.left + c.cursorX - 2;
+    std::size_t used = 0;
+    int cells = console.video.writeHostText(row, col, room, host, c.attr, &used);
+    if (cells == 0) {
+      if (c.cursorX == 1) break;  // a piece wider than the whole window
+      console.video.writeCells(row, col, Spaces(room), c.attr);
+      cells = room;
+    }
+    host.remove_prefix(used);
+    c.cursorX += cells;
+    if (c.cursorX > c.window.width()) {
+      c.cursorX = 1;
+      LineFeed(console);
+    }
+  }
+  PlaceBiosCursor(console);
+}
+
+void WriteReadable(Console& console, std::string_view text, bool host) {
+  if (host) {
+    WriteHostText(console, text);
+  } else {
+    WriteText(console, text);
+  }
+}
+
 void WriteNumber(Console& console, std::int64_t n) { WriteText(console, std::to_string(n)); }
 
 void WriteLine(Console& console, std::string_view text) {

@@ -28,6 +28,12 @@ int CursorY(const Console& console);
 // 10 down.
 void WriteText(Console& console, std::string_view text);
 void WriteChar(Console& console, char c);
+// Host text (a host name's own bytes, not DOS text) at the cursor, as the
+// terminal shows it, wrapping and scrolling as WriteText does; a wide
+// character that does not fit the rest of a line goes to the next.
+void WriteHostText(Console& console, std::string_view host);
+// Text for the user to read: host text when host, else DOS text.
+void WriteReadable(Console& console, std::string_view text, bool host);
 void WriteNumber(Console& console, std::int64_t n);            // decimal, no padding
 void WriteLine(Console& console, std::string_view text = {});  // text, then 13 and 10
 void WriteSpaces(Console& console, int n);

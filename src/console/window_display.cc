@@ -6,6 +6,7 @@
 #include "base/double_byte.h"
 #include "base/path.h"
 #include "console/screen.h"
+#include "machine/bios/host_text.h"
 #include "machine/bios/video.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
@@ -134,6 +135,72 @@ void ListLineWindow(Filer& f, Window w) {
   SetWindow(f.screen, fr.x1 + 1, fr.y1 + 1, fr.x2 - 1, fr.y2);
 }
 
+// --- The long-name view ----------------------------------------------------
+
+// The columns after the name: a blank and the size field, the date, the
+// time with its seconds, the attribute letters.
+constexpr int kSizeCells = 8, kDateCells = 10, kTimeCells = 7, kSecondsCells = 3, kAttributeCells = 6;
+
+void AppendLongDetails(std::string& s, const FileEntry& e, const LongLineLayout& layout) {
+  s.push_back(' ');
+  if (e.attr & attr::Volume) {
+    s += "  <VOL>";
+  } else if (e.attr & attr::Directory) {
+    s += "  <DIR>";
+  } else {
+    s += SizeField(e.size);
+  }
+  if (layout.date) s += "  " + DateText(std::uint16_t(e.time >> 16));
+  if (layout.time) s += "  " + TimeText(std::uint16_t(e.time)).substr(0, layout.seconds ? 8 : 5);
+  if (layout.attributes) s += "  " + AttributeLetters(e.attr);
+}
+
+// DOS text of a name cut to `cells` cells, "~" in the last when it was
+// cut; never half of a double-byte character.
+std::string CutName(std::string_view text, int cells, bool doubleByte) {
+  if (int(text.size()) <= cells) return Fit(text, std::size_t(cells));
+  std::size_t keep = std::size_t(std::max(cells - 1, 0));
+  if (doubleByte && keep > 0 && !IsCharBoundary(text, keep)) --keep;
+  std::string out(text.substr(0, keep));
+  out.resize(std::size_t(std::max(cells - 1, 0)), ' ');
+  if (cells > 0) out.push_back('~');
+  return out;
+}
+
+// The name column of one entry in the long-name view, `cells` wide.
+void WriteLongName(Filer& f, Window w, const FileEntry& e, int cells) {
+  std::string_view name = e.name.view();
+  const HostNames& names = f.hostNamesOf(w).names;
+  if (name.starts_with("..") || name.starts_with("*") || !names.has(e.hostName)) {
+    std::string shown = name.starts_with("..")  ? std::string(tr("[ parent  ] "))
+                        : name.starts_with("*") ? std::string(tr("[ current ] "))
+                                                : DisplayForm(f, name);
+    WriteText(f.screen, CutName(shown, cells, f.doubleByte()));
+    return;
+  }
+  if (std::string_view text = names.text(e.hostName); !text.empty()) {
+    WriteText(f.screen, CutName(text, cells, f.doubleByte()));
+    return;
+  }
+  std::string_view host = names.host(e.hostName);
+  int used = hostTextCells(host);
+  bool cut = used > cells;
+  if (cut) host = host.substr(0, hostTextFitting(host, cells - 1, &used));
+  WriteHostText(f.screen, host);
+  WriteSpaces(f.screen, cells - used - (cut ? 1 : 0));
+  if (cut) WriteChar(f.screen, '~');
+}
+
+void DrawLongLine(Filer& f, Window w, const FileEntry& e, int width) {
+  LongLineLayout layout = LongLineFor(width);
+  bool markShown = !(MarksByColour(f) && e.mark == 1);
+  WriteChar(f.screen, e.mark == 1 && markShown ? '*' : ' ');
+  WriteLongName(f, w, e, layout.nameCells);
+  std::string details;
+  AppendLongDetails(details, e, layout);
+  WriteText(f.screen, Fit(details, std::size_t(std::max(width - 1 - layout.nameCells, 0))));
+}
+
 }  // namespace
 
 WindowFrame FrameFor(Window window, int rows, int columns) {
@@ -240,6 +307,13 @@ void DrawLine(Filer& f, bool highlight, Window w, int i) {
   if (n <= l.count) {
     MapListing(f);
     const FileEntry& e = Entry(f, w, n);
+    if (Switch(f, sw::LongNameView)) {
+      SetColour(f.screen, EntryColour(f, e, highlight));
+      DrawLongLine(f, w, e, std::max(width, 0));
+      WriteChar(f.screen, ' ');
+      SetColour(f.screen, Number(f, num::TextColour));
+      return;
+    }
     // Wider windows than the entry text get blanks, so no old text stays.
     std::string text = Fit(DisplayForm(f, EntryText(e)), std::max(width, 0));
     if (MarksByColour(f) && e.mark == 1 && !text.empty()) text[0] = ' ';
@@ -292,6 +366,30 @@ void OpenPopup(Filer& f, Window w) {
 void OpenPopupInside(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   SetWindow(f.screen, fr.x1 + 3, 7, fr.x1 + 36, 21);
+}
+
+LongLineLayout LongLineFor(int width) {
+  LongLineLayout l;
+  int details = kSizeCells + kDateCells + kTimeCells + kSecondsCells + kAttributeCells;
+  auto name = [&] { return width - 1 - details; };
+  if (name() < kLongNameCellsWanted) {
+    l.attributes = false;
+    details -= kAttributeCells;
+  }
+  if (name() < kLongNameCellsWanted) {
+    l.seconds = false;
+    details -= kSecondsCells;
+  }
+  if (name() < kLongNameCellsWanted) {
+    l.time = false;
+    details -= kTimeCells;
+  }
+  if (name() < kLongNameCellsWanted) {
+    l.date = false;
+    details -= kDateCells;
+  }
+  l.nameCells = std::max(name(), 1);
+  return l;
 }
 
 std::string SizeField(std::int64_t size) {

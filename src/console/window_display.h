@@ -38,6 +38,18 @@ void ClearScreenFrom(Filer& f, int y);
 void OpenPopup(Filer& f, Window w);        // the box over window w; titles go on its first row
 void OpenPopupInside(Filer& f, Window w);  // the box's text area
 
+// The long-name view (switch 829) of a list line `width` cells wide: the
+// mark, the name column and what room is left for the details, which give
+// way to the name in this order: the attribute letters, the seconds, the
+// time, the date (all of them in the file information). On 80 columns the
+// name column keeps 18 cells with the size and the date.
+constexpr int kLongNameCellsWanted = 16;
+struct LongLineLayout {
+  int nameCells = 1;
+  bool date = true, time = true, seconds = true, attributes = true;
+};
+LongLineLayout LongLineFor(int width);
+
 // The 46-character text of one entry: mark, name, size or <DIR>, date,
 // time, attribute letters.
 std::string EntryText(const FileEntry& e);

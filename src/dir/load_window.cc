@@ -75,7 +75,9 @@ struct Loader {
   FindState search;
   FindRecord rec;
   bool have = false;
-  std::string workFile;  // full name of TMP + the work file, once needed
+  std::string workFile;        // full name of TMP + the work file, once needed
+  HostNames* names = nullptr;  // the long-name view keeps the host names
+  std::string filter;          // the host pattern of an incremental search
 
   WindowState& ws() { return f.state().win(w); }
   WindowListing& wl() { return f.listingOf(w); }
@@ -166,23 +168,35 @@ struct Loader {
     e.size = rec.size;
     e.name = rec.name;
     e.link = rec.link ? 1 : 0;
+    if (names && !rec.hostName.empty()) e.hostName = names->add(rec.hostName, rec.hostNameText);
     wl().allocatedBytes += ClusterRounded(rec.size, wl().clusterBytes);
     if (!(rec.attr & (attr::Directory | attr::Volume))) ++wl().fileCount;
   }
 
-  bool listable() { return !(rec.name == "." || (rec.attr & 0x0F) == 0x0F || isWorkFile()); }
+  bool listable() {
+    if (rec.name == "." || (rec.attr & 0x0F) == 0x0F || isWorkFile()) return false;
+    return filter.empty() ||
+           Dos::hostNameMatches(filter, rec.hostName.empty() ? rec.name.view() : rec.hostName);
+  }
 
   // The entries in DOS order, up to the window's limit. "." never becomes
   // an entry; long-name entries neither. The count of all the entries
   // the directory has, listed or not.
   int readEntries() {
+    WindowHostNames& host = f.hostNamesOf(w);
+    host.names.clear();
+    if (f.settings.on(sw::LongNameView)) {
+      names = &host.names;
+      if (!host.filter.empty() && host.filterPath != ws().path.view()) host.filter.clear();
+      if (!host.filter.empty()) filter = dos().hostPattern(host.filter);
+    }
     MapListing(f);
     ownEntry();
     int n = f.settings.on(sw::ShowOwnEntry) ? 1 : 0;
     for (; have && n < kMaxEntries; next())
       if (listable()) add(++n);
     wl().count = std::uint16_t(n);
-    if (!have) return n;
+    if (!have || !filter.empty()) return n;
     return n + (listable() ? 1 : 0) + int(dos().countRemaining(search));
   }
 

@@ -1,14 +1,58 @@
 #include "dir/sort.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "machine/dos/dos.h"
 #include "model/filer.h"
 #include "model/listing_storage.h"
 
 namespace kd {
 
 namespace {
+
+// The long-name view sorts by the host names shown: letters without regard
+// to case (the exact bytes decide between names equal so), the name part
+// before the last dot and the extension after it (a leading dot starts no
+// extension). The folded names are made once a sort, by the entries'
+// numbers in the window's host names.
+struct HostKeys {
+  const HostNames* names;
+  std::vector<std::string> folded;  // by number - 1
+
+  bool has(const FileEntry& e) const { return names->has(e.hostName); }
+  std::string_view host(const FileEntry& e) const { return names->host(e.hostName); }
+  std::string_view key(const FileEntry& e) const { return folded[e.hostName - 1]; }
+};
+
+std::size_t ExtensionDot(std::string_view n) {
+  std::size_t dot = n.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? n.size() : dot;
+}
+
+int CompareHost(std::string_view ka, std::string_view kb, std::string_view ha, std::string_view hb) {
+  int c = ka.compare(kb);
+  return c != 0 ? c : ha.compare(hb);
+}
+
+// 0 when either entry has no host name: the DOS names decide.
+int CompareHostNames(char key, const FileEntry& a, const FileEntry& b, const HostKeys& k, bool& done) {
+  done = k.has(a) && k.has(b);
+  if (!done) return 0;
+  std::string_view ka = k.key(a), kb = k.key(b), ha = k.host(a), hb = k.host(b);
+  switch (key | 0x20) {
+    case 'f': return CompareHost(ka, kb, ha, hb);
+    case 'n':
+      return CompareHost(ka.substr(0, ExtensionDot(ka)), kb.substr(0, ExtensionDot(kb)),
+                         ha.substr(0, ExtensionDot(ha)), hb.substr(0, ExtensionDot(hb)));
+    case 'e':
+      return CompareHost(ka.substr(ExtensionDot(ka)), kb.substr(ExtensionDot(kb)),
+                         ha.substr(ExtensionDot(ha)), hb.substr(ExtensionDot(hb)));
+    default: done = false; return 0;
+  }
+}
 
 // The name before the first dot (at most 8) and the dot with what follows
 // it (at most 4), split afresh at every comparison.
@@ -36,8 +80,13 @@ std::uint8_t AttributeOf(char key) {
 
 // Three-way comparison under the key's item, ascending; 0 when the key is
 // not a key letter. char_traits compares bytes as unsigned.
-int Compare(char key, const FileEntry& a, const FileEntry& b) {
+int Compare(char key, const FileEntry& a, const FileEntry& b, const HostKeys* hostKeys = nullptr) {
   auto three = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+  if (hostKeys) {
+    bool done = false;
+    int c = CompareHostNames(key, a, b, *hostKeys, done);
+    if (done) return c;
+  }
   switch (key | 0x20) {
     case 'f': return a.name.view().compare(b.name.view());
     case 'n': return NamePart(a).compare(NamePart(b));
@@ -50,9 +99,21 @@ int Compare(char key, const FileEntry& a, const FileEntry& b) {
 
 bool Descending(char key) { return key >= 'A' && key <= 'Z'; }
 
+bool Before(char key, const FileEntry& a, const FileEntry& b, const HostKeys* k) {
+  if (std::uint8_t bit = AttributeOf(key)) return (a.attr & bit) && !(b.attr & bit);
+  int c = Compare(key, a, b, k);
+  return Descending(key) ? c > 0 : c < 0;
+}
+
+bool Equal(char key, const FileEntry& a, const FileEntry& b, const HostKeys* k) {
+  if (std::uint8_t bit = AttributeOf(key)) return (a.attr & bit) == (b.attr & bit);
+  return Compare(key, a, b, k) == 0;
+}
+
 struct Sorter {
   FileEntry* e;  // e[1] is the first entry, as in the listing
   std::string_view order;
+  const HostKeys* hostKeys = nullptr;
 
   // One key level over lo..hi: the smaller side recurses, the larger loops.
   void sort(int lo, int hi, int level) {
@@ -60,14 +121,14 @@ struct Sorter {
       char key = order[std::size_t(level - 1)];
       FileEntry first = e[lo];
       int i = lo + 1;
-      while (i <= hi && EqualUnder(key, e[i], first)) ++i;
+      while (i <= hi && Equal(key, e[i], first, hostKeys)) ++i;
       if (i > hi) {
         if (std::size_t(level) >= order.size()) return;
         ++level;
         continue;
       }
       // The later of two different values, so neither side is empty.
-      FileEntry pivot = ComesBefore(key, e[i], first) ? first : e[i];
+      FileEntry pivot = Before(key, e[i], first, hostKeys) ? first : e[i];
       auto [j, k] = partition(lo, hi, key, pivot);
       if (j - lo < hi - k) {
         if (lo < j) sort(lo, j, level);
@@ -82,12 +143,15 @@ struct Sorter {
   // The whole name, the usual last key, is compared without asking the
   // key at each step.
   std::pair<int, int> partition(int lo, int hi, char key, const FileEntry& pivot) {
+    if (hostKeys)
+      return partition(lo, hi, pivot, [this, key](auto& a, auto& b) { return Before(key, a, b, hostKeys); });
     switch (key) {
       case 'f':
         return partition(lo, hi, pivot, [](auto& a, auto& b) { return a.name.view() < b.name.view(); });
       case 'F':
         return partition(lo, hi, pivot, [](auto& a, auto& b) { return b.name.view() < a.name.view(); });
-      default: return partition(lo, hi, pivot, [key](auto& a, auto& b) { return ComesBefore(key, a, b); });
+      default:
+        return partition(lo, hi, pivot, [key](auto& a, auto& b) { return Before(key, a, b, nullptr); });
     }
   }
 
@@ -105,16 +169,9 @@ struct Sorter {
 
 }  // namespace
 
-bool ComesBefore(char key, const FileEntry& a, const FileEntry& b) {
-  if (std::uint8_t bit = AttributeOf(key)) return (a.attr & bit) && !(b.attr & bit);
-  int c = Compare(key, a, b);
-  return Descending(key) ? c > 0 : c < 0;
-}
+bool ComesBefore(char key, const FileEntry& a, const FileEntry& b) { return Before(key, a, b, nullptr); }
 
-bool EqualUnder(char key, const FileEntry& a, const FileEntry& b) {
-  if (std::uint8_t bit = AttributeOf(key)) return (a.attr & bit) == (b.attr & bit);
-  return Compare(key, a, b) == 0;
-}
+bool EqualUnder(char key, const FileEntry& a, const FileEntry& b) { return Equal(key, a, b, nullptr); }
 
 void SortEntries(FileEntry* first, FileEntry* last, std::string_view order) {
   int n = int(last - first);
@@ -125,7 +182,15 @@ void SortEntries(FileEntry* first, FileEntry* last, std::string_view order) {
 void SortListing(Filer& f, Window w, int lo, int hi) {
   if (lo < 1 || hi > kMaxEntries || lo >= hi) return;
   FileEntry* entries = ListingEntries(f, w);
-  SortEntries(entries + lo - 1, entries + hi, f.settings.option(opt::SortOrder));
+  std::string_view order = f.settings.option(opt::SortOrder);
+  if (!f.settings.on(sw::LongNameView) || order.empty()) {
+    SortEntries(entries + lo - 1, entries + hi, order);
+    return;
+  }
+  HostKeys keys{&f.hostNamesOf(w).names, {}};
+  for (std::uint32_t id = 1; keys.names->has(id); ++id)
+    keys.folded.push_back(Dos::foldedHostName(keys.names->host(id)));
+  Sorter{entries + lo - 2, order, &keys}.sort(1, hi - lo + 1, 1);
 }
 
 }  // namespace kd

@@ -71,6 +71,7 @@ inline constexpr std::string_view kTranslated[] = {
     " 8 .. Msg: Command executing ",
     " 9 .. Command beep ",
     " 0 .. Extract macros ",
+    " N .. Long file names ",
     " 1 .. SORT OPTION",
     " 2 .. FILE COMPARE OPTION",
     " 3 .. BATCH HEADDER",

@@ -9,7 +9,10 @@ Window OtherWindow(Filer& f) { return CurrentWindow(f).other(); }
 PStr<79> CurrentFile(Filer& f) { return f.state().win(CurrentWindow(f)).cursorFile; }
 PStr<67> CurrentPath(Filer& f) { return f.state().win(CurrentWindow(f)).path; }
 PStr<67> OtherPath(Filer& f) { return f.state().win(OtherWindow(f)).path; }
-void ResetMask(Filer& f) { f.state().win(CurrentWindow(f)).mask = "*.*"; }
+void ResetMask(Filer& f) {
+  f.state().win(CurrentWindow(f)).mask = "*.*";
+  f.hostNamesOf(CurrentWindow(f)).filter.clear();
+}
 int CursorRow(Filer& f) { return f.state().win(CurrentWindow(f)).cursorRow(); }
 int Top(Filer& f) { return f.listingOf(CurrentWindow(f)).top; }
 int Count(Filer& f) { return f.listingOf(CurrentWindow(f)).count; }

@@ -10,6 +10,7 @@
 #include "machine/machine.h"
 #include "model/console_state.h"
 #include "model/exit.h"
+#include "model/host_names.h"
 #include "model/listing_storage.h"
 #include "model/mark_list.h"
 #include "model/operation_progress.h"
@@ -45,6 +46,7 @@ struct Filer {
   ConsoleState console;
   ListingStorage storage;
   WindowListing listing[2];
+  WindowHostNames hostNames[2];  // filled while the long-name view is on
   MarkList marks;
   StartupState startup;
   OperationProgress progress;  // of the file operation running, while it runs
@@ -68,6 +70,8 @@ struct Filer {
   // over it included.
   void (*redrawScreen)(Filer&) = nullptr;
 
+  WindowHostNames& hostNamesOf(Window w) { return hostNames[w.index()]; }
+  const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };

@@ -69,6 +69,7 @@ void CopyListing(Filer& f, Window from, Window to) {
   MapListing(f);
   std::memmove(ListingEntries(f, to), ListingEntries(f, from), kMaxEntries * sizeof(FileEntry));
   f.listingOf(to) = f.listingOf(from);
+  f.hostNamesOf(to) = f.hostNamesOf(from);
 }
 
 }  // namespace kd

@@ -27,7 +27,9 @@ enum : int {
   ShowMacroExpansion, EchoCommands, WriteMarkFile, RewriteResetsOtherMask,
   WindowFrames, Clock, SlashSeparators, LowerCaseNames, MarkDirectories,
   AutoFileInfo, MarkByColour, BackgroundColour, ViewerPassesKeys, ShowOwnEntry,
-  RollingPageKeys, Unused29,
+  RollingPageKeys,
+  // The windows list the host names (the long-name view).
+  LongNameView,
   // The windows re-read a directory another program changed while the
   // filer waits for a key.
   FollowDisk,

@@ -19,6 +19,7 @@ struct FileEntry {
   PStr<12> name;
   std::uint8_t link;  // a symbolic link on the host
   std::uint32_t time;
+  std::uint32_t hostName;  // its names in the window's HostNames; 0: none kept
   std::int64_t size;
 };
 static_assert(sizeof(FileEntry) == 32);

@@ -96,7 +96,7 @@ TEST(CommandOutput, ShiftXUnpacksAndTheOutputStaysInViewUntilTheKey) {
   writeZip(run.root / "c/work/pack.zip", "inside.txt", "packed\n");
   PtySession s(run.options());
   ASSERT_TRUE(s.waitFor(filerBack)) << s.screen().text();
-  ASSERT_TRUE(moveCursorTo(s, "PACK    .ZIP")) << s.screen().text();
+  ASSERT_TRUE(moveCursorTo(s, "pack.zip ")) << s.screen().text();
   s.type("X");
   ASSERT_TRUE(s.waitFor([](const Screen& sc) {
     return !sc.altScreen && sc.contains("Hit anykey to continue....") && sc.contains("Archive:  pack.zip") &&
@@ -114,7 +114,7 @@ TEST(CommandOutput, ShiftXUnpacksAndTheOutputStaysInViewUntilTheKey) {
   EXPECT_EQ(waiting.cursorRow, prompt->first);
   EXPECT_EQ(waiting.cursorCol, prompt->second + int(std::string_view("Hit anykey to continue....").size()));
   s.type(" ");
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return filerBack(sc) && sc.contains("INSIDE  .TXT"); }))
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return filerBack(sc) && sc.contains("inside.txt "); }))
       << s.screen().text();
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);

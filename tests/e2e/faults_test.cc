@@ -290,9 +290,9 @@ TEST_P(AnyStop, FgBringsTheFilerBackRedrawnAndRaw) {
   s.type("fg\r");
   ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
   EXPECT_TRUE(waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
-  s.type("\x1b[B");  // the cursor moves onto SUB without an Enter
+  s.type("\x1b[B");  // the cursor moves onto sub without an Enter
   ASSERT_TRUE(s.waitFor([](const Screen& sc) {
-    auto at = sc.find("SUB");
+    auto at = sc.find(" sub ");
     return at && sc.at(at->first, 2).bg != kDefaultColor && sc.at(at->first, 2).bg != 0;
   })) << s.screen().text();
   s.type("q");

@@ -80,38 +80,38 @@ TEST(FileSession, CopiesRenamesMovesAndDeletesAMarkedTree) {
     EXPECT_TRUE(s.waitFor(pred)) << what << "\n" << s.screen().text();
   };
   ASSERT_TRUE(s.waitForText("the Zorva's Filer")) << s.screen().text();
-  shown([](const Screen& sc) { return rowOf(sc, 1, "TREE") >= 0; }, "the listing of work");
+  shown([](const Screen& sc) { return rowOf(sc, 1, "tree ") >= 0; }, "the listing of work");
 
   // The automatic file information names the entry under the cursor
   // once a key was handled.
   ASSERT_TRUE(moveCursorTo(s, 1, "[ parent  ]")) << s.screen().text();
-  ASSERT_TRUE(moveCursorTo(s, 1, "TREE")) << s.screen().text();
+  ASSERT_TRUE(moveCursorTo(s, 1, "tree ")) << s.screen().text();
   shown([](const Screen& sc) { return sc.contains("Path:C:/work/tree"); }, "the cursor entry's path");
 
   s.type(" ");  // MARK FILES
   shown([](const Screen& sc) { return sc.contains("Marked Entrys       1"); }, "one marked entry");
   s.type("c");  // COPY FILES
-  shown([](const Screen& sc) { return rowOf(sc, 2, "TREE") >= 0; }, "the copy in window 2");
+  shown([](const Screen& sc) { return rowOf(sc, 2, "tree ") >= 0; }, "the copy in window 2");
   EXPECT_EQ(slurp(root / "c/other/tree/sub/a long name.txt"), "long");
 
   // RENAME FILES on the copy: its name in the path becomes "copy".
   s.type(kRight);
   shown([](const Screen& sc) { return cursorBarRow(sc, 2) >= 0; }, "window 2 current");
-  ASSERT_TRUE(moveCursorTo(s, 2, "TREE")) << s.screen().text();
+  ASSERT_TRUE(moveCursorTo(s, 2, "tree ")) << s.screen().text();
   s.type("r");
   shown([](const Screen& sc) { return sc.contains("newname : "); }, "the rename prompt");
   s.type(std::string(kDel) + std::string(kDel) + std::string(kDel) + std::string(kDel) + "copy\r");
-  shown([](const Screen& sc) { return rowOf(sc, 2, "COPY") >= 0; }, "the renamed copy");
+  shown([](const Screen& sc) { return rowOf(sc, 2, "copy ") >= 0; }, "the renamed copy");
   EXPECT_TRUE(fs::exists(root / "c/other/copy/a.txt"));
 
   // MOVE FILES of the original, confirmed.
   s.type(kLeft);
   shown([](const Screen& sc) { return cursorBarRow(sc, 1) >= 0; }, "window 1 current");
-  ASSERT_TRUE(moveCursorTo(s, 1, "TREE")) << s.screen().text();
+  ASSERT_TRUE(moveCursorTo(s, 1, "tree ")) << s.screen().text();
   s.type("m");
   shown([](const Screen& sc) { return sc.contains("Last chance to stop."); }, "the move's confirmation");
   s.type("y");
-  shown([](const Screen& sc) { return rowOf(sc, 1, "TREE") < 0 && rowOf(sc, 2, "TREE") >= 0; },
+  shown([](const Screen& sc) { return rowOf(sc, 1, "tree ") < 0 && rowOf(sc, 2, "tree ") >= 0; },
         "the moved tree");
   EXPECT_FALSE(fs::exists(root / "c/work/tree"));
   EXPECT_EQ(slurp(root / "c/other/tree/a.txt"), "alpha");
@@ -119,11 +119,11 @@ TEST(FileSession, CopiesRenamesMovesAndDeletesAMarkedTree) {
   // REMOVE FILES of the renamed copy, confirmed.
   s.type(kRight);
   shown([](const Screen& sc) { return cursorBarRow(sc, 2) >= 0; }, "window 2 current again");
-  ASSERT_TRUE(moveCursorTo(s, 2, "COPY")) << s.screen().text();
+  ASSERT_TRUE(moveCursorTo(s, 2, "copy ")) << s.screen().text();
   s.type("d");
   shown([](const Screen& sc) { return sc.contains("Last chance to stop."); }, "the removal's confirmation");
   s.type("y");
-  shown([](const Screen& sc) { return rowOf(sc, 2, "COPY") < 0; }, "the copy gone");
+  shown([](const Screen& sc) { return rowOf(sc, 2, "copy ") < 0; }, "the copy gone");
   EXPECT_FALSE(fs::exists(root / "c/other/copy"));
   EXPECT_EQ(slurp(root / "data/Trash/files/copy/a.txt"), "alpha");
   EXPECT_EQ(slurp(root / "c/other/tree/sub/a long name.txt"), "long");
@@ -151,14 +151,14 @@ TEST(FileSession, CtrlCStopsALongCopyWithNothingHalfWritten) {
   o.env = {{"ZORVA_DRIVES", "C=" + (root / "c")}, {"SHELL", "/bin/sh"}};
   o.unsetEnv = {"KDDEF", "TMP", "COMSPEC", "ZORVA_RESIDENT"};
   PtySession s(o);
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return rowOf(sc, 1, "MANY") >= 0; })) << s.screen().text();
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return rowOf(sc, 1, "many ") >= 0; })) << s.screen().text();
   s.type("a");
   s.type("c");
   ASSERT_TRUE(s.waitForText("copy ")) << s.screen().text();
   s.type("\x03");
   // The end shows as both windows read again, the copy's last lines kept.
   ASSERT_TRUE(s.waitFor([](const Screen& sc) {
-    return rowOf(sc, 2, "MANY") >= 0 && sc.contains("finished....");
+    return rowOf(sc, 2, "many ") >= 0 && sc.contains("finished....");
   })) << s.screen().text();
   int made = 0;
   for (const auto& e : fs::directory_iterator(fs::path(root / "c/dst/many"))) {

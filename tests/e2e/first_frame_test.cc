@@ -61,13 +61,13 @@ TEST_P(FirstFrame, TitleClockWindowsAndStatusLines) {
   // A frame may reach the terminal in more than one write, and the clock
   // comes with the first wait for a key: wait for all of it before looking.
   ASSERT_TRUE(s.waitFor([](const Screen& sc) {
-    return FrameDrawn(sc) && sc.contains("NOTE1") && sc.contains("12files(") && !ClockText(sc).empty();
+    return FrameDrawn(sc) && sc.contains("note1.txt") && sc.contains("12files(") && !ClockText(sc).empty();
   })) << s.screen().text();
   Screen first = s.screen();
   EXPECT_TRUE(first.altScreen);
   EXPECT_TRUE(first.contains("[ parent  ]"));
-  EXPECT_TRUE(first.contains("DOCS"));
-  EXPECT_TRUE(first.contains("NOTE1"));
+  EXPECT_TRUE(first.contains("docs"));
+  EXPECT_TRUE(first.contains("note1.txt"));
   EXPECT_TRUE(first.contains("12files("));
   EXPECT_EQ(first.at(rows - 2, 0).text, "1");  // status line from column 1 of the frame row
   // The clock ticks: its text changes within a few seconds.

@@ -47,7 +47,8 @@ TEST(Installed, RFromAnotherDirectoryStartsTheKdBesideItWithTheShippedKdDef) {
   ASSERT_FALSE(fs::exists(i.root / "home/.config/kd/KD.DEF"));
   PtySession s(i.options({i.prefix + "/bin/r"}));
   ASSERT_TRUE(s.waitFor([](const Screen& sc) {
-    return sc.contains("the Zorva's Filer Version 2.57x") && sc.contains("NOTE1") && sc.contains("files(");
+    return sc.contains("the Zorva's Filer Version 2.57x") && sc.contains("note1.txt") &&
+           sc.contains("files(");
   })) << s.screen().text();
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);
@@ -57,7 +58,7 @@ TEST(Installed, RFindsKdOnPathAndADashedDirectoryIsAWindowPath) {
   Installed i;
   ASSERT_TRUE(i.installed);
   PtySession s(i.options({i.prefix + "/bin/r", "kd", "--", "-x"}));
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return sc.contains("INSIDE") && sc.contains("files("); }))
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return sc.contains("inside.txt") && sc.contains("files("); }))
       << s.screen().text();
   EXPECT_TRUE(s.screen().contains("C:/work/-x/*.*")) << s.screen().text();
   s.type("q");

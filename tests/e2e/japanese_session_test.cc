@@ -94,30 +94,30 @@ TEST(JapaneseSession, NamesShowInTheirCellsAndTheFilerWalksThem) {
   EXPECT_EQ(sc.at(5, 0).text, "┌") << sc.text();
   EXPECT_EQ(sc.at(5, 40).text, "┌");
 
-  // Kanji take two cells each, half-width katakana one; the extension
-  // stands in its column after either.
+  // Kanji take two cells each, half-width katakana one; the long-name view
+  // shows each name whole, its extension right after it.
   auto nihon = inList(sc, "日本");
   ASSERT_TRUE(nihon);
   EXPECT_TRUE(drawnWithWidth(sc, nihon->first, nihon->second, 2, 2)) << sc.row(nihon->first);
-  EXPECT_EQ(sc.at(nihon->first, nihon->second + 8).text, ".");
+  EXPECT_EQ(sc.at(nihon->first, nihon->second + 4).text, ".");
   auto directory = inList(sc, "表");
   ASSERT_TRUE(directory) << sc.text();
   EXPECT_TRUE(drawnWithWidth(sc, directory->first, directory->second, 1, 2));
   auto kana = inList(sc, "ｶﾅ");
   ASSERT_TRUE(kana) << sc.text();
   EXPECT_TRUE(drawnWithWidth(sc, kana->first, kana->second, 2, 1));
-  EXPECT_EQ(sc.at(kana->first, kana->second + 8).text, ".");
+  EXPECT_EQ(sc.at(kana->first, kana->second + 2).text, ".");
   // The parent entry's name: a kanji, then half-width katakana.
   auto parent = inList(sc, "親ﾃﾞｨﾚｸﾄﾘ");
   ASSERT_TRUE(parent);
   EXPECT_TRUE(drawnWithWidth(sc, parent->first, parent->second, 1, 2));
   EXPECT_TRUE(drawnWithWidth(sc, parent->first, parent->second + 2, 5, 1));
-  EXPECT_EQ(sc.at(parent->first, parent->second + 14).text, "<");
+  EXPECT_EQ(sc.at(parent->first, parent->second + 21).text, "<");  // after the 18-cell name column
 
   // "±" is a pair the terminal draws in one column: a blank fills its
-  // second cell, so the "X" stands in its own column and the row is in
+  // second cell, so the "x" stands in its own column and the row is in
   // step all along.
-  auto plusMinus = inList(sc, "± X");
+  auto plusMinus = inList(sc, "± x");
   ASSERT_TRUE(plusMinus) << sc.text();
   EXPECT_EQ(plusMinus->second, nihon->second) << sc.row(plusMinus->first);
   EXPECT_EQ(sc.at(plusMinus->first, 39).text, "│") << sc.row(plusMinus->first);

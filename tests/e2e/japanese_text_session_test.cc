@@ -89,10 +89,12 @@ TEST(JapaneseTextSession, TheIncrementalSearchFindsAKatakanaName) {
   ASSERT_TRUE(s.waitFor([](const Screen& sc) {
     return window1Shows(sc, "ソフト") && !window1Shows(sc, "ソサ");
   })) << s.screen().text();
-  EXPECT_TRUE(s.screen().contains("ソフ??")) << s.screen().text();
+  // The long-name view of the shipped KD.DEF matches the typed text
+  // against the host names, and shows it as typed.
+  EXPECT_TRUE(s.screen().contains("Enter Filename : ソフ")) << s.screen().text();
   s.type(kEnter);
   ASSERT_TRUE(s.waitForText("Exit ....")) << s.screen().text();
-  EXPECT_FALSE(window1Shows(s.screen(), "README"));
+  EXPECT_FALSE(window1Shows(s.screen(), "readme"));
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0) << s.screen().text();
 }
@@ -122,7 +124,7 @@ TEST(JapaneseTextSession, StarAndEqualsWorkOnTheJapaneseKeyboard) {
   tree.file("c/work/a.txt");
   tree.file("c/work/b.txt");
   PtySession s(tree.options());
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return window1Shows(sc, "A"); })) << s.screen().text();
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return window1Shows(sc, "a.txt"); })) << s.screen().text();
   s.type("*");  // REVERSE MARKS
   ASSERT_TRUE(s.waitForText("Marked Entrys")) << s.screen().text();
   s.type("=");  // COMPARE FILES: the other window shows the same files, nothing is newer

@@ -68,7 +68,9 @@ int barRow(const Screen& s) {
   return -1;
 }
 
-bool listed(const Screen& s) { return s.contains("ALPHA") && s.contains("BETA") && s.contains("files("); }
+bool listed(const Screen& s) {
+  return s.contains("alpha.txt") && s.contains("beta.txt") && s.contains("files(");
+}
 
 struct Kind {
   const char* name;
@@ -86,7 +88,7 @@ TEST_P(TerminalKinds, ColoursOnlyWhereTheTerminalShowsThem) {
   if (k.noColor) env.push_back({"NO_COLOR", "1"});
   PtySession s(tree.options(k.term, env));
   ASSERT_TRUE(s.waitFor(listed)) << s.screen().text();
-  int alpha = rowOf(s.screen(), "ALPHA");
+  int alpha = rowOf(s.screen(), "alpha.txt");
   ASSERT_GT(alpha, 0);
   while (barRow(s.screen()) != alpha) {
     s.type(kDown);
@@ -95,7 +97,7 @@ TEST_P(TerminalKinds, ColoursOnlyWhereTheTerminalShowsThem) {
   }
   // The cursor bar is there in reverse video or in colour.
   EXPECT_EQ(s.screen().at(alpha, 2).reverse, !k.colour);
-  s.type(" ");  // MARK FILES: ALPHA marked, the bar moves down
+  s.type(" ");  // MARK FILES: alpha.txt marked, the bar moves down
   if (k.colour) {
     // Marked by colour: the row takes MarkColour and shows no "*".
     auto coloured = [](const ScreenCell& c) { return c.bg != kDefaultColor && c.bg != 0; };
@@ -153,7 +155,7 @@ TEST(Locales, ALatin1LocaleGetsItsOwnBytes) {
   EXPECT_EQ(out.find("\xE2\x95"), std::string::npos);  // no UTF-8 line characters
   EXPECT_EQ(out.find("\xC3\xA9"), std::string::npos);  // no UTF-8 é
   EXPECT_NE(out.find("+===<<"), std::string::npos);
-  EXPECT_NE(out.find("CAF\xC9"), std::string::npos);  // the name café, as DOS shows it, in ISO 8859-1
+  EXPECT_NE(out.find("caf\xE9.txt"), std::string::npos);  // the name café in ISO 8859-1
 }
 
 }  // namespace

@@ -65,16 +65,16 @@ TEST(UserSession, MovesEntersMarksExchangesChangesDriveAndQuitsIntoTheExitPath) 
     EXPECT_TRUE(s.waitFor(pred)) << what << "\n" << s.screen().text();
   };
   ASSERT_TRUE(s.waitForText("the Zorva's Filer")) << s.screen().text();
-  shown([](const Screen& sc) { return pathLineShows(sc, 1, "work"); }, "start in C:\\WORK");
+  shown([](const Screen& sc) { return pathLineShows(sc, 1, "work"); }, "start in C:\\work");
 
   // Move down, page down until the last entries show, and back up.
-  ASSERT_TRUE(moveCursorTo(s, "FILE1 ")) << s.screen().text();
+  ASSERT_TRUE(moveCursorTo(s, "file1.txt ")) << s.screen().text();
   // PgDn first takes the cursor to the foot of the page, then pages.
-  for (int i = 0; i < 4 && rowOf(s.screen(), "FILE9 ") < 0; ++i) {
+  for (int i = 0; i < 4 && rowOf(s.screen(), "file9.txt ") < 0; ++i) {
     s.type(kPageDown);
     s.waitSettled(100);
   }
-  shown([](const Screen& sc) { return rowOf(sc, "FILE9 ") >= 0; }, "the last page");
+  shown([](const Screen& sc) { return rowOf(sc, "file9.txt ") >= 0; }, "the last page");
   for (int i = 0; i < 4 && rowOf(s.screen(), "[ parent  ]") < 0; ++i) {
     s.type(kPageUp);
     s.waitSettled(100);
@@ -82,16 +82,16 @@ TEST(UserSession, MovesEntersMarksExchangesChangesDriveAndQuitsIntoTheExitPath) 
   shown([](const Screen& sc) { return rowOf(sc, "[ parent  ]") >= 0; }, "the first page");
 
   // Into DOCS with Enter, and back with PARENT DIR.: the cursor is on DOCS.
-  ASSERT_TRUE(moveCursorTo(s, "DOCS")) << s.screen().text();
+  ASSERT_TRUE(moveCursorTo(s, "docs ")) << s.screen().text();
   s.type(kEnter);
   shown([](const Screen& sc) { return pathLineShows(sc, 1, "docs"); }, "inside DOCS");
-  shown([](const Screen& sc) { return sc.contains("GUIDE"); }, "the listing of DOCS");
+  shown([](const Screen& sc) { return sc.contains("guide.txt"); }, "the listing of DOCS");
   s.type(kBackspace);  // PARENT DIR.
   shown([](const Screen& sc) { return pathLineShows(sc, 1, "work/*.*"); }, "back in WORK");
-  shown([](const Screen& sc) { return cursorBarRow(sc) == rowOf(sc, "DOCS"); }, "the cursor on DOCS");
+  shown([](const Screen& sc) { return cursorBarRow(sc) == rowOf(sc, "docs "); }, "the cursor on DOCS");
 
   // MARK FILES three times from FILE1 on.
-  ASSERT_TRUE(moveCursorTo(s, "FILE1 ")) << s.screen().text();
+  ASSERT_TRUE(moveCursorTo(s, "file1.txt ")) << s.screen().text();
   s.type("   ");
   shown([](const Screen& sc) { return marksIn(sc, 1) == 3; }, "three marks in window 1");
 
@@ -102,7 +102,7 @@ TEST(UserSession, MovesEntersMarksExchangesChangesDriveAndQuitsIntoTheExitPath) 
   shown([](const Screen& sc) { return sc.contains("Enter drive name : "); }, "the drive prompt");
   s.type("h");
   shown([](const Screen& sc) { return sc.contains("Succeed in changing drive..."); }, "drive H:");
-  shown([](const Screen& sc) { return sc.contains("NOTES"); }, "the listing of H:");
+  shown([](const Screen& sc) { return sc.contains("notes "); }, "the listing of H:");
 
   s.type("J");  // SET EXIT-PATH
   s.type("q");  // QUIT

@@ -66,7 +66,7 @@ TEST(ViewerSearchSession, EachCommandOnce) {
                                                                               << s.screen().text();
   };
   text("the Zorva's Filer", "the filer");
-  shown([](const Screen& sc) { return window1Shows(sc, "README"); }, "the listing");
+  shown([](const Screen& sc) { return window1Shows(sc, "readme.txt"); }, "the listing");
 
   s.type(kF1);  // HELP
   text("INNER COMMANDS ---", "the help");
@@ -92,32 +92,32 @@ TEST(ViewerSearchSession, EachCommandOnce) {
   s.type("=");  // COMPARE FILES (the = key gives ^ on a US keyboard)
   shown([](const Screen& sc) { return marksInWindow1(sc) == 1; }, "main.c marked");
   s.type("n");  // CHOICE MARK
-  shown([](const Screen& sc) { return !window1Shows(sc, "README"); }, "only the marked entry");
+  shown([](const Screen& sc) { return !window1Shows(sc, "readme.txt"); }, "only the marked entry");
   s.type("u");  // CLEAR WINDOW
-  shown([](const Screen& sc) { return window1Shows(sc, "README"); }, "the whole listing");
+  shown([](const Screen& sc) { return window1Shows(sc, "readme.txt"); }, "the whole listing");
 
   s.type("p");  // SET PATH MASK
   text("Mask : ", "the mask prompt");
   s.type("*.txt");
   s.type(kEnter);
-  shown([](const Screen& sc) { return !window1Shows(sc, "MAIN"); }, "only the text files");
+  shown([](const Screen& sc) { return !window1Shows(sc, "main.c"); }, "only the text files");
   s.type("P");  // CHOICE PATH MASK
   text("MASK LIST", "the mask list");
   s.type("c");
-  shown([](const Screen& sc) { return window1Shows(sc, "MAIN") && !window1Shows(sc, "README"); },
+  shown([](const Screen& sc) { return window1Shows(sc, "main.c") && !window1Shows(sc, "readme.txt"); },
         "only the C files");
   s.type(kCtrlL);  // REWRITE DISP.
-  shown([](const Screen& sc) { return window1Shows(sc, "README"); }, "the mask back to *.*");
+  shown([](const Screen& sc) { return window1Shows(sc, "readme.txt"); }, "the mask back to *.*");
 
   s.type("/");  // INCREMENTAL SRCH.
   text("Enter Filename : ", "the incremental search");
   s.type("n");
-  shown([](const Screen& sc) { return !window1Shows(sc, "README") && window1Shows(sc, "NOTES"); },
+  shown([](const Screen& sc) { return !window1Shows(sc, "readme.txt") && window1Shows(sc, "notes.txt"); },
         "narrowed to N");
   s.type(kEnter);
   text("Exit ....", "the search ended");
   s.type("u");
-  shown([](const Screen& sc) { return window1Shows(sc, "README"); }, "the whole listing again");
+  shown([](const Screen& sc) { return window1Shows(sc, "readme.txt"); }, "the whole listing again");
 
   s.type("s");  // SKIP SEARCH
   text("Enter Capital of Filename : ", "the skip search");
@@ -125,12 +125,12 @@ TEST(ViewerSearchSession, EachCommandOnce) {
   s.type(kEnter);
   text("exit...", "the skip search ended");
 
-  s.type("v");  // VIEW FILE, on README.TXT
+  s.type("v");  // VIEW FILE, on readme.txt
   text("hello from the viewer", "the viewer");
   text("----^----1----^----2", "the ruler");
   text("        indented", "the tab");
   s.type(kEsc);
-  shown([](const Screen& sc) { return window1Shows(sc, "README"); }, "back in the filer");
+  shown([](const Screen& sc) { return window1Shows(sc, "readme.txt"); }, "back in the filer");
 
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);
@@ -142,8 +142,8 @@ TEST(ViewerSearchSession, EachCommandOnce) {
 TEST(ViewerSearchSession, TheViewerFollowsAResizedTerminal) {
   Tree tree;
   PtySession s(tree.options());
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return window1Shows(sc, "NOTES"); })) << s.screen().text();
-  s.type("s");  // SKIP SEARCH to README.TXT
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return window1Shows(sc, "notes.txt"); })) << s.screen().text();
+  s.type("s");  // SKIP SEARCH to readme.txt
   s.type("r");
   s.type(kEnter);
   ASSERT_TRUE(s.waitForText("exit...")) << s.screen().text();

@@ -13,6 +13,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
@@ -273,6 +274,29 @@ class Scenario : public ::testing::Test {
     return s;
   }
   bool screenHas(std::string_view text) { return screenText().find(text) != std::string::npos; }
+  // A row as the terminal shows it: host text where the screen carries
+  // it, else the cells' bytes.
+  std::string shownRow(int row) {
+    std::vector<HostRun> runs = machine_->video.shownHostRuns();
+    std::string s;
+    for (int c = 1; c <= machine_->video.columns();) {
+      auto run = std::find_if(runs.begin(), runs.end(),
+                              [&](const HostRun& r) { return r.row == row - 1 && r.col == c - 1; });
+      if (run != runs.end()) {
+        s += run->text;
+        c += run->width();
+      } else {
+        s.push_back(char(cell(row, c++).ch));
+      }
+    }
+    return s;
+  }
+  std::string shownScreen() {
+    std::string s;
+    for (int r = 1; r <= machine_->video.rows(); ++r) s += shownRow(r) + "\n";
+    return s;
+  }
+  bool shownScreenHas(std::string_view text) { return shownScreen().find(text) != std::string::npos; }
 
   HeadlessOptions options;
   // Added to the keyboard's shift state at every poll of the next runs.

@@ -141,13 +141,17 @@ TEST_F(ShippedKdDefScenario, HomeAndEndToggleBetweenTheFirstAndTheLastEntry) {
 
 // Long names are always in use here, so the lower-case switch that the
 // shipped file turns on leaves names and paths as they are.
+// The shipped KD.DEF lists host names as they are (the long-name view).
 TEST_F(ShippedKdDefScenario, NamesKeepTheirCase) {
   makeFile("c/Dir/FILE.TXT");
+  makeFile("c/Dir/lower.txt");
   startIn("c/Dir");
   run();
-  EXPECT_TRUE(screenHas("FILE    .TXT"));
+  EXPECT_TRUE(screenHas(" FILE.TXT "));
+  EXPECT_TRUE(screenHas(" lower.txt "));
   EXPECT_TRUE(screenHas("C:/Dir/*.*"));
-  EXPECT_FALSE(screenHas("file    .txt"));
+  EXPECT_FALSE(screenHas("file.txt"));
+  EXPECT_FALSE(screenHas("LOWER"));
 }
 
 // The external commands a Linux user reaches for, as the companion gets them.

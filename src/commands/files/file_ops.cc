@@ -78,6 +78,65 @@ void Report(Filer& f, std::string_view line) { WriteLine(f.screen, line); }
 
 std::string Shown(Filer& f, std::string_view path) { return DisplayForm(f, path); }
 
+namespace {
+
+// Host text of a path in the display form: "/" for "" when asked.
+std::string HostShown(Filer& f, std::string text) {
+  if (f.settings.on(sw::SlashSeparators)) std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+}  // namespace
+
+void NamedLine::add(std::string text, bool host) {
+  if (!parts_.empty() && parts_.back().second == host) {
+    parts_.back().first += text;
+  } else {
+    parts_.emplace_back(std::move(text), host);
+  }
+}
+
+NamedLine& NamedLine::text(std::string_view dosText) {
+  add(std::string(dosText), false);
+  return *this;
+}
+
+// The long-name view names files by their host names; the DOS listing by
+// their DOS paths, as always.
+bool HostNamesShown(const Filer& f) { return f.startup.longNames && f.settings.on(sw::LongNameView); }
+
+NamedLine& NamedLine::path(std::string_view dosPath) {
+  Dos::Readable r;
+  if (!HostNamesShown(f_) || !ok(f_.machine.dos.readablePath(dosPath, r))) {
+    add(Shown(f_, dosPath), false);
+  } else if (r.host) {
+    add(HostShown(f_, std::move(r.text)), true);
+  } else {
+    add(DisplayForm(r.text, f_.settings.on(sw::SlashSeparators), false, f_.doubleByte()), false);
+  }
+  return *this;
+}
+
+NamedLine& NamedLine::pathNamedAfter(std::string_view dir, std::string_view like, std::string_view dosPath) {
+  Dos::Readable r;
+  if (!HostNamesShown(f_) || !ok(f_.machine.dos.readablePathNamed(dir, like, r))) return path(dosPath);
+  if (r.host) {
+    add(HostShown(f_, std::move(r.text)), true);
+  } else {
+    add(DisplayForm(r.text, f_.settings.on(sw::SlashSeparators), false, f_.doubleByte()), false);
+  }
+  return *this;
+}
+
+void NamedLine::write() {
+  for (const auto& [text, host] : parts_) WriteReadable(f_.screen, text, host);
+}
+
+void NamedLine::report() {
+  write();
+  WriteLine(f_.screen);
+}
+
 std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w) {
   MapListing(f);
   std::vector<EntrySnapshot> out;

@@ -48,6 +48,26 @@ std::string Msg(Message english);
 void Report(Filer& f, std::string_view line);        // a line as it stands
 std::string Shown(Filer& f, std::string_view path);  // the display form
 
+// A line that names files as the user reads them: DOS text and paths by
+// their host names (in the code page where it holds them, else the
+// host's own text), written in one go when no part is host text.
+bool HostNamesShown(const Filer& f);  // the long-name view, with long names in use
+class NamedLine {
+ public:
+  explicit NamedLine(Filer& f) : f_(f) {}
+  NamedLine& text(std::string_view dosText);
+  NamedLine& path(std::string_view dosPath);  // an existing entry, else its display form
+  // A path a copy or a move is about to make: dir + the name of `like`.
+  NamedLine& pathNamedAfter(std::string_view dir, std::string_view like, std::string_view dosPath);
+  void write();   // at the cursor, without a line end
+  void report();  // as a line of the message area
+
+ private:
+  void add(std::string text, bool host);
+  Filer& f_;
+  std::vector<std::pair<std::string, bool>> parts_;
+};
+
 // The entries of a window as they were when the command started.
 struct EntrySnapshot {
   std::string name;

@@ -200,6 +200,16 @@ namespace {
 // together in one string and written in one go.
 void WriteCopyLine(Filer& f, std::string_view source, std::string_view destination) {
   std::string_view copy = tr("copy "), arrow = " ---> ", dots = " ....";
+  if (HostNamesShown(f)) {
+    NamedLine line(f);
+    line.text(copy).path(source).text(arrow);
+    if (SameText(FileNamePart(f, source), FileNamePart(f, destination)))
+      line.pathNamedAfter(DirectoryPart(f, destination), source, destination);
+    else
+      line.path(destination);
+    line.text(dots).write();
+    return;
+  }
   std::string line;
   line.reserve(copy.size() + source.size() + arrow.size() + destination.size() + dots.size());
   line += copy;

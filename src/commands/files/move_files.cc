@@ -37,8 +37,13 @@ bool RenameInPlace(Filer& f, const std::string& source, const std::string& desti
 }
 
 void MoveFile(Filer& f, const std::string& source, const std::string& destination, std::int64_t size) {
+  NamedLine line(f);
+  if (HostNamesShown(f)) line.text(Msg("move ")).path(source).text(" ---> ");
   if (RenameInPlace(f, source, destination)) {
-    Report(f, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
+    if (!HostNamesShown(f))
+      Report(f, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
+    else
+      line.path(destination).text(" ....").report();
     FileHandled(f, size);
     return;
   }

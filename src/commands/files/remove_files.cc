@@ -62,8 +62,14 @@ void DeletePath(Filer& f, std::string_view path) {
       if (file) FileRemoved(f);
       continue;
     }
+    NamedLine line(f);
+    if (HostNamesShown(f)) line.text(Msg("deleted ")).path(entry).text(" ....");
     if (RemoveOne(f, entry, r)) {
-      Report(f, Msg("deleted ") + Shown(f, entry) + " ....");
+      if (HostNamesShown(f)) {
+        line.report();
+      } else {
+        Report(f, Msg("deleted ") + Shown(f, entry) + " ....");
+      }
     } else {
       Report(f, Msg("can't delete ") + Shown(f, entry));
       NotDone(f);

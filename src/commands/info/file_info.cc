@@ -1,5 +1,7 @@
 #include "commands/info/file_info.h"
 
+#include <algorithm>
+
 #include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "commands/info/info_formats.h"
@@ -8,6 +10,7 @@
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "dir/load_window.h"
+#include "machine/bios/host_text.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
 #include "model/filer.h"
@@ -65,22 +68,30 @@ std::string SummaryLine(std::uint64_t size, std::uint64_t used) {
          PercentPart(size, used);
 }
 
-// The full host path of the cursor entry, control characters shown as
-// "?" so that no name can move the message area's cursor.
-std::string PathText(Filer& f) {
-  std::string path = CurrentFile(f).str();
-  DosText full;
-  if (f.startup.longNames && ok(f.machine.dos.hostPathForm(path, full))) path = full;
+// The full host path of the cursor entry as the user reads it: in the
+// code page where it holds every name on the path, else the host's own
+// text, which the screen draws with its control codes and bytes that are
+// no UTF-8 as visible escapes, so no name can move the message area's
+// cursor.
+Dos::Readable PathText(Filer& f) {
+  Dos::Readable path{CurrentFile(f).str(), false};
+  if (f.startup.longNames) f.machine.dos.readablePath(path.text, path);
+  bool slashes = f.settings.on(sw::SlashSeparators);
+  // On 80 columns: 71 cells, else the first two, "~" and the last 69.
+  int room = std::max(f.console.window.width() - 7, 10);
+  std::string& text = path.text;
+  if (path.host) {
+    if (slashes) std::replace(text.begin(), text.end(), '\\', '/');
+    if (hostTextCells(text) > room)
+      text = text.substr(0, 2) + "~" + text.substr(hostTextTail(text, room - 2));
+    return path;
+  }
   // Host names as they are: the lower-case switch is for 8.3 names.
-  std::string text = f.startup.longNames
-                         ? DisplayForm(path, f.settings.on(sw::SlashSeparators), false, f.doubleByte())
-                         : DisplayForm(f, path);
+  text = f.startup.longNames ? DisplayForm(text, slashes, false, f.doubleByte()) : DisplayForm(f, text);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  // On 80 columns: 71 characters, else the first two, "~" and the last 69,
-  // cut between two characters as the window's path line is.
-  int room = std::max(f.console.window.width() - 7, 10);
-  return ShortenedPath(text, room + 4, f.doubleByte());
+  // Cut between two characters as the window's path line is.
+  return {ShortenedPath(text, room + 4, f.doubleByte()), false};
 }
 
 void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t used, bool walk) {
@@ -108,7 +119,10 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used, bool 
     AddDirectory(f, DirectoryOf(f, e), t);
     size = t.bytes;
   }
-  WriteLine(f.screen, Msg("Path:") + PathText(f));
+  Dos::Readable path = PathText(f);
+  WriteText(f.screen, Msg("Path:"));
+  WriteReadable(f.screen, path.text, path.host);
+  WriteLine(f.screen);
   WriteText(f.screen, Msg("FileAttribute :  ") + AttributeText(e.attr) + " / " + DateTimeText(e.time) +
                           "  / Size" + Grouped(size) + PercentPart(size, used));
 }

@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "console/screen_layers.h"
 #include "console/window_display.h"
+#include "dir/load_window.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
 #include "model/filer.h"
@@ -43,6 +44,8 @@ const SwitchLine kSwitchLines[10] = {
     {" 0 .. Extract macros ", sw::ShowMacroExpansion},
 };
 constexpr int kFirstSwitchLine = 2, kQuitLine = 12, kKeyedLine = 13;
+// The last line of the menu's page: the long-name view, key "N".
+constexpr int kLongNamesLine = 15;
 
 void FillSwitches(Filer& f, ChoiceList& list) {
   for (auto& item : list.item) item = "";
@@ -60,6 +63,8 @@ void FillSwitches(Filer& f, ChoiceList& list) {
   keyed += tr("  T .. Trash ");
   keyed += f.settings.on(sw::RemoveToTrash) ? "ON " : "OFF";
   list.item[kKeyedLine] = keyed;
+  list.item[kLongNamesLine] =
+      std::string(tr(" N .. Long file names ")) + (f.settings.on(sw::LongNameView) ? "ON " : "OFF");
   list.item[kQuitLine] = SwitchesQuitLine();
   list.item[14] = tr("Hit Keys ... ");
 }
@@ -73,6 +78,11 @@ std::uint8_t SwitchKeyOfLine(int line) {
 
 void Toggle(Filer& f, std::uint8_t key) {
   std::uint8_t upper = key >= 'a' && key <= 'z' ? std::uint8_t(key - 32) : key;
+  if (upper == 'N') {
+    std::uint8_t& s = f.settings.switches[sw::LongNameView];
+    s = s ? 0 : 1;
+    return;
+  }
   if (upper == 'L' || upper == 'T') {
     std::uint8_t& s = f.settings.switches[upper == 'L' ? sw::FollowDisk : sw::RemoveToTrash];
     s = s ? 0 : 1;
@@ -177,6 +187,7 @@ void ReportInvalidNumber(Filer& f) {
 }  // namespace
 
 void ChangeSwitches(Filer& f) {
+  bool longNames = f.settings.on(sw::LongNameView);
   SaveScreen(f);
   std::uint8_t key = 0;
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
@@ -189,6 +200,11 @@ void ChangeSwitches(Filer& f) {
   }
   RestoreScreen(f);
   f.infoAreaFree = true;
+  // The other view of the names: both windows read again, each cursor on its file.
+  if (f.settings.on(sw::LongNameView) != longNames) {
+    LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
+    LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+  }
 }
 
 void ChangeOptions(Filer& f) {

@@ -107,6 +107,7 @@ void SetPathMask(Filer& f) {
     CurrentState(f).path = request.path;
   }
   CurrentState(f).mask = request.mask;
+  f.hostNamesOf(CurrentWindow(f)).filter.clear();
   Reload(f, CurrentWindow(f));
 }
 
@@ -121,6 +122,7 @@ void ChoicePathMask(Filer& f) {
     return;
   }
   CurrentState(f).mask = f.tables.maskShortcut(row).mask.view();
+  f.hostNamesOf(CurrentWindow(f)).filter.clear();
   RestoreScreen(f);
   Reload(f, CurrentWindow(f));
 }
@@ -140,6 +142,7 @@ void RewriteDisp(Filer& f) {
   Window other = OtherWindow(f);
   if (f.settings.on(sw::RewriteResetsOtherMask)) {
     f.state().win(other).mask = "*.*";
+    f.hostNamesOf(other).filter.clear();
     Reload(f, other);
   } else {
     DrawWindow(f, other);

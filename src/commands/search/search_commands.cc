@@ -91,6 +91,12 @@ bool BeginsWith(std::string_view name, std::uint8_t key) {
   return key != '.' && !name.empty() && std::uint8_t(name[0]) == key;
 }
 
+// The long-name view goes by the first letter of the host name shown.
+bool HostNameBeginsWith(Filer& f, const FileEntry& e, const std::string& pattern) {
+  const HostNames& names = f.hostNamesOf(CurrentWindow(f)).names;
+  return Dos::hostNameMatches(pattern, names.has(e.hostName) ? names.host(e.hostName) : e.name.view());
+}
+
 // The entry after `from` (wrapping round) whose name begins with key; 0
 // when only `from` itself or none does.
 int NextMatch(Filer& f, int from, std::uint8_t key) {
@@ -98,11 +104,96 @@ int NextMatch(Filer& f, int from, std::uint8_t key) {
   int count = f.listingOf(w).count;
   if (count == 0) return 0;
   MapListing(f);
+  bool hostNames = f.settings.on(sw::LongNameView);
+  std::string pattern = hostNames ? f.machine.dos.hostPattern(std::string(1, char(key))) : std::string();
   for (int step = 1; step < count; ++step) {
     int k = (from - 1 + step) % count + 1;
-    if (BeginsWith(Entry(f, w, k).name.view(), key)) return k;
+    const FileEntry& e = Entry(f, w, k);
+    if (hostNames ? HostNameBeginsWith(f, e, pattern) : BeginsWith(e.name.view(), key)) return k;
   }
   return 0;
+}
+
+// --- The incremental search of the long-name view --------------------------
+
+constexpr std::size_t kMostTyped = 60;  // the message area's line, with its prompt
+
+// A key as typed, its case kept (the match ignores it); 0 for a key that
+// typed no character.
+std::uint8_t ReadTypedKey(Filer& f, int column) {
+  OpenMessageArea(f);
+  MoveTo(f.screen, column, 2);
+  SetCursorShape(f.screen, cursor_shape::Underline);
+  RawKey k = ReadRawKey(f);
+  SetCursorShape(f.screen, cursor_shape::Hidden);
+  return k.extended ? 0 : std::uint8_t(k.code);
+}
+
+// The typed text shown, made the window's host-name pattern, and the
+// window read again.
+void ApplyHostPattern(Filer& f, const std::string& typed, std::size_t shownBefore) {
+  OpenMessageArea(f);
+  MoveTo(f.screen, kPatternColumn, 2);
+  WriteText(f.screen, typed);
+  WriteSpaces(f.screen, int(shownBefore > typed.size() ? shownBefore - typed.size() : 0) + 1);
+  Window w = CurrentWindow(f);
+  WindowHostNames& host = f.hostNamesOf(w);
+  host.filter = typed;
+  host.filterPath = f.state().win(w).path.str();
+  LoadWindow(f, w, f.state().win(w).cursorFile.view());
+}
+
+// A dot closes the name as in the DOS search: "ab." finds every name that
+// begins with "ab" and has a dot later on.
+void TypeInto(std::string& typed, std::uint8_t key) {
+  if (key == '.' && !typed.empty() && typed.back() != '*') typed.push_back('*');
+  typed.push_back(char(key));
+}
+
+void EraseLast(std::string& typed, bool doubleByte) {
+  std::size_t n = typed.size() - 1;
+  if (doubleByte && n > 0 && !IsCharBoundary(typed, n)) --n;
+  typed.resize(n);
+}
+
+// With the long-name view the typed text is matched against the host
+// names shown, without regard to case, as a beginning: "alsa-t" lists
+// alsa-topology-conf. Space is part of the text (Enter, Esc, Tab and the
+// cursor keys end it). The DOS mask of the window stays as it is.
+void IncrementalSearchByHostNames(Filer& f) {
+  Window w = CurrentWindow(f);
+  std::string savedFilter = f.hostNamesOf(w).filter, savedPath = f.hostNamesOf(w).filterPath;
+  PStr<79> savedCursor = f.state().win(w).cursorFile;
+  ClearMessageArea(f);
+  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
+  WriteLine(f.screen, tr("Incremental search ----"));
+  WriteText(f.screen, tr("Enter Filename : "));
+  std::string typed;
+  std::uint8_t key = 0xFF;
+  while (typed.size() < kMostTyped) {
+    key = ReadTypedKey(f, int(typed.size()) + kPatternColumn);
+    // Host names hold blanks: Space is typed, not an end.
+    if (key < 0x20 && key != keycode::BS) break;
+    std::size_t before = typed.size();
+    if (key == keycode::BS && typed.empty()) {
+      ApplyHostPattern(f, typed, before);
+      break;
+    }
+    if (key == keycode::BS) {
+      EraseLast(typed, f.doubleByte());
+    } else {
+      TypeInto(typed, key);
+    }
+    ApplyHostPattern(f, typed, before);
+  }
+  OpenMessageArea(f);
+  MoveTo(f.screen, 1, 3);
+  WriteText(f.screen, tr("Exit ...."));
+  if (key != keycode::Esc) return;
+  f.hostNamesOf(w).filter = savedFilter;
+  f.hostNamesOf(w).filterPath = savedPath;
+  f.state().win(w).cursorFile = savedCursor;
+  LoadWindow(f, w, savedCursor.view());
 }
 
 }  // namespace
@@ -115,6 +206,7 @@ std::string NormalizedPattern(std::string_view pattern) {
 }
 
 void IncrementalSearch(Filer& f) {
+  if (f.settings.on(sw::LongNameView)) return IncrementalSearchByHostNames(f);
   Window w = CurrentWindow(f);
   PStr<12> savedMask = f.state().win(w).mask;
   PStr<79> savedCursor = f.state().win(w).cursorFile;

@@ -142,4 +142,17 @@ std::size_t hostTextFitting(std::string_view host, int cells, int* cellsUsed) {
   return bytes;
 }
 
+std::size_t hostTextTail(std::string_view host, int cells) {
+  HostText t(host);
+  std::size_t bytes = host.size();
+  int used = 0;
+  for (std::size_t i = t.pieces().size(); i-- > 0;) {
+    const HostPiece& p = t.pieces()[i];
+    if (used + p.cells > cells) break;
+    used += p.cells;
+    bytes -= p.source;
+  }
+  return bytes;
+}
+
 }  // namespace kd

@@ -49,5 +49,8 @@ int hostTextCells(std::string_view host);
 // How many bytes of host text fill at most `cells` cells without cutting a
 // character or an escape; cellsUsed gets the cells they take.
 std::size_t hostTextFitting(std::string_view host, int cells, int* cellsUsed = nullptr);
+// Where the last characters of host text that fill at most `cells` cells
+// start (a byte offset), whole characters and escapes alone.
+std::size_t hostTextTail(std::string_view host, int cells);
 
 }  // namespace kd

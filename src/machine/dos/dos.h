@@ -56,6 +56,13 @@ struct FindRecord {
   std::int64_t size = 0;   // 64-bit: host files pass 2 GiB
   PStr<12> name;           // 8.3 name or alias, upper case, with the dot
   bool link = false;       // the host entry is a symbolic link
+  // For the user to read: the entry's host name, and its code-page form
+  // when the code page holds every character of it and it has no control
+  // code (else empty: the screen draws the host name as host text). They
+  // point into the search's own listing, valid until the search goes on;
+  // empty for ".", ".." and the volume label, whose DOS name is all.
+  std::string_view hostName;
+  std::string_view hostNameText;
 };
 
 struct FindCursor;
@@ -226,6 +233,27 @@ class Dos {
   // The path with every host name in full, for the user to read: what
   // the code page lacks is "?", one for each character. Never a path to open.
   DosError hostPathForm(std::string_view path, DosText& out);
+  // The same path for the screen: its code-page form when the code page
+  // holds every host name on it (host false), else the host's own bytes
+  // of every name on it (host true), drawn through the host-text write.
+  struct Readable {
+    std::string text;
+    bool host = false;
+  };
+  DosError readablePath(std::string_view path, Readable& out);
+  // The path of an entry named after `like` in the directory toDir (what
+  // a copy or a move makes there), read the same way.
+  DosError readablePathNamed(std::string_view toDir, std::string_view like, Readable& out);
+  // A host name (or host path text) ready for the screen in the same way.
+  Readable readableName(std::string_view host) const;
+  // Searches by the host names a user reads. The typed DOS text as a
+  // pattern of host text, its letters folded to capitals; and whether a
+  // host name begins as such a pattern says ("?" one character, "*" any
+  // run of them, other characters themselves without regard to case).
+  std::string hostPattern(std::string_view typed) const;
+  static bool hostNameMatches(std::string_view pattern, std::string_view host);
+  // A host name with its letters folded to capitals, for comparing.
+  static std::string foldedHostName(std::string_view host);
   DosError longMakeDir(std::string_view path);                      // 7139h
   DosError longRename(std::string_view from, std::string_view to);  // 7156h
   // As longRename, but an existing regular file at `to` is replaced in one

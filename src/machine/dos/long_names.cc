@@ -80,6 +80,45 @@ DosError Dos::hostPathForm(std::string_view path, DosText& out) {
   return DosError::Ok;
 }
 
+namespace {
+
+std::string HostPathText(const Leaf& leaf, std::string_view last = {}) {
+  std::vector<std::string> names = leaf.dir.host;
+  if (leaf.slot()) names.emplace_back(leaf.host());
+  if (!last.empty()) names.emplace_back(last);
+  std::string host = std::string(1, char('A' + leaf.dir.drive)) + ":\\";
+  for (std::size_t i = 0; i < names.size(); ++i) host += (i ? "\\" : "") + names[i];
+  return host;
+}
+
+}  // namespace
+
+DosError Dos::readablePath(std::string_view path, Readable& out) {
+  Leaf leaf;
+  if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
+  out = readableName(HostPathText(leaf));
+  return DosError::Ok;
+}
+
+DosError Dos::readablePathNamed(std::string_view toDir, std::string_view like, Readable& out) {
+  Leaf dir, source;
+  if (DosError e = impl_->resolveExisting(like, source); !ok(e)) return e;
+  if (!source.slot()) return DosError::FileNotFound;
+  std::string dirPath(toDir);
+  if (dirPath.size() > 3 && dirPath.back() == '\\') dirPath.pop_back();
+  if (DosError e = impl_->resolveExisting(dirPath, dir); !ok(e)) return e;
+  out = readableName(HostPathText(dir, source.host()));
+  return DosError::Ok;
+}
+
+Dos::Readable Dos::readableName(std::string_view host) const {
+  Readable r;
+  if (!hasControlCode(host) && impl_->cp.fromHost(host, r.text)) return r;
+  r.text = host;
+  r.host = true;
+  return r;
+}
+
 DosError Dos::longMakeDir(std::string_view path) {
   Impl& d = *impl_;
   Leaf leaf;

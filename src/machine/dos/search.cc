@@ -103,6 +103,10 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     }
     if (found && wanted(r.attr, c.attrs)) {
       out = r;
+      const NameSlot& s = names[i];
+      out.hostName = c.listing->host(i);
+      out.hostNameText =
+          s.textOk() && !hasControlCode(out.hostName) ? c.listing->text(i) : std::string_view();
       return true;
     }
   }
@@ -214,6 +218,10 @@ DosError Dos::findNext(FindState& state, FindRecord& out) {
     return DosError::NoMoreFiles;
   }
   return DosError::Ok;
+}
+
+bool dos_detail::hasControlCode(std::string_view host) {
+  return std::any_of(host.begin(), host.end(), [](char c) { return std::uint8_t(c) < 0x20 || c == 0x7F; });
 }
 
 }  // namespace kd
