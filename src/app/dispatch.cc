@@ -67,8 +67,8 @@ const InternalCommand kTable[] = {
     {"SET PATH MASK", SetPathMask},            // 24
     {"CLEAR WINDOW", ClearWindow},             // 25
     {"FILE INFO.", FileInfo},                  // 26
-    {"SET FILE ATTR.", SetFileAttr},           // 27
-    {"SET TIME STUMP", SetTimeStump},          // 28
+    {"SET FILE ATTR.", SetFileAttributes},     // 27
+    {"SET TIME STUMP", SetTimeStamp},          // 28
     {"VIEW FILE", ViewFile},                   // 29
     {"MARK BACKWARD", MarkBackward},           // 30
     {"TOP/BOTTOM", TopBottom},                 // 31
@@ -190,7 +190,7 @@ void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
 
 const InternalCommand& InternalCommandRow(int row) { return kTable[row]; }
 
-std::string_view CommandName(int row) { return trCommandName(row, kTable[row].name); }
+std::string_view CommandName(int row) { return TranslatedCommandName(row, kTable[row].name); }
 
 void InstallCommandKeys(Filer& f) {
   f.commandKeys = CommandKeys;

@@ -12,7 +12,7 @@ namespace kd {
 using CommandHandler = void (*)(Filer&);
 
 struct InternalCommand {
-  const char* name;  // English table name; shown through trCommandName()
+  const char* name;  // English table name; shown through TranslatedCommandName()
   CommandHandler handler;
 };
 

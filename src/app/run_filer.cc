@@ -61,8 +61,8 @@ void ExitProcedure(Filer& f, int code, const std::string& cause, const std::stri
   if (code > 1 && code != exit_code::NoCompanion && f.machine.resident.attached()) f.state().runFlag = 0;
   if (keepForInspection) return;
   Guarded([&] {
-    SetColour(f.screen, 0x0F);
-    SetCursorShape(f.screen, 0x0007);
+    SetColour(f.screen, colour::BrightWhite);
+    SetCursorShape(f.screen, cursor_shape::Block);
     RestorePalette0(f);
   });
   f.machine.dos.setCtrlBreak(f.startup.savedCtrlBreak);

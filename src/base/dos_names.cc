@@ -45,7 +45,7 @@ SplitNameResult SplitName(std::string_view name) {
   return r;
 }
 
-bool WildMatch(std::string_view name, std::string_view pattern, bool doubleByte) {
+bool NameMatchesPattern(std::string_view name, std::string_view pattern, bool doubleByte) {
   SplitNameResult parts = SplitName(pattern);
   std::string p = PatternField(parts.base, 8) + PatternField(parts.extension, 4);
   std::string n = PaddedName(name, doubleByte);

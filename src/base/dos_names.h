@@ -21,6 +21,6 @@ SplitNameResult SplitName(std::string_view name);
 // with "?". A pattern without a dot compares only its own length, so "AB"
 // matches every name that begins with AB. With double-byte text a second
 // byte of 5Ch ends no directory.
-bool WildMatch(std::string_view name, std::string_view pattern, bool doubleByte = false);
+bool NameMatchesPattern(std::string_view name, std::string_view pattern, bool doubleByte = false);
 
 }  // namespace kd

@@ -19,7 +19,7 @@ TEST(SplitName, BaseAndExtension) {
   }
 }
 
-TEST(WildMatch, FieldsAsFarAsThePatternGoes) {
+TEST(NameMatchesPattern, FieldsAsFarAsThePatternGoes) {
   struct Case {
     const char* name;
     const char* pattern;
@@ -29,7 +29,7 @@ TEST(WildMatch, FieldsAsFarAsThePatternGoes) {
                  Case{"FOO.TXT", "F", true}, Case{"FOO.TXT", "*.TXT", true}, Case{"FOO.TXT", "*", true},
                  Case{"ABC.C", "AB*.*", true}, Case{"XBC.C", "AB*.*", false}, Case{"FOO.C", "F?O*.C", true},
                  Case{"FOO.CC", "*.C", true} /* as far as the pattern goes */}) {
-    EXPECT_EQ(WildMatch(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+    EXPECT_EQ(NameMatchesPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
   }
 }
 

@@ -7,7 +7,7 @@
 namespace kd {
 
 bool MatchesFileMask(std::string_view cursorFile, std::string_view mask, bool doubleByte) {
-  return WildMatch(cursorFile, "*" + std::string(mask), doubleByte);
+  return NameMatchesPattern(cursorFile, "*" + std::string(mask), doubleByte);
 }
 
 }  // namespace kd

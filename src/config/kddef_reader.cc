@@ -19,7 +19,7 @@ namespace kd {
 
 namespace {
 
-constexpr std::uint16_t kConfigSearchAttrs = 0x27;  // read-only, hidden, system, archive
+constexpr std::uint16_t kConfigSearchAttrs = attr::AnyFile;
 
 bool FileExists(Dos& dos, std::string_view path, std::int64_t* size = nullptr) {
   FindState search;
@@ -59,14 +59,14 @@ ConfigHooks HooksOf(Filer& f) {
 std::string ReadConfigurationFile(Filer& f, std::string_view path, bool& whole) {
   Dos& dos = f.machine.dos;
   std::int64_t size = 0;
-  if (!FileExists(dos, path, &size)) throw FilerExit{3};
+  if (!FileExists(dos, path, &size)) throw FilerExit{exit_code::ConfigMissing};
   whole = size <= std::int64_t(kMaxConfigBytes);
   std::uint32_t bytes = std::uint32_t(std::clamp<std::int64_t>(size, 1, kMaxConfigBytes));
   FarPtr buffer = DosAllocOrExit(f, bytes);
   std::uint16_t handle = 0;
   if (!ok(dos.open(path, open_mode::Read, handle))) {
     DosFree(f, buffer);
-    throw FilerExit{3};
+    throw FilerExit{exit_code::ConfigMissing};
   }
   std::size_t got = 0;
   DosError read = dos.read(handle, f.machine.memory.at(buffer), bytes, got);

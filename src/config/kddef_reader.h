@@ -44,9 +44,10 @@ ParseResult ParseConfiguration(std::string_view bytes, Settings& settings, Confi
 
 // Locates KD.DEF (KDDEF when set, else the places of KdDefPlacesFor),
 // reads and parses it into f.settings and f.tables.
-// Throws FilerExit{3} when the file is missing or cannot be opened (with a
-// line naming where it was looked for), FilerExit{2} on a wrong record,
-// FilerExit{5} when there is no memory for the buffer.
+// Throws FilerExit with exit_code::ConfigMissing when the file is missing
+// or cannot be opened (with a line naming where it was looked for),
+// ConfigWrong on a wrong record, NoMemory when there is no memory for the
+// buffer.
 void LoadConfiguration(Filer& f);
 
 // Where LoadConfiguration looks: the DOS path of the file; empty when KDDEF

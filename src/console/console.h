@@ -13,6 +13,13 @@ namespace cursor_shape {
 constexpr std::uint16_t Hidden = 0x2000, Block = 0x0007, Underline = 0x0607;
 }
 
+// Colour values of SetColour: 0-15 a foreground on black, 20h-7Fh the
+// background (the low three bits) under black.
+namespace colour {
+constexpr std::uint16_t BrightWhite = 0x0F;  // the DOS screen's own text
+constexpr std::uint16_t Reverse = 0x2F;      // black on light grey: a chooser's cursor item
+}  // namespace colour
+
 // The BIOS figures of the screen.
 inline int BiosRows(const Video& v) { return v.dataRowsMinusOne() + 1; }
 inline int BiosColumns(const Video& v) { return v.dataColumns(); }

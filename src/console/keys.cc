@@ -11,11 +11,11 @@ namespace kd {
 
 namespace {
 
-constexpr void put(std::array<std::uint8_t, 256>& t, int scan, std::string_view codes) {
+constexpr void Put(std::array<std::uint8_t, 256>& t, int scan, std::string_view codes) {
   for (char c : codes) t[scan++] = static_cast<std::uint8_t>(c);
 }
 
-constexpr void putRun(std::array<std::uint8_t, 256>& t, int scan, int first, int count) {
+constexpr void PutRun(std::array<std::uint8_t, 256>& t, int scan, int first, int count) {
   for (int i = 0; i < count; ++i) t[scan + i] = static_cast<std::uint8_t>(first + i);
 }
 
@@ -25,28 +25,28 @@ constexpr std::array<std::uint8_t, 256> BuildKeyTable() {
   // clang-format off
   std::array<std::uint8_t, 256> t{};
   for (auto& b : t) b = 0xFF;
-  put(t, 0x01, "\x1b" "1234567890-^\x08\x09" "qwertyuiop@[\x0d");
-  put(t, 0x1E, "asdfghjkl;:");
-  put(t, 0x2B, "]zxcvbnm,./");
-  put(t, 0x37, "*");
-  put(t, 0x39, " ");
-  putRun(t, 0x3B, 0x80, 10);
-  put(t, 0x45, "\x8a\x8b\x0c\x05\x0a-\x13" "5\x04+\x11\x18\x0e\x12\x07");
-  putRun(t, 0x54, 0x80, 10);
-  putRun(t, 0x5E, 0x80, 10);
-  putRun(t, 0x68, 0x80, 10);
-  put(t, 0x73, "\\\x04");
-  put(t, 0x76, "\x0e");
-  put(t, 0x7D, "\\");
-  put(t, 0x84, "\x0a\x8a\x8b\x8a\x8b");
-  put(t, 0x8D, "\x05-5+\x18\x12\x07");
-  put(t, 0x95, "\\*");
-  put(t, 0xA4, "\\");
-  put(t, 0xA6, "\x0d\x8a");
-  put(t, 0xAB, "\x8b");
-  put(t, 0xAF, "\x1b");
-  put(t, 0xB6, "\xf2\xf2");
-  put(t, 0xE0, "/");
+  Put(t, 0x01, "\x1b" "1234567890-^\x08\x09" "qwertyuiop@[\x0d");
+  Put(t, 0x1E, "asdfghjkl;:");
+  Put(t, 0x2B, "]zxcvbnm,./");
+  Put(t, 0x37, "*");
+  Put(t, 0x39, " ");
+  PutRun(t, 0x3B, 0x80, 10);
+  Put(t, 0x45, "\x8a\x8b\x0c\x05\x0a-\x13" "5\x04+\x11\x18\x0e\x12\x07");
+  PutRun(t, 0x54, 0x80, 10);
+  PutRun(t, 0x5E, 0x80, 10);
+  PutRun(t, 0x68, 0x80, 10);
+  Put(t, 0x73, "\\\x04");
+  Put(t, 0x76, "\x0e");
+  Put(t, 0x7D, "\\");
+  Put(t, 0x84, "\x0a\x8a\x8b\x8a\x8b");
+  Put(t, 0x8D, "\x05-5+\x18\x12\x07");
+  Put(t, 0x95, "\\*");
+  Put(t, 0xA4, "\\");
+  Put(t, 0xA6, "\x0d\x8a");
+  Put(t, 0xAB, "\x8b");
+  Put(t, 0xAF, "\x1b");
+  Put(t, 0xB6, "\xf2\xf2");
+  Put(t, 0xE0, "/");
   return t;
   // clang-format on
 }
@@ -82,7 +82,7 @@ void WaitForAKey(Filer& f) {
 std::uint8_t WaitKey(Filer& f) {
   Keyboard& kb = *f.machine.keyboard;
   // kdj keeps the Japanese input method off while it waits for keys.
-  if (japaneseBuild()) kb.setDosvShiftStatus(kb.dosvShiftStatus() & 0x7F);
+  if (JapaneseBuild()) kb.setDosvShiftStatus(kb.dosvShiftStatus() & 0x7F);
   WaitForAKey(f);
   Keystroke k = kb.readKey();
   // The keystroke carries the shift state held with it: on a terminal that

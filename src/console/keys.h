@@ -22,8 +22,8 @@ extern const std::array<std::uint8_t, 256> KEYTABLE;
 std::uint8_t ModifiersFromShiftState(std::uint8_t shiftState);
 
 bool KeyAvailable(Filer& f);
-// Waits for a key (showing the clock when ClockRequested), returns its
-// code from KEYTABLE and sets LastModifiers; clears ClockRequested.
+// Waits for a key (showing the clock when clockRequested), returns its
+// code from KEYTABLE and sets lastModifiers; clears clockRequested.
 std::uint8_t WaitKey(Filer& f);
 
 // One keystroke as DOS function 07h gives it: the character as typed, or

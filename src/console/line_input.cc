@@ -369,9 +369,9 @@ void ChooseFromList(Filer& f, const ChoiceList& list, int first, int last, int& 
   SetColour(f.screen, f.settings.number(num::TextColour));
   DrawPage(f, list, cursor, pad);
   for (;;) {
-    SetColour(f.screen, 0x2F);
+    SetColour(f.screen, colour::Reverse);
     DrawItem(f, list, cursor, pad);
-    SetColour(f.screen, 0x0F);
+    SetColour(f.screen, colour::BrightWhite);
     key = WaitKey(f);
     modifiers = f.console.lastModifiers;
     if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(modifiers, key);

@@ -64,7 +64,7 @@ void ReadStartupConsole(Filer& f) {
   ResetConsole(f.screen);
   c.cursorX = c.startCursorColumn;
   c.cursorY = c.startCursorRow;
-  SetAttribute(f.screen, 0x0F);
+  SetColour(f.screen, colour::BrightWhite);
 }
 
 void SaveDosScreen(Filer& f) {
@@ -82,7 +82,7 @@ void SetUpScreen(Filer& f) {
   c.rows = BiosRows(VideoOf(f));
   c.columns = BiosColumns(VideoOf(f));
   SetWindow(f.screen, 1, 1, c.columns, c.rows);
-  SetColour(f.screen, 0x0F);
+  SetColour(f.screen, colour::BrightWhite);
   ClearArea(f.screen);
   SetCursorShape(f.screen, cursor_shape::Hidden);
 }
@@ -96,7 +96,7 @@ void RestoreScreen(Filer& f) {
   ResetConsole(f.screen);
   MapScreens(f);
   CopyToScreen(f, FilerScreenBuffer(f));
-  SetColour(f.screen, 0x0F);
+  SetColour(f.screen, colour::BrightWhite);
   SetCursorShape(f.screen, cursor_shape::Hidden);
 }
 

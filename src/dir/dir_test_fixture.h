@@ -66,7 +66,7 @@ class DirTest : public ::testing::Test {
 
   // The machine and the filer as start-up leaves them before the windows
   // are loaded: settings, search attributes, storage, geometry, both
-  // windows on C:\ and ExitPath and LastPath there too.
+  // windows on C:\ and exitPath and lastPath there too.
   Filer& start(std::function<void(Settings&)> configure = {}) {
     filer_.reset();
     machine_ = makeHeadlessMachine(options);

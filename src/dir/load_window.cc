@@ -224,8 +224,8 @@ bool StayWhereItWas(Filer& f, Window w, std::string_view target) {
   return true;
 }
 
-// After a failed search: ExitPath when the failed path is on the drive of
-// LastPath (LastPath would fail the same way), else LastPath; then one
+// After a failed search: exitPath when the failed path is on the drive of
+// lastPath (lastPath would fail the same way), else lastPath; then one
 // more load, unless this one already was that retry.
 void FallBack(Filer& f, Window w, std::string_view target, bool towardsExitPath) {
   StateBlock& s = f.state();

@@ -19,8 +19,8 @@ constexpr std::string_view kRetryTarget = "||";
 // Reads window w (1 or 2) from its Path and Mask. The file-name part of
 // fullName (after the last backslash) names the entry the cursor lands on.
 // Drive errors are reported in the message area and the window falls back
-// to ExitPath or LastPath; a directory gone from a working drive gives its
-// nearest parent, one that cannot be read leaves the window at LastPath,
+// to exitPath or lastPath; a directory gone from a working drive gives its
+// nearest parent, one that cannot be read leaves the window at lastPath,
 // and a directory of more entries than the window holds, each with a line
 // in the message area. Leaves the DOS current directory at the window's
 // directory when the change worked, and the frame unmapped.

@@ -228,8 +228,8 @@ TEST_F(Load, CursorStaysOnTheSameFileAndRow) {
 
 // --- drive errors -------------------------------------------------------
 
-// A drive that fails: the message, then LastPath, or ExitPath when the
-// failed drive is that of LastPath (which would fail the same way).
+// A drive that fails: the message, then lastPath, or exitPath when the
+// failed drive is that of lastPath (which would fail the same way).
 struct FallBackCase {
   const char* name;
   const char* target;

@@ -37,7 +37,10 @@ inline int code(DosError e) { return static_cast<int>(e); }
 namespace attr {
 constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Volume = 0x08, Directory = 0x10,
                        Archive = 0x20;
-}
+// Search masks: every kind of file; every entry but the volume label.
+constexpr std::uint8_t AnyFile = ReadOnly | Hidden | System | Archive;
+constexpr std::uint8_t AnyEntry = AnyFile | Directory;
+}  // namespace attr
 
 // A BIOS keystroke: the PC scan code and the character the key typed.
 struct Keystroke {

@@ -32,8 +32,8 @@ std::string_view Translation(std::string_view english);
 // The name of internal command row `row` as the help screen and the
 // confirmation show it; a table of its own, since a command name may equal
 // a heading that stays English ("HELP").
-std::string_view trCommandName(int row, std::string_view english);
-bool japaneseBuild();
+std::string_view TranslatedCommandName(int row, std::string_view english);
+bool JapaneseBuild();
 
 // The explanation of the sort dialog, line by line, its heading first.
 // kdj's has lines of its own: no blank line under the heading, one line

@@ -9,7 +9,7 @@ namespace kd {
 
 Window CurrentWindow(Filer& f);
 Window OtherWindow(Filer& f);
-PStr<79> CurrentFile(Filer& f);  // CursorFile of the current window
+PStr<79> CurrentFile(Filer& f);  // cursorFile of the current window
 PStr<67> CurrentPath(Filer& f);
 PStr<67> OtherPath(Filer& f);
 void ResetMask(Filer& f);  // the current window's mask back to "*.*"

@@ -76,8 +76,8 @@ struct ConsoleState {
   int messageRowsHeld = 0;
 
   // Keys.
-  std::uint8_t lastModifiers = 0;  // LastModifiers: of the key WaitKey returned last
-  bool clockRequested = false;     // ClockRequested: the next WaitKey shows the clock
+  std::uint8_t lastModifiers = 0;  // of the key WaitKey returned last
+  bool clockRequested = false;     // the next WaitKey shows the clock
 
   // The screens open over the windows, innermost last.
   std::vector<ScreenLayer*> layers;

@@ -26,7 +26,7 @@ bool DosFree(Filer& f, FarPtr block) {
 
 FarPtr DosAllocOrExit(Filer& f, std::uint32_t bytes) {
   FarPtr block;
-  if (!DosAlloc(f, block, bytes)) throw FilerExit{5};
+  if (!DosAlloc(f, block, bytes)) throw FilerExit{exit_code::NoMemory};
   return block;
 }
 

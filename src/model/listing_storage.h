@@ -52,12 +52,12 @@ struct ListingStorage {
 };
 
 // Takes the listing region and the screen buffers, in expanded memory when
-// it is there and allowed. Throws FilerExit{5} when DOS memory runs out.
+// it is there and allowed. Throws FilerExit{exit_code::NoMemory} when DOS memory runs out.
 void SetUpListingStorage(Filer& f);
 // Unmaps and gives the handle back. Safe to call twice.
 void ReleaseListingStorage(Filer& f);
 
-// Entry k (from 1 to 1024) of window w's ListingBuffer. The listing must
+// Entry k (from 1 to 1024) of window w's listing. The listing must
 // be mapped (MapListing) and stay mapped while the reference is used.
 FileEntry& Entry(Filer& f, Window w, int k);
 // Entry 1 of window w: the 1024 records in a row.

@@ -19,6 +19,11 @@ enum : int {
 };
 }
 
+// What a copy does when its destination exists (number CopyOption).
+namespace copy_option {
+enum : int { Overwrite = 0, WhenNewer, Ask, Never, UnderANewName, Last = UnderANewName };
+}
+
 namespace sw {
 enum : int {
   Click = 0, ColourDisplay, SortDirectory, CursorType, VerifyWrites,

@@ -49,7 +49,7 @@ struct CommandEntry {
 
 struct ExternalCommand {
   KeyBinding binding;
-  std::uint8_t wait = 0;  // copied to WaitKeyFlag when the command runs
+  std::uint8_t wait = 0;  // copied to the state block's waitKeyFlag when the command runs
   PStr<4> mask;           // applies to entries matching "*" + mask; empty: every entry
   PStr<128> command;      // template with macros
   PStr<20> title;         // heading of the "$?" input

@@ -11,7 +11,7 @@
 
 namespace kd {
 
-// The filer hands over (exit 0 with RunFlag 1), r runs the line and starts
+// The filer hands over (exit 0 with runFlag 1), r runs the line and starts
 // the filer again without arguments; anything else ends r with the filer's
 // code.
 int companion(const Options& options, const Workspace& ws, const StateHandle& state, Resident& resident) {

@@ -6,10 +6,10 @@
 //
 // MACHINE_DEMO_HANDOVER=N plays the filer for the companion: for its first
 // N starts it hands over "mkdir -p stepK && cd stepK && echo done-K > marker"
-// (or the line in MACHINE_DEMO_COMMAND) with RunFlag 1 and exit code 0; the
+// (or the line in MACHINE_DEMO_COMMAND) with runFlag 1 and exit code 0; the
 // start after that shows the directory it was started in, its arguments and
 // its pid, records the directory for r --cd-file, waits for a key and ends
-// with RunFlag 0 and exit code MACHINE_DEMO_EXIT (default 0).
+// with runFlag 0 and exit code MACHINE_DEMO_EXIT (default 0).
 #include <cstdio>
 #include <cstdlib>
 #include <string>

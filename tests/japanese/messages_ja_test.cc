@@ -28,7 +28,7 @@ bool WellFormedShiftJis(std::string_view s) {
 }
 
 TEST(JapaneseMessages, SentencesHaveTheirShiftJisText) {
-  EXPECT_TRUE(japaneseBuild());
+  EXPECT_TRUE(JapaneseBuild());
   EXPECT_EQ(tr("Drive is not ready."),
             "\x83\x68\x83\x89\x83\x43\x83\x75\x82\xCC\x8F\x80\x94\xF5\x82\xAA\x82\xC5\x82\xAB"
             "\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1");
@@ -129,12 +129,12 @@ TEST(JapaneseMessages, NoKeyIsListedTwice) {
 }
 
 TEST(JapaneseMessages, CommandNames) {
-  EXPECT_EQ(trCommandName(1, "QUIT"), "\x8F\x49\x97\xB9");  // 終了
-  EXPECT_EQ(trCommandName(31, "TOP/BOTTOM"), "TOP/BOTTOM");
-  EXPECT_EQ(trCommandName(0, ""), "");
-  EXPECT_EQ(trCommandName(4, ""), "");
-  EXPECT_EQ(trCommandName(38, "OUTSIDE"), "OUTSIDE");
-  for (int row = 1; row < 38; ++row) EXPECT_TRUE(WellFormedShiftJis(trCommandName(row, "x"))) << row;
+  EXPECT_EQ(TranslatedCommandName(1, "QUIT"), "\x8F\x49\x97\xB9");  // 終了
+  EXPECT_EQ(TranslatedCommandName(31, "TOP/BOTTOM"), "TOP/BOTTOM");
+  EXPECT_EQ(TranslatedCommandName(0, ""), "");
+  EXPECT_EQ(TranslatedCommandName(4, ""), "");
+  EXPECT_EQ(TranslatedCommandName(38, "OUTSIDE"), "OUTSIDE");
+  for (int row = 1; row < 38; ++row) EXPECT_TRUE(WellFormedShiftJis(TranslatedCommandName(row, "x"))) << row;
   // A heading that equals a command name stays English.
   EXPECT_EQ(Translation("HELP"), "");
 }

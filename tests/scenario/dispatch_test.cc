@@ -125,7 +125,7 @@ TEST_F(Dispatch, WithoutDiamondKeysCtrlXIsAnOrdinaryBinding) {
   EXPECT_EQ(markedInListing(kWindow1), (std::vector<std::string>{"SUB"}));
 }
 
-// With no command execution yet, the row that ran shows in WaitKeyFlag.
+// With no command execution yet, the row that ran shows in waitKeyFlag.
 TEST_F(Dispatch, ExternalRowsWithAMaskThatDoesNotMatchArePassedOver) {
   settings("101! F .TXT text only\r\n102 F anything\r\n");
   type({key(scan::Down), key(scan::Down), letter('f')});  // A.TXT

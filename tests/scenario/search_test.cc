@@ -101,6 +101,22 @@ TEST_F(DoubleByteSearch, AKanjiWithOnePlaceLeftIsRefusedWhole) {
   EXPECT_EQ(listing(kWindow1).count, 1);
 }
 
+// SKIP SEARCH takes a double-byte character as one letter: both bytes, the
+// second as typed (74h, "t", here), never a jump for each byte.
+TEST_F(DoubleByteSearch, SkipTakesAKanjiAsOneLetter) {
+  options.codePage = 932;
+  makeFile("c/D/T.TXT");
+  makeFile("c/D/\u30BD\u30D5\u30C8.txt");  // SO FU TO
+  makeFile("c/D/\u30D5.txt");              // FU
+  startIn("c/D");
+  writeKdDef(std::string(kBasicKdDef) + "033 S\r\n802 +\r\n900 n\r\n");
+  type(letter('s'));
+  for (std::uint8_t b : {0x83, 0x74}) type(key(0, b));  // FU
+  run();
+  EXPECT_EQ(entryName(kWindow1, top(kWindow1) + cursorRow(kWindow1)), "\x83\x74.TXT");
+  EXPECT_EQ(rowText(3).substr(1, 30), "Enter Capital of Filename : \x83\x74");
+}
+
 TEST_F(Search, IncrementalTextsInTheMessageArea) {
   type(letter('i'));
   typeKeys("re\r");

@@ -229,7 +229,7 @@ struct ExitCase {
 
 class ExitCodes : public Scenario, public ::testing::WithParamInterface<ExitCase> {
  protected:
-  // A run that ended in a fatal code after an earlier one left RunFlag set.
+  // A run that ended in a fatal code after an earlier one left runFlag set.
   int runInto(int code) {
     run();
     state().runFlag = 1;
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A host exception in the middle of a run: the screen goes back to the DOS
-// screen, the cause is printed there, the code is 255 and RunFlag is clear.
+// screen, the cause is printed there, the code is 255 and runFlag is clear.
 TEST_F(Startup, ARunTimeErrorSaysWhatFailedOnTheDosScreen) {
   run();
   state().runFlag = 1;

@@ -28,7 +28,6 @@ constexpr std::string_view kBatchName = "!zorva!.bat";
 constexpr std::size_t kPendingCapacity = 127;
 // "/c " and the line share DOS's 126-character command tail.
 constexpr std::size_t kDirectLineCapacity = 126 - 3;
-constexpr std::uint16_t kCursorBlock = 0x0007, kCursorHidden = 0x2000;
 
 // One pass as expanded: its line, and whether the window follows the
 // directory its command leaves ("$h").
@@ -120,11 +119,11 @@ bool RunDirectly(Filer& f, Run& run, std::string line) {
     if (!BatchCall(f, run, line)) return false;
   }
   if (!run.x.flags.noScreenSwitch && f.state().echoFlag) Echo(f, line);
-  SetCursorShape(f.screen, kCursorBlock);
+  SetCursorShape(f.screen, cursor_shape::Block);
   UnmapPages(f);
   int code = 0;
   f.machine.dos.runInterpreter("/c " + line, code);  // a failing command is not judged
-  SetCursorShape(f.screen, kCursorHidden);
+  SetCursorShape(f.screen, cursor_shape::Hidden);
   FollowDirectory(f);
   return !f.machine.dos.lastRunInterrupted() || Interrupted(run);
 }

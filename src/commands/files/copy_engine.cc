@@ -17,8 +17,7 @@ namespace kd {
 
 namespace {
 
-constexpr std::uint16_t kAnyEntry = 0x37;     // everything but volume labels
-constexpr std::uint8_t kKeptDirAttrs = 0x26;  // hidden, system, archive: read-only comes last
+constexpr std::uint8_t kKeptDirAttrs = attr::Hidden | attr::System | attr::Archive;  // read-only comes last
 
 std::uint16_t CopyMask(Filer& f) { return f.settings.number(num::CopyAttributes); }
 int CopyOption(Filer& f) { return f.settings.number(num::CopyOption); }
@@ -50,7 +49,7 @@ void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::stri
   const std::size_t sourceDir = source.size(), destinationDir = destination.size();
   FindState search;
   FindRecord r;
-  DosError e = f.machine.dos.findFirst(source + "*.*", kAnyEntry, search, r);
+  DosError e = f.machine.dos.findFirst(source + "*.*", attr::AnyEntry, search, r);
   if (SearchFailed(e)) return Unreadable(f, source);
   for (; ok(e); e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
@@ -156,7 +155,7 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
   FindRecord found;
   std::uint8_t sourceAttrs = attr::Directory;
   if (!sourceIsDir && !wildcards) {
-    if (!LookUp(f, source, kAnyEntry, found)) {
+    if (!LookUp(f, source, attr::AnyEntry, found)) {
       Report(f, Msg("Source file or directory doesn't exist."));
       NotDone(f);
       return;
@@ -165,7 +164,7 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
     if (found.link) {  // a link is copied as the link it is
       FindRecord there;
       bool intoDir = EndsInBackslash(destination, f.doubleByte()) ||
-                     (LookUp(f, destination, kAnyEntry, there) && (there.attr & attr::Directory));
+                     (LookUp(f, destination, attr::AnyEntry, there) && (there.attr & attr::Directory));
       std::string name(FileNamePart(f, source));
       CopyOneFile(f, source, intoDir ? WithoutBackslash(f, destination) + "\\" + name : destination, copied);
       return;
@@ -179,10 +178,10 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
   bool inside = sourceIsDir && !same &&
                 (InsideOrSame(f, destination, source) || LeadsIntoSource(f, destination, source));
   if (sourceIsDir && !same && SameFile(f, WithoutBackslash(f, destination), source)) same = true;
-  if (inside || (same && CopyOption(f) != 4)) return CannotCopy(f);
+  if (inside || (same && CopyOption(f) != copy_option::UnderANewName)) return CannotCopy(f);
   if (!EndsInBackslash(destination, f.doubleByte())) {
     FindRecord there;
-    if (LookUp(f, destination, kAnyEntry, there)) {
+    if (LookUp(f, destination, attr::AnyEntry, there)) {
       if (there.attr & attr::Directory) {
         destination += '\\';
       } else if (sourceIsDir) {
@@ -244,16 +243,16 @@ Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, st
                    const FindRecord& to, bool& copied) {
   Report(f, Msg("warning : ") + Shown(f, destination) + Msg(" already exist ."));
   switch (CopyOption(f)) {
-    case 0: return Choice::Copy;
-    case 1: return from.time > to.time ? Choice::Copy : Choice::Skip;
-    case 2:
+    case copy_option::Overwrite: return Choice::Copy;
+    case copy_option::WhenNewer: return from.time > to.time ? Choice::Copy : Choice::Skip;
+    case copy_option::Ask:
       WriteText(f.screen, Shown(f, destination) + Msg(" exists already. Choice overwrite or not ([y]/n)? "));
       if (AskYesNo(f)) return Choice::Copy;
       if (!f.abortFlag) return Choice::Skip;
       ClearMessageArea(f);
       return Choice::Stop;
-    case 4: return AskNewName(f, source, destination, copied);
-    default: return Choice::Skip;
+    case copy_option::UnderANewName: return AskNewName(f, source, destination, copied);
+    default: return Choice::Skip;  // Never, and a value out of range
   }
 }
 
@@ -282,7 +281,7 @@ void CopyOneFileCounted(Filer& f, std::string_view source, std::string_view dest
   FindRecord from, to;
   if (found) {
     from = *found;
-  } else if (!LookUp(f, source, kAnyEntry, from)) {
+  } else if (!LookUp(f, source, attr::AnyEntry, from)) {
     Report(f, Msg("Source file or directory doesn't exist."));
     NotDone(f);
     return;
@@ -291,16 +290,17 @@ void CopyOneFileCounted(Filer& f, std::string_view source, std::string_view dest
   // without asking whether one is there (the make refuses a taken name).
   if (TransferNewFile(f, source, from, destination)) return;
   std::string target(destination);  // the question may give a new name
-  bool exists = LookUp(f, target, kAnyEntry, to);
+  bool exists = LookUp(f, target, attr::AnyEntry, to);
   if (exists) {
     bool same = SameFile(f, source, target) || SameText(source, target);
-    if ((same && CopyOption(f) != 4) || (to.attr & attr::Directory)) return CannotCopy(f);
+    if ((same && CopyOption(f) != copy_option::UnderANewName) || (to.attr & attr::Directory))
+      return CannotCopy(f);
     Choice c = ApplyPolicy(f, source, from, target, to, copied);
     if (c == Choice::Stop) return;
     if (c == Choice::Skip) return Skip(f, source, copied);
   }
   // A new name from the question may exist too: it is overwritten.
-  if (target != destination) exists = LookUp(f, target, kAnyEntry, to);
+  if (target != destination) exists = LookUp(f, target, attr::AnyEntry, to);
   TransferFile(f, source, from, target, exists);
 }
 

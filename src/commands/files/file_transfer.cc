@@ -25,7 +25,7 @@ constexpr std::uint32_t kSmallestBuffer = 512;
 // The host's in-kernel copy moves this many buffers' worth between two
 // abort checks; a block read through the buffer is one buffer.
 constexpr std::size_t kBuffersPerKernelBlock = 32;
-constexpr std::uint8_t kFileAttrs = 0x27;
+constexpr std::uint8_t kFileAttrs = attr::AnyFile;
 
 // The copy buffer, taken last-fit from the arena for one file.
 class CopyBuffer {
@@ -36,7 +36,7 @@ class CopyBuffer {
     dos.setAllocationStrategy(strategy::LastFit);
     bool got = DosAlloc(f, block_, bytes_);
     dos.setAllocationStrategy(saved);
-    if (!got) throw FilerExit{5};
+    if (!got) throw FilerExit{exit_code::NoMemory};
   }
   ~CopyBuffer() { DosFree(f_, block_); }
   CopyBuffer(const CopyBuffer&) = delete;

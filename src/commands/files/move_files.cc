@@ -18,11 +18,9 @@ namespace kd {
 
 namespace {
 
-constexpr std::uint16_t kAnyEntry = 0x37;
-
 bool LookUp(Filer& f, std::string_view path, FindRecord& out) {
   FindState search;
-  return ok(f.machine.dos.findFirst(path, kAnyEntry, search, out));
+  return ok(f.machine.dos.findFirst(path, attr::AnyEntry, search, out));
 }
 
 void MoveItem(Filer& f, const std::string& source, const std::string& destination);
@@ -59,7 +57,7 @@ void MoveDirectory(Filer& f, const std::string& source, const std::string& desti
   std::string from = DeepForm(source + "\\"), to = DeepForm(made.path + "\\");
   FindState search;
   FindRecord r;
-  DosError e = f.machine.dos.findFirst(from + "*.*", kAnyEntry, search, r);
+  DosError e = f.machine.dos.findFirst(from + "*.*", attr::AnyEntry, search, r);
   if (SearchFailed(e)) Unreadable(f, from);
   for (; ok(e); e = f.machine.dos.findNext(search, r)) {
     if (r.name == "." || r.name == "..") continue;

@@ -16,8 +16,7 @@ namespace kd {
 
 namespace {
 
-constexpr std::uint16_t kAnyEntry = 0x37;
-constexpr std::uint8_t kChangeable = 0x27;
+constexpr std::uint8_t kChangeable = attr::AnyFile;
 
 bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
   WriteText(f.screen, Shown(f, path) + Msg(" is readonly file. Choice remove or not ([y]/n)? "));
@@ -50,7 +49,7 @@ void DeletePath(Filer& f, std::string_view path) {
   std::string dir(DirectoryPart(f, path));
   FindState search;
   FindRecord r;
-  DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r);
+  DosError e = f.machine.dos.findFirst(path, attr::AnyEntry, search, r);
   if (SearchFailed(e)) return Unreadable(f, dir);
   for (; ok(e); e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
@@ -92,7 +91,7 @@ void TrashPath(Filer& f, std::string_view path) {
   std::string dir(DirectoryPart(f, path));
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(path, kAnyEntry, search, r); ok(e);
+  for (DosError e = f.machine.dos.findFirst(path, attr::AnyEntry, search, r); ok(e);
        e = f.machine.dos.findNext(search, r)) {
     if (Interrupted(f)) return;
     if (r.name == "." || r.name == "..") continue;

@@ -62,7 +62,8 @@ std::string BlockRenamed(std::string_view oldName, std::string_view pattern) {
 std::string ShortName(Filer& f, std::string_view path) {
   FindState search;
   FindRecord r;
-  if (!ok(f.machine.dos.findFirst(path, 0x37, search, r))) return std::string(FileNamePart(f, path));
+  if (!ok(f.machine.dos.findFirst(path, attr::AnyEntry, search, r)))
+    return std::string(FileNamePart(f, path));
   return r.name.str();
 }
 

@@ -20,7 +20,6 @@ namespace kd {
 
 namespace {
 
-constexpr std::uint16_t kAnyEntry = 0x37;
 constexpr std::int64_t kEntryBytes = 32;  // a directory entry's own space
 
 struct TreeSize {
@@ -40,7 +39,7 @@ void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
   FindState search;
   FindRecord r;
   std::string at = DeepForm(dir + "\\");  // below the DOS limit, its deep form
-  for (DosError e = f.machine.dos.findFirst(at + "*.*", kAnyEntry, search, r); ok(e);
+  for (DosError e = f.machine.dos.findFirst(at + "*.*", attr::AnyEntry, search, r); ok(e);
        e = f.machine.dos.findNext(search, r)) {
     ++entries;
     if (r.name == "." || r.name == "..") continue;

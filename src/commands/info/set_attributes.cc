@@ -134,7 +134,7 @@ bool Ask(Filer& f, std::string_view prompt, std::string& text) {
 
 }  // namespace
 
-void SetFileAttr(Filer& f) {
+void SetFileAttributes(Filer& f) {
   OpenMessageArea(f);
   ClearMessageArea(f);
   std::optional<EntrySnapshot> e = CursorEntry(f);
@@ -145,7 +145,7 @@ void SetFileAttr(Filer& f) {
   ApplyToEntries(f, [&](const std::string& path) { return ok(f.machine.dos.setAttributes(path, attrs)); });
 }
 
-void SetTimeStump(Filer& f) {
+void SetTimeStamp(Filer& f) {
   OpenMessageArea(f);
   ClearMessageArea(f);
   std::optional<EntrySnapshot> e = CursorEntry(f);

@@ -7,7 +7,7 @@ namespace kd {
 
 struct Filer;
 
-void SetFileAttr(Filer& f);
-void SetTimeStump(Filer& f);
+void SetFileAttributes(Filer& f);
+void SetTimeStamp(Filer& f);
 
 }  // namespace kd

@@ -171,7 +171,7 @@ bool SetCopyOption(Filer& f) {
   std::string text(1, char('0' + f.settings.numbers[num::CopyOption] % 10));
   LineInput(f, text, 1, 1, false);
   int v = text.empty() ? -1 : static_cast<unsigned char>(text[0]) - '0';
-  if (v < 0 || v > 4) return false;
+  if (v < copy_option::Overwrite || v > copy_option::Last) return false;
   if (!f.abortFlag) f.settings.numbers[num::CopyOption] = std::uint16_t(v);
   return true;
 }

@@ -85,8 +85,10 @@ bool RoomForPair(const std::string& pattern, std::size_t n) {
 // Whether the name begins as the skip pattern key + "*.*" asks: the
 // wildcard test compares only the pattern's first place, where "*" and
 // "?" take anything and a dot takes nothing (the name field never starts
-// with one).
-bool BeginsWith(std::string_view name, std::uint8_t key) {
+// with one). A double-byte character is one letter, both its bytes.
+bool BeginsWith(std::string_view name, std::string_view letter) {
+  if (letter.size() > 1) return name.substr(0, letter.size()) == letter;
+  std::uint8_t key = std::uint8_t(letter[0]);
   if (key == '*' || key == '?') return true;
   return key != '.' && !name.empty() && std::uint8_t(name[0]) == key;
 }
@@ -97,15 +99,15 @@ bool HostNameBeginsWith(Filer& f, const FileEntry& e, const std::string& pattern
   return Dos::hostNameMatches(pattern, names.has(e.hostName) ? names.host(e.hostName) : e.name.view());
 }
 
-// The entry after `from` (wrapping round) whose name begins with key; 0
-// when only `from` itself or none does.
-int NextMatch(Filer& f, int from, std::uint8_t key) {
+// The entry after `from` (wrapping round) whose name begins with the
+// letter; 0 when only `from` itself or none does.
+int NextMatch(Filer& f, int from, std::string_view key) {
   Window w = CurrentWindow(f);
   int count = f.listingOf(w).count;
   if (count == 0) return 0;
   MapListing(f);
   bool hostNames = f.settings.on(sw::LongNameView);
-  std::string pattern = hostNames ? f.machine.dos.hostPattern(std::string(1, char(key))) : std::string();
+  std::string pattern = hostNames ? f.machine.dos.hostPattern(std::string(key)) : std::string();
   for (int step = 1; step < count; ++step) {
     int k = (from - 1 + step) % count + 1;
     const FileEntry& e = Entry(f, w, k);
@@ -262,11 +264,26 @@ void SkipSearch(Filer& f) {
   int position = CurrentEntryIndex(f);
   std::uint8_t key = 0xFF;
   bool found = true;
+  std::size_t echoed = 1;
   while (key > 0x20 && found) {
     key = ReadSearchKey(f, kLetterColumn);
     if (key <= 0x20) break;
-    WriteChar(f.screen, char(key));
-    int k = NextMatch(f, position, key);
+    // In kdj the first byte of a double-byte character brings its second
+    // byte, taken as typed: the two are one letter.
+    std::string letter(1, char(key));
+    if (f.doubleByte() && IsLeadByte(key)) {
+      std::uint8_t second = ReadSearchKey(f, kLetterColumn + 1, true);
+      if (second <= 0x20) {
+        key = second;
+        break;
+      }
+      letter.push_back(char(second));
+    }
+    echoed = letter.size();
+    OpenMessageArea(f);
+    MoveTo(f.screen, kLetterColumn, 2);
+    WriteText(f.screen, letter);
+    int k = NextMatch(f, position, letter);
     found = k != 0;
     if (!found) break;
     Window w = CurrentWindow(f);
@@ -276,7 +293,7 @@ void SkipSearch(Filer& f) {
     position = k;
   }
   OpenMessageArea(f);
-  MoveTo(f.screen, kLetterColumn + (key > 0x20 ? 1 : 0), 2);
+  MoveTo(f.screen, kLetterColumn + (key > 0x20 ? int(echoed) : 0), 2);
   if (!found) {
     WriteLine(f.screen);
     WriteText(f.screen, tr("No match"));

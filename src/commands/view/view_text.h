@@ -34,7 +34,6 @@ class ViewText {
   void startFromTop();  // back to the file's beginning with an empty line 1
   void readOne();       // one character, unless reading has ended
   bool ended() const { return endOfFile_ || full_; }
-  bool endOfFile() const { return endOfFile_; }
 
   int lineCount() const { return lineCount_; }           // the line being filled
   std::int64_t bytesRead() const { return bytesRead_; }  // of the file, since the top
@@ -43,7 +42,6 @@ class ViewText {
   bool complete(int n) const { return n >= 1 && (n < lineCount_ || (n == lineCount_ && ended())); }
   const ViewLine& line(int n) const { return lines_[n - 1]; }
 
-  int tabWidth() const { return tabWidth_; }
   void setTabWidth(int width) { tabWidth_ = width; }
 
  private:

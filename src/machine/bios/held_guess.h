@@ -40,7 +40,7 @@ class HeldGuess {
 
 // A waiting keystroke that asks a long operation to stop: Ctrl and Alt
 // together, or the terminal's interrupt key (Ctrl+C read as a byte).
-inline bool AsksToInterrupt(const Keystroke& k) {
+inline bool asksToInterrupt(const Keystroke& k) {
   return ((k.shift & shift::Ctrl) && (k.shift & shift::Alt)) || (k.ch == 0x03 && k.scan == 0x2E);
 }
 

@@ -54,9 +54,9 @@ TEST(HeldGuess, RepeatsKeepTheKeyHeldUntilTheyStop) {
 
 // Ctrl and Alt together, or the terminal's Ctrl+C, ask to interrupt.
 TEST(HeldGuess, InterruptKeys) {
-  EXPECT_TRUE(AsksToInterrupt(Keystroke{0x2E, 0, shift::Ctrl | shift::Alt}));
-  EXPECT_TRUE(AsksToInterrupt(Keystroke{0x2E, 0x03, shift::Ctrl}));
-  EXPECT_FALSE(AsksToInterrupt(Keystroke{0x2D, 0x18, shift::Ctrl}));
+  EXPECT_TRUE(asksToInterrupt(Keystroke{0x2E, 0, shift::Ctrl | shift::Alt}));
+  EXPECT_TRUE(asksToInterrupt(Keystroke{0x2E, 0x03, shift::Ctrl}));
+  EXPECT_FALSE(asksToInterrupt(Keystroke{0x2D, 0x18, shift::Ctrl}));
 }
 
 }  // namespace

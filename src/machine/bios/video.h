@@ -101,7 +101,6 @@ class Video {
   bool dosScreenShown() const { return dosShown_; }
 
   void setDisplay(Display* display) { display_ = display; }
-  Display* display() const { return display_; }
   void present() {
     if (display_) display_->present(*this);
   }

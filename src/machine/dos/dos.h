@@ -133,7 +133,6 @@ class Dos {
   // Drives and directories. Drive numbers: 0 = A.
   std::uint8_t currentDrive() const;
   DosError setDrive(std::uint8_t drive);
-  DosError driveStatus(std::uint8_t drive) const;  // Ok, InvalidDrive, DriveNotReady
   // 47h: the current directory of a drive (1 = A, 0 = current), without
   // the drive and the leading backslash.
   DosError currentDirectory(std::uint8_t drive, DosText& out) const;
@@ -201,7 +200,6 @@ class Dos {
   // from its source before they moved.
   DosError entryState(std::string_view path, EntryState& out);
   DosError giveEntryState(std::string_view path, const EntryState& state);
-  DosError getFileTime(std::uint16_t handle, std::uint32_t& dosTime);
   DosError setFileTime(std::uint16_t handle, std::uint32_t dosTime);
 
   // Names (39h to 43h, 56h, 17h).
@@ -299,15 +297,10 @@ class Dos {
 
   // Environment, flags, code page.
   DosText getEnv(std::string_view name) const;  // empty when unset
-  // A variable that holds a host path (TMP, KDDEF) as a DOS path, through
-  // hostToDos on its host bytes. FileNotFound when unset.
-  DosError envAsDosPath(std::string_view name, DosText& out);
   bool verify() const;
   void setVerify(bool on);
   bool ctrlBreak() const;
   void setCtrlBreak(bool on);
-  // 6300h: pairs of lead-byte ranges, empty on a single-byte code page.
-  std::vector<std::pair<std::uint8_t, std::uint8_t>> leadByteRanges() const;
   DosDateTime getDateTime() const;  // the host's local time (clock.cc)
 
   // Host values that the filer uses as DOS paths (TMP, KDDEF, the program's

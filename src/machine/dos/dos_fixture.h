@@ -82,7 +82,7 @@ class DosTest : public ::testing::Test {
     if (!startCwd_.empty()) (void)!chdir(startCwd_.c_str());
   }
   // Names found by a search, in order.
-  std::vector<std::string> names(const std::string& pattern, std::uint16_t attrs = 0x37) {
+  std::vector<std::string> names(const std::string& pattern, std::uint16_t attrs = attr::AnyEntry) {
     std::vector<std::string> out;
     FindState s;
     FindRecord r;
@@ -90,11 +90,11 @@ class DosTest : public ::testing::Test {
       out.push_back(r.name.str());
     return out;
   }
-  std::set<std::string> nameSet(const std::string& pattern, std::uint16_t attrs = 0x37) {
+  std::set<std::string> nameSet(const std::string& pattern, std::uint16_t attrs = attr::AnyEntry) {
     auto v = names(pattern, attrs);
     return {v.begin(), v.end()};
   }
-  FindRecord record(const std::string& pattern, std::uint16_t attrs = 0x37) {
+  FindRecord record(const std::string& pattern, std::uint16_t attrs = attr::AnyEntry) {
     FindState s;
     FindRecord r;
     EXPECT_EQ(dos->findFirst(pattern, attrs, s, r), DosError::Ok) << pattern;

@@ -305,7 +305,6 @@ std::int64_t unpackDosTime(std::uint32_t dosTime);
 // Field matching of DOS: both as 11-byte blank-padded name and extension.
 std::string toFields(std::string_view name, const CodePage& cp);
 bool matchFields(std::string_view pattern, std::string_view fields, const CodePage& cp);
-bool wildMatch(std::string_view pattern, std::string_view name, const CodePage& cp);
 // A host name with a control code is drawn as host text, which escapes it.
 bool hasControlCode(std::string_view host);
 // Samba's user.DOSATTRIB value: parse and build.

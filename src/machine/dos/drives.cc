@@ -518,8 +518,6 @@ DosError Dos::setDrive(std::uint8_t drive) {
   return DosError::Ok;
 }
 
-DosError Dos::driveStatus(std::uint8_t drive) const { return impl_->driveReady(drive); }
-
 DosError Dos::currentDirectory(std::uint8_t drive, DosText& out) const {
   std::uint8_t d = drive == 0 ? impl_->current : std::uint8_t(drive - 1);
   if (DosError e = impl_->driveReady(d); !ok(e)) return e;

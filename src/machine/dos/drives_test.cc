@@ -62,8 +62,6 @@ TEST_F(DrivesTest, ErrorsOfDrivesAndPaths) {
   tree.file("plain.txt");
   extraDrives['E'] = tree.path("missing");
   boot();
-  EXPECT_EQ(dos->driveStatus(4), DosError::DriveNotReady);
-  EXPECT_EQ(dos->driveStatus(5), DosError::InvalidDrive);
   EXPECT_EQ(dos->setDrive(5), DosError::InvalidDrive);
   EXPECT_EQ(dos->setDrive(4), DosError::DriveNotReady);
   EXPECT_EQ(dos->changeDir("NOWHERE"), DosError::PathNotFound);
@@ -190,17 +188,6 @@ TEST_F(DrivesTest, TheEnvironmentComesFromTheOptions) {
   EXPECT_EQ(dos->getEnv("TMP"), tree.root());
   EXPECT_EQ(dos->getEnv("KDDEF"), "x");
   EXPECT_EQ(dos->getEnv("NOPE"), "");
-  DosText tmp;
-  ASSERT_EQ(dos->envAsDosPath("TMP", tmp), DosError::Ok);
-  EXPECT_EQ(tmp, "C:\\");
-}
-
-TEST_F(DrivesTest, LeadBytesOnlyOnTheDoubleByteMachine) {
-  boot(437);
-  EXPECT_TRUE(dos->leadByteRanges().empty());
-  boot(932);
-  using Ranges = std::vector<std::pair<std::uint8_t, std::uint8_t>>;
-  EXPECT_EQ(dos->leadByteRanges(), (Ranges{{0x81, 0x9F}, {0xE0, 0xFC}}));
 }
 
 // A trail byte of 5Ch (the second byte of 表) is no separator: the

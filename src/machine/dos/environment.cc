@@ -30,21 +30,10 @@ std::string Dos::hostEnv(std::string_view name) const {
   return v ? *v : std::string();
 }
 
-DosError Dos::envAsDosPath(std::string_view name, DosText& out) {
-  const std::string* v = findVariable(impl_->options.environment, name, impl_->cp);
-  if (!v || v->empty()) return DosError::FileNotFound;
-  return impl_->hostToDos(*v, out);
-}
-
 bool Dos::verify() const { return impl_->verify; }
 void Dos::setVerify(bool on) { impl_->verify = on; }
 bool Dos::ctrlBreak() const { return impl_->ctrlBreak; }
 void Dos::setCtrlBreak(bool on) { impl_->ctrlBreak = on; }
-
-std::vector<std::pair<std::uint8_t, std::uint8_t>> Dos::leadByteRanges() const {
-  if (impl_->cp.doubleByte()) return {{0x81, 0x9F}, {0xE0, 0xFC}};
-  return {};
-}
 
 void Dos::writeStdout(std::string_view text) {
   std::string host;

@@ -142,7 +142,8 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
     leaf.listing.reset();  // so the cached listing can take the name in place
     d.listings.added(dir, host.substr(host.rfind('/') + 1), DT_REG);
   }
-  d.storeAttributes(host, st, host.substr(host.rfind('/') + 1), std::uint8_t(attrs & 0x27) | attr::Archive);
+  d.storeAttributes(host, st, host.substr(host.rfind('/') + 1),
+                    std::uint8_t(attrs & attr::AnyFile) | attr::Archive);
   return d.newHandle(std::move(fd), host, {}, handle);
 }
 
@@ -238,15 +239,6 @@ DosError Dos::seek(std::uint16_t handle, std::int64_t offset, SeekFrom from, std
   off_t at = lseek(f->fd.get(), off_t(offset), whence);
   if (at < 0) return DosError::InvalidFunction;
   position = at;
-  return DosError::Ok;
-}
-
-DosError Dos::getFileTime(std::uint16_t handle, std::uint32_t& dosTime) {
-  OpenFile* f = impl_->file(handle);
-  if (!f) return DosError::InvalidHandle;
-  struct stat st {};
-  if (fstat(f->fd.get(), &st) != 0) return errnoToDos(errno);
-  dosTime = packDosTime(st.st_mtim.tv_sec);
   return DosError::Ok;
 }
 

@@ -101,9 +101,6 @@ TEST_F(FilesTest, FileTimesArePackedDosTimes) {
   ASSERT_EQ(dos->open("F.TXT", open_mode::ReadWrite, h), DosError::Ok);
   std::uint32_t t = (std::uint32_t((2001 - 1980) << 9 | 2 << 5 | 3) << 16) | (4u << 11 | 5u << 5 | 3u);
   ASSERT_EQ(dos->setFileTime(h, t), DosError::Ok);
-  std::uint32_t back = 0;
-  ASSERT_EQ(dos->getFileTime(h, back), DosError::Ok);
-  EXPECT_EQ(back, t);
   dos->close(h);
   EXPECT_EQ(record("F.TXT").time, t);
 }

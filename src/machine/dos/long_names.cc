@@ -27,7 +27,7 @@ constexpr std::uint16_t kCasePreserved = 0x0002, kUnicodeOnDisk = 0x0004, kLongN
 
 // A file another may replace: a regular file, writable, and not the source
 // itself under another name (a replace would then lose the data).
-DosError CheckReplaceable(const std::string& dst, const std::string& src) {
+DosError checkReplaceable(const std::string& dst, const std::string& src) {
   struct stat sd {
   }, ss{};
   if (lstat(dst.c_str(), &sd) != 0 || lstat(src.c_str(), &ss) != 0) return errnoToDos(errno);
@@ -144,7 +144,7 @@ static DosError longRenameTo(Dos::Impl& d, std::string_view from, std::string_vi
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + std::string(b.host());
     std::string src = d.hostPath(a.dir) + "/" + std::string(a.host());
-    if (DosError e = CheckReplaceable(dst, src); !ok(e)) return e;
+    if (DosError e = checkReplaceable(dst, src); !ok(e)) return e;
     host = b.host();  // the replaced file keeps its host name
   }
   return d.renameHost(a, b, host, replace);
@@ -248,7 +248,7 @@ DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::st
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + t.host;
     std::string src = d.hostPath(a.dir) + "/" + std::string(a.host());
-    if (DosError e = CheckReplaceable(dst, src); !ok(e)) return e;
+    if (DosError e = checkReplaceable(dst, src); !ok(e)) return e;
   }
   return d.renameHost(a, b, t.host, replace);
 }

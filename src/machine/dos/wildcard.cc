@@ -50,8 +50,4 @@ bool matchFields(std::string_view pattern, std::string_view fields, const CodePa
   return true;
 }
 
-bool wildMatch(std::string_view pattern, std::string_view name, const CodePage& cp) {
-  return matchFields(toFields(cp.upper(pattern), cp), toFields(cp.upper(name), cp), cp);
-}
-
 }  // namespace kd::dos_detail

@@ -5,6 +5,12 @@
 namespace kd {
 namespace {
 
+// What a search with the pattern finds, as the search compares them.
+bool searchFinds(std::string_view pattern, std::string_view name, const dos_detail::CodePage& cp) {
+  return dos_detail::matchFields(dos_detail::toFields(cp.upper(pattern), cp),
+                                 dos_detail::toFields(cp.upper(name), cp), cp);
+}
+
 TEST(Wildcards, MatchAsDosMatchesEightThreeFields) {
   dos_detail::CodePage cp(437);
   struct Case {
@@ -36,15 +42,15 @@ TEST(Wildcards, MatchAsDosMatchesEightThreeFields) {
                                    {"?", "A", true},
                                    {"?", "AB", false},
                                    {"LONGNAMEX.TXT", "LONGNAME.TXT", true}}) {
-    EXPECT_EQ(dos_detail::wildMatch(c.pattern, c.name, cp), c.match) << c.pattern << " " << c.name;
+    EXPECT_EQ(searchFinds(c.pattern, c.name, cp), c.match) << c.pattern << " " << c.name;
   }
 }
 
 TEST(Wildcards, DoubleByteCharactersAreWholeInAField) {
   dos_detail::CodePage cp(932);
-  EXPECT_TRUE(dos_detail::wildMatch("\x95\x5C*.*", "\x95\x5C\x83\x41.TXT", cp));
-  EXPECT_FALSE(dos_detail::wildMatch("\x95\x5D*.*", "\x95\x5C\x83\x41.TXT", cp));
-  EXPECT_TRUE(dos_detail::wildMatch("??.*", "\x95\x5C.TXT", cp));  // a pair fills two places
+  EXPECT_TRUE(searchFinds("\x95\x5C*.*", "\x95\x5C\x83\x41.TXT", cp));
+  EXPECT_FALSE(searchFinds("\x95\x5D*.*", "\x95\x5C\x83\x41.TXT", cp));
+  EXPECT_TRUE(searchFinds("??.*", "\x95\x5C.TXT", cp));  // a pair fills two places
 }
 
 }  // namespace

@@ -69,8 +69,6 @@ class ScriptedKeyboard : public Keyboard {
   void setShiftPollHook(std::function<std::uint8_t()> hook) { shiftHook_ = std::move(hook); }
   std::size_t pending() const;
   int beeps() const { return beeps_; }
-  int flushes() const { return flushes_; }
-  int idleWaits() const { return idleWaits_; }
 
   bool keyAvailable() override;
   Keystroke readKey() override;
@@ -101,7 +99,7 @@ class ScriptedKeyboard : public Keyboard {
   HeldGuess held_;
   std::function<std::uint8_t()> shiftHook_;
   Keystroke last_;
-  int beeps_ = 0, flushes_ = 0, idleWaits_ = 0;
+  int beeps_ = 0;
 };
 
 ScriptedKeyboard& scriptedKeyboard(Machine&);  // the machine's keyboard as scripted

@@ -38,7 +38,6 @@ TEST_F(HeadlessMachineTest, BuildsTheMachineWithAFreshBlock) {
   EXPECT_EQ(m->resident.handOver().pendingCommand.view(), "*ZORVA*");
   EXPECT_EQ(m->video.rows(), 30);
   EXPECT_EQ(m->video.columns(), 100);
-  EXPECT_EQ(m->video.display(), nullptr);
   EXPECT_TRUE(m->ems.present());
   scriptedKeyboard(*m).push(Keystroke{0x1C, '\r', 0});
   EXPECT_EQ(m->keyboard->readKey().scan, 0x1C);

@@ -83,13 +83,12 @@ std::uint8_t ScriptedKeyboard::shiftState() {
     if ((s & shift::Ctrl) && (s & shift::Alt)) s &= ~shift::Alt;  // a read interrupt is not held on
   }
   for (; waiting != end; ++waiting)
-    if (waiting->key && AsksToInterrupt(*waiting->key)) s |= shift::Ctrl | shift::Alt;
+    if (waiting->key && asksToInterrupt(*waiting->key)) s |= shift::Ctrl | shift::Alt;
   if (shiftHook_) s |= shiftHook_();
   return s;
 }
 
 bool ScriptedKeyboard::waitIdle(int timeoutMs) {
-  ++idleWaits_;
   arrive();
   auto timeout = std::chrono::milliseconds(std::max(timeoutMs, 0));
   if (script_.empty()) {
@@ -102,6 +101,6 @@ bool ScriptedKeyboard::waitIdle(int timeoutMs) {
 }
 
 void ScriptedKeyboard::beep(int, int) { ++beeps_; }
-void ScriptedKeyboard::flush() { ++flushes_; }
+void ScriptedKeyboard::flush() {}
 
 }  // namespace kd

@@ -146,7 +146,7 @@ namespace {
 bool writeFreshState(int fd) {
   std::vector<char> bytes(kStateFileWithTrailerBytes, 0);
   std::memcpy(bytes.data(), kSignature, kSignatureBytes);
-  std::memcpy(bytes.data() + kSignatureBytes, kSignature, kSignatureBytes);  // PendingCommand
+  std::memcpy(bytes.data() + kSignatureBytes, kSignature, kSignatureBytes);  // pendingCommand
   return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
 }
 

@@ -61,7 +61,7 @@ class Resident {
 };
 
 // The companion's side: create a fresh state file (signature, then the block
-// with PendingCommand "*ZORVA*", then an empty trailer), mode 0600, at a
+// with pendingCommand "*ZORVA*", then an empty trailer), mode 0600, at a
 // private path; never over an existing file.
 bool createStateFile(const std::string& path);
 // The same state in a memory file no path reaches and no one can shrink,

@@ -14,14 +14,14 @@ namespace {
 using kd::KeyDecoder;
 using kd::Keystroke;
 
-std::vector<Keystroke> Drain(KeyDecoder& d) {
+std::vector<Keystroke> drain(KeyDecoder& d) {
   std::vector<Keystroke> keys;
   while (auto k = d.next()) keys.push_back(*k);
   return keys;
 }
 
 // The bytes in reads of the given sizes, the last one taking the rest.
-std::vector<Keystroke> Decode(KeyDecoder d, std::string_view bytes, const std::vector<std::size_t>& reads) {
+std::vector<Keystroke> decode(KeyDecoder d, std::string_view bytes, const std::vector<std::size_t>& reads) {
   for (std::size_t size : reads) {
     std::size_t n = size < bytes.size() ? size : bytes.size();
     d.feed(bytes.substr(0, n));
@@ -30,7 +30,7 @@ std::vector<Keystroke> Decode(KeyDecoder d, std::string_view bytes, const std::v
   d.feed(bytes);
   d.timeout();
   if (d.waitingForMore()) __builtin_trap();
-  return Drain(d);
+  return drain(d);
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
   KeyDecoder fresh(layout, flavor, codePage);
-  std::vector<Keystroke> whole = Decode(fresh, bytes, {});
+  std::vector<Keystroke> whole = decode(fresh, bytes, {});
   if (whole.size() > bytes.size()) __builtin_trap();
   std::vector<std::size_t> reads(bytes.size() / step + 1, step);
-  if (Decode(fresh, bytes, reads) != whole) __builtin_trap();
+  if (decode(fresh, bytes, reads) != whole) __builtin_trap();
   return 0;
 }

@@ -141,7 +141,6 @@ class Writer {
     state_.row = row;
     state_.col = col;
   }
-  void forgetPen() { state_.attr = -1; }
   const TermState& state() const { return state_; }
 
  private:

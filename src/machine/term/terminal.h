@@ -38,7 +38,6 @@ class Terminal {
 
   void enterProgramMode();  // raw input, keypad and key protocols on
   void leaveProgramMode();  // cooked again, modes off, normal screen
-  bool inProgramMode() const { return programMode_; }
   void enterAltScreen();
   void leaveAltScreen();
   bool onAltScreen() const { return altScreen_; }

@@ -153,7 +153,7 @@ std::uint8_t TerminalKeyboard::shiftState() {
     if (ctrlAlt(last_)) s &= ~shift::Alt;  // a read interrupt is not held on
   }
   for (const Keystroke& k : queue_)
-    if (AsksToInterrupt(k)) s |= shift::Ctrl | shift::Alt;
+    if (asksToInterrupt(k)) s |= shift::Ctrl | shift::Alt;
   return s;
 }
 

@@ -4,8 +4,8 @@ namespace kd {
 
 std::string_view tr(Message m) { return m.english(); }
 std::string_view Translation(std::string_view) { return ""; }
-std::string_view trCommandName(int, std::string_view english) { return english; }
-bool japaneseBuild() { return false; }
+std::string_view TranslatedCommandName(int, std::string_view english) { return english; }
+bool JapaneseBuild() { return false; }
 
 namespace {
 constexpr std::string_view kSortOptionLines[] = {

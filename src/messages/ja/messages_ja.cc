@@ -152,12 +152,12 @@ std::string_view tr(Message m) {
   return ja.empty() ? m.english() : ja;
 }
 
-std::string_view trCommandName(int row, std::string_view english) {
+std::string_view TranslatedCommandName(int row, std::string_view english) {
   if (row < 0 || row >= int(std::size(kCommandNames)) || kCommandNames[row].empty()) return english;
   return kCommandNames[row];
 }
 
-bool japaneseBuild() { return true; }
+bool JapaneseBuild() { return true; }
 
 namespace {
 // clang-format off
