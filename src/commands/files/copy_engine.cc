@@ -96,10 +96,13 @@ void CopyFound(Filer& f, const std::string& source, const FindRecord& found, con
                bool& copied) {
   constexpr std::uint8_t kAskedBits = attr::Hidden | attr::System | attr::Directory;
   if ((found.attr & kAskedBits & ~CopyMask(f)) != 0 || Interrupted(f)) return;
-  std::string from(DirectoryPart(f, ExpandPath(f, source)));
-  from += found.name.view();
+  // The source keeps the name it was given: a walk's name for an entry
+  // still reaches it when the entry's own DOS name changed meanwhile (a
+  // case twin moved away before it), and names the same host name.
+  std::string from = ExpandPath(f, source);
   bool intoDirectory = EndsInBackslash(destination, f.doubleByte());
-  CopyOneFile(f, from, intoDirectory ? destination + found.name.str() : destination, copied, &found);
+  CopyOneFile(f, from, intoDirectory ? destination + std::string(FileNamePart(f, from)) : destination, copied,
+              &found);
 }
 
 }  // namespace

@@ -82,6 +82,22 @@ TEST_F(WholeTrees, AHundredLevelsAreCopiedMovedAndRemovedWhole) {
   EXPECT_TRUE(shows("finished....")) << screenText();
 }
 
+TEST_F(WholeTrees, NamesThatDifferOnlyInCaseEachMoveToAnotherDrive) {
+  makeDir("other");
+  mapDrive('D', "other");
+  makeFile("c/SRC/TWINS/README", "upper");
+  makeFile("c/SRC/TWINS/readme", "lower");
+  makeFile("c/SRC/TWINS/Dir/a.txt", "in Dir");
+  makeFile("c/SRC/TWINS/dir/a.txt", "in dir");
+  auto before = tree("c/SRC/TWINS");
+  open("C:\\SRC", "D:\\");
+  typeMark("TWINS");
+  typeKey('m');
+  again();
+  EXPECT_EQ(tree("other/TWINS"), before);
+  EXPECT_FALSE(exists("c/SRC/TWINS")) << screenText();
+}
+
 TEST_F(WholeTrees, FileInfoCountsEveryLevelOfADeepTree) {
   makeDeepChain("c/SRC/DEEP", 100);
   open();

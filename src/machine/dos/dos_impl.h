@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -208,6 +209,14 @@ struct Dos::Impl {
   // name in place is not held here.
   dos_detail::Leaf openPlace;
   dos_detail::NamedTarget newPlace;
+  // Host paths of the entries the named calls made (a copy's or a move's
+  // files and directories): another case of the name never folds onto one
+  // of them, since it came from a case twin of its source. Bounded.
+  std::unordered_set<std::string> namedHere;
+  void noteNamed(std::string hostPath) {
+    if (namedHere.size() >= 65536) namedHere.clear();
+    namedHere.insert(std::move(hostPath));
+  }
   dos_detail::Arena arena;
   std::uint8_t strategy = strategy::FirstFit;
   bool verify = false;

@@ -81,13 +81,27 @@ long Listing::find(std::string_view component, const CodePage& cp) const {
   if (long i = byShort.lookup(shortKey); i >= 0) return i;
   // A valid 8.3 name not found as one is no long name either, unless case
   // twins freed it or it is a device's.
-  if (!byShort.hasFreedNames() && isShortName(shortKey, cp) && !isDeviceName(shortKey)) return -1;
+  if (!byShort.hasFreedNames() && isShortName(shortKey, cp) && !isDeviceName(shortKey))
+    return findFormerAlias(shortKey, cp);
   buildLongIndex(cp);
   auto it = byLong.find(up);
-  if (it == byLong.end()) return -1;
+  if (it == byLong.end()) return findFormerAlias(shortKey, cp);
   for (std::uint32_t i : it->second)
     if (text(i) == component) return i;
   return it->second.front();
+}
+
+// A name that keeps itself now may have had an alias while a case twin
+// stood beside it: a walk that read the directory then still names it by
+// that alias (a move takes twins one after the other). Looked for only
+// when nothing else matched, among the names that kept themselves.
+long Listing::findFormerAlias(std::string_view key, const CodePage& cp) const {
+  if (key.find('~') == std::string_view::npos) return -1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const NameSlot& s = names[i];
+    if (s.ownName && makeAlias(host(i), text(i), s.textOk(), 0, cp) == key) return long(i);
+  }
+  return -1;
 }
 
 void Listing::buildLongIndex(const CodePage& cp) const {

@@ -85,6 +85,7 @@ struct Listing {
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>> byLong;
   mutable bool longIndexBuilt = false;
   void buildLongIndex(const CodePage& cp) const;
+  long findFormerAlias(std::string_view key, const CodePage& cp) const;
   static constexpr std::size_t kAttrPage = 256;
   mutable std::vector<std::unique_ptr<StoredAttr[]>> storedAttrPages;
   // Slots of names the machine removed since the directory was read,

@@ -186,11 +186,15 @@ DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host
   t.index = t.listing->findHost(t.host);
   // Otherwise the entry DOS takes for the same name (another case of it):
   // that one is used or replaced, and keeps its own host name. Not for
-  // case twins of the source: each is a file of its own and arrives under
-  // its own name (a file system that folds case refuses the second).
+  // case twins of the source, nor onto an entry a copy or move made (a
+  // move takes twins one after the other): each is a file of its own and
+  // arrives under its own name (a file system that folds case refuses the
+  // second).
   if (t.index < 0) {
     long folded = t.listing->find(longName, d.cp);
-    if (folded >= 0 && !hasTwinAt(d, sourceDir, t.host)) t.index = folded;
+    if (folded >= 0 && !hasTwinAt(d, sourceDir, t.host) &&
+        !d.namedHere.count(hostChild(d.hostPath(t.dir), t.listing->host(std::size_t(folded)))))
+      t.index = folded;
   }
   if (t.index >= 0) t.host.assign(t.listing->host(std::size_t(t.index)));
   return DosError::Ok;
@@ -250,7 +254,9 @@ DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::st
     std::string src = d.hostPath(a.dir) + "/" + std::string(a.host());
     if (DosError e = checkReplaceable(dst, src); !ok(e)) return e;
   }
-  return d.renameHost(a, b, t.host, replace);
+  DosError e = d.renameHost(a, b, t.host, replace);
+  if (ok(e)) d.noteNamed(hostChild(d.hostPath(t.dir), t.host));
+  return e;
 }
 
 DosError Dos::makeDirNamed(std::string_view toDir, std::string_view like, DosText& made) {
@@ -265,6 +271,7 @@ DosError Dos::makeDirNamed(std::string_view toDir, std::string_view like, DosTex
   // Private until the copy or move that makes it gives it its own mode.
   if (mkdir(hostChild(dir, t.host).c_str(), 0700) != 0) return errnoToDos(errno);
   d.listings.added(dir, t.host, DT_DIR);
+  d.noteNamed(hostChild(dir, t.host));
   return namedIn(toDir, like, made);
 }
 

@@ -251,7 +251,15 @@ DosError Dos::copyLink(std::string_view from, std::string_view to) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
   if (!isLongName(text, d.cp) || !d.cp.toHost(text, host)) return DosError::PathNotFound;
   std::string dir = d.hostPath(b.dir);
-  if (symlink(target.c_str(), hostChild(dir, host).c_str()) != 0) return errnoToDos(errno);
+  std::string made = hostChild(dir, host);
+  if (symlink(target.c_str(), made.c_str()) != 0) return errnoToDos(errno);
+  // The link's own owner (as root) and times, as cp -p keeps them.
+  struct stat st {};
+  if (lstat(src.c_str(), &st) == 0) {
+    if (geteuid() == 0) (void)!lchown(made.c_str(), st.st_uid, st.st_gid);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, made.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
   d.listings.added(dir, host, DT_LNK);
   return DosError::Ok;
 }
