@@ -58,6 +58,7 @@ struct Contender {
   std::string quitKeys;    // empty: SIGTERM
   bool companion = false;  // kd under r: the two resident sets apart
   bool hostRoot = false;   // kd with its default drives (C: is /), not C: on the directory
+  std::string kddef = {};  // KDDEF, when not the shipped KD.DEF beside kd
 };
 
 std::vector<pid_t> children(pid_t pid) {
@@ -135,6 +136,10 @@ Result measureOnce(const Contender& c, const std::string& dir, const std::string
   // PWD too: nnn starts where PWD says.
   o.env = {{"HOME", home}, {"PWD", dir}, {"ZORVA_DRIVES", "C=" + dir}, {"MC_SKIN", "default"}};
   o.unsetEnv = {"ZORVA_RESIDENT", "TMP", "KDDEF", "ZORVA_EMS"};
+  if (!c.kddef.empty()) {
+    o.env.push_back({"KDDEF", c.kddef});
+    std::erase(o.unsetEnv, "KDDEF");
+  }
   if (c.hostRoot) {
     o.env.erase(std::remove_if(o.env.begin(), o.env.end(), [](auto& e) { return e.first == "ZORVA_DRIVES"; }),
                 o.env.end());
@@ -285,7 +290,20 @@ std::string selfPath() {
   return n > 0 ? std::string(path, std::size_t(n)) : "bench_startup";
 }
 
-std::vector<Contender> contenders(const std::string& build, const std::vector<std::string>& also) {
+// The shipped KD.DEF with its long-name view (switch 829) off: the DOS
+// listing of 8.3 names and aliases.
+std::string dosListingKdDef(const std::string& build, const std::string& dir) {
+  std::ifstream in(build + "/KD.DEF", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t at = text.find("\n829 +");
+  if (at != std::string::npos) text[at + 5] = '-';
+  std::string path = dir + "/KD.DEF";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::vector<Contender> contenders(const std::string& build, const std::vector<std::string>& also,
+                                  const std::string& scratch) {
   std::string here = fs::path(selfPath()).parent_path().string();
   std::vector<Contender> out;
   out.push_back({kHarness,
@@ -306,12 +324,22 @@ std::vector<Contender> contenders(const std::string& build, const std::vector<st
            {here + "/" + floor},
            [](const Screen& s, int count) { return s.contains("floor " + std::to_string(count + 2)); },
            ""});
-  if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
+  // "kd (r kd)": the shipped KD.DEF, the long-name view on; "kd 829-":
+  // the same with the DOS listing.
+  if (fs::exists(build + "/kd") && fs::exists(build + "/r")) {
     out.push_back({"kd (r kd)",
                    {build + "/r", build + "/kd"},
                    [](const Screen& s, int) { return kdFrame(s); },
                    "",
                    true});
+    out.push_back({"kd 829-",
+                   {build + "/r", build + "/kd"},
+                   [](const Screen& s, int) { return kdFrame(s); },
+                   "",
+                   true,
+                   false,
+                   dosListingKdDef(build, scratch)});
+  }
   // The same with C: on /, as a user starts it: the directory's parents
   // are listed for their short names.
   if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
@@ -394,7 +422,7 @@ int main(int argc, char** argv) {
   kd::test::TempDir root;
   std::string home = root / "home";
   fs::create_directories(home);
-  std::vector<Contender> all = contenders(build, also);
+  std::vector<Contender> all = contenders(build, also, home);
   if (!only.empty())
     std::erase_if(all, [&](const Contender& c) {
       std::string word = c.name.substr(0, c.name.find_first_of(" @"));
@@ -435,6 +463,12 @@ int main(int argc, char** argv) {
                   ratio(f.median, median("nnn")).c_str(), rss.c_str(), note.c_str());
       std::fflush(stdout);
     }
+    if (got.count("kd (r kd)") && got.count("kd 829-") && got["kd 829-"].median > 0 &&
+        got["kd (r kd)"].median > 0)
+      std::printf("%8d %-10s %9s %9s   (long-name view on / off: first frame %.2f, kd's peak RSS %.2f)\n",
+                  count, "829 on/off", "", "", got["kd (r kd)"].median / got["kd 829-"].median,
+                  double(got["kd (r kd)"].atMedian.rssKiB) /
+                      double(std::max<long>(got["kd 829-"].atMedian.rssKiB, 1)));
     bool wantKd = only.empty() || std::find(only.begin(), only.end(), "kd") != only.end();
     if (wantKd && got.count("kd (r kd)") && got["kd (r kd)"].median > 0) {
       HandOver h = measureHandOver(build, dir, home, n);

@@ -41,9 +41,10 @@ void OpenPopupInside(Filer& f, Window w);  // the box's text area
 // The long-name view (switch 829) of a list line `width` cells wide: the
 // mark, the name column and what room is left for the details, which give
 // way to the name in this order: the attribute letters, the seconds, the
-// time, the date (all of them in the file information). On 80 columns the
-// name column keeps 18 cells with the size and the date.
-constexpr int kLongNameCellsWanted = 16;
+// time, the date (all of them in the file information). So 80 columns
+// give a name 28 cells and its size; 100 the date as well, 120 the time,
+// and from 160 on every column is there.
+constexpr int kLongNameCellsWanted = 24;
 struct LongLineLayout {
   int nameCells = 1;
   bool date = true, time = true, seconds = true, attributes = true;

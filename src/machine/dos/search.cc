@@ -217,6 +217,13 @@ DosError Dos::findNext(FindState& state, FindRecord& out) {
     state.cursor.reset();
     return DosError::NoMoreFiles;
   }
+  // A search with nothing more to give lets go of its listing at once: the
+  // caller may remove or add the entry it was given (a marked entry
+  // looked up by name), and the cached listing then takes that in place
+  // instead of being copied beside the one the search held.
+  const FindCursor& c = *state.cursor;
+  if (c.pending.empty() && (c.labelOnly || c.index >= std::min(c.listing->names.size(), c.end)))
+    state.cursor.reset();
   return DosError::Ok;
 }
 

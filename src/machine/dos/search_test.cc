@@ -18,6 +18,29 @@ TEST_F(SearchTest, CountsTheSearchesStarted) {
   EXPECT_EQ(dos->searchesStarted(), 2u);
 }
 
+// A search that has given its last record lets go of its listing then,
+// not at its next call: the entry it gave can be removed or replaced
+// while the search is still in the caller's hands, and the next call
+// still ends it.
+TEST_F(SearchTest, ASearchWithNothingMoreToGiveHoldsNothing) {
+  tree.dir("sub");
+  tree.file("sub/one.txt");
+  tree.file("sub/two.txt");
+  boot();
+  FindState s;
+  FindRecord r;
+  ASSERT_EQ(dos->findFirst("SUB\\ONE.TXT", 0x37, s, r), DosError::Ok);
+  EXPECT_EQ(r.name, "ONE.TXT");
+  EXPECT_FALSE(s.cursor);
+  ASSERT_EQ(dos->remove("SUB\\ONE.TXT"), DosError::Ok);
+  EXPECT_EQ(dos->findNext(s, r), DosError::NoMoreFiles);
+  std::set<std::string> seen;
+  DosError e = dos->findFirst("SUB\\*.*", 0, s, r);
+  for (; ok(e); e = dos->findNext(s, r)) seen.insert(r.name.str());
+  EXPECT_EQ(seen, std::set<std::string>{"TWO.TXT"});
+  EXPECT_FALSE(s.cursor);
+}
+
 TEST_F(SearchTest, AttributeRulesOfTheSearch) {
   tree.dir("sub");
   tree.file("sub/plain.txt");
