@@ -125,7 +125,7 @@ bool BindingMatches(const KeyBinding& b, std::uint8_t mods, std::uint8_t key) {
 }
 
 bool Confirmed(Filer& f, int row) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteLine(f.screen, "--- " + std::string(CommandName(row)) + " ....");
   WriteText(f.screen, tr("Last chance to stop. Execute? ([y]/n)? "));
   return AskYesNo(f);
@@ -133,7 +133,7 @@ bool Confirmed(Filer& f, int row) {
 
 void RunInternal(Filer& f, int row) {
   if (f.tables.command(row).confirm && !Confirmed(f, row)) {
-    ClearMessageArea(f);
+    ClearMessageArea(f.screen);
     return;
   }
   f.infoAreaFree = false;
@@ -199,7 +199,7 @@ void InstallCommandKeys(Filer& f) {
 
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (!f.infoAreaFree) {
-    ClearMessageArea(f);
+    ClearMessageArea(f.screen);
     f.infoAreaFree = true;
   }
   if (f.settings.on(sw::Click)) Beep(f);

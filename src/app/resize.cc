@@ -30,7 +30,7 @@ void ShowTooSmall(Filer& f) {
 // as the terminal is large enough again, without waiting for a key.
 void WaitForRoom(Filer& f) {
   Keyboard& keyboard = *f.machine.keyboard;
-  SetUpGeometry(f);
+  SetUpGeometry(f.screen);
   while (!ScreenLargeEnough(f.console.rows, f.console.columns)) {
     ShowTooSmall(f);
     while (!ScreenResized(f)) {
@@ -38,7 +38,7 @@ void WaitForRoom(Filer& f) {
       keyboard.readKey();
       Beep(f);
     }
-    SetUpGeometry(f);
+    SetUpGeometry(f.screen);
   }
 }
 
@@ -57,7 +57,7 @@ bool ScreenResized(const Filer& f) {
 void RedrawAfterResize(Filer& f) {
   WaitForRoom(f);
   SetUpScreen(f);
-  DrawTitle(f);
+  DrawTitle(f.screen);
   for (Window w : {kWindow1, kWindow2}) {
     KeepCursor(f, w);
     DrawWindow(f, w);

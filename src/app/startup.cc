@@ -160,7 +160,7 @@ void ReportCommandStatus(Filer& f) {
                                                       : tr("exit %1");
   std::string line(text);
   line.replace(line.find("%1"), 2, status);
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteText(f.screen, line);
   f.infoAreaFree = false;
 }
@@ -185,10 +185,10 @@ void ApplyDisplaySettings(Filer& f) {
 
 void SetUpFilerScreen(Filer& f) {
   SetUpPalette(f);
-  SetUpGeometry(f);
+  SetUpGeometry(f.screen);
   if (!ScreenLargeEnough(f.console.rows, f.console.columns)) throw FilerExit{exit_code::TerminalTooSmall};
   SetUpScreen(f);
-  DrawTitle(f);
+  DrawTitle(f.screen);
   UnmapPages(f);
 }
 

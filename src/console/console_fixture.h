@@ -63,7 +63,7 @@ class ConsoleTest : public ::testing::Test {
     if (s.pendingCommand == std::string_view("*ZORVA*")) initialise(s);
     ReadStartupConsole(f);
     SetUpListingStorage(f);
-    SetUpGeometry(f);
+    SetUpGeometry(f.screen);
     SetUpScreen(f);
   }
 

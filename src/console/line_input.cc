@@ -215,7 +215,7 @@ class Editor {
     ShowDosScreen(f_);
     ReadKeyRaw(f_);
     ShowFilerScreen(f_);
-    OpenMessageArea(f_);
+    OpenMessageArea(f_.screen);
   }
 
   void toggleHelp() {
@@ -224,9 +224,9 @@ class Editor {
     } else {
       SaveScreen(f_);
       Window other = Window(f_.state().currentWindow).other();
-      OpenPopup(f_, other);
+      OpenPopup(f_.screen, other);
       WriteLine(f_.screen, "HELP");
-      OpenPopupInside(f_, other);
+      OpenPopupInside(f_.screen, other);
       ClearArea(f_.screen);
       for (std::size_t i = 0; i < std::size(kMacroHelp); ++i) {
         WriteText(f_.screen, kMacroHelp[i]);
@@ -234,7 +234,7 @@ class Editor {
       }
     }
     help_ = !help_;
-    OpenMessageArea(f_);
+    OpenMessageArea(f_.screen);
   }
 
   bool accept() {

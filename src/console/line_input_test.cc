@@ -13,7 +13,7 @@ class LineInputTest : public ConsoleTest {
  protected:
   // The prompt "Command: " in the cleared message area; the field follows.
   void prompt() {
-    ClearMessageArea(f());
+    ClearMessageArea(f().screen);
     WriteText(f().screen, "Command: ");
   }
   std::string edit(std::string text = "", int start = -1, bool insert = true, std::size_t capacity = 255) {
@@ -129,7 +129,7 @@ TEST_F(LineInputTest, HistoryRecallAFieldOfSixty) {
   setHistory({"short", long100});
   press(scan::Up);
   enter();
-  ClearMessageArea(f());
+  ClearMessageArea(f().screen);
   MoveTo(f().screen, 18, 1);  // 80 - 2 - 18 = 60 columns
   std::string s;
   LineInput(f(), s, 255);
@@ -445,7 +445,7 @@ class ChooseTest : public ConsoleTest {
  protected:
   ChooseTest() {
     list_.item[0] = "TITLE";
-    OpenPopup(f(), kWindow1);
+    OpenPopup(f().screen, kWindow1);
   }
   void lines(int n) {
     for (int k = 1; k <= n; ++k) {

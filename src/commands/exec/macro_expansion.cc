@@ -173,7 +173,7 @@ bool PreExpand(Filer& f, Expansion& x) {
 
 // The "$?" input: a DOS-like prompt, the line edited where "$?" stood.
 bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t at) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   if (!title.empty()) WriteLine(f.screen, std::string(title) + " --- ");
   WriteText(f.screen, DisplayForm(f, ExpandPath(f, CurrentPath(f).str() + ".")) + ">");
   x.text.erase(at, 2);

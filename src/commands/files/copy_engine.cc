@@ -226,7 +226,7 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
     WriteText(f.screen, Msg("New name : "));
     LineInput(f, typed, 79);
     if (f.abortFlag) {
-      ClearMessageArea(f);
+      ClearMessageArea(f.screen);
       return Choice::Stop;
     }
     std::string full = ExpandPath(f, typed);
@@ -252,7 +252,7 @@ Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, st
       WriteText(f.screen, Shown(f, destination) + Msg(" exists already. Choice overwrite or not ([y]/n)? "));
       if (AskYesNo(f)) return Choice::Copy;
       if (!f.abortFlag) return Choice::Skip;
-      ClearMessageArea(f);
+      ClearMessageArea(f.screen);
       return Choice::Stop;
     case copy_option::UnderANewName: return AskNewName(f, source, destination, copied);
     default: return Choice::Skip;  // Never, and a value out of range

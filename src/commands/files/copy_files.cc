@@ -38,7 +38,7 @@ void CopyCursorEntry(Filer& f) {
 // next-to-last list row.
 void ReloadAfterCopy(Filer& f) {
   Window other = OtherWindow(f);
-  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f, other) - 1));
+  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
   std::string cursorFile = CurrentFile(f).str();
   LoadWindow(f, kWindow1, cursorFile);
   LoadWindow(f, kWindow2, cursorFile);

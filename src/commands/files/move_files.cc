@@ -138,7 +138,7 @@ void MoveFiles(Filer& f) {
   SwallowAbortKey(f);
   std::string next = NameAt(list, k == int(list.size()) ? k - 1 : k + 1);
   Window other = OtherWindow(f);
-  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f, other) - 1));
+  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
   LoadWindow(f, other, CurrentFile(f).str());
   LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + next);
 }

@@ -108,14 +108,14 @@ void HoldRow(Filer& f) {
   p.rowHeld = true;
   ConsoleState& c = f.console;
   int x = c.cursorX, y = c.cursorY;
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   if (y >= kProgressRow - 1) {
     MoveTo(f.screen, 1, 1);
     DeleteLine(f.screen);
     --y;
   }
   c.messageRowsHeld = 1;
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   MoveTo(f.screen, x, y);
 }
 
@@ -305,7 +305,7 @@ void EndProgress(Filer& f) {
   f.console.messageRowsHeld = 0;
   ConsoleState& c = f.console;
   int x = c.cursorX, y = c.cursorY;
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   MoveTo(f.screen, x, y);
 }
 

@@ -111,7 +111,7 @@ std::optional<char> AskDrive(Filer& f, char defaultLetter) {
   std::uint8_t key = WaitKey(f);
   SetCursorShape(f.screen, cursor_shape::Hidden);
   if (key == keycode::Esc) {
-    ClearMessageArea(f);
+    ClearMessageArea(f.screen);
     return std::nullopt;
   }
   char letter = key == keycode::CR ? defaultLetter : char(key);
@@ -132,7 +132,7 @@ void ReportNewDrive(Filer& f) {
   std::vector<char> fresh = f.machine.dos.takeNewDrives();
   char now = CurrentState(f).path[0];
   if (std::find(fresh.begin(), fresh.end(), now) == fresh.end()) return;
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteText(f.screen, std::string(1, now) + ":");
   WriteLine(f.screen, f.machine.dos.outsideMappedDrives(now)
                           ? tr(" is a new drive for a directory outside the mapped drives.")
@@ -142,7 +142,7 @@ void ReportNewDrive(Filer& f) {
 bool EnterDeepDirectory(Filer& f, std::string_view full) {
   DosError e = ChangeDosDirectory(f, full);
   if (!ok(e)) {
-    ClearMessageArea(f);
+    ClearMessageArea(f.screen);
     Beep(f);
     WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
                                                    : tr("Can not enter the directory."));
@@ -154,7 +154,7 @@ bool EnterDeepDirectory(Filer& f, std::string_view full) {
 }
 
 void ChangeDrive(Filer& f) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Change drive ---"));
   std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
   if (!letter) return;
@@ -185,7 +185,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
   bool intoWindow = ok(ChangeDosDirectory(f, path + "."));
   bool intoTarget = ok(ChangeDosDirectory(f, std::string(target) + "."));
   if (!intoWindow || !intoTarget) {
-    ClearMessageArea(f);
+    ClearMessageArea(f.screen);
     ReportDriveNotReady(f);
     return;
   }

@@ -93,7 +93,7 @@ MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
 }
 
 void SetPathMask(Filer& f) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Set Mask ---"));
   WriteText(f.screen, tr("Mask : "));
   std::string typed = CurrentPath(f).str();
@@ -135,8 +135,8 @@ void ClearWindow(Filer& f) {
 void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f)); }
 
 void RewriteDisp(Filer& f) {
-  ClearScreenFrom(f, 1);
-  DrawTitle(f);
+  ClearScreenFrom(f.screen, 1);
+  DrawTitle(f.screen);
   ResetMask(f);
   Reload(f, CurrentWindow(f));
   Window other = OtherWindow(f);

@@ -46,7 +46,7 @@ std::string Ruler(int columns) {
 
 void DrawHeading(Viewer& v) {
   Filer& f = v.f;
-  ClearScreenFrom(f, v.header + 1);
+  ClearScreenFrom(f.screen, v.header + 1);
   SetColour(f.screen, f.settings.number(num::TitleColour));
   WriteLine(f.screen, "Path:" + DisplayForm(f, CurrentFile(f).view()));
   SetColour(f.screen, f.settings.number(num::FrameColour));
@@ -55,7 +55,7 @@ void DrawHeading(Viewer& v) {
 
 // The text window: from the first text row to the bottom, one row more
 // than the text rows, so writing the last row never scrolls.
-void OpenText(Viewer& v) { OpenScreenFrom(v.f, v.header + 3); }
+void OpenText(Viewer& v) { OpenScreenFrom(v.f.screen, v.header + 3); }
 void OpenScrollRows(Viewer& v) { SetWindow(v.f.screen, 1, v.header + 3, v.columns(), v.rows() - 1); }
 
 void DrawLineAt(Viewer& v, int row, int n) {
@@ -234,7 +234,7 @@ void Run(Viewer& v) {
 }
 
 void RedrawWindows(Filer& f) {
-  ClearScreenFrom(f, 6);
+  ClearScreenFrom(f.screen, 6);
   DrawWindow(f, kWindow1);
   DrawWindow(f, kWindow2);
 }
@@ -249,7 +249,7 @@ void CannotOpen(Viewer& v) {
 // The message is also left in the message area once the screen is back,
 // where it stays until the next key.
 void ReportCannotOpen(Filer& f) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   SetColour(f.screen, f.settings.number(num::EndOfDirColour));
   WriteText(f.screen, tr(" Can't open file ...."));
   SetColour(f.screen, f.settings.number(num::TextColour));
