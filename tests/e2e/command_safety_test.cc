@@ -118,14 +118,15 @@ TEST(CommandSafety, TheWorkspacesOfAGoneRAreRemovedByTheNext) {
 
 // Keys typed while a handed-over command runs are the filer's next keys.
 TEST(CommandSafety, KeysTypedAheadDuringACommandAreKept) {
-  Session run("101 Y sleep 1\n");
+  Session run("101 Y echo running && sleep 1\n");
   std::ofstream(run.root / "c/work/b.txt") << "b";
   PtySession s(run.options());
   ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
   int bar = barRow(s.screen());
   ASSERT_GT(bar, 0) << s.screen().text();
   s.type("y");
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen; })) << s.screen().text();
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen && sc.contains("running"); }))
+      << s.screen().text();
   s.type("\x1b[B");  // down, typed while the command runs
   ASSERT_TRUE(s.waitFor([&](const Screen& sc) { return sc.altScreen && barRow(sc) == bar + 1; }))
       << s.screen().text();
