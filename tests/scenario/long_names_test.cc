@@ -103,20 +103,17 @@ TEST_P(LongNameListing, EveryNameShowsAsItIsCutOnlyAtItsColumnsEnd) {
       shown.find(wide ? " A very long file name that will not fit.txt " : " A very long file name that ~ "),
       std::string::npos)
       << shown;
+  // Cyrillic is host text in both builds: code page 932 has the letters,
+  // but as pairs of two cells that a terminal draws in one column each.
+  EXPECT_NE(shown.find(" Документы.txt "), std::string::npos) << shown;
   if (!doubleByte()) {
-    EXPECT_NE(shown.find(" Документы.txt "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" 日本語のファイル.txt "), std::string::npos) << shown;
     EXPECT_NE(
         shown.find(wide ? " 日本語のとても長いファイルの名前です.txt " : " 日本語のとても長いファイル ~ "),
         std::string::npos)
         << shown;
   } else {
-    // Code page 932 holds Cyrillic and Japanese: Shift-JIS cells.
-    EXPECT_NE(
-        cells.find(
-            " \x84\x44\x84\x80\x84\x7B\x84\x85\x84\x7D\x84\x75\x84\x7E\x84\x84\x84\x8D\x2E\x74\x78\x74 "),
-        std::string::npos)
-        << cells;
+    // Code page 932 holds the Japanese names: Shift-JIS cells.
     EXPECT_NE(
         cells.find(" \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x2E\x74\x78\x74 "),
         std::string::npos)

@@ -113,7 +113,7 @@ DosError Dos::readablePathNamed(std::string_view toDir, std::string_view like, R
 
 Dos::Readable Dos::readableName(std::string_view host) const {
   Readable r;
-  if (!hasControlCode(host) && impl_->cp.fromHost(host, r.text)) return r;
+  if (!hasControlCode(host) && cellsAsTerminal(host, impl_->cp) && impl_->cp.fromHost(host, r.text)) return r;
   r.text = host;
   r.host = true;
   return r;
