@@ -16,7 +16,10 @@
 // its Enter to the complete frame again.
 //
 //   bench_startup [--rounds N] [--sizes 1000,10000] [--only kd,nnn]
-//                 [--also OTHER_BUILD_DIR]... [BUILD_DIR]
+//                 [--pinned N] [--also OTHER_BUILD_DIR]... [BUILD_DIR]
+//     (after the sizes, the first frame at N files (default 1,000; 0:
+//      none) again with this program and every contender on one CPU, as
+//      taskset -c 0 runs them: what a busy or a two-core machine gives)
 //     (--also measures the kd and r of another build beside, as "kd@2",
 //      a second one as "kd@3" and so on;
 //      "kd C=/" is kd with its default drives, C: on /, as a user starts it)
@@ -30,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sched.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -134,7 +138,12 @@ Result measureOnce(const Contender& c, const std::string& dir, const std::string
   o.rows = kRows;
   o.columns = kColumns;
   // PWD too: nnn starts where PWD says.
-  o.env = {{"HOME", home}, {"PWD", dir}, {"ZORVA_DRIVES", "C=" + dir}, {"MC_SKIN", "default"}};
+  // A configuration folder of the peers' own in HOME (the harness names none).
+  o.env = {{"HOME", home},
+           {"PWD", dir},
+           {"ZORVA_DRIVES", "C=" + dir},
+           {"MC_SKIN", "default"},
+           {"XDG_CONFIG_HOME", home + "/.config"}};
   o.unsetEnv = {"ZORVA_RESIDENT", "TMP", "KDDEF", "ZORVA_EMS"};
   if (!c.kddef.empty()) {
     o.env.push_back({"KDDEF", c.kddef});
@@ -395,6 +404,35 @@ std::vector<std::string> parseList(const std::string& list) {
   return out;
 }
 
+// The first frame with this program and every contender on CPU 0 alone
+// (children keep the mask they are started with), then the mask as it was.
+void PinnedRows(const std::vector<Contender>& all, const kd::test::TempDir& root, const std::string& home,
+                int count, int rounds) {
+  cpu_set_t before, one;
+  if (sched_getaffinity(0, sizeof before, &before) != 0) return;
+  CPU_ZERO(&one);
+  CPU_SET(0, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) return;
+  std::vector<Contender> pinned;
+  for (const Contender& c : all)
+    if (c.name == "floor" || c.name == "floor1024" || c.name == "kd (r kd)" || c.name == "nnn")
+      pinned.push_back(c);
+  std::string dir = root / "pinned";
+  makeFiles(dir, count);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::map<std::string, Figures> got = measure(pinned, dir, home, count, rounds);
+  auto median = [&](const char* name) { return got.count(name) ? got[name].median : -1.0; };
+  for (const Contender& c : pinned) {
+    const Figures& f = got[c.name];
+    std::printf("%8d %-10s %9.1f %9.1f %7s %10s %7s   (all on CPU 0)\n", count, c.name.c_str(), f.min,
+                f.median, ratio(f.median, median("floor")).c_str(),
+                ratio(f.median, median("floor1024")).c_str(), ratio(f.median, median("nnn")).c_str());
+  }
+  std::printf("%8d rounds %d, all on CPU 0\n", count, rounds);
+  fs::remove_all(dir);
+  sched_setaffinity(0, sizeof before, &before);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -404,10 +442,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> only;  // names, or their first word ("kd")
   std::string build;
   std::vector<std::string> also;
+  int pinnedCount = 1000;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rounds" && i + 1 < argc)
       rounds = std::stoi(argv[++i]);
+    else if (a == "--pinned" && i + 1 < argc)
+      pinnedCount = std::stoi(argv[++i]);
     else if (a == "--sizes" && i + 1 < argc) {
       sizes.clear();
       for (const std::string& n : parseList(argv[++i])) sizes.push_back(std::stoi(n));
@@ -421,7 +462,7 @@ int main(int argc, char** argv) {
   build = fs::absolute(build.empty() ? kd::test::buildDir() : build).string();
   kd::test::TempDir root;
   std::string home = root / "home";
-  fs::create_directories(home);
+  fs::create_directories(home + "/.config");
   std::vector<Contender> all = contenders(build, also, home);
   if (!only.empty())
     std::erase_if(all, [&](const Contender& c) {
@@ -483,5 +524,6 @@ int main(int argc, char** argv) {
     std::printf("%8d rounds %d\n", count, n);
     fs::remove_all(dir);
   }
+  if (pinnedCount > 0) PinnedRows(all, root, home, pinnedCount, rounds > 0 ? rounds : 11);
   return 0;
 }
