@@ -50,7 +50,7 @@ constexpr std::string_view kMacroHelp[] = {
 class Editor {
  public:
   Editor(Filer& f, std::string& text, std::size_t capacity, bool insert)
-      : f_(f), text_(text), capacity_(std::min(capacity, kMaxInput)), insert_(insert) {
+      : f_(f), text_(text), capacity_(std::min(capacity, kMaxInput + text.size())), insert_(insert) {
     cut();
     x0_ = CursorX(f.screen);
     y0_ = CursorY(f.screen);

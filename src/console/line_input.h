@@ -20,7 +20,8 @@ constexpr std::size_t kMaxInput = 255;
 // but one. start -1: cursor after the end; else the 1-based index the
 // cursor starts on. Enter accepts (and records the text in the history),
 // Esc leaves abortFlag set and the console window cleared. The text is
-// never longer than capacity (at most 255).
+// never longer than capacity, which is at most 255 beyond the text given
+// (a line that already holds long names is not cut).
 void LineInput(Filer& f, std::string& text, std::size_t capacity, int start = -1, bool insert = true);
 template <std::size_t N>
 void LineInput(Filer& f, PStr<N>& text, int start = -1, bool insert = true) {
