@@ -12,6 +12,7 @@
 namespace kd {
 
 struct Filer;
+struct StateBlock;
 
 constexpr int kHistorySlots = 32;
 constexpr std::size_t kMaxInput = 255;
@@ -32,12 +33,12 @@ void LineInput(Filer& f, PStr<N>& text, int start = -1, bool insert = true) {
 
 // The history rule of Enter: the text's older copies go, then the oldest
 // entry when all 32 are used; the text becomes the newest.
-void AddToHistory(Filer& f, std::string_view text);
-int HistoryCount(Filer& f);  // HistoryCount, never above 32
+void AddToHistory(StateBlock& s, std::string_view text);
+int HistoryCount(const StateBlock& s);  // its historyCount, never above 32
 
 // True when the character covering byte n (1-based) of text is a
 // double-byte pair (only on a double-byte system).
-bool IsDoubleByteAt(const Filer& f, std::string_view text, std::size_t n);
+bool IsDoubleByteAt(bool doubleByte, std::string_view text, std::size_t n);
 
 // Y or Enter: yes; N, Space or Esc: no (Esc also sets abortFlag); any
 // other key beeps.

@@ -151,7 +151,7 @@ void ReloadOtherWindow(Filer& f, const std::vector<EntrySnapshot>& list, bool sa
 
 bool EnterDriveRoot(Filer& f) {
   if (ok(f.machine.dos.changeDir(CurrentPath(f).str().substr(0, 3)))) return true;
-  Beep(f);
+  Beep(f.screen);
   Report(f, tr("Drive is not ready."));
   f.operationFailed = true;
   f.abortFlag = true;
