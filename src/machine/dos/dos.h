@@ -286,6 +286,8 @@ class Dos {
   DosError namedIn(std::string_view toDir, std::string_view like, DosText& name);
   // Whether two paths reach the same file (device and inode, links followed).
   DosError sameFile(std::string_view a, std::string_view b, bool& same);
+  // Whether two paths lie on one file system (a move between them renames).
+  DosError sameFileSystem(std::string_view a, std::string_view b, bool& same);
   // A symbolic link made again at `to` (a long name), pointing where
   // `from` points; an existing `to` is FileExists.
   DosError copyLink(std::string_view from, std::string_view to);
