@@ -156,7 +156,7 @@ bool InternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
 bool RunExternal(Filer& f, const ExternalCommand& row) {
   f.state().waitKeyFlag = row.wait;
   if (!ok(ChangeDosDirectory(f, CurrentPath(f).str() + "."))) {
-    Beep(f);
+    Beep(f.screen);
     return false;
   }
   ReloadAfterCommand(f, RunCommandLine(f, row.title.view(), row.command.view()));
@@ -182,7 +182,7 @@ void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (f.settings.on(sw::CommandMessage)) ShowCommandExecuting(f);
   DrawCursorLine(f, true);
   bool handled = CommandKeys(f, key, mods, false);
-  if (!handled || f.beepAfterCommand) Beep(f);
+  if (!handled || f.beepAfterCommand) Beep(f.screen);
   ClearBottomLine(f);
 }
 
@@ -202,7 +202,7 @@ void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
     ClearMessageArea(f.screen);
     f.infoAreaFree = true;
   }
-  if (f.settings.on(sw::Click)) Beep(f);
+  if (f.settings.on(sw::Click)) Beep(f.screen);
   DrawCursorLine(f, false);
   CursorMove m = StartMove(f);
   if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(mods, key);

@@ -64,7 +64,7 @@ class ConsoleTest : public ::testing::Test {
     ReadStartupConsole(f);
     SetUpListingStorage(f);
     SetUpGeometry(f.screen);
-    SetUpScreen(f);
+    SetUpScreen(f.screen);
   }
 
   static void initialise(StateBlock& s) {

@@ -334,7 +334,9 @@ void DrawCursorLine(Filer& f, bool on) {
   DrawLine(f, on, w, f.state().win(w).cursorRow());
 }
 
-void OpenMessageArea(Console& screen) { SetWindow(screen, 2, 2, screen.state.columns - 1, 4); }
+void OpenMessageArea(Console& screen) {
+  SetWindow(screen, 2, 2, screen.state.columns - 1, 4 - screen.state.messageRowsHeld);
+}
 
 void ClearMessageArea(Console& screen) {
   OpenMessageArea(screen);

@@ -244,7 +244,7 @@ void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome) {
   if (outcome.message.empty()) return;
   ClearMessageArea(f.screen);
   WriteLine(f.screen, outcome.message);
-  Beep(f);
+  Beep(f.screen);
   f.infoAreaFree = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "commands/files/copy_engine.h"
 #include "commands/files/file_ops.h"
+#include "commands/files/operation_progress.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
@@ -45,10 +46,12 @@ void ReloadAfterCopy(Filer& f) {
 
 void CopyFiles(Filer& f) {
   BeginFileCommand(f);
-  bool done = ForEachMarked(f, SnapshotEntries(f, CurrentWindow(f)),
-                            [&](const EntrySnapshot& e) { CopyMarked(f, e); });
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  BeginProgress(f, ItemsOfCommand(f, list, CurrentEntryIndex(f)), ProgressOf::Copy);
+  bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { CopyMarked(f, e); });
   if (!done) CopyCursorEntry(f);
   WriteFinished(f, "1 entry was not copied.", "%1 entries were not copied.");
+  EndProgress(f);
   SwallowAbortKey(f);
   ReloadAfterCopy(f);
 }

@@ -38,7 +38,7 @@ void TakeDosDirectory(Filer& f) {
 }
 
 void ReportDriveNotReady(Filer& f) {
-  Beep(f);
+  Beep(f.screen);
   WriteLine(f.screen, tr("Drive is not ready."));
 }
 
@@ -46,7 +46,7 @@ void ReportDriveNotReady(Filer& f) {
 // directory. Nothing found in an empty directory still means a good drive.
 bool ProbeDrive(Filer& f, char letter) {
   if (!IsDriveLetter(letter)) {
-    Beep(f);
+    Beep(f.screen);
     WriteLine(f.screen, tr("Drive name is wrong."));
     return false;
   }
@@ -59,7 +59,7 @@ bool ProbeDrive(Filer& f, char letter) {
     return false;
   }
   if (!ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound) {
-    Beep(f);
+    Beep(f.screen);
     WriteLine(f.screen, tr("Drive name is wrong."));
     return false;
   }
@@ -143,7 +143,7 @@ bool EnterDeepDirectory(Filer& f, std::string_view full) {
   DosError e = ChangeDosDirectory(f, full);
   if (!ok(e)) {
     ClearMessageArea(f.screen);
-    Beep(f);
+    Beep(f.screen);
     WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
                                                    : tr("Can not enter the directory."));
     return false;
@@ -211,11 +211,11 @@ void ChoiceDir(Filer& f) {
   // A row without a directory (not configured) has nowhere to go; "." of
   // an empty path would be wherever DOS happens to be.
   if (row == 0 || f.tables.directoryShortcut(row).path.empty()) {
-    Beep(f);
+    Beep(f.screen);
     return;
   }
   if (!ok(ChangeDosDirectory(f, DirectoryItself(f.tables.directoryShortcut(row).path, f.doubleByte())))) {
-    Beep(f);
+    Beep(f.screen);
     return;
   }
   TakeDosDirectory(f);

@@ -118,7 +118,7 @@ void ChoicePathMask(Filer& f) {
   DrawWindow(f, CurrentWindow(f));
   DrawWindow(f, OtherWindow(f));
   if (row == 0 || !Configured(f.tables.maskShortcut(row))) {
-    Beep(f);
+    Beep(f.screen);
     return;
   }
   CurrentState(f).mask = f.tables.maskShortcut(row).mask.view();

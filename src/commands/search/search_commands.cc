@@ -228,7 +228,7 @@ void IncrementalSearch(Filer& f) {
     if (f.doubleByte() && !secondByte && IsLeadByte(key) && !RoomForPair(pattern, n)) {
       // The name or extension has one place left: a double-byte character
       // does not fit, and its second byte, the next key, goes with it.
-      Beep(f);
+      Beep(f.screen);
       std::uint8_t second = ReadSearchKey(f, int(n) + kPatternColumn, true);
       if (second <= 0x20 && second != keycode::BS) {
         key = second;

@@ -170,7 +170,7 @@ bool ShiftHeld(Filer& f) { return ModifiersFromShiftState(f.machine.keyboard->sh
 bool Scroll(Viewer& v, Key& key, bool (*step)(Viewer&)) {
   for (;;) {
     bool moved = step(v);
-    if (KeyAvailable(v.f)) {
+    if (KeyAvailable(v.f.screen)) {
       key = ReadKey(v.f);
       return true;
     }
@@ -216,9 +216,9 @@ void Run(Viewer& v) {
       v.top = 1;
       DrawPage(v);
     }
-    if (ScreenSizeChanged(v.f)) RedrawForNewSize(v.f);
+    if (ScreenSizeChanged(v.f.screen)) RedrawForNewSize(v.f);
     if (!haveKey) {
-      if (!KeyAvailable(v.f)) {
+      if (!KeyAvailable(v.f.screen)) {
         if (v.text.ended())
           v.f.machine.keyboard->waitIdle(1000);
         else
@@ -253,7 +253,7 @@ void ReportCannotOpen(Filer& f) {
   SetColour(f.screen, f.settings.number(num::EndOfDirColour));
   WriteText(f.screen, tr(" Can't open file ...."));
   SetColour(f.screen, f.settings.number(num::TextColour));
-  Beep(f);
+  Beep(f.screen);
 }
 
 }  // namespace

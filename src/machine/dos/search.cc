@@ -224,8 +224,13 @@ DosError Dos::findNext(FindState& state, FindRecord& out) {
   // looked up by name), and the cached listing then takes that in place
   // instead of being copied beside the one the search held.
   const FindCursor& c = *state.cursor;
-  if (c.pending.empty() && (c.labelOnly || c.index >= std::min(c.listing->names.size(), c.end)))
+  if (c.pending.empty() && (c.labelOnly || c.index >= std::min(c.listing->names.size(), c.end))) {
+    state.lastHostName.assign(out.hostName);
+    state.lastHostNameText.assign(out.hostNameText);
+    out.hostName = state.lastHostName;
+    out.hostNameText = state.lastHostNameText;
     state.cursor.reset();
+  }
   return DosError::Ok;
 }
 

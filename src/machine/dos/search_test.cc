@@ -137,6 +137,33 @@ TEST_F(SearchTest, SymbolicLinksListWithTheirTargetsAttributes) {
   EXPECT_EQ(dangling.attr & attr::Directory, 0);
 }
 
+// Each record names its host name; the last one keeps it when the search
+// lets go of its listing, even once the listing is gone (the entry it
+// named removed and the directory read afresh).
+TEST_F(SearchTest, RecordsCarryTheirHostNamesToTheLast) {
+  tree.dir("sub");
+  tree.file("sub/A long name.txt");
+  tree.file("sub/Дом.txt");
+  boot();
+  FindState s;
+  FindRecord r;
+  std::set<std::string> hosts, texts;
+  DosError e = dos->findFirst("SUB\\*.*", 0, s, r);
+  for (; ok(e); e = dos->findNext(s, r)) {
+    hosts.insert(std::string(r.hostName));
+    texts.insert(std::string(r.hostNameText));
+    if (!s.cursor) break;  // the last record, its listing let go
+  }
+  EXPECT_EQ(hosts, (std::set<std::string>{"A long name.txt", "Дом.txt"}));
+  EXPECT_EQ(texts, (std::set<std::string>{"A long name.txt", ""}));  // code page 437 has no Д
+  std::string last(r.hostName);
+  ASSERT_EQ(dos->remove(std::string("SUB\\") + r.name.str()), DosError::Ok);
+  FindState again;
+  FindRecord other;
+  dos->findFirst("SUB\\*.*", 0, again, other);
+  EXPECT_EQ(r.hostName, last);
+}
+
 TEST_F(SearchTest, AnAbandonedSearchIsFine) {
   for (int i = 0; i < 10; ++i) tree.file("f" + std::to_string(i));
   boot();
