@@ -292,8 +292,7 @@ struct Dos::Impl {
   // The handle of fd, opened at host path dir/name (name empty: dir is the path).
   DosError newHandle(unique_fd fd, std::string_view dir, std::string_view name, std::uint16_t& handle);
   dos_detail::OpenFile* file(std::uint16_t handle);
-  DosError renameHost(const dos_detail::Leaf& from, const dos_detail::Leaf& to, std::string_view newHost,
-                      bool replace);
+  DosError renameHost(dos_detail::Leaf& from, dos_detail::Leaf& to, std::string_view newHost, bool replace);
 
   // shell_words.cc
   DosError writeHostText(const std::string& hostPath, const std::string& text, bool executable);

@@ -274,7 +274,11 @@ DosError Dos::removeFile(std::string_view path, const FindRecord* plain) {
     if (!linked && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
     if (!linked && !writable(lst)) return DosError::AccessDenied;
   }
-  if (unlink(host.c_str()) != 0) return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
+  // In the directory the listing was checked in, when it was by the
+  // kernel's watch: the name alone is looked up, not the whole path.
+  int in = leaf.listing->dirFd();
+  if ((in >= 0 ? unlinkat(in, name.c_str(), 0) : unlink(host.c_str())) != 0)
+    return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
   d.listings.removed(dir, name);
   return DosError::Ok;
@@ -309,7 +313,9 @@ DosError Dos::removeDir(std::string_view path) {
   for (const auto& drive : d.drives)
     if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
       return DosError::CurrentDirectory;
-  if (rmdir(host.c_str()) != 0) return errnoToDos(errno);
+  int in = leaf.listing->dirFd();
+  if ((in >= 0 ? unlinkat(in, std::string(leaf.host()).c_str(), AT_REMOVEDIR) : rmdir(host.c_str())) != 0)
+    return errnoToDos(errno);
   std::string name(leaf.host());
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
   d.listings.removed(dir, name);
@@ -349,10 +355,10 @@ DosError Dos::moveToTrash(std::string_view path) {
 
 // Renames from's entry to newHost in to's directory. Never replaces another
 // entry unless asked to; a change of case only is fine.
-DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_view newHost, bool replace) {
+DosError Dos::Impl::renameHost(Leaf& from, Leaf& to, std::string_view newHost, bool replace) {
   std::string fromDir = hostPath(from.dir), toDir = hostPath(to.dir);
-  std::string src = hostChild(fromDir, std::string(from.host())),
-              dst = hostChild(toDir, std::string(newHost));
+  std::string fromHost(from.host());
+  std::string src = hostChild(fromDir, fromHost), dst = hostChild(toDir, std::string(newHost));
   if (src == dst) return DosError::Ok;
   bool sameEntry = to.slot() && hostChild(toDir, std::string(to.host())) == src;
   if (to.slot() && !sameEntry && !replace) return DosError::AccessDenied;
@@ -368,7 +374,11 @@ DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_vie
     listings.forget(fromDir);
     listings.forget(toDir);
   } else {
-    listings.removed(fromDir, from.host());
+    // Held by nobody else, the listings take the change in place: a copy
+    // that puts each work file in place is not a copy of its listing too.
+    from.listing.reset();
+    to.listing.reset();
+    listings.removed(fromDir, fromHost);
     listings.added(toDir, newHost, DT_UNKNOWN);
   }
   return DosError::Ok;

@@ -247,7 +247,7 @@ DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::st
   if (a.dir.drive != t.dir.drive) return DosError::NotSameDevice;
   Leaf b;
   b.dir = t.dir;
-  b.listing = t.listing;
+  b.listing = std::move(t.listing);  // b alone holds it, and lets go of it for the rename
   b.index = t.index;
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + t.host;
