@@ -59,7 +59,7 @@ Window OpenOn(const std::filesystem::path& dir) {
   kd::Filer& f = *w.filer;
   f.settings.switches[kd::sw::SortDirectory] = 1;
   kd::SetUpListingStorage(f);
-  kd::SetUpGeometry(f);
+  kd::SetUpGeometry(f.screen);
   kd::StateBlock& s = f.state();
   s.exitPath = s.lastPath = "C:\\";
   s.win(kd::kWindow1).path = "C:\\";

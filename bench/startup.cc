@@ -16,7 +16,10 @@
 // its Enter to the complete frame again.
 //
 //   bench_startup [--rounds N] [--sizes 1000,10000] [--only kd,nnn]
-//                 [--also OTHER_BUILD_DIR]... [BUILD_DIR]
+//                 [--pinned N] [--also OTHER_BUILD_DIR]... [BUILD_DIR]
+//     (after the sizes, the first frame at N files (default 1,000; 0:
+//      none) again with this program and every contender on one CPU, as
+//      taskset -c 0 runs them: what a busy or a two-core machine gives)
 //     (--also measures the kd and r of another build beside, as "kd@2",
 //      a second one as "kd@3" and so on;
 //      "kd C=/" is kd with its default drives, C: on /, as a user starts it)
@@ -30,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sched.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -58,6 +62,7 @@ struct Contender {
   std::string quitKeys;    // empty: SIGTERM
   bool companion = false;  // kd under r: the two resident sets apart
   bool hostRoot = false;   // kd with its default drives (C: is /), not C: on the directory
+  std::string kddef = {};  // KDDEF, when not the shipped KD.DEF beside kd
 };
 
 std::vector<pid_t> children(pid_t pid) {
@@ -133,8 +138,17 @@ Result measureOnce(const Contender& c, const std::string& dir, const std::string
   o.rows = kRows;
   o.columns = kColumns;
   // PWD too: nnn starts where PWD says.
-  o.env = {{"HOME", home}, {"PWD", dir}, {"ZORVA_DRIVES", "C=" + dir}, {"MC_SKIN", "default"}};
+  // A configuration folder of the peers' own in HOME (the harness names none).
+  o.env = {{"HOME", home},
+           {"PWD", dir},
+           {"ZORVA_DRIVES", "C=" + dir},
+           {"MC_SKIN", "default"},
+           {"XDG_CONFIG_HOME", home + "/.config"}};
   o.unsetEnv = {"ZORVA_RESIDENT", "TMP", "KDDEF", "ZORVA_EMS"};
+  if (!c.kddef.empty()) {
+    o.env.push_back({"KDDEF", c.kddef});
+    std::erase(o.unsetEnv, "KDDEF");
+  }
   if (c.hostRoot) {
     o.env.erase(std::remove_if(o.env.begin(), o.env.end(), [](auto& e) { return e.first == "ZORVA_DRIVES"; }),
                 o.env.end());
@@ -285,7 +299,20 @@ std::string selfPath() {
   return n > 0 ? std::string(path, std::size_t(n)) : "bench_startup";
 }
 
-std::vector<Contender> contenders(const std::string& build, const std::vector<std::string>& also) {
+// The shipped KD.DEF with its long-name view (switch 829) off: the DOS
+// listing of 8.3 names and aliases.
+std::string dosListingKdDef(const std::string& build, const std::string& dir) {
+  std::ifstream in(build + "/KD.DEF", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t at = text.find("\n829 +");
+  if (at != std::string::npos) text[at + 5] = '-';
+  std::string path = dir + "/KD.DEF";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::vector<Contender> contenders(const std::string& build, const std::vector<std::string>& also,
+                                  const std::string& scratch) {
   std::string here = fs::path(selfPath()).parent_path().string();
   std::vector<Contender> out;
   out.push_back({kHarness,
@@ -306,12 +333,22 @@ std::vector<Contender> contenders(const std::string& build, const std::vector<st
            {here + "/" + floor},
            [](const Screen& s, int count) { return s.contains("floor " + std::to_string(count + 2)); },
            ""});
-  if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
+  // "kd (r kd)": the shipped KD.DEF, the long-name view on; "kd 829-":
+  // the same with the DOS listing.
+  if (fs::exists(build + "/kd") && fs::exists(build + "/r")) {
     out.push_back({"kd (r kd)",
                    {build + "/r", build + "/kd"},
                    [](const Screen& s, int) { return kdFrame(s); },
                    "",
                    true});
+    out.push_back({"kd 829-",
+                   {build + "/r", build + "/kd"},
+                   [](const Screen& s, int) { return kdFrame(s); },
+                   "",
+                   true,
+                   false,
+                   dosListingKdDef(build, scratch)});
+  }
   // The same with C: on /, as a user starts it: the directory's parents
   // are listed for their short names.
   if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
@@ -367,6 +404,35 @@ std::vector<std::string> parseList(const std::string& list) {
   return out;
 }
 
+// The first frame with this program and every contender on CPU 0 alone
+// (children keep the mask they are started with), then the mask as it was.
+void PinnedRows(const std::vector<Contender>& all, const kd::test::TempDir& root, const std::string& home,
+                int count, int rounds) {
+  cpu_set_t before, one;
+  if (sched_getaffinity(0, sizeof before, &before) != 0) return;
+  CPU_ZERO(&one);
+  CPU_SET(0, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) return;
+  std::vector<Contender> pinned;
+  for (const Contender& c : all)
+    if (c.name == "floor" || c.name == "floor1024" || c.name == "kd (r kd)" || c.name == "nnn")
+      pinned.push_back(c);
+  std::string dir = root / "pinned";
+  makeFiles(dir, count);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::map<std::string, Figures> got = measure(pinned, dir, home, count, rounds);
+  auto median = [&](const char* name) { return got.count(name) ? got[name].median : -1.0; };
+  for (const Contender& c : pinned) {
+    const Figures& f = got[c.name];
+    std::printf("%8d %-10s %9.1f %9.1f %7s %10s %7s   (all on CPU 0)\n", count, c.name.c_str(), f.min,
+                f.median, ratio(f.median, median("floor")).c_str(),
+                ratio(f.median, median("floor1024")).c_str(), ratio(f.median, median("nnn")).c_str());
+  }
+  std::printf("%8d rounds %d, all on CPU 0\n", count, rounds);
+  fs::remove_all(dir);
+  sched_setaffinity(0, sizeof before, &before);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -376,10 +442,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> only;  // names, or their first word ("kd")
   std::string build;
   std::vector<std::string> also;
+  int pinnedCount = 1000;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rounds" && i + 1 < argc)
       rounds = std::stoi(argv[++i]);
+    else if (a == "--pinned" && i + 1 < argc)
+      pinnedCount = std::stoi(argv[++i]);
     else if (a == "--sizes" && i + 1 < argc) {
       sizes.clear();
       for (const std::string& n : parseList(argv[++i])) sizes.push_back(std::stoi(n));
@@ -393,8 +462,8 @@ int main(int argc, char** argv) {
   build = fs::absolute(build.empty() ? kd::test::buildDir() : build).string();
   kd::test::TempDir root;
   std::string home = root / "home";
-  fs::create_directories(home);
-  std::vector<Contender> all = contenders(build, also);
+  fs::create_directories(home + "/.config");
+  std::vector<Contender> all = contenders(build, also, home);
   if (!only.empty())
     std::erase_if(all, [&](const Contender& c) {
       std::string word = c.name.substr(0, c.name.find_first_of(" @"));
@@ -435,6 +504,12 @@ int main(int argc, char** argv) {
                   ratio(f.median, median("nnn")).c_str(), rss.c_str(), note.c_str());
       std::fflush(stdout);
     }
+    if (got.count("kd (r kd)") && got.count("kd 829-") && got["kd 829-"].median > 0 &&
+        got["kd (r kd)"].median > 0)
+      std::printf("%8d %-10s %9s %9s   (long-name view on / off: first frame %.2f, kd's peak RSS %.2f)\n",
+                  count, "829 on/off", "", "", got["kd (r kd)"].median / got["kd 829-"].median,
+                  double(got["kd (r kd)"].atMedian.rssKiB) /
+                      double(std::max<long>(got["kd 829-"].atMedian.rssKiB, 1)));
     bool wantKd = only.empty() || std::find(only.begin(), only.end(), "kd") != only.end();
     if (wantKd && got.count("kd (r kd)") && got["kd (r kd)"].median > 0) {
       HandOver h = measureHandOver(build, dir, home, n);
@@ -449,5 +524,6 @@ int main(int argc, char** argv) {
     std::printf("%8d rounds %d\n", count, n);
     fs::remove_all(dir);
   }
+  if (pinnedCount > 0) PinnedRows(all, root, home, pinnedCount, rounds > 0 ? rounds : 11);
   return 0;
 }

@@ -15,6 +15,18 @@ install(FILES ${CMAKE_SOURCE_DIR}/man/kd.1 ${CMAKE_SOURCE_DIR}/man/kdj.1 ${CMAKE
 install(FILES ${CMAKE_SOURCE_DIR}/man/kd.def.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The package alone also gives every login shell (bash) the kd function
+# and fish its vendor function, so that kd typed in a new shell starts the
+# filer through r; an install under a prefix leaves /etc and the shells'
+# folders alone.
+set(KD_SHELL_DIR /usr/${CMAKE_INSTALL_DATADIR}/kd/shell)
+configure_file(${CMAKE_SOURCE_DIR}/shell/profile.sh.in ${CMAKE_BINARY_DIR}/package/kd.sh @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/shell/vendor_function.fish.in ${CMAKE_BINARY_DIR}/package/kd.fish @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/kd.sh DESTINATION /etc/profile.d COMPONENT package EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_BINARY_DIR}/package/kd.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_functions.d
+        COMPONENT package EXCLUDE_FROM_ALL)
+file(WRITE ${CMAKE_BINARY_DIR}/package/conffiles "/etc/profile.d/kd.sh\n")
+
 # cpack -G DEB: a Debian package of the same files, under /usr, with the
 # dependencies dpkg-shlibdeps finds in the programs as built.
 set(CPACK_PACKAGE_NAME kd)
@@ -31,5 +43,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package/conffiles)
 set(CPACK_STRIP_FILES ON)
+# One package of everything: the files of every install and the package's own.
+set(CPACK_COMPONENTS_ALL Unspecified package)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 include(CPack)

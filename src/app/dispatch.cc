@@ -125,7 +125,7 @@ bool BindingMatches(const KeyBinding& b, std::uint8_t mods, std::uint8_t key) {
 }
 
 bool Confirmed(Filer& f, int row) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteLine(f.screen, "--- " + std::string(CommandName(row)) + " ....");
   WriteText(f.screen, tr("Last chance to stop. Execute? ([y]/n)? "));
   return AskYesNo(f);
@@ -133,7 +133,7 @@ bool Confirmed(Filer& f, int row) {
 
 void RunInternal(Filer& f, int row) {
   if (f.tables.command(row).confirm && !Confirmed(f, row)) {
-    ClearMessageArea(f);
+    ClearMessageArea(f.screen);
     return;
   }
   f.infoAreaFree = false;
@@ -156,7 +156,7 @@ bool InternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
 bool RunExternal(Filer& f, const ExternalCommand& row) {
   f.state().waitKeyFlag = row.wait;
   if (!ok(ChangeDosDirectory(f, CurrentPath(f).str() + "."))) {
-    Beep(f);
+    Beep(f.screen);
     return false;
   }
   ReloadAfterCommand(f, RunCommandLine(f, row.title.view(), row.command.view()));
@@ -182,7 +182,7 @@ void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (f.settings.on(sw::CommandMessage)) ShowCommandExecuting(f);
   DrawCursorLine(f, true);
   bool handled = CommandKeys(f, key, mods, false);
-  if (!handled || f.beepAfterCommand) Beep(f);
+  if (!handled || f.beepAfterCommand) Beep(f.screen);
   ClearBottomLine(f);
 }
 
@@ -199,10 +199,10 @@ void InstallCommandKeys(Filer& f) {
 
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (!f.infoAreaFree) {
-    ClearMessageArea(f);
+    ClearMessageArea(f.screen);
     f.infoAreaFree = true;
   }
-  if (f.settings.on(sw::Click)) Beep(f);
+  if (f.settings.on(sw::Click)) Beep(f.screen);
   DrawCursorLine(f, false);
   CursorMove m = StartMove(f);
   if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(mods, key);

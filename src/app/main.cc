@@ -48,7 +48,9 @@ void PrintHelp() {
               "  KDDEF           where KD.DEF is; default ~/.config/kd/KD.DEF (or\n"
               "                  $XDG_CONFIG_HOME/kd/KD.DEF), else beside the program,\n"
               "                  else share/kd/KD.DEF of the installation\n"
-              "  TMP             work files; r makes a private one when unset\n",
+              "  TMP             work files; r makes a private one when unset\n"
+              "  NO_COLOR        set and not empty: no colours (as on vt100 or xterm-mono)\n"
+              "  LANG, LC_ALL    the terminal's characters: UTF-8, ISO 8859-1/15, else ASCII\n",
               kName, kUsage, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);
 }
 

@@ -21,7 +21,7 @@ int BiosRows(const Filer& f) { return f.machine.video.dataRowsMinusOne() + 1; }
 int BiosColumns(const Filer& f) { return f.machine.video.dataColumns(); }
 
 void ShowTooSmall(Filer& f) {
-  SetUpScreen(f);
+  SetUpScreen(f.screen);
   WriteText(f.screen, ExitMessage(exit_code::TerminalTooSmall));
 }
 
@@ -30,15 +30,15 @@ void ShowTooSmall(Filer& f) {
 // as the terminal is large enough again, without waiting for a key.
 void WaitForRoom(Filer& f) {
   Keyboard& keyboard = *f.machine.keyboard;
-  SetUpGeometry(f);
+  SetUpGeometry(f.screen);
   while (!ScreenLargeEnough(f.console.rows, f.console.columns)) {
     ShowTooSmall(f);
     while (!ScreenResized(f)) {
       if (!keyboard.waitIdle(250)) continue;
       keyboard.readKey();
-      Beep(f);
+      Beep(f.screen);
     }
-    SetUpGeometry(f);
+    SetUpGeometry(f.screen);
   }
 }
 
@@ -56,8 +56,8 @@ bool ScreenResized(const Filer& f) {
 
 void RedrawAfterResize(Filer& f) {
   WaitForRoom(f);
-  SetUpScreen(f);
-  DrawTitle(f);
+  SetUpScreen(f.screen);
+  DrawTitle(f.screen);
   for (Window w : {kWindow1, kWindow2}) {
     KeepCursor(f, w);
     DrawWindow(f, w);
@@ -71,7 +71,7 @@ void WaitWatchingTheSize(Filer& f) {
   while (!keyboard.keyAvailable()) {
     if (ScreenResized(f)) RedrawAfterResize(f);
     FollowTheDisk(f);
-    if (keyboard.waitIdle(FollowIdleMilliseconds(f, ClockIdleMilliseconds(f)))) return;
+    if (keyboard.waitIdle(FollowIdleMilliseconds(f, ClockIdleMilliseconds(f.screen, f.machine.dos)))) return;
   }
 }
 

@@ -63,7 +63,7 @@ void ExitProcedure(Filer& f, int code, const std::string& cause, const std::stri
   Guarded([&] {
     SetColour(f.screen, colour::BrightWhite);
     SetCursorShape(f.screen, cursor_shape::Block);
-    RestorePalette0(f);
+    RestorePalette0(f.screen);
   });
   f.machine.dos.setCtrlBreak(f.startup.savedCtrlBreak);
   f.machine.keyboard->flush();

@@ -115,7 +115,7 @@ void FetchStateBlock(Filer& f) {
   }
   // Every command takes "the other window" as 3 minus this one.
   if (f.state().currentWindow != 1 && f.state().currentWindow != 2) f.state().currentWindow = 1;
-  if (f.settings.on(sw::CommandBeep)) Beep(f);
+  if (f.settings.on(sw::CommandBeep)) Beep(f.screen);
 }
 
 // Arguments 1 and 2 count only on the first start after the companion
@@ -141,11 +141,11 @@ void ApplyArguments(Filer& f) {
 void HonourWaitKey(Filer& f) {
   StateBlock& s = f.state();
   if (!s.waitKeyFlag) return;
-  KeepDosScreenInView(f, true);
+  KeepDosScreenInView(f.screen, true);
   f.machine.dos.writeStdout(tr("Hit anykey to continue...."));
   ReadKeyRaw(f);
   f.machine.dos.writeStdout("\r" + std::string(26, ' ') + "\r");
-  KeepDosScreenInView(f, false);
+  KeepDosScreenInView(f.screen, false);
   s.waitKeyFlag = 0;
 }
 
@@ -160,7 +160,7 @@ void ReportCommandStatus(Filer& f) {
                                                       : tr("exit %1");
   std::string line(text);
   line.replace(line.find("%1"), 2, status);
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteText(f.screen, line);
   f.infoAreaFree = false;
 }
@@ -184,11 +184,11 @@ void ApplyDisplaySettings(Filer& f) {
 }
 
 void SetUpFilerScreen(Filer& f) {
-  SetUpPalette(f);
-  SetUpGeometry(f);
+  SetUpPalette(f.screen);
+  SetUpGeometry(f.screen);
   if (!ScreenLargeEnough(f.console.rows, f.console.columns)) throw FilerExit{exit_code::TerminalTooSmall};
-  SetUpScreen(f);
-  DrawTitle(f);
+  SetUpScreen(f.screen);
+  DrawTitle(f.screen);
   UnmapPages(f);
 }
 

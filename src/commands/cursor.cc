@@ -17,7 +17,7 @@ namespace {
 // to the end of the list at once.
 constexpr int kRepeatPaceMs = 30;
 
-int Rows(Filer& f) { return ListRows(f, CurrentWindow(f)); }
+int Rows(Filer& f) { return ListRows(f.console, CurrentWindow(f)); }
 WindowListing& Listing(Filer& f) { return f.listingOf(CurrentWindow(f)); }
 void SetRow(Filer& f, int row) {
   f.state().win(CurrentWindow(f)).setCursorRow(std::uint16_t(std::max(row, 1)));

@@ -22,18 +22,15 @@ void Toggle(Filer& f, Window w, int k) {
   }
 }
 
-// The cursor steps below are the arrow keys' own moves, without a click
-// and without clearing the message area.
+// The cursor steps below are the arrow keys' own moves, without the
+// dispatch: no second click and the message area left as it is.
 void ToggleAndStep(Filer& f, bool backward) {
-  std::uint8_t click = f.settings.switches[sw::Click];
-  f.settings.switches[sw::Click] = 0;
   f.infoAreaFree = true;
   if (backward) MoveOneLine(f, true);
   int k = CurrentEntryIndex(f);
   // Row 2 of a one-entry listing lies past its end: nothing to toggle.
   if (k >= 1 && k <= Count(f)) Toggle(f, CurrentWindow(f), k);
   if (!backward) MoveOneLine(f, false);
-  f.settings.switches[sw::Click] = click;
 }
 
 enum class Bulk { Reverse, All };

@@ -37,20 +37,20 @@ std::string ClockText(const DosDateTime& t) {
 // The clock writes into the text buffer directly, character
 // bytes only, so it never disturbs the title box colours. On a screen
 // narrower than 23 columns it starts at column 1 and is cut at the edge.
-void DrawClock(Filer& f) {
-  Video& v = f.machine.video;
-  std::string text = ClockText(f.machine.dos.getDateTime());
+void DrawClock(Console& screen, const Dos& dos) {
+  Video& v = screen.video;
+  std::string text = ClockText(dos.getDateTime());
   int col0 = std::max(0, v.columns() - 23);
   std::uint8_t* row = v.textBuffer();
   for (std::size_t i = 0; i < text.size() && col0 + int(i) < v.columns(); ++i)
     row[2 * (col0 + i)] = static_cast<std::uint8_t>(text[i]);
-  if (f.doubleByte()) v.pushCells(v.cells(), std::min<std::size_t>(512, v.textBufferBytes() / 2));
+  if (screen.doubleByte) v.pushCells(v.cells(), std::min<std::size_t>(512, v.textBufferBytes() / 2));
 }
 
-int ClockIdleMilliseconds(Filer& f) {
-  if (!f.console.clockRequested) return 1000;
-  DrawClock(f);
-  return (100 - f.machine.dos.getDateTime().hundredths) * 10 + 5;
+int ClockIdleMilliseconds(Console& screen, const Dos& dos) {
+  if (!screen.state.clockRequested) return 1000;
+  DrawClock(screen, dos);
+  return (100 - dos.getDateTime().hundredths) * 10 + 5;
 }
 
 }  // namespace kd

@@ -6,16 +6,13 @@
 
 namespace kd {
 
-struct Filer;
+struct Console;
 
 // The clock of the title box: "Dec.19(Thu)04:43:07", 19 characters.
 std::string ClockText(const DosDateTime& t);
-// Writes the clock into the text buffer's top row (character bytes only).
-void DrawClock(Filer& f);
-
 // One pass of a key wait: draws the clock when it is requested and returns
 // how long to wait for a key, to the next full second so the clock changes
 // on time; a second without the clock.
-int ClockIdleMilliseconds(Filer& f);
+int ClockIdleMilliseconds(Console& screen, const Dos& dos);
 
 }  // namespace kd

@@ -63,8 +63,8 @@ class ConsoleTest : public ::testing::Test {
     if (s.pendingCommand == std::string_view("*ZORVA*")) initialise(s);
     ReadStartupConsole(f);
     SetUpListingStorage(f);
-    SetUpGeometry(f);
-    SetUpScreen(f);
+    SetUpGeometry(f.screen);
+    SetUpScreen(f.screen);
   }
 
   static void initialise(StateBlock& s) {

@@ -60,7 +60,7 @@ std::uint8_t ModifiersFromShiftState(std::uint8_t s) {
   return m | (s & (shift::Ctrl | shift::Alt));
 }
 
-bool KeyAvailable(Filer& f) { return f.machine.keyboard->keyAvailable(); }
+bool KeyAvailable(Console& screen) { return screen.keyboard->keyAvailable(); }
 
 namespace {
 
@@ -70,11 +70,11 @@ void WaitForAKey(Filer& f) {
   Keyboard& kb = *f.machine.keyboard;
   CaptureLayers(f);
   while (!kb.keyAvailable()) {
-    if (ScreenSizeChanged(f)) RedrawForNewSize(f);
-    if (kb.waitIdle(ClockIdleMilliseconds(f))) break;
+    if (ScreenSizeChanged(f.screen)) RedrawForNewSize(f);
+    if (kb.waitIdle(ClockIdleMilliseconds(f.screen, f.machine.dos))) break;
   }
   // The size may change in the very wait that brought the key.
-  if (ScreenSizeChanged(f)) RedrawForNewSize(f);
+  if (ScreenSizeChanged(f.screen)) RedrawForNewSize(f);
 }
 
 }  // namespace
@@ -138,6 +138,6 @@ void TranslateDiamond(std::uint8_t& modifiers, std::uint8_t& key) {
   }
 }
 
-void Beep(Filer& f) { f.machine.keyboard->beep(2000, 10); }
+void Beep(Console& screen) { screen.keyboard->beep(2000, 10); }
 
 }  // namespace kd

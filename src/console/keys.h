@@ -13,6 +13,7 @@
 namespace kd {
 
 struct Filer;
+struct Console;
 
 // Scan code -> key code; FFh: the key has no code.
 extern const std::array<std::uint8_t, 256> KEYTABLE;
@@ -21,7 +22,7 @@ extern const std::array<std::uint8_t, 256> KEYTABLE;
 // and Alt pass, every other bit is cleared.
 std::uint8_t ModifiersFromShiftState(std::uint8_t shiftState);
 
-bool KeyAvailable(Filer& f);
+bool KeyAvailable(Console& screen);
 // Waits for a key (showing the clock when clockRequested), returns its
 // code from KEYTABLE and sets lastModifiers; clears clockRequested.
 std::uint8_t WaitKey(Filer& f);
@@ -41,6 +42,6 @@ RawKey RawKeyOf(const Keystroke& k);
 // WordStar keys: only for Ctrl alone. Callers check the DiamondKeys switch.
 void TranslateDiamond(std::uint8_t& modifiers, std::uint8_t& key);
 
-void Beep(Filer& f);  // 2000 Hz, 10 ms
+void Beep(Console& screen);  // 2000 Hz, 10 ms
 
 }  // namespace kd

@@ -181,7 +181,7 @@ TEST(ModifierLabel, OneCharacterForOneModifier) {
 
 TEST_F(WaitKeyTest, BeepSoundsTheSpeaker) {
   int before = keyboard().beeps();
-  Beep(f());
+  Beep(f().screen);
   EXPECT_EQ(keyboard().beeps(), before + 1);
 }
 

@@ -50,13 +50,13 @@ constexpr std::string_view kMacroHelp[] = {
 class Editor {
  public:
   Editor(Filer& f, std::string& text, std::size_t capacity, bool insert)
-      : f_(f), text_(text), capacity_(std::min(capacity, kMaxInput)), insert_(insert) {
+      : f_(f), text_(text), capacity_(std::min(capacity, kMaxInput + text.size())), insert_(insert) {
     cut();
     x0_ = CursorX(f.screen);
     y0_ = CursorY(f.screen);
     int room = std::min(f.console.columns - 2, f.console.window.width()) - x0_;
     fw_ = std::max(room, 1);
-    h_ = HistoryCount(f);
+    h_ = HistoryCount(f.state());
   }
 
   // Returns true on Enter, false on Esc.
@@ -81,7 +81,7 @@ class Editor {
  private:
   long p() const { return o_ + c_; }
   long length() const { return long(text_.size()); }
-  bool pairAt(long n) const { return n >= 1 && IsDoubleByteAt(f_, text_, std::size_t(n)); }
+  bool pairAt(long n) const { return n >= 1 && IsDoubleByteAt(f_.doubleByte(), text_, std::size_t(n)); }
   void cut() {
     if (text_.size() > capacity_) text_.resize(capacity_);
   }
@@ -151,11 +151,11 @@ class Editor {
     text_.clear();
     o_ = 1;
     c_ = 0;
-    h_ = HistoryCount(f_);
+    h_ = HistoryCount(f_.state());
   }
   void recall(int step) {
     int next = h_ + step;
-    if (next < 0 || next >= HistoryCount(f_)) return;
+    if (next < 0 || next >= HistoryCount(f_.state())) return;
     h_ = next;
     text_ = f_.state().history[h_].str();
     cut();
@@ -215,7 +215,7 @@ class Editor {
     ShowDosScreen(f_);
     ReadKeyRaw(f_);
     ShowFilerScreen(f_);
-    OpenMessageArea(f_);
+    OpenMessageArea(f_.screen);
   }
 
   void toggleHelp() {
@@ -224,9 +224,9 @@ class Editor {
     } else {
       SaveScreen(f_);
       Window other = Window(f_.state().currentWindow).other();
-      OpenPopup(f_, other);
+      OpenPopup(f_.screen, other);
       WriteLine(f_.screen, "HELP");
-      OpenPopupInside(f_, other);
+      OpenPopupInside(f_.screen, other);
       ClearArea(f_.screen);
       for (std::size_t i = 0; i < std::size(kMacroHelp); ++i) {
         WriteText(f_.screen, kMacroHelp[i]);
@@ -234,7 +234,7 @@ class Editor {
       }
     }
     help_ = !help_;
-    OpenMessageArea(f_);
+    OpenMessageArea(f_.screen);
   }
 
   bool accept() {
@@ -242,7 +242,7 @@ class Editor {
       toggleHelp();
       redraw();
     }
-    AddToHistory(f_, text_);
+    AddToHistory(f_.state(), text_);
     f_.abortFlag = false;
     SetCursorShape(f_.screen, cursor_shape::Hidden);
     WriteLine(f_.screen);
@@ -275,11 +275,10 @@ void LineInput(Filer& f, std::string& text, std::size_t capacity, int start, boo
   Editor(f, text, capacity, insert).run(start);
 }
 
-int HistoryCount(Filer& f) { return std::min<int>(f.state().historyCount, kHistorySlots); }
+int HistoryCount(const StateBlock& s) { return std::min<int>(s.historyCount, kHistorySlots); }
 
-void AddToHistory(Filer& f, std::string_view text) {
-  StateBlock& s = f.state();
-  int count = HistoryCount(f);
+void AddToHistory(StateBlock& s, std::string_view text) {
+  int count = HistoryCount(s);
   text = text.substr(0, kHistoryText);
   for (int i = 0; i < count;) {
     if (s.history[i].view() == text) {
@@ -293,8 +292,8 @@ void AddToHistory(Filer& f, std::string_view text) {
   s.historyCount = static_cast<std::uint8_t>(count + 1);
 }
 
-bool IsDoubleByteAt(const Filer& f, std::string_view text, std::size_t n) {
-  if (!f.doubleByte()) return false;
+bool IsDoubleByteAt(bool doubleByte, std::string_view text, std::size_t n) {
+  if (!doubleByte) return false;
   for (std::size_t i = 1; i <= text.size() && i <= n;) {
     bool pair = IsLeadByte(static_cast<std::uint8_t>(text[i - 1])) && i < text.size();
     if (pair && (n == i || n == i + 1)) return true;
@@ -319,7 +318,7 @@ bool AskYesNo(Filer& f) {
       f.abortFlag = key == keycode::Esc;
       break;
     }
-    Beep(f);
+    Beep(f.screen);
   }
   WriteLine(f.screen);
   SetCursorShape(f.screen, cursor_shape::Hidden);

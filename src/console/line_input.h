@@ -12,6 +12,7 @@
 namespace kd {
 
 struct Filer;
+struct StateBlock;
 
 constexpr int kHistorySlots = 32;
 constexpr std::size_t kMaxInput = 255;
@@ -20,7 +21,8 @@ constexpr std::size_t kMaxInput = 255;
 // but one. start -1: cursor after the end; else the 1-based index the
 // cursor starts on. Enter accepts (and records the text in the history),
 // Esc leaves abortFlag set and the console window cleared. The text is
-// never longer than capacity (at most 255).
+// never longer than capacity, which is at most 255 beyond the text given
+// (a line that already holds long names is not cut).
 void LineInput(Filer& f, std::string& text, std::size_t capacity, int start = -1, bool insert = true);
 template <std::size_t N>
 void LineInput(Filer& f, PStr<N>& text, int start = -1, bool insert = true) {
@@ -31,12 +33,12 @@ void LineInput(Filer& f, PStr<N>& text, int start = -1, bool insert = true) {
 
 // The history rule of Enter: the text's older copies go, then the oldest
 // entry when all 32 are used; the text becomes the newest.
-void AddToHistory(Filer& f, std::string_view text);
-int HistoryCount(Filer& f);  // HistoryCount, never above 32
+void AddToHistory(StateBlock& s, std::string_view text);
+int HistoryCount(const StateBlock& s);  // its historyCount, never above 32
 
 // True when the character covering byte n (1-based) of text is a
 // double-byte pair (only on a double-byte system).
-bool IsDoubleByteAt(const Filer& f, std::string_view text, std::size_t n);
+bool IsDoubleByteAt(bool doubleByte, std::string_view text, std::size_t n);
 
 // Y or Enter: yes; N, Space or Esc: no (Esc also sets abortFlag); any
 // other key beeps.

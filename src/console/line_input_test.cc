@@ -13,7 +13,7 @@ class LineInputTest : public ConsoleTest {
  protected:
   // The prompt "Command: " in the cleared message area; the field follows.
   void prompt() {
-    ClearMessageArea(f());
+    ClearMessageArea(f().screen);
     WriteText(f().screen, "Command: ");
   }
   std::string edit(std::string text = "", int start = -1, bool insert = true, std::size_t capacity = 255) {
@@ -28,7 +28,7 @@ class LineInputTest : public ConsoleTest {
   }
   std::vector<std::string> history() {
     std::vector<std::string> h;
-    for (int i = 0; i < HistoryCount(f()); ++i) h.push_back(f().state().history[i].str());
+    for (int i = 0; i < HistoryCount(f().state()); ++i) h.push_back(f().state().history[i].str());
     return h;
   }
   void setHistory(std::initializer_list<std::string_view> entries) {
@@ -129,7 +129,7 @@ TEST_F(LineInputTest, HistoryRecallAFieldOfSixty) {
   setHistory({"short", long100});
   press(scan::Up);
   enter();
-  ClearMessageArea(f());
+  ClearMessageArea(f().screen);
   MoveTo(f().screen, 18, 1);  // 80 - 2 - 18 = 60 columns
   std::string s;
   LineInput(f(), s, 255);
@@ -182,29 +182,29 @@ TEST_F(LineInputTest, TheRulesOfEnter) {
   for (auto& c : cases) {
     f().state().historyCount = std::uint8_t(c.before.size());
     for (std::size_t i = 0; i < c.before.size(); ++i) f().state().history[i] = c.before[i];
-    AddToHistory(f(), c.text);
+    AddToHistory(f().state(), c.text);
     EXPECT_EQ(history(), c.after) << c.text;
   }
 }
 
 TEST_F(LineInputTest, SameTextTwiceKeepsOneEntryAtTheNewestPlace) {
   setHistory({"a", "b", "a", "c"});
-  AddToHistory(f(), "a");
+  AddToHistory(f().state(), "a");
   EXPECT_EQ(history(), (std::vector<std::string>{"b", "c", "a"}));
   EXPECT_EQ(f().state().history[3].size(), 0u);  // the freed slots are empty
-  AddToHistory(f(), "");
+  AddToHistory(f().state(), "");
   EXPECT_EQ(history(), (std::vector<std::string>{"b", "c", "a", ""}));
 }
 
 TEST_F(LineInputTest, AFullHistoryDropsItsOldest) {
-  for (int i = 0; i < 32; ++i) AddToHistory(f(), "cmd" + std::to_string(i));
-  EXPECT_EQ(HistoryCount(f()), 32);
-  AddToHistory(f(), "new");
+  for (int i = 0; i < 32; ++i) AddToHistory(f().state(), "cmd" + std::to_string(i));
+  EXPECT_EQ(HistoryCount(f().state()), 32);
+  AddToHistory(f().state(), "new");
   auto h = history();
   ASSERT_EQ(h.size(), 32u);
   EXPECT_EQ(h.front(), "cmd1");
   EXPECT_EQ(h.back(), "new");
-  AddToHistory(f(), "cmd5");  // an old copy goes instead of the oldest
+  AddToHistory(f().state(), "cmd5");  // an old copy goes instead of the oldest
   h = history();
   EXPECT_EQ(h.front(), "cmd1");
   EXPECT_EQ(h.back(), "cmd5");
@@ -215,7 +215,7 @@ TEST_F(LineInputTest, OutOfRangeCountsAndLengthsAreReadClamped) {
   f().state().historyCount = 200;
   f().state().history[31].len = 250;
   std::memset(f().state().history[31].data, 'z', 128);
-  EXPECT_EQ(HistoryCount(f()), 32);
+  EXPECT_EQ(HistoryCount(f().state()), 32);
   press(scan::Up);
   enter();
   EXPECT_EQ(edit(), std::string(128, 'z'));
@@ -320,10 +320,10 @@ TEST_F(LineInputTest, LeftOverADoubleByteCharacterMovesTwoColumns) {
   start(80, 25, 932);
   std::string s = "a\x88\x9f"
                   "b";
-  EXPECT_TRUE(IsDoubleByteAt(f(), s, 2));
-  EXPECT_TRUE(IsDoubleByteAt(f(), s, 3));
-  EXPECT_FALSE(IsDoubleByteAt(f(), s, 4));
-  EXPECT_FALSE(IsDoubleByteAt(f(), "a\x88", 2));  // a lone lead byte at the end
+  EXPECT_TRUE(IsDoubleByteAt(f().doubleByte(), s, 2));
+  EXPECT_TRUE(IsDoubleByteAt(f().doubleByte(), s, 3));
+  EXPECT_FALSE(IsDoubleByteAt(f().doubleByte(), s, 4));
+  EXPECT_FALSE(IsDoubleByteAt(f().doubleByte(), "a\x88", 2));  // a lone lead byte at the end
   prompt();
   type(key(scan::Left));
   type(key(scan::Left));
@@ -333,7 +333,7 @@ TEST_F(LineInputTest, LeftOverADoubleByteCharacterMovesTwoColumns) {
 }
 
 TEST_F(LineInputTest, OnASingleByteMachineEveryByteIsACharacter) {
-  EXPECT_FALSE(IsDoubleByteAt(f(),
+  EXPECT_FALSE(IsDoubleByteAt(f().doubleByte(),
                               "a\x88\x9f"
                               "b",
                               2));
@@ -445,7 +445,7 @@ class ChooseTest : public ConsoleTest {
  protected:
   ChooseTest() {
     list_.item[0] = "TITLE";
-    OpenPopup(f(), kWindow1);
+    OpenPopup(f().screen, kWindow1);
   }
   void lines(int n) {
     for (int k = 1; k <= n; ++k) {

@@ -22,7 +22,7 @@ void ChooseInPopup(Filer& f, Window w, const std::function<void(ChoiceList&)>& f
   FarPtr block = DosAllocOrExit(f, sizeof(ChoiceList));
   auto* list = new (f.machine.memory.at(block)) ChoiceList();
   fill(*list);
-  OpenPopup(f, w);
+  OpenPopup(f.screen, w);
   std::uint8_t modifiers = 0;
   ChooseFromList(f, *list, first, last, cursor, modifiers, key);
   list->~ChoiceList();

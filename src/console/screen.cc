@@ -44,9 +44,9 @@ void CopyToScreen(Filer& f, std::span<std::uint8_t> buffer) {
   }
 }
 
-void SetPalette0FromSettings(Filer& f) {
-  if (f.settings.on(sw::BackgroundColour))
-    VideoOf(f).setPalette0(static_cast<std::uint8_t>(f.settings.number(num::PaletteValue)));
+void SetPalette0FromSettings(Console& screen) {
+  if (screen.settings.on(sw::BackgroundColour))
+    screen.video.setPalette0(static_cast<std::uint8_t>(screen.settings.number(num::PaletteValue)));
 }
 
 }  // namespace
@@ -72,19 +72,19 @@ void SaveDosScreen(Filer& f) {
   CopyToBuffer(f, DosScreenBuffer(f));
 }
 
-void SetUpPalette(Filer& f) {
-  f.console.savedPalette0 = VideoOf(f).palette0();
-  SetPalette0FromSettings(f);
+void SetUpPalette(Console& screen) {
+  screen.state.savedPalette0 = screen.video.palette0();
+  SetPalette0FromSettings(screen);
 }
 
-void SetUpScreen(Filer& f) {
-  ConsoleState& c = f.console;
-  c.rows = BiosRows(VideoOf(f));
-  c.columns = BiosColumns(VideoOf(f));
-  SetWindow(f.screen, 1, 1, c.columns, c.rows);
-  SetColour(f.screen, colour::BrightWhite);
-  ClearArea(f.screen);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
+void SetUpScreen(Console& screen) {
+  ConsoleState& c = screen.state;
+  c.rows = BiosRows(screen.video);
+  c.columns = BiosColumns(screen.video);
+  SetWindow(screen, 1, 1, c.columns, c.rows);
+  SetColour(screen, colour::BrightWhite);
+  ClearArea(screen);
+  SetCursorShape(screen, cursor_shape::Hidden);
 }
 
 void SaveScreen(Filer& f) {
@@ -102,7 +102,7 @@ void RestoreScreen(Filer& f) {
 
 void ShowDosScreen(Filer& f) {
   SaveScreen(f);
-  RestorePalette0(f);
+  RestorePalette0(f.screen);
   ResetConsole(f.screen);
   MapScreens(f);
   CopyToScreen(f, DosScreenBuffer(f));
@@ -117,11 +117,11 @@ void ShowDosScreen(Filer& f) {
 void ShowFilerScreen(Filer& f) {
   VideoOf(f).showDosScreen(false);
   RestoreScreen(f);
-  SetPalette0FromSettings(f);
+  SetPalette0FromSettings(f.screen);
 }
 
-void KeepDosScreenInView(Filer& f, bool kept) { VideoOf(f).showDosScreen(kept); }
+void KeepDosScreenInView(Console& screen, bool kept) { screen.video.showDosScreen(kept); }
 
-void RestorePalette0(Filer& f) { VideoOf(f).setPalette0(f.console.savedPalette0); }
+void RestorePalette0(Console& screen) { screen.video.setPalette0(screen.state.savedPalette0); }
 
 }  // namespace kd

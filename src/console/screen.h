@@ -10,6 +10,7 @@
 namespace kd {
 
 struct Filer;
+struct Console;
 
 // Start-up (before the configuration is read): the DOS cursor, the video
 // mode and the attribute under the cursor; the console is the whole screen.
@@ -17,18 +18,18 @@ void ReadStartupConsole(Filer& f);
 // Start-up: the DOS screen into DosScreenBuffer (map the screens first).
 void SaveDosScreen(Filer& f);
 // Start-up: palette register 0 saved, and set when BackgroundColour is on.
-void SetUpPalette(Filer& f);
+void SetUpPalette(Console& screen);
 // Start-up: whole screen as the window, colour 0Fh, cleared, cursor hidden.
-void SetUpScreen(Filer& f);
+void SetUpScreen(Console& screen);
 
 void SaveScreen(Filer& f);     // the screen into FilerScreenBuffer
 void RestoreScreen(Filer& f);  // FilerScreenBuffer back, colour 0Fh, cursor hidden
 void ShowDosScreen(Filer& f);
 void ShowFilerScreen(Filer& f);
-void RestorePalette0(Filer& f);
+void RestorePalette0(Console& screen);
 // Start-up: the DOS screen as the commands left it stays in view (on a
 // terminal, its normal screen), while the filer reads a key before it has
 // drawn its own; false gives the filer its screen again.
-void KeepDosScreenInView(Filer& f, bool kept);
+void KeepDosScreenInView(Console& screen, bool kept);
 
 }  // namespace kd

@@ -86,9 +86,9 @@ ScopedLayer::~ScopedLayer() {
   layers.erase(std::remove(layers.begin(), layers.end(), &layer_), layers.end());
 }
 
-bool ScreenSizeChanged(const Filer& f) {
-  const Video& v = f.machine.video;
-  return BiosRows(v) != f.console.rows || BiosColumns(v) != f.console.columns;
+bool ScreenSizeChanged(const Console& screen) {
+  const Video& v = screen.video;
+  return BiosRows(v) != screen.state.rows || BiosColumns(v) != screen.state.columns;
 }
 
 // A screen of its own covers the layers under it: those keep what they

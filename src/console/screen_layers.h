@@ -27,7 +27,7 @@ class ScopedLayer {
   ScreenLayer layer_;
 };
 
-bool ScreenSizeChanged(const Filer& f);
+bool ScreenSizeChanged(const Console& screen);
 // Before a key wait: what the layers show now and where the console is.
 void CaptureLayers(Filer& f);
 // The filer drawn again at the new size (through the filer's own redraw),

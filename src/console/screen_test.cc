@@ -141,8 +141,8 @@ TEST_F(ScreenTest, TheDosScreenComesBackAndGoesAgain) {
   video().setPalette0(5);
   ReadStartupConsole(f());
   SaveDosScreen(f());
-  SetUpPalette(f());
-  SetUpScreen(f());
+  SetUpPalette(f().screen);
+  SetUpScreen(f().screen);
   EXPECT_EQ(video().palette0(), 8);  // BackgroundColour on, PaletteValue 8
   video().writeCell(0, 0, 'F', 0x1E);
 

@@ -18,43 +18,43 @@ namespace kd {
 
 namespace {
 
-std::uint16_t Number(const Filer& f, int n) { return f.settings.number(n); }
-bool Switch(const Filer& f, int s) { return f.settings.on(s); }
+std::uint16_t Number(const Console& screen, int n) { return screen.settings.number(n); }
+bool Switch(const Console& screen, int s) { return screen.settings.on(s); }
 
 // Marks show by colour only where colours show: in the monochrome
 // adapter's mode a marked entry keeps its "*".
-bool MarksByColour(const Filer& f) {
-  return Switch(f, sw::MarkByColour) && f.console.startVideoMode != kMonochromeTextMode;
+bool MarksByColour(const Console& screen) {
+  return Switch(screen, sw::MarkByColour) && screen.state.startVideoMode != kMonochromeTextMode;
 }
 
 Window CurrentWindowOf(Filer& f) { return Window(f.state().currentWindow); }
 
 // FrameChars in the order top left, top, top right, left, right, bottom
 // left, bottom, bottom right; a short option string leaves blanks.
-char FrameChar(const Filer& f, int i) {
-  const PStr<79>& chars = f.settings.option(opt::FrameChars);
+char FrameChar(const Console& screen, int i) {
+  const PStr<79>& chars = screen.settings.option(opt::FrameChars);
   return std::size_t(i) < chars.size() ? chars[i] : ' ';
 }
 
-void WriteRun(Filer& f, char left, char middle, int count, char right) {
-  WriteChar(f.screen, left);
-  WriteText(f.screen, std::string(std::max(count, 0), middle));
-  WriteChar(f.screen, right);
+void WriteRun(Console& screen, char left, char middle, int count, char right) {
+  WriteChar(screen, left);
+  WriteText(screen, std::string(std::max(count, 0), middle));
+  WriteChar(screen, right);
 }
 
 // A frame of blanks: what is left of a frame when frames are switched off.
-void BlankFrame(Filer& f) {
-  int w = f.console.window.width(), h = f.console.window.height();
-  MoveTo(f.screen, 1, 1);
-  WriteSpaces(f.screen, w);
+void BlankFrame(Console& screen) {
+  int w = screen.state.window.width(), h = screen.state.window.height();
+  MoveTo(screen, 1, 1);
+  WriteSpaces(screen, w);
   for (int row = 2; row <= h - 2; ++row) {
-    MoveTo(f.screen, 1, row);
-    WriteChar(f.screen, ' ');
-    MoveTo(f.screen, w, row);
-    WriteChar(f.screen, ' ');
+    MoveTo(screen, 1, row);
+    WriteChar(screen, ' ');
+    MoveTo(screen, w, row);
+    WriteChar(screen, ' ');
   }
-  MoveTo(f.screen, 1, h - 1);
-  WriteSpaces(f.screen, w);
+  MoveTo(screen, 1, h - 1);
+  WriteSpaces(screen, w);
 }
 
 void AppendTwoDigits(std::string& s, unsigned v) {
@@ -126,8 +126,8 @@ std::string EndOfDirText(int width) {
   return std::string(std::string_view(" [ end of dir ] -----------------").substr(0, std::max(width, 0)));
 }
 
-std::uint16_t CursorBar(const Filer& f, std::uint16_t colour) {
-  return colour ^ (Switch(f, sw::CursorType) ? 0x40 : 0x20);
+std::uint16_t CursorBar(const Console& screen, std::uint16_t colour) {
+  return colour ^ (Switch(screen, sw::CursorType) ? 0x40 : 0x20);
 }
 
 void ListLineWindow(Filer& f, Window w) {
@@ -193,7 +193,7 @@ void WriteLongName(Filer& f, Window w, const FileEntry& e, int cells) {
 
 void DrawLongLine(Filer& f, Window w, const FileEntry& e, int width) {
   LongLineLayout layout = LongLineFor(width);
-  bool markShown = !(MarksByColour(f) && e.mark == 1);
+  bool markShown = !(MarksByColour(f.screen) && e.mark == 1);
   WriteChar(f.screen, e.mark == 1 && markShown ? '*' : ' ');
   WriteLongName(f, w, e, layout.nameCells);
   std::string details;
@@ -208,16 +208,16 @@ WindowFrame FrameFor(Window window, int rows, int columns) {
   return WindowFrame{1, 6, columns / 2, rows - 1};
 }
 
-void SetUpGeometry(Filer& f) {
-  ConsoleState& c = f.console;
-  c.rows = f.machine.video.dataRowsMinusOne() + 1;
-  c.columns = f.machine.video.dataColumns();
+void SetUpGeometry(Console& screen) {
+  ConsoleState& c = screen.state;
+  c.rows = screen.video.dataRowsMinusOne() + 1;
+  c.columns = screen.video.dataColumns();
   c.frame[0] = FrameFor(kWindow1, c.rows, c.columns);
   c.frame[1] = FrameFor(kWindow2, c.rows, c.columns);
 }
 
-int ListRows(const Filer& f, Window w) {
-  const WindowFrame& fr = f.console.frameOf(w);
+int ListRows(const ConsoleState& console, Window w) {
+  const WindowFrame& fr = console.frameOf(w);
   return fr.y2 - fr.y1 - 2;
 }
 
@@ -225,46 +225,46 @@ bool ScreenLargeEnough(int rows, int columns) {
   return rows >= kMinScreenRows && columns >= kMinScreenColumns;
 }
 
-void DrawFrame(Filer& f) {
-  int w = f.console.window.width(), h = f.console.window.height();
-  MoveTo(f.screen, 1, 1);
-  WriteRun(f, FrameChar(f, 0), FrameChar(f, 1), w - 2, FrameChar(f, 2));
+void DrawFrame(Console& screen) {
+  int w = screen.state.window.width(), h = screen.state.window.height();
+  MoveTo(screen, 1, 1);
+  WriteRun(screen, FrameChar(screen, 0), FrameChar(screen, 1), w - 2, FrameChar(screen, 2));
   for (int row = 2; row <= h - 2; ++row) {
-    MoveTo(f.screen, 1, row);
-    WriteChar(f.screen, FrameChar(f, 3));
-    MoveTo(f.screen, w, row);
-    WriteChar(f.screen, FrameChar(f, 4));
+    MoveTo(screen, 1, row);
+    WriteChar(screen, FrameChar(screen, 3));
+    MoveTo(screen, w, row);
+    WriteChar(screen, FrameChar(screen, 4));
   }
-  MoveTo(f.screen, 1, h - 1);
-  WriteRun(f, FrameChar(f, 5), FrameChar(f, 6), w - 2, FrameChar(f, 7));
+  MoveTo(screen, 1, h - 1);
+  WriteRun(screen, FrameChar(screen, 5), FrameChar(screen, 6), w - 2, FrameChar(screen, 7));
 }
 
-void DrawTitle(Filer& f) {
-  int c = f.console.columns;
-  SetWindow(f.screen, 1, 1, c, 6);
-  SetColour(f.screen, Number(f, num::FrameColour));
-  DrawFrame(f);
-  MoveTo(f.screen, 5, 1);
-  WriteText(f.screen, "<<");
-  SetColour(f.screen, Number(f, num::TitleColour));
-  WriteText(f.screen, " the Zorva's Filer Version 2.57x ");
-  SetColour(f.screen, Number(f, num::FrameColour));
-  WriteText(f.screen, ">>");
-  SetColour(f.screen, Number(f, num::TitleColour));
-  MoveTo(f.screen, c - 23, 5);
-  WriteText(f.screen, std::string_view(tr(" on a POSIX terminal ")).substr(0, 21));
-  SetColour(f.screen, Number(f, num::TextColour));
+void DrawTitle(Console& screen) {
+  int c = screen.state.columns;
+  SetWindow(screen, 1, 1, c, 6);
+  SetColour(screen, Number(screen, num::FrameColour));
+  DrawFrame(screen);
+  MoveTo(screen, 5, 1);
+  WriteText(screen, "<<");
+  SetColour(screen, Number(screen, num::TitleColour));
+  WriteText(screen, " the Zorva's Filer Version 2.57x ");
+  SetColour(screen, Number(screen, num::FrameColour));
+  WriteText(screen, ">>");
+  SetColour(screen, Number(screen, num::TitleColour));
+  MoveTo(screen, c - 23, 5);
+  WriteText(screen, std::string_view(tr(" on a POSIX terminal ")).substr(0, 21));
+  SetColour(screen, Number(screen, num::TextColour));
 }
 
 void DrawWindow(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   SetWindow(f.screen, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
-  std::uint16_t border = Number(f, num::WindowFrameColour);
-  SetColour(f.screen, border < 0xC0 ? border : Number(f, num::FrameColour));
-  if (Switch(f, sw::WindowFrames)) {
-    DrawFrame(f);
+  std::uint16_t border = Number(f.screen, num::WindowFrameColour);
+  SetColour(f.screen, border < 0xC0 ? border : Number(f.screen, num::FrameColour));
+  if (Switch(f.screen, sw::WindowFrames)) {
+    DrawFrame(f.screen);
   } else {
-    BlankFrame(f);
+    BlankFrame(f.screen);
   }
   DrawPathLine(f, w);
   DrawStatusLine(f, w);
@@ -276,7 +276,7 @@ void DrawPathLine(Filer& f, Window w) {
   int width = fr.x2 - fr.x1 + 1;
   SetWindow(f.screen, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
   const WindowState& ws = f.state().win(w);
-  std::uint16_t colour = Number(f, num::PathColour);
+  std::uint16_t colour = Number(f.screen, num::PathColour);
   if (ws.path == f.state().exitPath.view()) colour ^= 0x20;
   SetColour(f.screen, colour);
   std::string s = DisplayForm(f, LongPathForm(f, ws.path.view()) + ws.mask.str());
@@ -287,13 +287,13 @@ void DrawPathLine(Filer& f, Window w) {
 void DrawStatusLine(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   SetWindow(f.screen, fr.x1, fr.y2, fr.x2, fr.y2 + 1);
-  SetColour(f.screen, Number(f, num::PathColour));
+  SetColour(f.screen, Number(f.screen, num::PathColour));
   MoveTo(f.screen, 1, 1);
   WriteText(f.screen, StatusText(f.listingOf(w), fr.x2 - fr.x1 + 1));
 }
 
 void DrawList(Filer& f, Window w) {
-  for (int i = 1; i <= ListRows(f, w) + 1; ++i) DrawLine(f, false, w, i);
+  for (int i = 1; i <= ListRows(f.console, w) + 1; ++i) DrawLine(f, false, w, i);
   if (w == CurrentWindowOf(f)) DrawCursorLine(f, true);
 }
 
@@ -307,26 +307,26 @@ void DrawLine(Filer& f, bool highlight, Window w, int i) {
   if (n <= l.count) {
     MapListing(f);
     const FileEntry& e = Entry(f, w, n);
-    if (Switch(f, sw::LongNameView)) {
-      SetColour(f.screen, EntryColour(f, e, highlight));
+    if (Switch(f.screen, sw::LongNameView)) {
+      SetColour(f.screen, EntryColour(f.screen, e, highlight));
       DrawLongLine(f, w, e, std::max(width, 0));
       WriteChar(f.screen, ' ');
-      SetColour(f.screen, Number(f, num::TextColour));
+      SetColour(f.screen, Number(f.screen, num::TextColour));
       return;
     }
     // Wider windows than the entry text get blanks, so no old text stays.
     std::string text = Fit(DisplayForm(f, EntryText(e)), std::max(width, 0));
-    if (MarksByColour(f) && e.mark == 1 && !text.empty()) text[0] = ' ';
-    SetColour(f.screen, EntryColour(f, e, highlight));
+    if (MarksByColour(f.screen) && e.mark == 1 && !text.empty()) text[0] = ' ';
+    SetColour(f.screen, EntryColour(f.screen, e, highlight));
     WriteText(f.screen, text);
   } else if (n == l.count + 1) {
-    SetColour(f.screen, EndOfDirColour(f, highlight));
+    SetColour(f.screen, EndOfDirColour(f.screen, highlight));
     WriteText(f.screen, EndOfDirText(width));
   } else {
     WriteSpaces(f.screen, width);
   }
   WriteChar(f.screen, ' ');
-  SetColour(f.screen, Number(f, num::TextColour));
+  SetColour(f.screen, Number(f.screen, num::TextColour));
 }
 
 void DrawCursorLine(Filer& f, bool on) {
@@ -334,36 +334,40 @@ void DrawCursorLine(Filer& f, bool on) {
   DrawLine(f, on, w, f.state().win(w).cursorRow());
 }
 
-void OpenMessageArea(Filer& f) { SetWindow(f.screen, 2, 2, f.console.columns - 1, 4); }
-
-void ClearMessageArea(Filer& f) {
-  OpenMessageArea(f);
-  ClearArea(f.screen);
+void OpenMessageArea(Console& screen) {
+  SetWindow(screen, 2, 2, screen.state.columns - 1, 4 - screen.state.messageRowsHeld);
 }
 
-void OpenScreenFrom(Filer& f, int y) { SetWindow(f.screen, 1, y, f.console.columns, f.console.rows); }
-
-void ClearScreenFrom(Filer& f, int y) {
-  OpenScreenFrom(f, y);
-  ClearArea(f.screen);
+void ClearMessageArea(Console& screen) {
+  OpenMessageArea(screen);
+  ClearArea(screen);
 }
 
-void OpenPopup(Filer& f, Window w) {
-  f.console.popupWindow = w;
-  const WindowFrame& fr = f.console.frameOf(w);
-  SetColour(f.screen, Number(f, num::TextColour));
-  SetWindow(f.screen, fr.x1 + 1, 7, fr.x1 + 37, 22);
-  ClearArea(f.screen);
-  SetColour(f.screen, Number(f, num::FrameColour));
-  SetWindow(f.screen, fr.x1 + 1, 6, fr.x1 + 37, 23);
-  DrawFrame(f);
-  SetColour(f.screen, Number(f, num::TextColour));
-  SetWindow(f.screen, fr.x1 + 3, 6, fr.x2, 22);
+void OpenScreenFrom(Console& screen, int y) {
+  SetWindow(screen, 1, y, screen.state.columns, screen.state.rows);
 }
 
-void OpenPopupInside(Filer& f, Window w) {
-  const WindowFrame& fr = f.console.frameOf(w);
-  SetWindow(f.screen, fr.x1 + 3, 7, fr.x1 + 36, 21);
+void ClearScreenFrom(Console& screen, int y) {
+  OpenScreenFrom(screen, y);
+  ClearArea(screen);
+}
+
+void OpenPopup(Console& screen, Window w) {
+  screen.state.popupWindow = w;
+  const WindowFrame& fr = screen.state.frameOf(w);
+  SetColour(screen, Number(screen, num::TextColour));
+  SetWindow(screen, fr.x1 + 1, 7, fr.x1 + 37, 22);
+  ClearArea(screen);
+  SetColour(screen, Number(screen, num::FrameColour));
+  SetWindow(screen, fr.x1 + 1, 6, fr.x1 + 37, 23);
+  DrawFrame(screen);
+  SetColour(screen, Number(screen, num::TextColour));
+  SetWindow(screen, fr.x1 + 3, 6, fr.x2, 22);
+}
+
+void OpenPopupInside(Console& screen, Window w) {
+  const WindowFrame& fr = screen.state.frameOf(w);
+  SetWindow(screen, fr.x1 + 3, 7, fr.x1 + 36, 21);
 }
 
 LongLineLayout LongLineFor(int width) {
@@ -436,8 +440,8 @@ void ToDisplayForm(std::string& out, std::size_t from, bool slashes, bool lowerC
   }
 }
 
-bool SlashesShown(const Filer& f) { return Switch(f, sw::SlashSeparators); }
-bool LowerCaseShown(const Filer& f) { return Switch(f, sw::LowerCaseNames) && !f.startup.longNames; }
+bool SlashesShown(const Filer& f) { return Switch(f.screen, sw::SlashSeparators); }
+bool LowerCaseShown(const Filer& f) { return Switch(f.screen, sw::LowerCaseNames) && !f.startup.longNames; }
 
 }  // namespace
 
@@ -470,28 +474,28 @@ std::string ShortenedPath(std::string_view s, int width, bool doubleByte) {
   return out + std::string(s.substr(from));
 }
 
-std::uint16_t EntryColour(const Filer& f, const FileEntry& e, bool highlight) {
-  std::uint16_t colour = Number(f, num::FileColour);
-  if (e.attr & attr::Directory) colour = Number(f, num::DirectoryColour);
-  if (e.attr & attr::ReadOnly) colour = Number(f, num::ReadOnlyColour);
-  if (e.attr & attr::Hidden) colour = Number(f, num::HiddenColour);
-  if (e.attr & attr::System) colour = Number(f, num::SystemColour);
-  if (e.attr & attr::Volume) colour = Number(f, num::VolumeColour);
-  if (MarksByColour(f) && e.mark == 1) {
-    std::uint16_t mark = Number(f, num::MarkColour);
+std::uint16_t EntryColour(const Console& screen, const FileEntry& e, bool highlight) {
+  std::uint16_t colour = Number(screen, num::FileColour);
+  if (e.attr & attr::Directory) colour = Number(screen, num::DirectoryColour);
+  if (e.attr & attr::ReadOnly) colour = Number(screen, num::ReadOnlyColour);
+  if (e.attr & attr::Hidden) colour = Number(screen, num::HiddenColour);
+  if (e.attr & attr::System) colour = Number(screen, num::SystemColour);
+  if (e.attr & attr::Volume) colour = Number(screen, num::VolumeColour);
+  if (MarksByColour(screen) && e.mark == 1) {
+    std::uint16_t mark = Number(screen, num::MarkColour);
     colour = (mark & 0x0F) ? mark : std::uint16_t((mark & 0xF0) | colour);
   }
   if (!highlight) return colour;
-  colour = CursorBar(f, colour);
-  std::uint16_t bar = Number(f, num::CursorColour);
+  colour = CursorBar(screen, colour);
+  std::uint16_t bar = Number(screen, num::CursorColour);
   if (bar & 0x0F) return bar;
   if (bar != 0) colour = std::uint16_t((colour & 0x0F) | (bar & 0xF0));
   return colour;
 }
 
-std::uint16_t EndOfDirColour(const Filer& f, bool highlight) {
-  std::uint16_t colour = Number(f, num::EndOfDirColour);
-  return highlight ? CursorBar(f, colour) : colour;
+std::uint16_t EndOfDirColour(const Console& screen, bool highlight) {
+  std::uint16_t colour = Number(screen, num::EndOfDirColour);
+  return highlight ? CursorBar(screen, colour) : colour;
 }
 
 }  // namespace kd

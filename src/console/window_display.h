@@ -15,15 +15,15 @@ struct FileEntry;
 
 // The screen size from the BIOS figures, and both window frames.
 // Called again when the terminal changes size.
-void SetUpGeometry(Filer& f);
+void SetUpGeometry(Console& screen);
 // The frames for a screen of R rows and C columns.
 WindowFrame FrameFor(Window window, int rows, int columns);
 // List lines the cursor may use: R - 9. The list area shows one more.
-int ListRows(const Filer& f, Window w);
+int ListRows(const ConsoleState& console, Window w);
 bool ScreenLargeEnough(int rows, int columns);
 
-void DrawFrame(Filer& f);  // a box round the console window, its last row untouched
-void DrawTitle(Filer& f);
+void DrawFrame(Console& screen);  // a box round the console window, its last row untouched
+void DrawTitle(Console& screen);
 void DrawWindow(Filer& f, Window w);
 void DrawPathLine(Filer& f, Window w);
 void DrawStatusLine(Filer& f, Window w);
@@ -31,19 +31,20 @@ void DrawList(Filer& f, Window w);
 void DrawLine(Filer& f, bool highlight, Window w, int i);  // list line i, from 1
 void DrawCursorLine(Filer& f, bool on);                    // the current window's cursor row
 
-void OpenMessageArea(Filer& f);
-void ClearMessageArea(Filer& f);
-void OpenScreenFrom(Filer& f, int y);
-void ClearScreenFrom(Filer& f, int y);
-void OpenPopup(Filer& f, Window w);        // the box over window w; titles go on its first row
-void OpenPopupInside(Filer& f, Window w);  // the box's text area
+void OpenMessageArea(Console& screen);
+void ClearMessageArea(Console& screen);
+void OpenScreenFrom(Console& screen, int y);
+void ClearScreenFrom(Console& screen, int y);
+void OpenPopup(Console& screen, Window w);        // the box over window w; titles go on its first row
+void OpenPopupInside(Console& screen, Window w);  // the box's text area
 
 // The long-name view (switch 829) of a list line `width` cells wide: the
 // mark, the name column and what room is left for the details, which give
 // way to the name in this order: the attribute letters, the seconds, the
-// time, the date (all of them in the file information). On 80 columns the
-// name column keeps 18 cells with the size and the date.
-constexpr int kLongNameCellsWanted = 16;
+// time, the date (all of them in the file information). So 80 columns
+// give a name 28 cells and its size; 100 the date as well, 120 the time,
+// and from 160 on every column is there.
+constexpr int kLongNameCellsWanted = 24;
 struct LongLineLayout {
   int nameCells = 1;
   bool date = true, time = true, seconds = true, attributes = true;
@@ -66,7 +67,7 @@ void AppendDisplayForm(const Filer& f, std::string& out, std::string_view text);
 // characters, "~" and its last W - 6.
 std::string ShortenedPath(std::string_view s, int width, bool doubleByte);
 // The colour value a list line uses (the cursor bar applied when highlight).
-std::uint16_t EntryColour(const Filer& f, const FileEntry& e, bool highlight);
-std::uint16_t EndOfDirColour(const Filer& f, bool highlight);
+std::uint16_t EntryColour(const Console& screen, const FileEntry& e, bool highlight);
+std::uint16_t EndOfDirColour(const Console& screen, bool highlight);
 
 }  // namespace kd

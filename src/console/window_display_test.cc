@@ -116,14 +116,14 @@ TEST_P(WindowScreen, FramesListsAndStatusLinesFitTheScreen) {
   start(sc.columns, sc.rows);
   EXPECT_EQ(f().console.rows, sc.rows);
   EXPECT_EQ(f().console.columns, sc.columns);
-  EXPECT_EQ(ListRows(f(), kWindow1), sc.listRows);
-  EXPECT_EQ(ListRows(f(), kWindow2), sc.listRows);
+  EXPECT_EQ(ListRows(f().console, kWindow1), sc.listRows);
+  EXPECT_EQ(ListRows(f().console, kWindow2), sc.listRows);
   list(kWindow1, {TestFile("A.TXT", 5)});
   list(kWindow2, {});
   f().listingOf(kWindow1).fileCount = 1;
   f().listingOf(kWindow1).allocatedBytes = 4096;
   f().listingOf(kWindow1).diskFree = 123456789;
-  DrawTitle(f());
+  DrawTitle(f().screen);
   DrawWindow(f(), kWindow1);
   DrawWindow(f(), kWindow2);
   int c = sc.columns, r = sc.rows, half = c / 2;
@@ -207,29 +207,29 @@ TEST_F(WindowDisplayTest, CursorBarColours) {
   marked.mark = 1;
   list(kWindow1, {marked, TestFile("D", 0, attr::Directory)});
   Settings& s = f().settings;
-  EXPECT_EQ(EntryColour(f(), marked, false), 0x0F);
+  EXPECT_EQ(EntryColour(f().screen, marked, false), 0x0F);
   s.switches[sw::MarkByColour] = 1;
-  EXPECT_EQ(EntryColour(f(), marked, false), 0x3F);  // black on white
-  EXPECT_EQ(EntryColour(f(), marked, true), 0x7F);   // still a bar
+  EXPECT_EQ(EntryColour(f().screen, marked, false), 0x3F);  // black on white
+  EXPECT_EQ(EntryColour(f().screen, marked, true), 0x7F);   // still a bar
   s.switches[sw::CursorType] = 0;
-  EXPECT_EQ(EntryColour(f(), marked, true), 0x1F);  // bright white on black
+  EXPECT_EQ(EntryColour(f().screen, marked, true), 0x1F);  // bright white on black
   EXPECT_EQ(ColourAttribute(0x1F), 0x0F);
   s.numbers[num::CursorColour] = 0x4E;
-  EXPECT_EQ(EntryColour(f(), marked, true), 0x4E);
+  EXPECT_EQ(EntryColour(f().screen, marked, true), 0x4E);
   s.numbers[num::CursorColour] = 0x40;
-  EXPECT_EQ(EntryColour(f(), TestFile("F"), true), 0x4F);  // 0Fh ^ 20h keeps the low bits
+  EXPECT_EQ(EntryColour(f().screen, TestFile("F"), true), 0x4F);  // 0Fh ^ 20h keeps the low bits
   s.numbers[num::MarkColour] = 0x3E;
-  EXPECT_EQ(EntryColour(f(), marked, false), 0x3E);
+  EXPECT_EQ(EntryColour(f().screen, marked, false), 0x3E);
   EXPECT_EQ(ColourAttribute(0x3E), 0x60);  // black on brown
 }
 
 TEST_F(WindowDisplayTest, EntryColourByAttribute) {
-  EXPECT_EQ(EntryColour(f(), TestFile("F"), false), 0x0F);
-  EXPECT_EQ(EntryColour(f(), TestFile("D", 0, attr::Directory), false), 0x0E);
-  EXPECT_EQ(EntryColour(f(), TestFile("R", 0, attr::Directory | attr::ReadOnly), false), 0x02);
-  EXPECT_EQ(EntryColour(f(), TestFile("H", 0, attr::Hidden | attr::ReadOnly), false), 0x01);
-  EXPECT_EQ(EntryColour(f(), TestFile("S", 0, attr::Hidden | attr::System), false), 0x05);
-  EXPECT_EQ(EntryColour(f(), TestFile("V", 0, attr::Volume | attr::System), false), 0x04);
+  EXPECT_EQ(EntryColour(f().screen, TestFile("F"), false), 0x0F);
+  EXPECT_EQ(EntryColour(f().screen, TestFile("D", 0, attr::Directory), false), 0x0E);
+  EXPECT_EQ(EntryColour(f().screen, TestFile("R", 0, attr::Directory | attr::ReadOnly), false), 0x02);
+  EXPECT_EQ(EntryColour(f().screen, TestFile("H", 0, attr::Hidden | attr::ReadOnly), false), 0x01);
+  EXPECT_EQ(EntryColour(f().screen, TestFile("S", 0, attr::Hidden | attr::System), false), 0x05);
+  EXPECT_EQ(EntryColour(f().screen, TestFile("V", 0, attr::Volume | attr::System), false), 0x04);
 }
 
 TEST_F(WindowDisplayTest, MarkedDirectoryWithoutMarkColourShowsTheStar) {
@@ -303,18 +303,18 @@ TEST_F(WindowDisplayTest, HugeDisksCountInLargerUnits) {
 }
 
 TEST_F(WindowDisplayTest, TheMessageAreaAndThePopup) {
-  ClearMessageArea(f());
+  ClearMessageArea(f().screen);
   EXPECT_EQ(f().console.window, (ScreenRect{2, 2, 79, 4}));
-  OpenPopup(f(), kWindow2);
+  OpenPopup(f().screen, kWindow2);
   EXPECT_EQ(f().console.window, (ScreenRect{44, 6, 80, 22}));
   EXPECT_EQ(cell(6, 42).ch, 0xC9);
   EXPECT_EQ(cell(6, 78).ch, 0xBB);
   EXPECT_EQ(cell(22, 42).ch, 0xC8);
   EXPECT_EQ(cell(22, 78).ch, 0xBC);
   EXPECT_EQ(cell(23, 42).ch, ' ');
-  OpenPopupInside(f(), kWindow2);
+  OpenPopupInside(f().screen, kWindow2);
   EXPECT_EQ(f().console.window, (ScreenRect{44, 7, 77, 21}));
-  ClearScreenFrom(f(), 3);
+  ClearScreenFrom(f().screen, 3);
   EXPECT_EQ(f().console.window, (ScreenRect{1, 3, 80, 25}));
   EXPECT_EQ(cell(6, 42).ch, ' ');
 }

@@ -78,7 +78,7 @@ class DirTest : public ::testing::Test {
     f.startup.searchAttrs = ListingSearchAttributes(f.settings);
     DetectExpandedMemory(f);
     SetUpListingStorage(f);
-    SetUpGeometry(f);
+    SetUpGeometry(f.screen);
     StateBlock& s = f.state();
     s.exitPath = "C:\\";
     s.lastPath = "C:\\";

@@ -76,7 +76,7 @@ void PlaceKept(Filer& f, Window w, const Kept& kept) {
   for (const PStr<12>& name : kept.candidates)
     if ((found = IndexOf(f, w, name.view())) != 0) break;
   if (found == 0) return PlaceCursor(f, w, "");
-  int rows = std::max(1, ListRows(f, w));
+  int rows = std::max(1, ListRows(f.console, w));
   int maxTop = std::max(0, int(l.count) - rows);
   int top = std::min(kept.top, maxTop);
   if (found - top < 1 || found - top > rows) top = std::clamp(found - kept.row, 0, maxTop);

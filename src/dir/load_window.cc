@@ -44,7 +44,7 @@ bool MendPath(PStr<67>& path, bool doubleByte) {
 
 // A report of the load stays until the next key, which clears it.
 void ReportText(Filer& f, std::string_view text) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteText(f.screen, text);
   f.infoAreaFree = false;
 }
@@ -290,7 +290,7 @@ void LoadWindow(Filer& f, Window w, std::string_view fullName) {
 void PlaceCursor(Filer& f, Window w, std::string_view name) {
   WindowListing& l = f.listingOf(w);
   WindowState& ws = f.state().win(w);
-  int rows = std::max(1, ListRows(f, w));
+  int rows = std::max(1, ListRows(f.console, w));
   l.top = 0;
   MapListing(f);
   int k = 1;

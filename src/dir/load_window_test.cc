@@ -279,7 +279,7 @@ TEST_F(Load, DirectoryGoneFromAWorkingDriveGivesItsNearestParentAndSaysSo) {
   for (Case c : {Case{"C:\\A\\GONE\\DEEPER\\", "C:\\A\\", "INA"}, Case{"C:\\A\\GONE\\", "C:\\A\\", "INA"},
                  Case{"C:\\GONE\\DEEPER\\", "C:\\", "ROOTFILE"}}) {
     start();
-    ClearMessageArea(filer());
+    ClearMessageArea(filer().screen);
     load(kWindow1, c.gone);
     EXPECT_EQ(win(kWindow1).path.str(), c.shown) << c.gone;
     EXPECT_TRUE(listed(kWindow1, c.entry)) << c.gone;
@@ -293,14 +293,14 @@ TEST_F(Load, ADirectoryOfMoreEntriesThanTheWindowHoldsSaysHowMany) {
   makeFiles("c/MANY", 1500);
   start();
   for (int time = 0; time < 2; ++time) {
-    ClearMessageArea(filer());
+    ClearMessageArea(filer().screen);
     load(kWindow1, "C:\\MANY\\");
     EXPECT_EQ(listing(kWindow1).count, kMaxEntries);
     EXPECT_NE(messageArea().find("Only 1024 of 1501 entries are listed: a mask narrows the window (P)."),
               std::string::npos)
         << messageArea();
   }
-  ClearMessageArea(filer());
+  ClearMessageArea(filer().screen);
   load(kWindow1, "C:\\");
   EXPECT_EQ(messageArea().find("Only "), std::string::npos);
 }

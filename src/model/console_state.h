@@ -71,6 +71,10 @@ struct ConsoleState {
   std::uint8_t startAttr = 0x07;  // found under the cursor at start, blink removed
   std::uint8_t savedPalette0 = 0;
 
+  // The rows at the foot of the message area kept for a progress line
+  // while a file operation runs: its lines scroll in the rows above.
+  int messageRowsHeld = 0;
+
   // Keys.
   std::uint8_t lastModifiers = 0;  // of the key WaitKey returned last
   bool clockRequested = false;     // the next WaitKey shows the clock

@@ -13,6 +13,7 @@
 #include "model/host_names.h"
 #include "model/listing_storage.h"
 #include "model/mark_list.h"
+#include "model/operation_progress.h"
 #include "model/settings.h"
 #include "model/state_block.h"
 #include "model/tables.h"
@@ -48,6 +49,7 @@ struct Filer {
   WindowHostNames hostNames[2];  // filled while the long-name view is on
   MarkList marks;
   StartupState startup;
+  OperationProgress progress;  // of the file operation running, while it runs
   Console screen{console, machine.video, machine.keyboard, settings, doubleByte()};
 
   bool quitFlag = false;

@@ -58,10 +58,19 @@ void endGroup(pid_t group) {
   kill(-group, SIGCONT);  // a stopped member sees the hang-up too
 }
 
+// r died while the command had the terminal: the guardian (in r's process
+// group, all signals blocked) gives it back to that group, whose shell
+// reads from it next, in the modes r found.
+void handBackTerminal(pid_t group, TerminalGuard& terminal) {
+  if (terminal.fd() < 0 || tcgetpgrp(terminal.fd()) != group) return;
+  tcsetpgrp(terminal.fd(), getpgrp());
+  if (terminal.modesChanged()) terminal.restore();
+}
+
 // A process that ends the command's group when r dies, however it dies
 // (SIGKILL included): the kernel tells it through the parent-death
 // signal. r stops it with SIGTERM once the command has ended.
-pid_t startGuardian(pid_t group) {
+pid_t startGuardian(pid_t group, TerminalGuard& terminal) {
   pid_t parent = getpid();
   // Blocked before the fork: a SIGTERM that comes at once stays pending for
   // the guardian's wait, and never reaches r's handlers in its copy.
@@ -76,6 +85,7 @@ pid_t startGuardian(pid_t group) {
   prctl(PR_SET_PDEATHSIG, SIGUSR1);
   if (getppid() != parent) {
     endGroup(group);
+    handBackTerminal(group, terminal);
     _exit(0);
   }
   sigset_t awaited;
@@ -88,6 +98,7 @@ pid_t startGuardian(pid_t group) {
     if (sig == SIGTERM) _exit(0);
     if (getppid() != parent) {
       endGroup(group);
+      handBackTerminal(group, terminal);
       _exit(0);
     }
   }
@@ -126,7 +137,7 @@ int awaitChild(pid_t pid, TerminalGuard& terminal, bool filer) {
 }
 
 int awaitCommand(pid_t pid, TerminalGuard& terminal, int& status) {
-  pid_t guardian = startGuardian(pid);
+  pid_t guardian = startGuardian(pid, terminal);
   gChildIsGroup = 1;
   gChild = pid;
   if (int sig = gTerminated) kill(-pid, sig);

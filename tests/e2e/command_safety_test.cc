@@ -118,14 +118,15 @@ TEST(CommandSafety, TheWorkspacesOfAGoneRAreRemovedByTheNext) {
 
 // Keys typed while a handed-over command runs are the filer's next keys.
 TEST(CommandSafety, KeysTypedAheadDuringACommandAreKept) {
-  Session run("101 Y sleep 1\n");
+  Session run("101 Y echo running && sleep 1\n");
   std::ofstream(run.root / "c/work/b.txt") << "b";
   PtySession s(run.options());
   ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
   int bar = barRow(s.screen());
   ASSERT_GT(bar, 0) << s.screen().text();
   s.type("y");
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen; })) << s.screen().text();
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen && sc.contains("running"); }))
+      << s.screen().text();
   s.type("\x1b[B");  // down, typed while the command runs
   ASSERT_TRUE(s.waitFor([&](const Screen& sc) { return sc.altScreen && barRow(sc) == bar + 1; }))
       << s.screen().text();
@@ -165,6 +166,18 @@ bool gone(pid_t pid) {
          stat[close + 2] == 'X';
 }
 
+pid_t getppidOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(close + 2));
+  char state;
+  pid_t ppid = 0;
+  rest >> state >> ppid;
+  return ppid;
+}
+
 bool waitUntilGone(pid_t pid) {
   for (int k = 0; k < 1000; ++k) {
     if (gone(pid)) return true;
@@ -195,6 +208,36 @@ TEST_P(REndedDuringACommand, TheCommandEndsWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, REndedDuringACommand, ::testing::Values(SIGTERM, SIGHUP, SIGKILL, SIGUSR1),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// r killed while a command has the terminal: the shell script around r
+// reads the next line from it, in the modes r found.
+TEST(CommandSafety, AfterRIsKilledDuringACommandTheShellHasTheTerminal) {
+  Session run("101 Y echo $$$$ > pid.txt && stty raw -echo && exec sleep 30\n");
+  PtyOptions o = run.options();
+  std::string line = "stty -g > '" + run.root / "before" + "'; \"$@\"; read line; stty -g > '" +
+                     run.root / "after" + "'; echo \"typed [$line]\"";
+  std::vector<std::string> argv = {"bash", "--norc", "--noprofile", "-c", line, "bash"};
+  argv.insert(argv.end(), o.argv.begin(), o.argv.end());
+  o.argv = argv;
+  PtySession s(o);
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  s.type("y");
+  pid_t command = 0;
+  ASSERT_TRUE(s.waitFor([&](const Screen&) {
+    std::string text = slurp(run.root / "c/work/pid.txt");
+    command = text.empty() ? 0 : std::stoi(text);
+    return command > 0 && !gone(command);
+  })) << s.screen().text();
+  pid_t r = 0;
+  for (int k = 0; k < 200 && r == 0; ++k, usleep(10000)) r = getppidOf(command);
+  ASSERT_GT(r, 0);
+  kill(r, SIGKILL);
+  EXPECT_TRUE(waitUntilGone(command));
+  usleep(200000);
+  s.type("hello\r");
+  ASSERT_TRUE(s.waitForText("typed [hello]")) << s.screen().text();
+  EXPECT_EQ(slurp(run.root / "after"), slurp(run.root / "before"));
+}
 
 // A command that changes the terminal modes: the shell gets back the modes
 // r found, at r's end.

@@ -54,6 +54,19 @@ TEST(Installed, RFromAnotherDirectoryStartsTheKdBesideItWithTheShippedKdDef) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// kdj looks for KD.DEF in the same places.
+TEST(Installed, KdjFindsTheShippedKdDefToo) {
+  Installed i;
+  ASSERT_TRUE(i.installed);
+  PtySession s(i.options({i.prefix + "/bin/r", "kdj"}));
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    return sc.contains("the Zorva's Filer Version 2.57x") &&
+           (sc.contains("NOTE1") || sc.contains("note1.txt"));
+  })) << s.screen().text();
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
 TEST(Installed, RFindsKdOnPathAndADashedDirectoryIsAWindowPath) {
   Installed i;
   ASSERT_TRUE(i.installed);

@@ -112,12 +112,12 @@ TEST(JapaneseSession, NamesShowInTheirCellsAndTheFilerWalksThem) {
   ASSERT_TRUE(parent);
   EXPECT_TRUE(drawnWithWidth(sc, parent->first, parent->second, 1, 2));
   EXPECT_TRUE(drawnWithWidth(sc, parent->first, parent->second + 2, 5, 1));
-  EXPECT_EQ(sc.at(parent->first, parent->second + 21).text, "<");  // after the 18-cell name column
+  EXPECT_EQ(sc.at(parent->first, parent->second + 31).text, "<");  // after the 28-cell name column
 
-  // "±" is a pair the terminal draws in one column: a blank fills its
-  // second cell, so the "x" stands in its own column and the row is in
-  // step all along.
-  auto plusMinus = inList(sc, "± x");
+  // "±" is a pair the terminal draws in one column: the long-name view
+  // draws such a name as host text, "±" in its one column, so the "x"
+  // follows at once and the row is in step all along.
+  auto plusMinus = inList(sc, "±x");
   ASSERT_TRUE(plusMinus) << sc.text();
   EXPECT_EQ(plusMinus->second, nihon->second) << sc.row(plusMinus->first);
   EXPECT_EQ(sc.at(plusMinus->first, 39).text, "│") << sc.row(plusMinus->first);

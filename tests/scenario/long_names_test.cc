@@ -12,8 +12,18 @@ namespace kd::files_test {
 namespace {
 
 constexpr const char* kNames[] = {
-    "My long name with spaces.txt", "Readme",      "README",          "readme",      "Документы.txt",
-    "日本語のファイル.txt",         "party 🎉.png", "bad\xff\xfe.bin", "esc\x1b[31m", ".hidden",
+    "My long name with spaces.txt",
+    "A very long file name that will not fit.txt",
+    "日本語のとても長いファイルの名前です.txt",
+    "Readme",
+    "README",
+    "readme",
+    "Документы.txt",
+    "日本語のファイル.txt",
+    "party 🎉.png",
+    "bad\xff\xfe.bin",
+    "esc\x1b[31m",
+    ".hidden",
 };
 
 class LongNames : public FilesScenario {
@@ -51,7 +61,7 @@ class LongNames : public FilesScenario {
   std::string window1Rows() {
     std::string s;
     int half = machine().video.columns() / 2;
-    for (int r = 7; r < machine().video.rows() - 1; ++r) s += shownRow(r).substr(0, std::size_t(half)) + "\n";
+    for (int r = 7; r < machine().video.rows() - 1; ++r) s += shownRow(r, half) + "\n";
     return s;
   }
   std::string window1Cells() {
@@ -86,24 +96,33 @@ TEST_P(LongNameListing, EveryNameShowsAsItIsCutOnlyAtItsColumnsEnd) {
   // Case twins are three rows, each itself.
   for (const char* twin : {" Readme ", " README ", " readme "})
     EXPECT_NE(shown.find(twin), std::string::npos) << twin;
-  // The long names: whole in a wide window, cut with "~" at the column's end.
-  EXPECT_NE(shown.find(wide ? " My long name with spaces.txt " : " My long name with~ "), std::string::npos)
+  // The long names: whole in a wide window, cut with "~" at the column's
+  // end (28 cells on 80 and 100 columns), never in a character.
+  EXPECT_NE(shown.find(" My long name with spaces.txt "), std::string::npos) << shown;
+  EXPECT_NE(
+      shown.find(wide ? " A very long file name that will not fit.txt " : " A very long file name that ~ "),
+      std::string::npos)
       << shown;
+  // Cyrillic is host text in both builds: code page 932 has the letters,
+  // but as pairs of two cells that a terminal draws in one column each.
+  EXPECT_NE(shown.find(" Документы.txt "), std::string::npos) << shown;
   if (!doubleByte()) {
-    EXPECT_NE(shown.find(" Документы.txt "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(wide ? " 日本語のファイル.txt " : " 日本語のファイル.~ "), std::string::npos)
+    EXPECT_NE(shown.find(" 日本語のファイル.txt "), std::string::npos) << shown;
+    EXPECT_NE(
+        shown.find(wide ? " 日本語のとても長いファイルの名前です.txt " : " 日本語のとても長いファイル ~ "),
+        std::string::npos)
         << shown;
   } else {
-    // Code page 932 holds Cyrillic and Japanese: Shift-JIS cells.
+    // Code page 932 holds the Japanese names: Shift-JIS cells.
     EXPECT_NE(
-        cells.find(
-            wide ? "\x84\x44\x84\x80\x84\x7B\x84\x85\x84\x7D\x84\x75\x84\x7E\x84\x84\x84\x8D\x2E\x74\x78\x74 "
-                 : "\x84\x44\x84\x80\x84\x7B\x84\x85\x84\x7D\x84\x75\x84\x7E\x84\x84 ~ "),
+        cells.find(" \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x2E\x74\x78\x74 "),
         std::string::npos)
         << cells;
     EXPECT_NE(
-        cells.find(wide ? "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x2E\x74\x78\x74 "
-                        : "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x2E~ "),
+        cells.find(wide ? " \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x82\xC6\x82\xC4\x82\xE0\x92\xB7\x82\xA2\x83\x74"
+                          "\x83\x40\x83\x43\x83\x8B\x82\xCC\x96\xBC\x91\x4F\x82\xC5\x82\xB7\x2E\x74\x78\x74 "
+                        : " \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x82\xC6\x82\xC4\x82\xE0\x92\xB7\x82\xA2\x83\x74"
+                          "\x83\x40\x83\x43\x83\x8B ~ "),
         std::string::npos)
         << cells;
   }
@@ -115,7 +134,7 @@ TEST_P(LongNameListing, EveryNameShowsAsItIsCutOnlyAtItsColumnsEnd) {
     if (shownRow(r).find(" alsa-topology-conf") != std::string::npos) row = r;
   ASSERT_NE(row, 0);
   EXPECT_EQ(rowText(row).substr(std::size_t(2 + layout.nameCells), 8), "   <DIR>") << rowText(row);
-  EXPECT_EQ(layout.date, true);
+  EXPECT_EQ(layout.date, columns > 80);
   EXPECT_EQ(layout.attributes, columns >= 200);
 }
 
@@ -202,15 +221,19 @@ TEST_P(LongNameCommands, SkipSearchGoesByTheFirstLetterShown) {
 TEST_P(LongNameCommands, SortsByTheHostNamesShown) {
   open();
   EXPECT_EQ(hostNames(kWindow1),
-            std::vector<std::string>({"..", ".hidden", "alsa-topology-conf", "bad\xff\xfe.bin", "esc\x1b[31m",
+            std::vector<std::string>({"..", ".hidden", "A very long file name that will not fit.txt",
+                                      "alsa-topology-conf", "bad\xff\xfe.bin", "esc\x1b[31m",
                                       "My long name with spaces.txt", "party 🎉.png", "README", "Readme",
-                                      "readme", "Документы.txt", "日本語のファイル.txt"}));
+                                      "readme", "Документы.txt", "日本語のとても長いファイルの名前です.txt",
+                                      "日本語のファイル.txt"}));
   // By extension descending, the part after the last dot, then by name.
   longView(true, "900 Ef\r\n");
   again();
   std::vector<std::string> names = hostNames(kWindow1);
-  names.resize(6);
-  EXPECT_EQ(names, std::vector<std::string>({"..", "My long name with spaces.txt", "Документы.txt",
+  names.resize(8);
+  EXPECT_EQ(names, std::vector<std::string>({"..", "A very long file name that will not fit.txt",
+                                             "My long name with spaces.txt", "Документы.txt",
+                                             "日本語のとても長いファイルの名前です.txt",
                                              "日本語のファイル.txt", "party 🎉.png", "bad\xff\xfe.bin"}));
 }
 

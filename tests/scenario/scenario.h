@@ -276,10 +276,11 @@ class Scenario : public ::testing::Test {
   bool screenHas(std::string_view text) { return screenText().find(text) != std::string::npos; }
   // A row as the terminal shows it: host text where the screen carries
   // it, else the cells' bytes.
-  std::string shownRow(int row) {
+  std::string shownRow(int row, int lastColumn = 0) {
     std::vector<HostRun> runs = machine_->video.shownHostRuns();
     std::string s;
-    for (int c = 1; c <= machine_->video.columns();) {
+    int end = lastColumn > 0 ? lastColumn : machine_->video.columns();
+    for (int c = 1; c <= end;) {
       auto run = std::find_if(runs.begin(), runs.end(),
                               [&](const HostRun& r) { return r.row == row - 1 && r.col == c - 1; });
       if (run != runs.end()) {

@@ -20,6 +20,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in "${files[@]}"; do
   [[ -e $prefix/$f ]] || fail "cmake --install put no $f"
 done
+[[ ! -e $prefix/etc && ! -e $prefix/share/fish ]] || fail "cmake --install put the package's own files"
 for p in kd kdj r; do
   [[ -x $prefix/bin/$p ]] || fail "$p is not executable"
   out=$(cd / && "$prefix/bin/$p" --version) || fail "$p --version ended with $?"
@@ -42,6 +43,14 @@ else
   for f in "${files[@]}"; do
     grep -q " \./usr/$f\$" <<<"$listing" || fail "the package lacks /usr/$f"
   done
+  for f in etc/profile.d/kd.sh usr/share/fish/vendor_functions.d/kd.fish; do
+    grep -q " \./$f\$" <<<"$listing" || fail "the package lacks /$f"
+  done
+  [[ $(dpkg-deb -I "$deb" conffiles) == /etc/profile.d/kd.sh ]] || fail "/etc/profile.d/kd.sh is no conffile"
+  # A login shell's kd is the function, which finds the package's r.
+  root=$work/root
+  dpkg-deb -x "$deb" "$root"
+  grep -q "^  \. /usr/share/kd/shell/kd.bash\$" "$root/etc/profile.d/kd.sh" || fail "kd.sh: $(cat "$root/etc/profile.d/kd.sh")"
   depends=$(dpkg-deb -f "$deb" Depends)
   [[ $depends == *libc6* ]] || fail "the package depends on: $depends"
   [[ $(dpkg-deb -f "$deb" Package) == kd ]] || fail "the package is not named kd"

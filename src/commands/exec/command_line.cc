@@ -224,7 +224,7 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
     ShowDosScreen(f);
   } else {
     SaveScreen(f);
-    OpenScreenFrom(f, 1);
+    OpenScreenFrom(f.screen, 1);
   }
   if (ExpandPasses(f, run)) {
     if (run.batch)
@@ -237,14 +237,14 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
 }
 
 void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome) {
-  DrawTitle(f);
+  DrawTitle(f.screen);
   LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
   LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
   ReadWorkFile(f);
   if (outcome.message.empty()) return;
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteLine(f.screen, outcome.message);
-  Beep(f);
+  Beep(f.screen);
   f.infoAreaFree = false;
 }
 

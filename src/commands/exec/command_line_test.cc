@@ -50,6 +50,18 @@ TEST_F(CommandLine, CtrlAltHeldStopsBeforeAnythingRuns) {
   EXPECT_TRUE(markedInListing(kWindow1).empty());
 }
 
+// Ctrl+Alt held as the second pass starts: the first ran, no other starts.
+TEST_F(CommandLine, CtrlAltHeldAsAPassStartsEndsTheRunAndSaysSo) {
+  configure("echo $M >> log.txt");
+  shiftPollHook = [this] { return std::uint8_t(exists("c/W/log.txt") ? shift::Ctrl | shift::Alt : 0); };
+  start();
+  mark({"A", "B", "C"});
+  EXPECT_EQ(runCommand(), exit_code::ScriptEnded);
+  EXPECT_FALSE(handedOverAtAll());
+  EXPECT_EQ(lines("c/W/log.txt"), std::vector<std::string>{"A"});
+  EXPECT_NE(messageArea().find("The run was interrupted: no further command starts."), std::string::npos);
+}
+
 // Ctrl+C while a pass runs (the command here sends the interrupt to the
 // filer as the terminal would): that pass ends, no further one starts, not
 // even the last that would be handed over.

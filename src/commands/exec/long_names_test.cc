@@ -112,6 +112,25 @@ TEST_P(LongNames, TheNameUnderTheCursorIsNeverRefused) {
   }
 }
 
+// "$?" after a macro: the line being edited already holds the long name,
+// which the editor never cuts.
+TEST_P(LongNames, ALineToEditThatHoldsALongNameIsNotCut) {
+  makeDir("c/edit");
+  makeFile("c/edit/" + kLongAscii, "x");
+  configure("printf '%%s\\n' $C$? >> $D/log.txt");
+  std::filesystem::remove(host("c/log.txt"));
+  forgetState();
+  startIn("c/edit");
+  run();
+  startAtCursor();
+  moveTo(entryName(kWindow1, 2));
+  type(letter('y'));
+  typeLine(" ");
+  ASSERT_EQ(run(), exit_code::Quit) << messageArea();
+  runHandedOver("c/edit");
+  EXPECT_EQ(lines("c/log.txt"), std::vector<std::string>{kLongAscii});
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, LongNames, ::testing::Values(437, 932),
                          [](const auto& info) { return "cp" + std::to_string(info.param); });
 

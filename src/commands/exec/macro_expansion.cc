@@ -173,13 +173,15 @@ bool PreExpand(Filer& f, Expansion& x) {
 
 // The "$?" input: a DOS-like prompt, the line edited where "$?" stood.
 bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t at) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   if (!title.empty()) WriteLine(f.screen, std::string(title) + " --- ");
   WriteText(f.screen, DisplayForm(f, ExpandPath(f, CurrentPath(f).str() + ".")) + ">");
   x.text.erase(at, 2);
   x.fromMacro.erase(x.fromMacro.begin() + long(at), x.fromMacro.begin() + long(at + 2));
   std::string edited = x.text;
-  LineInput(f, edited, kTemplateCapacity, int(at) + 1, true);
+  // The names already in the line are never cut: what is typed may add a
+  // template's length.
+  LineInput(f, edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
   x.fromMacro = OriginsAfterEdit(x.text, x.fromMacro, edited);
   x.text = std::move(edited);
   if (!f.abortFlag) return true;

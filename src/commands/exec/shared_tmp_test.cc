@@ -2,8 +2,10 @@
 // what another user put there under the names of the filer's files is
 // never opened, written, read back or run, whatever the kernel's rule for
 // files of others in sticky folders (fs.protected_regular) says.
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,17 +32,25 @@ bool WriteSysctl(const std::string& value) {
 }
 
 // The kernel rule at a value for the test's length, put back afterwards.
+// The rule is the whole machine's: every run of these tests (in parallel,
+// by other checkouts too) takes the same lock first, so none sees another's
+// value or puts back one that was not there.
 class ProtectedRegular {
  public:
-  explicit ProtectedRegular(const std::string& value) : saved_(ReadSysctl()) {
+  explicit ProtectedRegular(const std::string& value)
+      : lock_(open("/tmp/kd-protected-regular.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+    if (lock_ < 0 || flock(lock_, LOCK_EX) != 0) return;
+    saved_ = ReadSysctl();
     set_ = saved_ == value || WriteSysctl(value);
   }
   ~ProtectedRegular() {
     if (!saved_.empty() && ReadSysctl() != saved_) WriteSysctl(saved_);
+    if (lock_ >= 0) close(lock_);  // lets the next run go
   }
   bool set() const { return set_; }
 
  private:
+  int lock_ = -1;
   std::string saved_;
   bool set_ = false;
 };

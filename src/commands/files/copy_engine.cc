@@ -3,6 +3,7 @@
 #include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "commands/files/file_transfer.h"
+#include "commands/files/operation_progress.h"
 #include "console/console.h"
 #include "console/line_input.h"
 #include "console/screen.h"
@@ -225,7 +226,7 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
     WriteText(f.screen, Msg("New name : "));
     LineInput(f, typed, 79);
     if (f.abortFlag) {
-      ClearMessageArea(f);
+      ClearMessageArea(f.screen);
       return Choice::Stop;
     }
     std::string full = ExpandPath(f, typed);
@@ -251,7 +252,7 @@ Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, st
       WriteText(f.screen, Shown(f, destination) + Msg(" exists already. Choice overwrite or not ([y]/n)? "));
       if (AskYesNo(f)) return Choice::Copy;
       if (!f.abortFlag) return Choice::Skip;
-      ClearMessageArea(f);
+      ClearMessageArea(f.screen);
       return Choice::Stop;
     case copy_option::UnderANewName: return AskNewName(f, source, destination, copied);
     default: return Choice::Skip;  // Never, and a value out of range
@@ -260,8 +261,24 @@ Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, st
 
 }  // namespace
 
+namespace {
+
+void CopyOneFileCounted(Filer& f, std::string_view source, std::string_view destination, bool& copied,
+                        const FindRecord* found);
+
+}  // namespace
+
+// Whatever became of the file, it counts as done in the whole progress.
 void CopyOneFile(Filer& f, std::string_view source, std::string_view destination, bool& copied,
                  const FindRecord* found) {
+  CopyOneFileCounted(f, source, destination, copied, found);
+  FileHandled(f, found ? (found->link ? 0 : found->size) : 0);
+}
+
+namespace {
+
+void CopyOneFileCounted(Filer& f, std::string_view source, std::string_view destination, bool& copied,
+                        const FindRecord* found) {
   f.operationFailed = false;
   copied = true;
   FindRecord from, to;
@@ -289,5 +306,7 @@ void CopyOneFile(Filer& f, std::string_view source, std::string_view destination
   if (target != destination) exists = LookUp(f, target, attr::AnyEntry, to);
   TransferFile(f, source, from, target, exists);
 }
+
+}  // namespace
 
 }  // namespace kd

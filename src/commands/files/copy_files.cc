@@ -2,6 +2,7 @@
 
 #include "commands/files/copy_engine.h"
 #include "commands/files/file_ops.h"
+#include "commands/files/operation_progress.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
@@ -37,7 +38,7 @@ void CopyCursorEntry(Filer& f) {
 // next-to-last list row.
 void ReloadAfterCopy(Filer& f) {
   Window other = OtherWindow(f);
-  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f, other) - 1));
+  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
   std::string cursorFile = CurrentFile(f).str();
   LoadWindow(f, kWindow1, cursorFile);
   LoadWindow(f, kWindow2, cursorFile);
@@ -45,10 +46,12 @@ void ReloadAfterCopy(Filer& f) {
 
 void CopyFiles(Filer& f) {
   BeginFileCommand(f);
-  bool done = ForEachMarked(f, SnapshotEntries(f, CurrentWindow(f)),
-                            [&](const EntrySnapshot& e) { CopyMarked(f, e); });
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  BeginProgress(f, ItemsOfCommand(f, list, CurrentEntryIndex(f)), ProgressOf::Copy);
+  bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { CopyMarked(f, e); });
   if (!done) CopyCursorEntry(f);
   WriteFinished(f, "1 entry was not copied.", "%1 entries were not copied.");
+  EndProgress(f);
   SwallowAbortKey(f);
   ReloadAfterCopy(f);
 }

@@ -175,8 +175,8 @@ void BeginFileCommand(Filer& f) {
   f.operationFailed = false;
   f.entriesNotDone = 0;
   f.beepAfterCommand = f.settings.on(sw::CommandBeep);
-  OpenMessageArea(f);
-  ClearMessageArea(f);
+  OpenMessageArea(f.screen);
+  ClearMessageArea(f.screen);
 }
 
 void NotDone(Filer& f) {

@@ -6,6 +6,7 @@
 
 #include "commands/files/copy_progress.h"
 #include "commands/files/file_ops.h"
+#include "commands/files/operation_progress.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
@@ -118,6 +119,7 @@ Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyPr
     done += std::int64_t(moved);
     if (CtrlAltHeld(f)) return Outcome::Interrupted;
     progress.update(done, total);
+    FileBytesMoved(f, done);
   }
 }
 

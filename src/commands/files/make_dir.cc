@@ -13,8 +13,8 @@
 namespace kd {
 
 void MakeDir(Filer& f) {
-  OpenMessageArea(f);
-  ClearMessageArea(f);
+  OpenMessageArea(f.screen);
+  ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Make Directory ---"));
   WriteText(f.screen, tr("Directory name : "));
   std::string name;

@@ -3,6 +3,7 @@
 #include "base/path.h"
 #include "commands/files/copy_engine.h"
 #include "commands/files/file_ops.h"
+#include "commands/files/operation_progress.h"
 #include "commands/files/remove_files.h"
 #include "console/console.h"
 #include "console/screen.h"
@@ -33,15 +34,15 @@ bool RenameInPlace(Filer& f, const std::string& source, const std::string& desti
   return ok(dos.renameNamed(source, DirectoryPart(f, destination), source, false));
 }
 
-void MoveFile(Filer& f, const std::string& source, const std::string& destination) {
+void MoveFile(Filer& f, const std::string& source, const std::string& destination, std::int64_t size) {
   NamedLine line(f);
   if (HostNamesShown(f)) line.text(Msg("move ")).path(source).text(" ---> ");
   if (RenameInPlace(f, source, destination)) {
-    if (!HostNamesShown(f)) {
+    if (!HostNamesShown(f))
       Report(f, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
-      return;
-    }
-    line.path(destination).text(" ....").report();
+    else
+      line.path(destination).text(" ....").report();
+    FileHandled(f, size);
     return;
   }
   bool copied = false;
@@ -74,7 +75,7 @@ void MoveItem(Filer& f, const std::string& source, const std::string& destinatio
     return;
   }
   if ((r.attr & attr::Directory) && !r.link) return MoveDirectory(f, source, destination, r.attr);
-  MoveFile(f, source, destination);
+  MoveFile(f, source, destination, r.link ? 0 : r.size);
 }
 
 // The directory's own entry: each file the copy mask selects, one by one;
@@ -112,10 +113,19 @@ std::string DestinationFor(Filer& f, std::string_view name) {
 
 }  // namespace
 
+// A move to another file system copies the data: its whole progress is
+// shown. On one file system each entry is only renamed.
+bool CopiesTheData(Filer& f) {
+  bool same = true;
+  return ok(f.machine.dos.sameFileSystem(CurrentPath(f).str() + ".", OtherPath(f).str() + ".", same)) &&
+         !same;
+}
+
 void MoveFiles(Filer& f) {
   BeginFileCommand(f);
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
   int k = CurrentEntryIndex(f);
+  if (CopiesTheData(f)) BeginProgress(f, ItemsOfCommand(f, list, k), ProgressOf::Copy);
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) {
     if (!NeverHandled(e)) MoveEntry(f, e.name, CurrentPath(f).str() + e.name, DestinationFor(f, e.name));
   });
@@ -124,10 +134,11 @@ void MoveFiles(Filer& f) {
     MoveEntry(f, std::string(FileNamePart(f, s)), s, DestinationFor(f, FileNamePart(f, s)));
   }
   WriteFinished(f, "1 entry was not moved.", "%1 entries were not moved.");
+  EndProgress(f);
   SwallowAbortKey(f);
   std::string next = NameAt(list, k == int(list.size()) ? k - 1 : k + 1);
   Window other = OtherWindow(f);
-  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f, other) - 1));
+  f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
   LoadWindow(f, other, CurrentFile(f).str());
   LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + next);
 }

@@ -2,6 +2,7 @@
 
 #include "base/path.h"
 #include "commands/files/file_ops.h"
+#include "commands/files/operation_progress.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/line_input.h"
@@ -54,8 +55,10 @@ void DeletePath(Filer& f, std::string_view path) {
     if (Interrupted(f)) return;
     if (r.name == "." || r.name == "..") continue;
     std::string entry = dir + r.name.str();
+    bool file = !(r.attr & attr::Directory) || r.link;
     if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToRemoveReadOnly(f, entry)) {
       if (f.abortFlag) return;
+      if (file) FileRemoved(f);
       continue;
     }
     NamedLine line(f);
@@ -70,6 +73,7 @@ void DeletePath(Filer& f, std::string_view path) {
       Report(f, Msg("can't delete ") + Shown(f, entry));
       NotDone(f);
     }
+    if (file) FileRemoved(f);
   }
 }
 
@@ -100,8 +104,9 @@ void TrashPath(Filer& f, std::string_view path) {
       Report(f, Msg("to the trash ") + Shown(f, entry) + " ....");
     } else {
       Report(f, Msg("can't move to the trash ") + Shown(f, entry));
-      f.operationFailed = true;
+      NotDone(f);
     }
+    FilesHandled(f, f.progress.itemFiles[entry]);
   }
 }
 
@@ -146,7 +151,7 @@ void ReloadOtherWindow(Filer& f, const std::vector<EntrySnapshot>& list, bool sa
 
 bool EnterDriveRoot(Filer& f) {
   if (ok(f.machine.dos.changeDir(CurrentPath(f).str().substr(0, 3)))) return true;
-  Beep(f);
+  Beep(f.screen);
   Report(f, tr("Drive is not ready."));
   f.operationFailed = true;
   f.abortFlag = true;
@@ -161,9 +166,11 @@ void RemoveFiles(Filer& f) {
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
   int k = CurrentEntryIndex(f);
   bool sameCursor = CurrentFile(f).str() == f.state().win(OtherWindow(f)).cursorFile.str();
+  if (!f.abortFlag) BeginProgress(f, ItemsOfCommand(f, list, k), ProgressOf::Removal);
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { RemoveEntry(f, e); });
   if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
   WriteFinished(f, "1 entry was not removed.", "%1 entries were not removed.");
+  EndProgress(f);
   SwallowAbortKey(f);
   std::string name = NameAfterRemoval(f, list, k);
   if (CurrentPath(f).str() == OtherPath(f).str()) ReloadOtherWindow(f, list, sameCursor);

@@ -111,8 +111,8 @@ void RenameNameOnly(Filer& f, const std::string& oldName) {
 
 void RenameFiles(Filer& f) {
   std::string from = CurrentFile(f).str();
-  OpenMessageArea(f);
-  ClearMessageArea(f);
+  OpenMessageArea(f.screen);
+  ClearMessageArea(f.screen);
   std::string dir = CurrentPath(f).str();
   f.machine.dos.changeDir(dir.size() > 3 ? WithoutBackslash(f, dir) : dir);
   WriteLine(f.screen, tr("Rename ---"));

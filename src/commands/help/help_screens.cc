@@ -64,11 +64,11 @@ std::uint8_t HelpPause(HelpPage& page) {
 void ReopenHelp(HelpPage& page) {
   Filer& f = page.f;
   if (!page.box) page.box.emplace(f, ScreenLayer::Place::Popup, OtherWindow(f));
-  OpenPopup(f, OtherWindow(f));
+  OpenPopup(f.screen, OtherWindow(f));
   SetColour(f.screen, f.settings.number(num::TitleColour));
   WriteLine(f.screen, tr("HELP"));
   SetColour(f.screen, f.settings.number(num::TextColour));
-  OpenPopupInside(f, OtherWindow(f));
+  OpenPopupInside(f.screen, OtherWindow(f));
   ClearArea(f.screen);
 }
 

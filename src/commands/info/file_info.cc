@@ -129,8 +129,8 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used, bool 
 }  // namespace
 
 void ShowFileInfo(Filer& f, bool measureTrees) {
-  OpenMessageArea(f);
-  ClearMessageArea(f);
+  OpenMessageArea(f.screen);
+  ClearMessageArea(f.screen);
   const WindowListing& l = f.listingOf(CurrentWindow(f));
   std::uint64_t total = std::uint64_t(l.diskTotal), free = std::uint64_t(l.diskFree);
   std::uint64_t used = total > free ? total - free : 0;

@@ -135,8 +135,8 @@ bool Ask(Filer& f, std::string_view prompt, std::string& text) {
 }  // namespace
 
 void SetFileAttributes(Filer& f) {
-  OpenMessageArea(f);
-  ClearMessageArea(f);
+  OpenMessageArea(f.screen);
+  ClearMessageArea(f.screen);
   std::optional<EntrySnapshot> e = CursorEntry(f);
   std::string text = AttributeText(e ? e->attr : 0);
   WriteLine(f.screen, tr("Change Attibute ----"));
@@ -146,8 +146,8 @@ void SetFileAttributes(Filer& f) {
 }
 
 void SetTimeStamp(Filer& f) {
-  OpenMessageArea(f);
-  ClearMessageArea(f);
+  OpenMessageArea(f.screen);
+  ClearMessageArea(f.screen);
   std::optional<EntrySnapshot> e = CursorEntry(f);
   std::string stamp = DateTimeText(e ? e->time : (1u << 21 | 1u << 16));
   std::string date = stamp.substr(0, 10), time = stamp.substr(12);

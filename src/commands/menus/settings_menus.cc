@@ -135,7 +135,7 @@ std::vector<std::string_view> Translated(const Message (&lines)[N]) {
 
 // The explanation in the popup over the other window, from its title row.
 void Explain(Filer& f, std::span<const std::string_view> lines) {
-  OpenPopup(f, OtherWindow(f));
+  OpenPopup(f.screen, OtherWindow(f));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) WriteLine(f.screen);
     WriteText(f.screen, lines[i]);
@@ -143,7 +143,7 @@ void Explain(Filer& f, std::span<const std::string_view> lines) {
 }
 
 void Ask(Filer& f, std::string_view heading, Message prompt) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteText(f.screen, heading);
   WriteLine(f.screen, " ----");
   WriteText(f.screen, tr(prompt));
@@ -179,7 +179,7 @@ bool SetCopyOption(Filer& f) {
 // "Invalid number." is written once the screen is back, and stays until
 // the next key.
 void ReportInvalidNumber(Filer& f) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteText(f.screen, tr("Invalid number."));
   f.infoAreaFree = false;
 }

@@ -38,7 +38,7 @@ void TakeDosDirectory(Filer& f) {
 }
 
 void ReportDriveNotReady(Filer& f) {
-  Beep(f);
+  Beep(f.screen);
   WriteLine(f.screen, tr("Drive is not ready."));
 }
 
@@ -46,7 +46,7 @@ void ReportDriveNotReady(Filer& f) {
 // directory. Nothing found in an empty directory still means a good drive.
 bool ProbeDrive(Filer& f, char letter) {
   if (!IsDriveLetter(letter)) {
-    Beep(f);
+    Beep(f.screen);
     WriteLine(f.screen, tr("Drive name is wrong."));
     return false;
   }
@@ -59,7 +59,7 @@ bool ProbeDrive(Filer& f, char letter) {
     return false;
   }
   if (!ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound) {
-    Beep(f);
+    Beep(f.screen);
     WriteLine(f.screen, tr("Drive name is wrong."));
     return false;
   }
@@ -111,7 +111,7 @@ std::optional<char> AskDrive(Filer& f, char defaultLetter) {
   std::uint8_t key = WaitKey(f);
   SetCursorShape(f.screen, cursor_shape::Hidden);
   if (key == keycode::Esc) {
-    ClearMessageArea(f);
+    ClearMessageArea(f.screen);
     return std::nullopt;
   }
   char letter = key == keycode::CR ? defaultLetter : char(key);
@@ -132,7 +132,7 @@ void ReportNewDrive(Filer& f) {
   std::vector<char> fresh = f.machine.dos.takeNewDrives();
   char now = CurrentState(f).path[0];
   if (std::find(fresh.begin(), fresh.end(), now) == fresh.end()) return;
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteText(f.screen, std::string(1, now) + ":");
   WriteLine(f.screen, f.machine.dos.outsideMappedDrives(now)
                           ? tr(" is a new drive for a directory outside the mapped drives.")
@@ -142,8 +142,8 @@ void ReportNewDrive(Filer& f) {
 bool EnterDeepDirectory(Filer& f, std::string_view full) {
   DosError e = ChangeDosDirectory(f, full);
   if (!ok(e)) {
-    ClearMessageArea(f);
-    Beep(f);
+    ClearMessageArea(f.screen);
+    Beep(f.screen);
     WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
                                                    : tr("Can not enter the directory."));
     return false;
@@ -154,7 +154,7 @@ bool EnterDeepDirectory(Filer& f, std::string_view full) {
 }
 
 void ChangeDrive(Filer& f) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Change drive ---"));
   std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
   if (!letter) return;
@@ -185,7 +185,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
   bool intoWindow = ok(ChangeDosDirectory(f, path + "."));
   bool intoTarget = ok(ChangeDosDirectory(f, std::string(target) + "."));
   if (!intoWindow || !intoTarget) {
-    ClearMessageArea(f);
+    ClearMessageArea(f.screen);
     ReportDriveNotReady(f);
     return;
   }
@@ -211,11 +211,11 @@ void ChoiceDir(Filer& f) {
   // A row without a directory (not configured) has nowhere to go; "." of
   // an empty path would be wherever DOS happens to be.
   if (row == 0 || f.tables.directoryShortcut(row).path.empty()) {
-    Beep(f);
+    Beep(f.screen);
     return;
   }
   if (!ok(ChangeDosDirectory(f, DirectoryItself(f.tables.directoryShortcut(row).path, f.doubleByte())))) {
-    Beep(f);
+    Beep(f.screen);
     return;
   }
   TakeDosDirectory(f);

@@ -93,7 +93,7 @@ MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
 }
 
 void SetPathMask(Filer& f) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Set Mask ---"));
   WriteText(f.screen, tr("Mask : "));
   std::string typed = CurrentPath(f).str();
@@ -118,7 +118,7 @@ void ChoicePathMask(Filer& f) {
   DrawWindow(f, CurrentWindow(f));
   DrawWindow(f, OtherWindow(f));
   if (row == 0 || !Configured(f.tables.maskShortcut(row))) {
-    Beep(f);
+    Beep(f.screen);
     return;
   }
   CurrentState(f).mask = f.tables.maskShortcut(row).mask.view();
@@ -135,8 +135,8 @@ void ClearWindow(Filer& f) {
 void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f)); }
 
 void RewriteDisp(Filer& f) {
-  ClearScreenFrom(f, 1);
-  DrawTitle(f);
+  ClearScreenFrom(f.screen, 1);
+  DrawTitle(f.screen);
   ResetMask(f);
   Reload(f, CurrentWindow(f));
   Window other = OtherWindow(f);

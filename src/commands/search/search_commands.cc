@@ -27,7 +27,7 @@ constexpr int kLetterColumn = 29;   // after "Enter Capital of Filename : "
 // byte of a double-byte character; a key that typed no character gives 0,
 // which ends either search.
 std::uint8_t ReadSearchKey(Filer& f, int column, bool secondByte = false) {
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   MoveTo(f.screen, column, 2);
   SetCursorShape(f.screen, cursor_shape::Underline);
   RawKey k = ReadRawKey(f);
@@ -38,7 +38,7 @@ std::uint8_t ReadSearchKey(Filer& f, int column, bool secondByte = false) {
 
 // The pattern shown, made the window's mask, and the window read again.
 void ApplyPattern(Filer& f, const std::string& pattern) {
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   MoveTo(f.screen, kPatternColumn, 2);
   WriteText(f.screen, pattern);
   WriteSpaces(f.screen, 11);
@@ -123,7 +123,7 @@ constexpr std::size_t kMostTyped = 60;  // the message area's line, with its pro
 // A key as typed, its case kept (the match ignores it); 0 for a key that
 // typed no character.
 std::uint8_t ReadTypedKey(Filer& f, int column) {
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   MoveTo(f.screen, column, 2);
   SetCursorShape(f.screen, cursor_shape::Underline);
   RawKey k = ReadRawKey(f);
@@ -134,7 +134,7 @@ std::uint8_t ReadTypedKey(Filer& f, int column) {
 // The typed text shown, made the window's host-name pattern, and the
 // window read again.
 void ApplyHostPattern(Filer& f, const std::string& typed, std::size_t shownBefore) {
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   MoveTo(f.screen, kPatternColumn, 2);
   WriteText(f.screen, typed);
   WriteSpaces(f.screen, int(shownBefore > typed.size() ? shownBefore - typed.size() : 0) + 1);
@@ -166,7 +166,7 @@ void IncrementalSearchByHostNames(Filer& f) {
   Window w = CurrentWindow(f);
   std::string savedFilter = f.hostNamesOf(w).filter, savedPath = f.hostNamesOf(w).filterPath;
   PStr<79> savedCursor = f.state().win(w).cursorFile;
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Incremental search ----"));
   WriteText(f.screen, tr("Enter Filename : "));
@@ -188,7 +188,7 @@ void IncrementalSearchByHostNames(Filer& f) {
     }
     ApplyHostPattern(f, typed, before);
   }
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   MoveTo(f.screen, 1, 3);
   WriteText(f.screen, tr("Exit ...."));
   if (key != keycode::Esc) return;
@@ -212,7 +212,7 @@ void IncrementalSearch(Filer& f) {
   Window w = CurrentWindow(f);
   PStr<12> savedMask = f.state().win(w).mask;
   PStr<79> savedCursor = f.state().win(w).cursorFile;
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Incremental search ----"));
   std::string pattern(kFullPattern);
@@ -228,7 +228,7 @@ void IncrementalSearch(Filer& f) {
     if (f.doubleByte() && !secondByte && IsLeadByte(key) && !RoomForPair(pattern, n)) {
       // The name or extension has one place left: a double-byte character
       // does not fit, and its second byte, the next key, goes with it.
-      Beep(f);
+      Beep(f.screen);
       std::uint8_t second = ReadSearchKey(f, int(n) + kPatternColumn, true);
       if (second <= 0x20 && second != keycode::BS) {
         key = second;
@@ -247,7 +247,7 @@ void IncrementalSearch(Filer& f) {
     }
     ApplyPattern(f, pattern);
   }
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   MoveTo(f.screen, 1, 3);
   WriteText(f.screen, tr("Exit ...."));
   if (key != keycode::Esc) return;
@@ -257,7 +257,7 @@ void IncrementalSearch(Filer& f) {
 }
 
 void SkipSearch(Filer& f) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Skipping search ----"));
   WriteText(f.screen, tr("Enter Capital of Filename : "));
@@ -280,7 +280,7 @@ void SkipSearch(Filer& f) {
       letter.push_back(char(second));
     }
     echoed = letter.size();
-    OpenMessageArea(f);
+    OpenMessageArea(f.screen);
     MoveTo(f.screen, kLetterColumn, 2);
     WriteText(f.screen, letter);
     int k = NextMatch(f, position, letter);
@@ -292,7 +292,7 @@ void SkipSearch(Filer& f) {
     DrawList(f, w);
     position = k;
   }
-  OpenMessageArea(f);
+  OpenMessageArea(f.screen);
   MoveTo(f.screen, kLetterColumn + (key > 0x20 ? int(echoed) : 0), 2);
   if (!found) {
     WriteLine(f.screen);

@@ -76,7 +76,7 @@ void ScanLevel(Scan& s, const std::string& prefix, const std::string& dir) {
 
 std::string ChooseNode(Filer& f, Scan& s) {
   SaveScreen(f);
-  OpenPopup(f, OtherWindow(f));
+  OpenPopup(f.screen, OtherWindow(f));
   int cursor = s.selected;
   std::uint8_t modifiers = 0, key = 0;
   ChooseFromList(f, s.items, 1, s.n, cursor, modifiers, key);
@@ -88,7 +88,7 @@ std::string ChooseNode(Filer& f, Scan& s) {
 }  // namespace
 
 std::string DirectoryTree(Filer& f, std::string_view title, std::string_view preselect) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Directorytree ---"));
   std::optional<char> answer = AskDrive(f, preselect.empty() ? 'C' : preselect[0]);
   if (!answer) return {};

@@ -46,7 +46,7 @@ std::string Ruler(int columns) {
 
 void DrawHeading(Viewer& v) {
   Filer& f = v.f;
-  ClearScreenFrom(f, v.header + 1);
+  ClearScreenFrom(f.screen, v.header + 1);
   SetColour(f.screen, f.settings.number(num::TitleColour));
   WriteLine(f.screen, "Path:" + DisplayForm(f, CurrentFile(f).view()));
   SetColour(f.screen, f.settings.number(num::FrameColour));
@@ -55,7 +55,7 @@ void DrawHeading(Viewer& v) {
 
 // The text window: from the first text row to the bottom, one row more
 // than the text rows, so writing the last row never scrolls.
-void OpenText(Viewer& v) { OpenScreenFrom(v.f, v.header + 3); }
+void OpenText(Viewer& v) { OpenScreenFrom(v.f.screen, v.header + 3); }
 void OpenScrollRows(Viewer& v) { SetWindow(v.f.screen, 1, v.header + 3, v.columns(), v.rows() - 1); }
 
 void DrawLineAt(Viewer& v, int row, int n) {
@@ -170,7 +170,7 @@ bool ShiftHeld(Filer& f) { return ModifiersFromShiftState(f.machine.keyboard->sh
 bool Scroll(Viewer& v, Key& key, bool (*step)(Viewer&)) {
   for (;;) {
     bool moved = step(v);
-    if (KeyAvailable(v.f)) {
+    if (KeyAvailable(v.f.screen)) {
       key = ReadKey(v.f);
       return true;
     }
@@ -216,9 +216,9 @@ void Run(Viewer& v) {
       v.top = 1;
       DrawPage(v);
     }
-    if (ScreenSizeChanged(v.f)) RedrawForNewSize(v.f);
+    if (ScreenSizeChanged(v.f.screen)) RedrawForNewSize(v.f);
     if (!haveKey) {
-      if (!KeyAvailable(v.f)) {
+      if (!KeyAvailable(v.f.screen)) {
         if (v.text.ended())
           v.f.machine.keyboard->waitIdle(1000);
         else
@@ -234,7 +234,7 @@ void Run(Viewer& v) {
 }
 
 void RedrawWindows(Filer& f) {
-  ClearScreenFrom(f, 6);
+  ClearScreenFrom(f.screen, 6);
   DrawWindow(f, kWindow1);
   DrawWindow(f, kWindow2);
 }
@@ -249,11 +249,11 @@ void CannotOpen(Viewer& v) {
 // The message is also left in the message area once the screen is back,
 // where it stays until the next key.
 void ReportCannotOpen(Filer& f) {
-  ClearMessageArea(f);
+  ClearMessageArea(f.screen);
   SetColour(f.screen, f.settings.number(num::EndOfDirColour));
   WriteText(f.screen, tr(" Can't open file ...."));
   SetColour(f.screen, f.settings.number(num::TextColour));
-  Beep(f);
+  Beep(f.screen);
 }
 
 }  // namespace

@@ -101,6 +101,19 @@ TEST(VideoHostText, RunsScrollWithTheirCells) {
   EXPECT_EQ(runs[0].row, 3);
 }
 
+// A popup clears a rectangle over a run and the screen is put back whole:
+// the run shows again, as it does after the viewer or the DOS screen.
+TEST(VideoHostText, AClearedRunShowsAgainWhenItsCellsComeBack) {
+  Video v(5, 20, false);
+  v.writeHostText(2, 3, 10, "party 🎉", 0x07);
+  std::vector<Cell> saved(v.cells(), v.cells() + 100);
+  v.scrollUp(1, 1, 3, 15, 0, 0x70);  // the popup's clear
+  EXPECT_TRUE(v.shownHostRuns().empty());
+  v.pushCells(saved.data(), saved.size());
+  ASSERT_EQ(v.shownHostRuns().size(), 1u);
+  EXPECT_EQ(v.shownHostRuns()[0].text, "party 🎉");
+}
+
 TEST(VideoHostText, ADoubleByteScreenMarksWideCharactersByPairs) {
   Video v(1, 10, true);
   v.writeHostText(0, 0, 10, "😀a", 0x07);

@@ -142,16 +142,25 @@ Rect clip(int top, int left, int bottom, int right, int rows, int columns) {
 }
 
 // Host text moves with the cells of a scroll: a run wholly inside the
-// rectangle goes up (by < 0) or down with them, and is gone when it leaves
-// the rectangle; a run that the rectangle cuts is gone.
+// rectangle that stays inside it goes up (by < 0) or down with them and
+// takes the place of what was there. Every other run it touches stays
+// where it is, hidden while its cells hold something else, so a screen
+// put back whole (a popup closed) shows it again.
 void scrollRuns(std::vector<HostRun>& runs, const Rect& r, int by) {
+  std::vector<HostRun> moved;
   std::erase_if(runs, [&](HostRun& run) {
-    if (run.row < r.top || run.row > r.bottom || run.col > r.right || run.col + run.width() - 1 < r.left)
-      return false;
-    if (run.col < r.left || run.col + run.width() - 1 > r.right) return true;
+    bool inside =
+        run.row >= r.top && run.row <= r.bottom && run.col >= r.left && run.col + run.width() - 1 <= r.right;
+    if (!inside || run.row + by < r.top || run.row + by > r.bottom) return false;
     run.row += by;
-    return run.row < r.top || run.row > r.bottom;
+    moved.push_back(std::move(run));
+    return true;
   });
+  for (const HostRun& m : moved)
+    std::erase_if(runs, [&](const HostRun& run) {
+      return run.row == m.row && run.col < m.col + m.width() && m.col < run.col + run.width();
+    });
+  for (HostRun& m : moved) runs.push_back(std::move(m));
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ struct FindRecord {
   // For the user to read: the entry's host name, and its code-page form
   // when the code page holds every character of it and it has no control
   // code (else empty: the screen draws the host name as host text). They
-  // point into the search's own listing, valid until the search goes on;
-  // empty for ".", ".." and the volume label, whose DOS name is all.
+  // point into the search's own listing, or into its FindState for the
+  // last record, valid until the search goes on; empty for ".", ".." and
+  // the volume label, whose DOS name is all.
   std::string_view hostName;
   std::string_view hostNameText;
 };
@@ -74,6 +75,9 @@ struct FindState {
   std::vector<FindRecord> results;  // unused; kept for older callers
   std::size_t next = 0;
   std::shared_ptr<FindCursor> cursor;
+  // The host names of the last record, which a search that lets go of its
+  // listing with it keeps here for the record to point at.
+  std::string lastHostName, lastHostNameText;
 };
 
 // What cp -p keeps of an entry: its mode, owner and times, as the host
@@ -291,6 +295,8 @@ class Dos {
   DosError namedIn(std::string_view toDir, std::string_view like, DosText& name);
   // Whether two paths reach the same file (device and inode, links followed).
   DosError sameFile(std::string_view a, std::string_view b, bool& same);
+  // Whether two paths lie on one file system (a move between them renames).
+  DosError sameFileSystem(std::string_view a, std::string_view b, bool& same);
   // A symbolic link made again at `to` (a long name), pointing where
   // `from` points; an existing `to` is FileExists.
   DosError copyLink(std::string_view from, std::string_view to);

@@ -321,6 +321,16 @@ std::string toFields(std::string_view name, const CodePage& cp);
 bool matchFields(std::string_view pattern, std::string_view fields, const CodePage& cp);
 // A host name with a control code is drawn as host text, which escapes it.
 bool hasControlCode(std::string_view host);
+// Whether the code-page form of a host name takes on the screen the cells
+// the terminal gives its characters: on the DOS/V code page a character
+// such as "±" or a Cyrillic letter is a pair of two cells that a terminal
+// draws in one column, so such a name is drawn as host text instead.
+bool cellsAsTerminal(std::string_view host, const CodePage& cp);
+// Whether the code-page form of a host name takes on the screen the cells
+// the terminal gives its characters: on the DOS/V code page a character
+// such as "±" or a Cyrillic letter is a pair of two cells that a terminal
+// draws in one column, so such a name is drawn as host text instead.
+bool cellsAsTerminal(std::string_view host, const CodePage& cp);
 // Samba's user.DOSATTRIB value: parse and build.
 bool parseDosAttrib(std::string_view blob, std::uint8_t& attrs);
 std::string buildDosAttrib(std::uint8_t attrs);

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +154,12 @@ DosOptions DosOptions::fromEnvironment(int codePage, std::string* error) {
     long fd = std::strtol(watch, &end, 10);
     if (*end == '\0' && fd >= 0 && fd <= INT32_MAX) o.watchDescriptor = int(fd);  // checked when taken
   }
+  // The threads read ahead beside find next: with one processor to run on
+  // they only take turns with it, with two one of them gains.
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+    o.readAheadThreads = std::min<unsigned>(o.readAheadThreads, unsigned(std::max(CPU_COUNT(&cpus), 1) - 1));
   if (error) *error += problems;
   for (char** e = environ; *e; ++e) {
     std::string_view entry = *e;

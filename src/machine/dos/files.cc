@@ -282,7 +282,11 @@ DosError Dos::removeFile(std::string_view path, const FindRecord* plain) {
     if (!linked && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
     if (!linked && !writable(lst)) return DosError::AccessDenied;
   }
-  if (unlink(host.c_str()) != 0) return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
+  // In the directory the listing was checked in, when it was by the
+  // kernel's watch: the name alone is looked up, not the whole path.
+  int in = leaf.listing->dirFd();
+  if ((in >= 0 ? unlinkat(in, name.c_str(), 0) : unlink(host.c_str())) != 0)
+    return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
   d.listings.removed(dir, name);
   return DosError::Ok;
@@ -317,7 +321,9 @@ DosError Dos::removeDir(std::string_view path) {
   for (const auto& drive : d.drives)
     if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
       return DosError::CurrentDirectory;
-  if (rmdir(host.c_str()) != 0) return errnoToDos(errno);
+  int in = leaf.listing->dirFd();
+  if ((in >= 0 ? unlinkat(in, std::string(leaf.host()).c_str(), AT_REMOVEDIR) : rmdir(host.c_str())) != 0)
+    return errnoToDos(errno);
   std::string name(leaf.host());
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
   d.listings.removed(dir, name);

@@ -113,7 +113,7 @@ DosError Dos::readablePathNamed(std::string_view toDir, std::string_view like, R
 
 Dos::Readable Dos::readableName(std::string_view host) const {
   Readable r;
-  if (!hasControlCode(host) && impl_->cp.fromHost(host, r.text)) return r;
+  if (!hasControlCode(host) && cellsAsTerminal(host, impl_->cp) && impl_->cp.fromHost(host, r.text)) return r;
   r.text = host;
   r.host = true;
   return r;
@@ -247,14 +247,13 @@ DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::st
   if (a.dir.drive != t.dir.drive) return DosError::NotSameDevice;
   Leaf b;
   b.dir = t.dir;
-  b.listing = t.listing;
+  b.listing = std::move(t.listing);  // b alone holds it, and lets go of it for the rename
   b.index = t.index;
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + t.host;
     std::string src = d.hostPath(a.dir) + "/" + std::string(a.host());
     if (DosError e = checkReplaceable(dst, src); !ok(e)) return e;
   }
-  t.listing.reset();  // b holds it for the rename, which lets it go
   DosError e = d.renameHost(a, b, t.host, replace);
   if (ok(e)) d.noteNamed(hostChild(d.hostPath(t.dir), t.host));
   return e;

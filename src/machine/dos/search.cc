@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "base/path.h"
+#include "machine/bios/host_text.h"
 #include "machine/dos/dos_impl.h"
 #include "machine/dos/read_ahead.h"
 
@@ -105,8 +106,9 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
       out = r;
       const NameSlot& s = names[i];
       out.hostName = c.listing->host(i);
-      out.hostNameText =
-          s.textOk() && !hasControlCode(out.hostName) ? c.listing->text(i) : std::string_view();
+      out.hostNameText = s.textOk() && !hasControlCode(out.hostName) && cellsAsTerminal(out.hostName, cp)
+                             ? c.listing->text(i)
+                             : std::string_view();
       return true;
     }
   }
@@ -217,7 +219,33 @@ DosError Dos::findNext(FindState& state, FindRecord& out) {
     state.cursor.reset();
     return DosError::NoMoreFiles;
   }
+  // A search with nothing more to give lets go of its listing at once: the
+  // caller may remove or add the entry it was given (a marked entry
+  // looked up by name), and the cached listing then takes that in place
+  // instead of being copied beside the one the search held.
+  const FindCursor& c = *state.cursor;
+  if (c.pending.empty() && (c.labelOnly || c.index >= std::min(c.listing->names.size(), c.end))) {
+    state.lastHostName.assign(out.hostName);
+    state.lastHostNameText.assign(out.hostNameText);
+    out.hostName = state.lastHostName;
+    out.hostNameText = state.lastHostNameText;
+    state.cursor.reset();
+  }
   return DosError::Ok;
+}
+
+bool dos_detail::cellsAsTerminal(std::string_view host, const CodePage& cp) {
+  if (!cp.doubleByte()) return true;
+  HostText text(host);
+  for (std::size_t i = 0; i < text.pieces().size(); ++i) {
+    std::string_view piece = text.piece(i);
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(piece[k]); };
+    // Half-width katakana (U+FF61 to U+FF9F: EF BD A1 to EF BE 9F) are single bytes.
+    bool halfWidthKana =
+        piece.size() >= 3 && b(0) == 0xEF && ((b(1) == 0xBD && b(2) >= 0xA1) || b(1) == 0xBE);
+    if (b(0) >= 0x80 && text.pieces()[i].cells == 1 && !halfWidthKana) return false;
+  }
+  return true;
 }
 
 bool dos_detail::hasControlCode(std::string_view host) {

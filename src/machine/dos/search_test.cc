@@ -18,6 +18,29 @@ TEST_F(SearchTest, CountsTheSearchesStarted) {
   EXPECT_EQ(dos->searchesStarted(), 2u);
 }
 
+// A search that has given its last record lets go of its listing then,
+// not at its next call: the entry it gave can be removed or replaced
+// while the search is still in the caller's hands, and the next call
+// still ends it.
+TEST_F(SearchTest, ASearchWithNothingMoreToGiveHoldsNothing) {
+  tree.dir("sub");
+  tree.file("sub/one.txt");
+  tree.file("sub/two.txt");
+  boot();
+  FindState s;
+  FindRecord r;
+  ASSERT_EQ(dos->findFirst("SUB\\ONE.TXT", 0x37, s, r), DosError::Ok);
+  EXPECT_EQ(r.name, "ONE.TXT");
+  EXPECT_FALSE(s.cursor);
+  ASSERT_EQ(dos->remove("SUB\\ONE.TXT"), DosError::Ok);
+  EXPECT_EQ(dos->findNext(s, r), DosError::NoMoreFiles);
+  std::set<std::string> seen;
+  DosError e = dos->findFirst("SUB\\*.*", 0, s, r);
+  for (; ok(e); e = dos->findNext(s, r)) seen.insert(r.name.str());
+  EXPECT_EQ(seen, std::set<std::string>{"TWO.TXT"});
+  EXPECT_FALSE(s.cursor);
+}
+
 TEST_F(SearchTest, AttributeRulesOfTheSearch) {
   tree.dir("sub");
   tree.file("sub/plain.txt");
@@ -112,6 +135,33 @@ TEST_F(SearchTest, SymbolicLinksListWithTheirTargetsAttributes) {
   FindRecord dangling = record("DANGLING");
   EXPECT_TRUE(dangling.link);
   EXPECT_EQ(dangling.attr & attr::Directory, 0);
+}
+
+// Each record names its host name; the last one keeps it when the search
+// lets go of its listing, even once the listing is gone (the entry it
+// named removed and the directory read afresh).
+TEST_F(SearchTest, RecordsCarryTheirHostNamesToTheLast) {
+  tree.dir("sub");
+  tree.file("sub/A long name.txt");
+  tree.file("sub/Дом.txt");
+  boot();
+  FindState s;
+  FindRecord r;
+  std::set<std::string> hosts, texts;
+  DosError e = dos->findFirst("SUB\\*.*", 0, s, r);
+  for (; ok(e); e = dos->findNext(s, r)) {
+    hosts.insert(std::string(r.hostName));
+    texts.insert(std::string(r.hostNameText));
+    if (!s.cursor) break;  // the last record, its listing let go
+  }
+  EXPECT_EQ(hosts, (std::set<std::string>{"A long name.txt", "Дом.txt"}));
+  EXPECT_EQ(texts, (std::set<std::string>{"A long name.txt", ""}));  // code page 437 has no Д
+  std::string last(r.hostName);
+  ASSERT_EQ(dos->remove(std::string("SUB\\") + r.name.str()), DosError::Ok);
+  FindState again;
+  FindRecord other;
+  dos->findFirst("SUB\\*.*", 0, again, other);
+  EXPECT_EQ(r.hostName, last);
 }
 
 TEST_F(SearchTest, AnAbandonedSearchIsFine) {

@@ -233,6 +233,19 @@ DosError Dos::sameFile(std::string_view a, std::string_view b, bool& same) {
   return DosError::Ok;
 }
 
+DosError Dos::sameFileSystem(std::string_view a, std::string_view b, bool& same) {
+  same = false;
+  std::string ha, hb;
+  if (DosError e = dosToHost(a, ha); !ok(e)) return e;
+  if (DosError e = dosToHost(b, hb); !ok(e)) return e;
+  struct stat sa {
+  }, sb{};
+  if (stat(ha.c_str(), &sa) != 0) return errnoToDos(errno);
+  if (stat(hb.c_str(), &sb) != 0) return errnoToDos(errno);
+  same = sa.st_dev == sb.st_dev;
+  return DosError::Ok;
+}
+
 DosError Dos::copyLink(std::string_view from, std::string_view to) {
   Impl& d = *impl_;
   Leaf a, b;
