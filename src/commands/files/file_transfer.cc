@@ -117,7 +117,7 @@ Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyPr
       return Outcome::Failed;
     if (moved == 0) return Outcome::Done;
     done += std::int64_t(moved);
-    if (CtrlAltHeld(f)) return Outcome::Interrupted;
+    if (CtrlAltHeld(f.screen)) return Outcome::Interrupted;
     progress.update(done, total);
     FileBytesMoved(f, done);
   }
@@ -177,8 +177,9 @@ Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, C
 bool PutInPlace(Filer& f, std::string_view work, std::string_view source, std::string_view destination,
                 bool exists) {
   Dos& dos = f.machine.dos;
-  if (f.startup.longNames && SameText(FileNamePart(f, source), FileNamePart(f, destination)))
-    return ok(dos.renameNamed(work, DirectoryPart(f, destination), source, exists));
+  if (f.startup.longNames &&
+      SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination)))
+    return ok(dos.renameNamed(work, DirectoryPart(f.doubleByte(), destination), source, exists));
   return ok(exists ? dos.longReplace(work, destination) : dos.longRename(work, destination));
 }
 
@@ -228,8 +229,8 @@ void WriteCopyLine(Filer& f, std::string_view source, std::string_view destinati
   if (HostNamesShown(f)) {
     NamedLine line(f);
     line.text(copy).path(source).text(arrow);
-    if (SameText(FileNamePart(f, source), FileNamePart(f, destination)))
-      line.pathNamedAfter(DirectoryPart(f, destination), source, destination);
+    if (SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination)))
+      line.pathNamedAfter(DirectoryPart(f.doubleByte(), destination), source, destination);
     else
       line.path(destination);
     line.text(dots).write();
@@ -248,7 +249,7 @@ void WriteCopyLine(Filer& f, std::string_view source, std::string_view destinati
 // A new destination can take the source's own host name.
 bool UnderOwnName(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination) {
   return !found.link && f.startup.longNames &&
-         SameText(FileNamePart(f, source), FileNamePart(f, destination));
+         SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination));
 }
 
 // onlyIfNew: the destination takes the source's own host name, and a
@@ -258,7 +259,7 @@ bool UnderOwnName(Filer& f, std::string_view source, const FindRecord& found, st
 bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
               bool destinationExists, bool onlyIfNew) {
   Dos& dos = f.machine.dos;
-  std::string_view dir = DirectoryPart(f, destination);
+  std::string_view dir = DirectoryPart(f.doubleByte(), destination);
   if (onlyIfNew) {
     DosText taken;
     if (dos.namedIn(dir, source, taken) != DosError::FileNotFound) return false;
@@ -288,7 +289,7 @@ bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::s
   out.close();
   in.close();
   if (o != Outcome::Interrupted) {
-    Report(f, Msg("Cannot write to disk"));
+    Report(f.screen, Msg("Cannot write to disk"));
     NotDone(f);
   }
   f.operationFailed = true;
