@@ -41,7 +41,7 @@ void WaitForRoom(Filer& f) {
 
 // The cursor stays on the entry it was on, inside the new number of rows.
 void KeepCursor(Filer& f, Window w) {
-  PathParts parts = SplitPath(f, f.state().win(w).cursorFile.view());
+  PathParts parts = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
   PlaceCursor(f, w, parts.name.str() + parts.extension.str());
 }
 

@@ -73,7 +73,7 @@ void MarkAllFiles(Filer& f) { BulkMark(f, Bulk::All); }
 
 void KeepMarkedOnly(Filer& f, Window w) {
   if (MarkListEmpty(f.marks)) return;
-  PathParts cursor = SplitPath(f, f.state().win(w).cursorFile.view());
+  PathParts cursor = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
   MapListing(f);
   FileEntry* entries = ListingEntries(f, w);
   WindowListing& listing = f.listingOf(w);
