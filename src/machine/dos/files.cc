@@ -142,9 +142,16 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
     leaf.listing.reset();  // so the cached listing can take the name in place
     d.listings.added(dir, host.substr(host.rfind('/') + 1), DT_REG);
   }
-  d.storeAttributes(host, st, host.substr(host.rfind('/') + 1),
-                    std::uint8_t(attrs & attr::AnyFile) | attr::Archive);
-  return d.newHandle(std::move(fd), host, {}, handle);
+  std::string name = host.substr(host.rfind('/') + 1);
+  std::uint8_t wanted = std::uint8_t(attrs & attr::AnyFile) | attr::Archive;
+  bool fresh = !leaf.slot();  // a new file has nothing stored: nothing to read back
+  if (fresh)
+    d.storeAttributes(host, st, d.attributesFrom(st, name, nullptr, -1), wanted);
+  else
+    d.storeAttributes(host, st, name, wanted);
+  DosError e = d.newHandle(std::move(fd), host, {}, handle);
+  if (ok(e) && fresh) d.file(handle)->madeHere = true;
+  return e;
 }
 
 DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
@@ -179,6 +186,7 @@ DosError Dos::Impl::openFound(const Leaf& leaf, std::uint8_t mode, std::uint16_t
   if (DosError e = d.newHandle(std::move(fd), dir, name, handle); !ok(e)) return e;
   OpenFile* f = d.file(handle);
   f->sizeAtOpen = st.st_size;
+  f->modeAtOpen = st.st_mode, f->uidAtOpen = st.st_uid, f->gidAtOpen = st.st_gid;
   f->sparse = std::int64_t(st.st_blocks) * 512 < std::int64_t(st.st_size);
   f->timesAtOpen[0] = st.st_atim;
   f->timesAtOpen[1] = st.st_mtim;
@@ -360,8 +368,13 @@ DosError Dos::Impl::renameHost(Leaf& from, Leaf& to, std::string_view newHost, b
   std::string fromHost(from.host());
   std::string src = hostChild(fromDir, fromHost), dst = hostChild(toDir, std::string(newHost));
   if (src == dst) return DosError::Ok;
-  bool sameEntry = to.slot() && hostChild(toDir, std::string(to.host())) == src;
-  if (to.slot() && !sameEntry && !replace) return DosError::AccessDenied;
+  bool taken = to.slot() != nullptr;
+  bool sameEntry = taken && hostChild(toDir, std::string(to.host())) == src;
+  if (taken && !sameEntry && !replace) return DosError::AccessDenied;
+  // Held by nobody else, the listings take the change in place (a copy
+  // puts a work file in place beside thousands of names).
+  from.listing.reset();
+  to.listing.reset();
   int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), replace ? 0 : RENAME_NOREPLACE);
   if (r != 0 && errno == EEXIST && sameEntry) r = ::rename(src.c_str(), dst.c_str());
   if (r != 0 && errno == EINVAL && !replace) {  // no RENAME_NOREPLACE here: check, then rename
@@ -374,10 +387,6 @@ DosError Dos::Impl::renameHost(Leaf& from, Leaf& to, std::string_view newHost, b
     listings.forget(fromDir);
     listings.forget(toDir);
   } else {
-    // Held by nobody else, the listings take the change in place: a copy
-    // that puts each work file in place is not a copy of its listing too.
-    from.listing.reset();
-    to.listing.reset();
     listings.removed(fromDir, fromHost);
     listings.added(toDir, newHost, DT_UNKNOWN);
   }
