@@ -142,9 +142,22 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
     leaf.listing.reset();  // so the cached listing can take the name in place
     d.listings.added(dir, host.substr(host.rfind('/') + 1), DT_REG);
   }
-  d.storeAttributes(host, st, host.substr(host.rfind('/') + 1),
-                    std::uint8_t(attrs & attr::AnyFile) | attr::Archive);
-  return d.newHandle(std::move(fd), host, {}, handle);
+  std::string name = host.substr(host.rfind('/') + 1);
+  std::uint8_t wanted = std::uint8_t(attrs & attr::AnyFile) | attr::Archive;
+  // A file made new has nothing stored yet: what it has needs no look,
+  // and while it keeps the bits a file has without a stored value it
+  // still has nothing stored.
+  bool made = !leaf.slot(), nothingStored = false;
+  if (made) {
+    std::uint8_t now = d.attributesFrom(st, name, nullptr, -1);
+    nothingStored = ((now ^ wanted) & (attr::Hidden | attr::System | attr::Archive)) == 0;
+    d.storeAttributes(host, st, now, wanted);
+  } else {
+    d.storeAttributes(host, st, name, wanted);
+  }
+  DosError e = d.newHandle(std::move(fd), host, {}, handle);
+  if (ok(e) && nothingStored) d.file(handle)->madeHere = true;
+  return e;
 }
 
 DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
@@ -370,7 +383,13 @@ DosError Dos::Impl::renameHost(Leaf& from, Leaf& to, std::string_view newHost, b
     r = ::rename(src.c_str(), dst.c_str());
   }
   if (r != 0) return errnoToDos(errno);
-  if (replace || sameEntry) {
+  if (replace && to.slot() && !sameEntry) {
+    // The name replaced stays where it was; only the one moved onto it goes.
+    from.listing.reset();
+    to.listing.reset();
+    listings.removed(fromDir, fromHost);
+    listings.replaced(toDir, newHost);
+  } else if (replace || sameEntry) {
     listings.forget(fromDir);
     listings.forget(toDir);
   } else {
