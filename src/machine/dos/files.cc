@@ -192,6 +192,7 @@ DosError Dos::Impl::openFound(const Leaf& leaf, std::uint8_t mode, std::uint16_t
   if (DosError e = d.newHandle(std::move(fd), dir, name, handle); !ok(e)) return e;
   OpenFile* f = d.file(handle);
   f->sizeAtOpen = st.st_size;
+  f->modeAtOpen = st.st_mode, f->uidAtOpen = st.st_uid, f->gidAtOpen = st.st_gid;
   f->sparse = std::int64_t(st.st_blocks) * 512 < std::int64_t(st.st_size);
   f->timesAtOpen[0] = st.st_atim;
   f->timesAtOpen[1] = st.st_mtim;
@@ -373,8 +374,13 @@ DosError Dos::Impl::renameHost(Leaf& from, Leaf& to, std::string_view newHost, b
   std::string fromHost(from.host());
   std::string src = hostChild(fromDir, fromHost), dst = hostChild(toDir, std::string(newHost));
   if (src == dst) return DosError::Ok;
-  bool sameEntry = to.slot() && hostChild(toDir, std::string(to.host())) == src;
-  if (to.slot() && !sameEntry && !replace) return DosError::AccessDenied;
+  bool taken = to.slot() != nullptr;
+  bool sameEntry = taken && hostChild(toDir, std::string(to.host())) == src;
+  if (taken && !sameEntry && !replace) return DosError::AccessDenied;
+  // Held by nobody else, the listings take the change in place (a copy
+  // puts a work file in place beside thousands of names).
+  from.listing.reset();
+  to.listing.reset();
   int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), replace ? 0 : RENAME_NOREPLACE);
   if (r != 0 && errno == EEXIST && sameEntry) r = ::rename(src.c_str(), dst.c_str());
   if (r != 0 && errno == EINVAL && !replace) {  // no RENAME_NOREPLACE here: check, then rename
@@ -393,10 +399,6 @@ DosError Dos::Impl::renameHost(Leaf& from, Leaf& to, std::string_view newHost, b
     listings.forget(fromDir);
     listings.forget(toDir);
   } else {
-    // Held by nobody else, the listings take the change in place: a copy
-    // that puts each work file in place is not a copy of its listing too.
-    from.listing.reset();
-    to.listing.reset();
     listings.removed(fromDir, fromHost);
     listings.added(toDir, newHost, DT_UNKNOWN);
   }
