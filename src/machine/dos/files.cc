@@ -389,10 +389,8 @@ DosError Dos::Impl::renameHost(Leaf& from, Leaf& to, std::string_view newHost, b
     r = ::rename(src.c_str(), dst.c_str());
   }
   if (r != 0) return errnoToDos(errno);
-  if (replace && to.slot() && !sameEntry) {
+  if (replace && taken && !sameEntry) {
     // The name replaced stays where it was; only the one moved onto it goes.
-    from.listing.reset();
-    to.listing.reset();
     listings.removed(fromDir, fromHost);
     listings.replaced(toDir, newHost);
   } else if (replace || sameEntry) {
