@@ -8,6 +8,7 @@
 #include "commands/info/file_info.h"
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/terminal_title.h"
 #include "model/accessors.h"
 #include "model/listing_storage.h"
 
@@ -34,6 +35,7 @@ void MainLoop(Filer& f) {
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f, false);
+    TitleForWindows(f);
     WaitWatchingTheSize(f);
     if (ScreenResized(f)) RedrawAfterResize(f);
     std::uint8_t key = WaitKey(f);
