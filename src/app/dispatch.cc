@@ -155,7 +155,7 @@ bool InternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
 
 bool RunExternal(Filer& f, const ExternalCommand& row) {
   f.state().waitKeyFlag = row.wait;
-  if (!ok(ChangeDosDirectory(f, CurrentPath(f).str() + "."))) {
+  if (!ok(ChangeDosDirectory(f, CurrentPath(f.state()).str() + "."))) {
     Beep(f.screen);
     return false;
   }
@@ -167,7 +167,7 @@ bool ExternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
   for (int r = 1; r <= kExternalCommands; ++r) {
     const ExternalCommand& row = f.tables.externalCommand(r);
     if (!BindingMatches(row.binding, mods, key)) continue;
-    if (!MatchesFileMask(CurrentFile(f).view(), row.mask.view(), f.doubleByte())) continue;
+    if (!MatchesFileMask(CurrentFile(f.state()).view(), row.mask.view(), f.doubleByte())) continue;
     return RunExternal(f, row);
   }
   return false;

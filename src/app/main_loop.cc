@@ -31,7 +31,7 @@ void RefreshCursorFiles(Filer& f) {
 void MainLoop(Filer& f) {
   while (!f.quitFlag) {
     RefreshCursorFiles(f);
-    f.state().lastPath = CurrentPath(f).view();
+    f.state().lastPath = CurrentPath(f.state()).view();
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f, false);

@@ -169,7 +169,7 @@ void HonourFollowDir(Filer& f) {
   StateBlock& s = f.state();
   if (!s.followDirFlag) return;
   std::string full = CurrentDirectoryPath(f);
-  if (FitsPath(full)) s.win(CurrentWindow(f)).path = full;
+  if (FitsPath(full)) s.win(CurrentWindow(f.state())).path = full;
   s.followDirFlag = 0;
 }
 

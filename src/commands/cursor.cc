@@ -17,10 +17,10 @@ namespace {
 // to the end of the list at once.
 constexpr int kRepeatPaceMs = 30;
 
-int Rows(Filer& f) { return ListRows(f.console, CurrentWindow(f)); }
-WindowListing& Listing(Filer& f) { return f.listingOf(CurrentWindow(f)); }
+int Rows(Filer& f) { return ListRows(f.console, CurrentWindow(f.state())); }
+WindowListing& Listing(Filer& f) { return f.listingOf(CurrentWindow(f.state())); }
 void SetRow(Filer& f, int row) {
-  f.state().win(CurrentWindow(f)).setCursorRow(std::uint16_t(std::max(row, 1)));
+  f.state().win(CurrentWindow(f.state())).setCursorRow(std::uint16_t(std::max(row, 1)));
 }
 void SetTop(Filer& f, int top) { Listing(f).top = std::uint16_t(std::max(top, 0)); }
 bool Cylindric(Filer& f) { return f.settings.on(sw::CylindricScroll); }
@@ -28,7 +28,7 @@ bool Cylindric(Filer& f) { return f.settings.on(sw::CylindricScroll); }
 // The console window on the current window's list area (all rows + 1
 // lines), cursor on its first line.
 void OpenListArea(Filer& f) {
-  const WindowFrame& w = f.console.frameOf(CurrentWindow(f));
+  const WindowFrame& w = f.console.frameOf(CurrentWindow(f.state()));
   SetWindow(f.screen, w.x1 + 1, w.y1 + 1, w.x2 - 1, w.y2 - 1);
   MoveTo(f.screen, 1, 1);
 }
@@ -37,13 +37,13 @@ void OpenListArea(Filer& f) {
 void ScrollListUp(Filer& f) {
   OpenListArea(f);
   DeleteLine(f.screen);
-  DrawLine(f, false, CurrentWindow(f), Rows(f) + 1);
+  DrawLine(f, false, CurrentWindow(f.state()), Rows(f) + 1);
 }
 
 void ScrollListDown(Filer& f) {
   OpenListArea(f);
   InsertLine(f.screen);
-  DrawLine(f, false, CurrentWindow(f), 1);
+  DrawLine(f, false, CurrentWindow(f.state()), 1);
 }
 
 bool ShiftOrCtrlHeld(Filer& f) {
@@ -72,12 +72,12 @@ void ContinuousMove(Filer& f, CursorMove& m, bool up) {
 
 }  // namespace
 
-CursorMove StartMove(Filer& f) { return {CursorRow(f), CurrentEntryIndex(f)}; }
+CursorMove StartMove(Filer& f) { return {CursorRow(f.state()), CurrentEntryIndex(f)}; }
 
 int FirstEntry(Filer& f) {
   if (!f.settings.on(sw::ShowOwnEntry) || Count(f) < 1) return 1;
   MapListing(f);
-  return Entry(f, CurrentWindow(f), 1).name.view() == "*.*" ? 2 : 1;
+  return Entry(f, CurrentWindow(f.state()), 1).name.view() == "*.*" ? 2 : 1;
 }
 
 void CursorUp(Filer& f, CursorMove& m) {
@@ -85,8 +85,8 @@ void CursorUp(Filer& f, CursorMove& m) {
     TopBottom(f);
     return;
   }
-  if (CursorRow(f) > 1) {
-    SetRow(f, CursorRow(f) - 1);
+  if (CursorRow(f.state()) > 1) {
+    SetRow(f, CursorRow(f.state()) - 1);
   } else if (Top(f) > 0) {
     RollBack(f, m);
   }
@@ -99,10 +99,10 @@ void CursorDown(Filer& f, CursorMove& m) {
     TopBottom(f);
     return;
   }
-  if (CursorRow(f) >= Rows(f)) {
+  if (CursorRow(f.state()) >= Rows(f)) {
     if (more) RollForward(f, m);
   } else if (more) {
-    SetRow(f, CursorRow(f) + 1);
+    SetRow(f, CursorRow(f.state()) + 1);
   }
   m.oldIndex = CurrentEntryIndex(f);
 }
@@ -116,8 +116,8 @@ void RollForward(Filer& f, CursorMove& m) {
   if (Top(f) < n - rows) {
     SetTop(f, Top(f) + 1);
     ScrollListUp(f);
-  } else if (CursorRow(f) < rows && CursorRow(f) < n) {
-    SetRow(f, CursorRow(f) + 1);
+  } else if (CursorRow(f.state()) < rows && CursorRow(f.state()) < n) {
+    SetRow(f, CursorRow(f.state()) + 1);
   }
 }
 
@@ -129,8 +129,8 @@ void RollBack(Filer& f, CursorMove& m) {
   if (Top(f) > 0) {
     SetTop(f, Top(f) - 1);
     ScrollListDown(f);
-  } else if (CursorRow(f) > 1) {
-    SetRow(f, CursorRow(f) - 1);
+  } else if (CursorRow(f.state()) > 1) {
+    SetRow(f, CursorRow(f.state()) - 1);
   }
 }
 
@@ -138,7 +138,7 @@ void PageUp(Filer& f, CursorMove& m) {
   int rows = Rows(f);
   if (m.oldRow == 1) SetTop(f, Top(f) < rows ? 0 : Top(f) - rows);
   SetRow(f, Top(f) == 0 && FirstEntry(f) == 2 ? 2 : 1);
-  DrawList(f, CurrentWindow(f));
+  DrawList(f, CurrentWindow(f.state()));
 }
 
 // An empty listing still keeps the cursor on row 1.
@@ -149,7 +149,7 @@ void PageDown(Filer& f, CursorMove& m) {
   } else {
     SetRow(f, Top(f) + rows < n ? rows : n - Top(f));
   }
-  DrawList(f, CurrentWindow(f));
+  DrawList(f, CurrentWindow(f.state()));
 }
 
 void ShiftedUp(Filer& f, CursorMove& m) {
@@ -171,7 +171,7 @@ void TopBottom(Filer& f) {
     SetRow(f, 1);
     SetTop(f, 0);
   }
-  DrawList(f, CurrentWindow(f));
+  DrawList(f, CurrentWindow(f.state()));
   f.infoAreaFree = true;
 }
 

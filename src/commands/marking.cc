@@ -29,14 +29,14 @@ void ToggleAndStep(Filer& f, bool backward) {
   if (backward) MoveOneLine(f, true);
   int k = CurrentEntryIndex(f);
   // Row 2 of a one-entry listing lies past its end: nothing to toggle.
-  if (k >= 1 && k <= Count(f)) Toggle(f, CurrentWindow(f), k);
+  if (k >= 1 && k <= Count(f)) Toggle(f, CurrentWindow(f.state()), k);
   if (!backward) MoveOneLine(f, false);
 }
 
 enum class Bulk { Reverse, All };
 
 void BulkMark(Filer& f, Bulk mode) {
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   bool anyMarked = AnyMarked(f, w);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
     MapListing(f);

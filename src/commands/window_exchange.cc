@@ -45,9 +45,9 @@ void ExchangeWindow(Filer& f) {
 }
 
 void CopyWindow(Filer& f) {
-  Window w = CurrentWindow(f);
-  std::string ownEntry = ExpandPath(f, CurrentPath(f).str() + ".");
-  f.state().win(w).path = OtherPath(f).view();
+  Window w = CurrentWindow(f.state());
+  std::string ownEntry = ExpandPath(f, CurrentPath(f.state()).str() + ".");
+  f.state().win(w).path = OtherPath(f.state()).view();
   LoadWindow(f, w, ownEntry);
 }
 

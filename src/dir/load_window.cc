@@ -25,7 +25,7 @@ enum class SearchOutcome { Listed, DriveNotReady, WrongDrive, Unreadable, Climbe
 
 // Name and extension of a file name: what follows its last backslash
 // (a second byte of a double-byte character is never taken for one).
-std::string_view FileNamePart(std::string_view fullName, bool doubleByte) {
+std::string_view EntryNamePart(std::string_view fullName, bool doubleByte) {
   return fullName.substr(AfterLastBackslash(fullName, doubleByte)).substr(0, 12);
 }
 
@@ -215,9 +215,10 @@ struct Loader {
 // the retry lists nothing, so the window still shows.
 bool StayWhereItWas(Filer& f, Window w, std::string_view target) {
   StateBlock& s = f.state();
-  if (target == kRetryTarget || w != CurrentWindow(f) || SameText(s.win(w).path.view(), s.lastPath.view()))
+  if (target == kRetryTarget || w != CurrentWindow(f.state()) ||
+      SameText(s.win(w).path.view(), s.lastPath.view()))
     return false;
-  std::string back(FileNamePart(s.win(w).cursorFile.view(), f.doubleByte()));
+  std::string back(EntryNamePart(s.win(w).cursorFile.view(), f.doubleByte()));
   s.win(w).path = s.lastPath;
   LoadWindow(f, w, back.empty() ? std::string(kRetryTarget) : back);
   Report(f, "The directory cannot be read.");
@@ -280,7 +281,7 @@ void LoadWindow(Filer& f, Window w, std::string_view fullName) {
   // The last set of marks stays readable for a program started later.
   if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f)) WriteMarkedList(f);
   ClearMarks(f, w);
-  std::string target(FileNamePart(fullName, f.doubleByte()));
+  std::string target(EntryNamePart(fullName, f.doubleByte()));
   if (!ReadWindowListing(f, w, target)) return;
   PlaceCursor(f, w, target);
   DrawWindow(f, w);

@@ -4,19 +4,19 @@
 
 namespace kd {
 
-Window CurrentWindow(Filer& f) { return Window(f.state().currentWindow); }
-Window OtherWindow(Filer& f) { return CurrentWindow(f).other(); }
-PStr<79> CurrentFile(Filer& f) { return f.state().win(CurrentWindow(f)).cursorFile; }
-PStr<67> CurrentPath(Filer& f) { return f.state().win(CurrentWindow(f)).path; }
-PStr<67> OtherPath(Filer& f) { return f.state().win(OtherWindow(f)).path; }
+Window CurrentWindow(const StateBlock& s) { return Window(s.currentWindow); }
+Window OtherWindow(const StateBlock& s) { return CurrentWindow(s).other(); }
+PStr<79> CurrentFile(const StateBlock& s) { return s.win(CurrentWindow(s)).cursorFile; }
+PStr<67> CurrentPath(const StateBlock& s) { return s.win(CurrentWindow(s)).path; }
+PStr<67> OtherPath(const StateBlock& s) { return s.win(OtherWindow(s)).path; }
 void ResetMask(Filer& f) {
-  f.state().win(CurrentWindow(f)).mask = "*.*";
-  f.hostNamesOf(CurrentWindow(f)).filter.clear();
+  f.state().win(CurrentWindow(f.state())).mask = "*.*";
+  f.hostNamesOf(CurrentWindow(f.state())).filter.clear();
 }
-int CursorRow(Filer& f) { return f.state().win(CurrentWindow(f)).cursorRow(); }
-int Top(Filer& f) { return f.listingOf(CurrentWindow(f)).top; }
-int Count(Filer& f) { return f.listingOf(CurrentWindow(f)).count; }
-int CurrentEntryIndex(Filer& f) { return Top(f) + CursorRow(f); }
+int CursorRow(const StateBlock& s) { return s.win(CurrentWindow(s)).cursorRow(); }
+int Top(Filer& f) { return f.listingOf(CurrentWindow(f.state())).top; }
+int Count(Filer& f) { return f.listingOf(CurrentWindow(f.state())).count; }
+int CurrentEntryIndex(Filer& f) { return Top(f) + CursorRow(f.state()); }
 
 DosText LongPathForm(Filer& f, std::string_view path) {
   if (!f.startup.longNames) return DosText(path);

@@ -7,13 +7,13 @@
 
 namespace kd {
 
-Window CurrentWindow(Filer& f);
-Window OtherWindow(Filer& f);
-PStr<79> CurrentFile(Filer& f);  // cursorFile of the current window
-PStr<67> CurrentPath(Filer& f);
-PStr<67> OtherPath(Filer& f);
+Window CurrentWindow(const StateBlock& s);
+Window OtherWindow(const StateBlock& s);
+PStr<79> CurrentFile(const StateBlock& s);  // cursorFile of the current window
+PStr<67> CurrentPath(const StateBlock& s);
+PStr<67> OtherPath(const StateBlock& s);
 void ResetMask(Filer& f);  // the current window's mask back to "*.*"
-int CursorRow(Filer& f);
+int CursorRow(const StateBlock& s);
 int Top(Filer& f);
 int Count(Filer& f);
 int CurrentEntryIndex(Filer& f);  // Top + CursorRow of the current window

@@ -12,15 +12,15 @@ TEST_F(Accessors, WindowsAndTheEntryUnderTheCursor) {
   startIn("c/D");
   type(key(scan::Right));
   run();
-  EXPECT_EQ(CurrentWindow(filer()), kWindow2);
-  EXPECT_EQ(OtherWindow(filer()), kWindow1);
+  EXPECT_EQ(CurrentWindow(filer().state()), kWindow2);
+  EXPECT_EQ(OtherWindow(filer().state()), kWindow1);
   listing(kWindow2).top = 3;
   state().win(kWindow2).setCursorRow(2);
   EXPECT_EQ(CurrentEntryIndex(filer()), 5);
   EXPECT_EQ(Top(filer()), 3);
-  EXPECT_EQ(CursorRow(filer()), 2);
+  EXPECT_EQ(CursorRow(filer().state()), 2);
   EXPECT_EQ(Count(filer()), 21);
-  EXPECT_EQ(CurrentPath(filer()).str(), "C:\\D\\");
+  EXPECT_EQ(CurrentPath(filer().state()).str(), "C:\\D\\");
   state().win(kWindow2).mask = "*.TXT";
   ResetMask(filer());
   EXPECT_EQ(state().win(kWindow2).mask.str(), "*.*");
@@ -29,8 +29,8 @@ TEST_F(Accessors, WindowsAndTheEntryUnderTheCursor) {
 TEST_F(Accessors, ACurrentWindowByteOutOfRangeReadsAsWindowOne) {
   run();
   state().currentWindow = 7;
-  EXPECT_EQ(CurrentWindow(filer()), kWindow1);
-  EXPECT_EQ(OtherWindow(filer()), kWindow2);
+  EXPECT_EQ(CurrentWindow(filer().state()), kWindow1);
+  EXPECT_EQ(OtherWindow(filer().state()), kWindow2);
 }
 
 TEST_F(Accessors, LongPathFormWithoutTheInterfaceIsThePathItself) {

@@ -39,6 +39,7 @@ struct StateBlock {
   std::uint8_t echoFlag;
 
   WindowState& win(Window w) { return window[w.index()]; }
+  const WindowState& win(Window w) const { return window[w.index()]; }
 };
 #pragma pack(pop)
 

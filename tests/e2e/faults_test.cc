@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -187,9 +188,18 @@ TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
   ASSERT_GT(kd, 0);
   s.type("a");
   s.type("c");
+  // The filer has a file open in the destination directory, named or not
+  // (a new file is written without a name), with data in it.
+  const std::string dst = fs::canonical(run.root / "c/dst").string() + "/";
   auto writing = [&] {
-    for (const auto& e : fs::directory_iterator(run.root / "c/dst"))
-      if (fs::file_size(e.path()) > 0) return true;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(kd) + "/fd", ec)) {
+      std::string target = fs::read_symlink(e.path(), ec).string();
+      struct stat st {};
+      if (!ec && target.starts_with(dst) && stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          st.st_size > 0)
+        return true;
+    }
     return false;
   };
   ASSERT_TRUE(waitUntil(writing, kDefaultTimeoutMs)) << s.screen().text();

@@ -170,9 +170,9 @@ TEST_F(DoubleBytePaths, FileCommandPathsNeverCutAPair) {
   };
   // clang-format on
   for (const Parts& c : cases) {
-    EXPECT_EQ(DirectoryPart(f, c.in), c.directory) << c.in;
-    EXPECT_EQ(FileNamePart(f, c.in), c.name) << c.in;
-    EXPECT_EQ(WithoutBackslash(f, c.in), c.withoutBackslash) << c.in;
+    EXPECT_EQ(DirectoryPart(f.doubleByte(), c.in), c.directory) << c.in;
+    EXPECT_EQ(FileNamePart(f.doubleByte(), c.in), c.name) << c.in;
+    EXPECT_EQ(WithoutBackslash(f.doubleByte(), c.in), c.withoutBackslash) << c.in;
   }
   struct Inside {
     std::string path, dir;
@@ -188,7 +188,7 @@ TEST_F(DoubleBytePaths, FileCommandPathsNeverCutAPair) {
   };
   // clang-format on
   for (const Inside& c : insides)
-    EXPECT_EQ(InsideOrSame(f, c.path, c.dir), c.inside) << c.path << " in " << c.dir;
+    EXPECT_EQ(InsideOrSame(f.doubleByte(), c.path, c.dir), c.inside) << c.path << " in " << c.dir;
 }
 
 }  // namespace

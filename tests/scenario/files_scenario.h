@@ -7,7 +7,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <vector>
 
 #include "scenario/scenario.h"
 
@@ -99,6 +101,21 @@ class FilesScenario : public scenario::Scenario {
     bool works = setxattr(host("probe").c_str(), "user.DOSATTRIB", "0x20", 4, 0) == 0;
     std::filesystem::remove(host("probe"));
     return works;
+  }
+  // The files this process has open in directory rel, named or not yet
+  // named (a copy writes a new file without a name), each as its stat.
+  std::vector<struct stat> filesOpenIn(std::string_view rel) {
+    std::vector<struct stat> out;
+    std::string dir = std::filesystem::weakly_canonical(host(rel)).string() + "/";
+    for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+      struct stat st {};
+      if (!ec && target.starts_with(dir) && target.find('/', dir.size()) == std::string::npos &&
+          stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        out.push_back(st);
+    }
+    return out;
   }
   std::string read(std::string_view rel) {
     std::ifstream in(host(rel), std::ios::binary);

@@ -59,7 +59,7 @@ bool SelectedByCompare(std::string_view options, const FileEntry& entry, const F
 }
 
 void CompareFiles(Filer& f) {
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   std::string options = f.settings.option(opt::CompareOptions).str();
   ClearMarks(f, w);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {

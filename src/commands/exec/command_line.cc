@@ -109,7 +109,7 @@ void FollowDirectory(Filer& f) {
   StateBlock& s = f.state();
   if (!s.followDirFlag) return;
   std::string full = ExpandPath(f, ".\\");
-  if (FitsPath(full)) s.win(CurrentWindow(f)).path = full;
+  if (FitsPath(full)) s.win(CurrentWindow(f.state())).path = full;
   s.followDirFlag = 0;
 }
 
@@ -208,7 +208,7 @@ std::string BatchFilePath(Filer& f) { return f.startup.tmp.str() + std::string(k
 
 CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view templ) {
   if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f)) WriteMarkedList(f);
-  if (!ok(ChangeDosDirectory(f, CurrentPath(f).str() + "."))) return {};
+  if (!ok(ChangeDosDirectory(f, CurrentPath(f.state()).str() + "."))) return {};
   Run run;
   Preparation p = PrepareTemplate(f, title, templ, run.x);
   if (p == Preparation::Abandoned) return {};

@@ -34,7 +34,7 @@ int AssociationFor(Filer& f, std::string_view name) {
 // The file branch: the associated command runs; the windows are read again
 // whether one ran or not.
 void EnterFile(Filer& f, int k) {
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   MapListing(f);
   CommandOutcome outcome;
   if (int row = AssociationFor(f, Entry(f, w, k).name.view())) {
@@ -42,7 +42,7 @@ void EnterFile(Filer& f, int k) {
     f.state().waitKeyFlag = a.wait;
     if (a.nextEntry && k < Count(f)) {
       MapListing(f);
-      f.state().win(w).cursorFile = CurrentPath(f).str() + Entry(f, w, k + 1).name.str();
+      f.state().win(w).cursorFile = CurrentPath(f.state()).str() + Entry(f, w, k + 1).name.str();
     }
     outcome = RunCommandLine(f, tr("Input paramater"), a.command.view());
   }
@@ -52,10 +52,10 @@ void EnterFile(Filer& f, int k) {
 }  // namespace
 
 void EnterDirectory(Filer& f, int k) {
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   MapListing(f);
   std::string name = Entry(f, w, k).name.str();
-  std::string path = CurrentPath(f).str();
+  std::string path = CurrentPath(f.state()).str();
   // The cursor goes to ".." of a directory entered, and to the directory
   // left when going up or reading the same directory again.
   std::string target = "..";
@@ -79,7 +79,7 @@ void EnterKeyCommand(Filer& f) {
   int k = CurrentEntryIndex(f);
   if (k < 1 || k > Count(f)) return;  // an empty listing: nothing under the cursor
   MapListing(f);
-  std::uint8_t attributes = Entry(f, CurrentWindow(f), k).attr;
+  std::uint8_t attributes = Entry(f, CurrentWindow(f.state()), k).attr;
   if (attributes & attr::Directory) {
     EnterDirectory(f, k);
   } else if (!(attributes & attr::Volume)) {

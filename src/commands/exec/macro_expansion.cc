@@ -52,7 +52,7 @@ std::optional<std::string> CursorWord(Filer& f, bool base) {
   int k = CurrentEntryIndex(f);
   if (k < 1 || k > Count(f)) return std::string("''");
   MapListing(f);
-  return NameWord(f, CurrentWindow(f), Entry(f, CurrentWindow(f), k).name.view(), base);
+  return NameWord(f, CurrentWindow(f.state()), Entry(f, CurrentWindow(f.state()), k).name.view(), base);
 }
 
 std::optional<std::string> DirectoryWord(Filer& f, std::string_view path, bool slash) {
@@ -66,11 +66,11 @@ std::optional<std::string> ValueOf(Filer& f, char letter) {
     case 'X':
     case 'x': return CursorWord(f, true);
     case 'D':
-    case 'd': return Word(f, CurrentPath(f).str().substr(0, 2) + "\\", WordForm::Path);
-    case 'P': return DirectoryWord(f, CurrentPath(f).view(), false);
-    case 'p': return DirectoryWord(f, CurrentPath(f).view(), true);
-    case 'O': return DirectoryWord(f, OtherPath(f).view(), false);
-    case 'o': return DirectoryWord(f, OtherPath(f).view(), true);
+    case 'd': return Word(f, CurrentPath(f.state()).str().substr(0, 2) + "\\", WordForm::Path);
+    case 'P': return DirectoryWord(f, CurrentPath(f.state()).view(), false);
+    case 'p': return DirectoryWord(f, CurrentPath(f.state()).view(), true);
+    case 'O': return DirectoryWord(f, OtherPath(f.state()).view(), false);
+    case 'o': return DirectoryWord(f, OtherPath(f.state()).view(), true);
   }
   return std::nullopt;
 }
@@ -175,7 +175,7 @@ bool PreExpand(Filer& f, Expansion& x) {
 bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t at) {
   ClearMessageArea(f.screen);
   if (!title.empty()) WriteLine(f.screen, std::string(title) + " --- ");
-  WriteText(f.screen, DisplayForm(f, ExpandPath(f, CurrentPath(f).str() + ".")) + ">");
+  WriteText(f.screen, DisplayForm(f, ExpandPath(f, CurrentPath(f.state()).str() + ".")) + ">");
   x.text.erase(at, 2);
   x.fromMacro.erase(x.fromMacro.begin() + long(at), x.fromMacro.begin() + long(at + 2));
   std::string edited = x.text;
@@ -193,10 +193,10 @@ bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t 
 void WriteMarkFileFor(Filer& f, char letter) {
   if (letter == 'F') {
     if (MarkListEmpty(f) && CurrentEntryIndex(f) >= 1 && CurrentEntryIndex(f) <= Count(f))
-      MarkEntry(f, CurrentWindow(f), CurrentEntryIndex(f));
+      MarkEntry(f, CurrentWindow(f.state()), CurrentEntryIndex(f));
     WriteMarkedList(f);
   } else {
-    WriteWindowList(f, CurrentWindow(f));
+    WriteWindowList(f, CurrentWindow(f.state()));
   }
 }
 
@@ -247,7 +247,7 @@ Preparation ChooseDirectories(Filer& f, Expansion& x) {
       ++i;
       continue;
     }
-    std::string chosen = DirectoryTree(f, tr(" Choice Directory "), CurrentPath(f).view());
+    std::string chosen = DirectoryTree(f, tr(" Choice Directory "), CurrentPath(f.state()).view());
     if (chosen.empty()) return Preparation::Abandoned;
     std::optional<std::string> word = Word(f, chosen, WordForm::DirectoryWithSlash);
     if (!word) {
@@ -318,7 +318,7 @@ bool Pass::macro(char m) {
     case 'a': return append(Word(f, MarkFilePath(f), WordForm::Path));
     case '@': return append(Word(f, WorkFilePath(f), WordForm::Path));
     case 'W':
-    case 'w': line += char('0' + CurrentWindow(f).number()); return true;
+    case 'w': line += char('0' + CurrentWindow(f.state()).number()); return true;
     case 'M': return marked(false, false);
     case 'm': return marked(true, false);
     case 'T': return marked(false, true);

@@ -44,8 +44,8 @@ int EntryNamed(Filer& f, Window w, std::string_view name) {
 void MarkNamedBy(Filer& f, std::string_view line) {
   while (!line.empty() && IsGap(line.front())) line.remove_prefix(1);
   if (line.empty()) return;
-  Window w = CurrentWindow(f);
-  std::string dir = CurrentPath(f).str();
+  Window w = CurrentWindow(f.state());
+  std::string dir = CurrentPath(f.state()).str();
   std::size_t gap = 0;
   while (gap < line.size() && !IsGap(line[gap])) ++gap;
   for (std::string_view word : {line, line.substr(0, gap)}) {
@@ -69,7 +69,7 @@ void ReadWorkFile(Filer& f) {
   if (!ok(f.machine.dos.readOwnFile(path, text, kWorkFileLimit))) return;
   for (std::string_view line : Lines(text)) MarkNamedBy(f, line);
   f.machine.dos.removeOwnFile(path);
-  DrawList(f, CurrentWindow(f));
+  DrawList(f, CurrentWindow(f.state()));
 }
 
 }  // namespace kd

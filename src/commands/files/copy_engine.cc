@@ -28,7 +28,7 @@ bool LookUp(Filer& f, std::string_view path, std::uint16_t attrs, FindRecord& ou
 }
 
 void CannotCopy(Filer& f) {
-  Report(f, Msg("Can not copy."));
+  Report(f.screen, Msg("Can not copy."));
   NotDone(f);
 }
 
@@ -63,7 +63,8 @@ void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::stri
       if (!MakeTargetDirectory(f, std::string_view(destination).substr(0, destinationDir), source, r.attr,
                                made))
         continue;
-      CopyTree(f, tree, from + r.name.str() + "\\", to + std::string(FileNamePart(f, made.path)) + "\\");
+      CopyTree(f, tree, from + r.name.str() + "\\",
+               to + std::string(FileNamePart(f.doubleByte(), made.path)) + "\\");
       FinishTargetDirectory(f, made, r.attr);
     } else if (r.link || (r.attr & ~CopyMask(f)) == 0) {
       CopyOneFile(f, source, destination, tree.copied, &r);
@@ -76,7 +77,7 @@ void CopyMatches(Filer& f, const std::string& source, const std::string& destina
   std::string full = ExpandPath(f, source);
   bool intoDirectory = EndsInBackslash(destination, f.doubleByte());
   // The source directory and the destination, each name found put after them in turn.
-  std::string from(DirectoryPart(f, full)), to = destination;
+  std::string from(DirectoryPart(f.doubleByte(), full)), to = destination;
   const std::size_t fromDir = from.size(), toDir = to.size();
   FindState search;
   FindRecord r;
@@ -101,8 +102,9 @@ void CopyFound(Filer& f, const std::string& source, const FindRecord& found, con
   // case twin moved away before it), and names the same host name.
   std::string from = ExpandPath(f, source);
   bool intoDirectory = EndsInBackslash(destination, f.doubleByte());
-  CopyOneFile(f, from, intoDirectory ? destination + std::string(FileNamePart(f, from)) : destination, copied,
-              &found);
+  CopyOneFile(f, from,
+              intoDirectory ? destination + std::string(FileNamePart(f.doubleByte(), from)) : destination,
+              copied, &found);
 }
 
 }  // namespace
@@ -111,14 +113,14 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
                          TargetDirectory& target) {
   std::string& made = target.path;
   std::string dir(destDir);
-  Report(f, Msg("Making directory ") + Shown(f, dir + LongLastComponent(f, source)));
+  Report(f.screen, Msg("Making directory ") + Shown(f, dir + LongLastComponent(f, source)));
   Dos& dos = f.machine.dos;
   DosText name;
   DosError e = DosError::Ok;
   if (f.startup.longNames) {
-    e = dos.makeDirNamed(dir, WithoutBackslash(f, source), name);
+    e = dos.makeDirNamed(dir, WithoutBackslash(f.doubleByte(), source), name);
   } else {
-    name = std::string(FileNamePart(f, WithoutBackslash(f, source)));
+    name = std::string(FileNamePart(f.doubleByte(), WithoutBackslash(f.doubleByte(), source)));
     e = dos.makeDir(dir + name);
   }
   made = dir + name;
@@ -128,13 +130,13 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
   bool there = ok(e) || ((e == DosError::FileExists || e == DosError::AccessDenied) &&
                          ok(dos.getAttributes(made, found)) && (found & attr::Directory));
   if (!there) {
-    Report(f, Msg("Cannot write to disk"));
+    Report(f.screen, Msg("Cannot write to disk"));
     NotDone(f);
     return false;
   }
   target.created = ok(e);
   if (ok(e)) {
-    target.sourceKnown = ok(dos.entryState(WithoutBackslash(f, source), target.source));
+    target.sourceKnown = ok(dos.entryState(WithoutBackslash(f.doubleByte(), source), target.source));
     dos.setAttributes(made, std::uint8_t(attrs & kKeptDirAttrs));
   }
   return true;
@@ -159,7 +161,7 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
   std::uint8_t sourceAttrs = attr::Directory;
   if (!sourceIsDir && !wildcards) {
     if (!LookUp(f, source, attr::AnyEntry, found)) {
-      Report(f, Msg("Source file or directory doesn't exist."));
+      Report(f.screen, Msg("Source file or directory doesn't exist."));
       NotDone(f);
       return;
     }
@@ -168,8 +170,10 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
       FindRecord there;
       bool intoDir = EndsInBackslash(destination, f.doubleByte()) ||
                      (LookUp(f, destination, attr::AnyEntry, there) && (there.attr & attr::Directory));
-      std::string name(FileNamePart(f, source));
-      CopyOneFile(f, source, intoDir ? WithoutBackslash(f, destination) + "\\" + name : destination, copied);
+      std::string name(FileNamePart(f.doubleByte(), source));
+      CopyOneFile(f, source,
+                  intoDir ? WithoutBackslash(f.doubleByte(), destination) + "\\" + name : destination,
+                  copied);
       return;
     }
     if (found.attr & attr::Directory) {
@@ -177,10 +181,13 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
       sourceIsDir = true;
     }
   }
-  bool same = SameText(WithoutBackslash(f, destination), WithoutBackslash(f, source));
-  bool inside = sourceIsDir && !same &&
-                (InsideOrSame(f, destination, source) || LeadsIntoSource(f, destination, source));
-  if (sourceIsDir && !same && SameFile(f, WithoutBackslash(f, destination), source)) same = true;
+  bool same =
+      SameText(WithoutBackslash(f.doubleByte(), destination), WithoutBackslash(f.doubleByte(), source));
+  bool inside =
+      sourceIsDir && !same &&
+      (InsideOrSame(f.doubleByte(), destination, source) || LeadsIntoSource(f, destination, source));
+  if (sourceIsDir && !same && SameFile(f.machine.dos, WithoutBackslash(f.doubleByte(), destination), source))
+    same = true;
   if (inside || (same && CopyOption(f) != copy_option::UnderANewName)) return CannotCopy(f);
   if (!EndsInBackslash(destination, f.doubleByte())) {
     FindRecord there;
@@ -192,7 +199,8 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
       }
     } else if (sourceIsDir) {
       TargetDirectory made;
-      if (!MakeTargetDirectory(f, DirectoryPart(f, destination), source, sourceAttrs, made)) return;
+      if (!MakeTargetDirectory(f, DirectoryPart(f.doubleByte(), destination), source, sourceAttrs, made))
+        return;
       TreeCopy tree{source, made.path + "\\", copied};
       CopyTree(f, tree, "", "");
       FinishTargetDirectory(f, made, sourceAttrs);
@@ -214,7 +222,7 @@ namespace {
 enum class Choice { Copy, Skip, Stop };
 
 void Skip(Filer& f, std::string_view source, bool& copied) {
-  Report(f, Msg("skip ") + Shown(f, source));
+  Report(f.screen, Msg("skip ") + Shown(f, source));
   copied = false;
 }
 
@@ -231,9 +239,9 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
     }
     std::string full = ExpandPath(f, typed);
     if (full.empty() || (!EndsInBackslash(typed, f.doubleByte()) &&
-                         (SameText(full, ExpandPath(f, source)) || SameFile(f, full, source))))
+                         (SameText(full, ExpandPath(f, source)) || SameFile(f.machine.dos, full, source))))
       continue;
-    if (EndsInBackslash(typed, f.doubleByte()) || FileNamePart(f, typed).empty()) {
+    if (EndsInBackslash(typed, f.doubleByte()) || FileNamePart(f.doubleByte(), typed).empty()) {
       CopyItem(f, std::string(source), typed, copied);
       return Choice::Skip;
     }
@@ -244,7 +252,7 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
 
 Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, std::string& destination,
                    const FindRecord& to, bool& copied) {
-  Report(f, Msg("warning : ") + Shown(f, destination) + Msg(" already exist ."));
+  Report(f.screen, Msg("warning : ") + Shown(f, destination) + Msg(" already exist ."));
   switch (CopyOption(f)) {
     case copy_option::Overwrite: return Choice::Copy;
     case copy_option::WhenNewer: return from.time > to.time ? Choice::Copy : Choice::Skip;
@@ -285,7 +293,7 @@ void CopyOneFileCounted(Filer& f, std::string_view source, std::string_view dest
   if (found) {
     from = *found;
   } else if (!LookUp(f, source, attr::AnyEntry, from)) {
-    Report(f, Msg("Source file or directory doesn't exist."));
+    Report(f.screen, Msg("Source file or directory doesn't exist."));
     NotDone(f);
     return;
   }
@@ -295,7 +303,7 @@ void CopyOneFileCounted(Filer& f, std::string_view source, std::string_view dest
   std::string target(destination);  // the question may give a new name
   bool exists = LookUp(f, target, attr::AnyEntry, to);
   if (exists) {
-    bool same = SameFile(f, source, target) || SameText(source, target);
+    bool same = SameFile(f.machine.dos, source, target) || SameText(source, target);
     if ((same && CopyOption(f) != copy_option::UnderANewName) || (to.attr & attr::Directory))
       return CannotCopy(f);
     Choice c = ApplyPolicy(f, source, from, target, to, copied);

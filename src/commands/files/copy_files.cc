@@ -16,7 +16,7 @@ namespace kd {
 namespace {
 
 void CopyMarked(Filer& f, const EntrySnapshot& e) {
-  std::string from = CurrentPath(f).str(), to = OtherPath(f).str();
+  std::string from = CurrentPath(f.state()).str(), to = OtherPath(f.state()).str();
   bool copied = false;
   if (NeverHandled(e)) return;
   if (e.name == "*.*") return CopyItem(f, from + "*.*", to, copied);
@@ -24,11 +24,11 @@ void CopyMarked(Filer& f, const EntrySnapshot& e) {
 }
 
 void CopyCursorEntry(Filer& f) {
-  std::string s = CurrentFile(f).str();
+  std::string s = CurrentFile(f.state()).str();
   bool copied = false;
-  std::string name(FileNamePart(f, s));
-  if (name == "*.*") return CopyItem(f, s, OtherPath(f).str(), copied);
-  CopyItem(f, s, OtherPath(f).str() + name, copied);
+  std::string name(FileNamePart(f.doubleByte(), s));
+  if (name == "*.*") return CopyItem(f, s, OtherPath(f.state()).str(), copied);
+  CopyItem(f, s, OtherPath(f.state()).str() + name, copied);
 }
 
 }  // namespace
@@ -37,22 +37,22 @@ void CopyCursorEntry(Filer& f) {
 // name; in the other window a copy beyond its first page shows on the
 // next-to-last list row.
 void ReloadAfterCopy(Filer& f) {
-  Window other = OtherWindow(f);
+  Window other = OtherWindow(f.state());
   f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
-  std::string cursorFile = CurrentFile(f).str();
+  std::string cursorFile = CurrentFile(f.state()).str();
   LoadWindow(f, kWindow1, cursorFile);
   LoadWindow(f, kWindow2, cursorFile);
 }
 
 void CopyFiles(Filer& f) {
   BeginFileCommand(f);
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
   BeginProgress(f, ItemsOfCommand(f, list, CurrentEntryIndex(f)), ProgressOf::Copy);
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { CopyMarked(f, e); });
   if (!done) CopyCursorEntry(f);
   WriteFinished(f, "1 entry was not copied.", "%1 entries were not copied.");
   EndProgress(f);
-  SwallowAbortKey(f);
+  SwallowAbortKey(f.screen);
   ReloadAfterCopy(f);
 }
 

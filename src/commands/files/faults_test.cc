@@ -268,8 +268,8 @@ TEST_F(Faults, CtrlAltStopsALongCopyAfterABlockAndLeavesNoPartialFile) {
   typeKey('c');
   bool held = false;
   shiftPollHook = [&] {
-    for (auto& e : std::filesystem::directory_iterator(host("c/DST")))
-      if (e.file_size() > 0) held = true;  // a block is written
+    for (const struct stat& st : filesOpenIn("c/DST"))
+      if (st.st_size > 0) held = true;  // a block is written
     return std::uint8_t(held ? shift::Ctrl | shift::Alt : 0);
   };
   again();

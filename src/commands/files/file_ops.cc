@@ -17,24 +17,24 @@
 
 namespace kd {
 
-bool CtrlAltHeld(Filer& f) {
+bool CtrlAltHeld(Console& screen) {
   constexpr std::uint8_t both = shift::Ctrl | shift::Alt;
-  return (f.machine.keyboard->shiftState() & both) == both;
+  return (screen.keyboard->shiftState() & both) == both;
 }
 
-bool Interrupted(Filer& f) { return f.abortFlag || CtrlAltHeld(f); }
+bool Interrupted(Filer& f) { return f.abortFlag || CtrlAltHeld(f.screen); }
 
-void SwallowAbortKey(Filer& f) {
-  while (f.machine.keyboard->keyAvailable() && CtrlAltHeld(f)) f.machine.keyboard->readKey();
+void SwallowAbortKey(Console& screen) {
+  while (screen.keyboard->keyAvailable() && CtrlAltHeld(screen)) screen.keyboard->readKey();
 }
 
-std::string_view DirectoryPart(const Filer& f, std::string_view path) {
-  if (std::size_t cut = AfterLastBackslash(path, f.doubleByte())) return path.substr(0, cut);
+std::string_view DirectoryPart(bool doubleByte, std::string_view path) {
+  if (std::size_t cut = AfterLastBackslash(path, doubleByte)) return path.substr(0, cut);
   return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string_view();
 }
 
-std::string_view FileNamePart(const Filer& f, std::string_view path) {
-  return path.substr(DirectoryPart(f, path).size());
+std::string_view FileNamePart(bool doubleByte, std::string_view path) {
+  return path.substr(DirectoryPart(doubleByte, path).size());
 }
 
 // One pass over the text: find_first_of would look each byte up in the set.
@@ -42,39 +42,41 @@ bool HasWildcards(std::string_view path) {
   return std::any_of(path.begin(), path.end(), [](char c) { return c == '?' || c == '*'; });
 }
 
-std::string WithoutBackslash(const Filer& f, std::string_view path) {
-  if (EndsInBackslash(path, f.doubleByte())) path.remove_suffix(1);
+std::string WithoutBackslash(bool doubleByte, std::string_view path) {
+  if (EndsInBackslash(path, doubleByte)) path.remove_suffix(1);
   return std::string(path);
 }
 
-bool InsideOrSame(const Filer& f, std::string_view path, std::string_view dir) {
-  std::string d = WithoutBackslash(f, dir), p = WithoutBackslash(f, path);
+bool InsideOrSame(bool doubleByte, std::string_view path, std::string_view dir) {
+  std::string d = WithoutBackslash(doubleByte, dir), p = WithoutBackslash(doubleByte, path);
   if (SameText(p, d)) return true;
   return p.size() > d.size() && p[d.size()] == '\\' && SameText(p.substr(0, d.size()), d);
 }
 
-bool SameFile(Filer& f, std::string_view a, std::string_view b) {
+bool SameFile(Dos& dos, std::string_view a, std::string_view b) {
   bool same = false;
-  return ok(f.machine.dos.sameFile(a, b, same)) && same;
+  return ok(dos.sameFile(a, b, same)) && same;
 }
 
 bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir) {
-  std::string p = WithoutBackslash(f, destination);
-  std::string s = WithoutBackslash(f, sourceDir);
+  std::string p = WithoutBackslash(f.doubleByte(), destination);
+  std::string s = WithoutBackslash(f.doubleByte(), sourceDir);
   while (p.size() > 3) {
-    if (SameFile(f, p, s)) return true;
-    p = WithoutBackslash(f, DirectoryPart(f, p));
+    if (SameFile(f.machine.dos, p, s)) return true;
+    p = WithoutBackslash(f.doubleByte(), DirectoryPart(f.doubleByte(), p));
   }
   return false;
 }
 
 std::string LongLastComponent(Filer& f, std::string_view path) {
-  return std::string(FileNamePart(f, WithoutBackslash(f, LongPathForm(f, WithoutBackslash(f, path)))));
+  return std::string(FileNamePart(
+      f.doubleByte(),
+      WithoutBackslash(f.doubleByte(), LongPathForm(f, WithoutBackslash(f.doubleByte(), path)))));
 }
 
 std::string Msg(Message english) { return std::string(tr(english)); }
 
-void Report(Filer& f, std::string_view line) { WriteLine(f.screen, line); }
+void Report(Console& screen, std::string_view line) { WriteLine(screen, line); }
 
 std::string Shown(Filer& f, std::string_view path) { return DisplayForm(f, path); }
 
@@ -187,7 +189,7 @@ void NotDone(Filer& f) {
 bool SearchFailed(DosError e) { return !ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound; }
 
 void Unreadable(Filer& f, std::string_view dir) {
-  Report(f, Shown(f, WithoutBackslash(f, dir)) + Msg(" cannot be read."));
+  Report(f.screen, Shown(f, WithoutBackslash(f.doubleByte(), dir)) + Msg(" cannot be read."));
   NotDone(f);
 }
 

@@ -18,23 +18,25 @@
 namespace kd {
 
 struct Filer;
+struct Console;
+class Dos;
 
 // Ctrl and Alt held together: the user stops a long file operation.
-bool CtrlAltHeld(Filer& f);
+bool CtrlAltHeld(Console& screen);
 // Either the keys or an Esc given at a question stop the loops.
 bool Interrupted(Filer& f);
 // After a stop by the keys, the keystroke that held them is not a command.
-void SwallowAbortKey(Filer& f);
+void SwallowAbortKey(Console& screen);
 
 // Text operations on DOS paths, a double-byte character taken whole.
-std::string_view DirectoryPart(const Filer& f, std::string_view path);  // up to the last "\" (or "C:")
-std::string_view FileNamePart(const Filer& f, std::string_view path);   // after it
+std::string_view DirectoryPart(bool doubleByte, std::string_view path);  // up to the last "\" (or "C:")
+std::string_view FileNamePart(bool doubleByte, std::string_view path);   // after it
 bool HasWildcards(std::string_view path);
-std::string WithoutBackslash(const Filer& f, std::string_view path);
+std::string WithoutBackslash(bool doubleByte, std::string_view path);
 // "C:\A\B" lies inside "C:\A" (or is it): the text begins with the directory.
-bool InsideOrSame(const Filer& f, std::string_view path, std::string_view dir);
+bool InsideOrSame(bool doubleByte, std::string_view path, std::string_view dir);
 // Two paths reach the same file (device and inode).
-bool SameFile(Filer& f, std::string_view a, std::string_view b);
+bool SameFile(Dos& dos, std::string_view a, std::string_view b);
 // The destination, or a directory above it, is the source directory
 // itself, reached by whatever name (a link, another drive on the same tree).
 bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir);
@@ -45,8 +47,8 @@ std::string LongLastComponent(Filer& f, std::string_view path);
 std::string Msg(Message english);
 
 // Lines of the message area.
-void Report(Filer& f, std::string_view line);        // a line as it stands
-std::string Shown(Filer& f, std::string_view path);  // the display form
+void Report(Console& screen, std::string_view line);  // a line as it stands
+std::string Shown(Filer& f, std::string_view path);   // the display form
 
 // A line that names files as the user reads them: DOS text and paths by
 // their host names (in the code page where it holds them, else the

@@ -117,22 +117,46 @@ Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyPr
       return Outcome::Failed;
     if (moved == 0) return Outcome::Done;
     done += std::int64_t(moved);
-    if (CtrlAltHeld(f)) return Outcome::Interrupted;
+    if (CtrlAltHeld(f.screen)) return Outcome::Interrupted;
     progress.update(done, total);
     FileBytesMoved(f, done);
   }
 }
 
-// The source opened, and the work file made beside the destination.
-// made is the name it has in dir.
+// Work files a filer left in dir when it was killed mid-copy, removed: a
+// copy into a directory never leaves them to pile up.
+void RemoveStaleWork(Dos& dos, std::string_view dir) {
+  std::uint8_t attrs = 0;
+  for (int i = 0; i < kWorkFileAttempts; ++i) {
+    std::string path = std::string(dir) + WorkFileName(i);
+    if (!ok(dos.getAttributes(path, attrs))) return;
+    if (dos.isStaleWorkFile(path)) {
+      dos.setAttributes(path, 0);
+      dos.remove(path);
+    }
+  }
+}
+
+// The source opened, and the destination made: a new file without a name
+// in dir where unnamedFirst asks for one and the host has them
+// (unnamed), else the work file beside the destination (made is its name).
 DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, Handle& in, Handle& out,
-                  std::string& made) {
+                  std::string& made, bool unnamedFirst, bool& unnamed) {
   if (DosError e = dos.open(source, open_mode::Read, in.id()); !ok(e)) return e;
   in.taken();
+  unnamed = unnamedFirst && ok(dos.createUnnamed(dir, out.id()));
+  if (unnamed) {
+    out.taken();
+    RemoveStaleWork(dos, dir);
+    return DosError::Ok;
+  }
   return CreateWork(dos, dir, out, made) ? DosError::Ok : DosError::AccessDenied;
 }
 
-Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, CopyProgress& progress) {
+// named: the file to name once it is complete (the source, whose host
+// name an unnamed destination takes in dir); empty for a work file.
+Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, CopyProgress& progress,
+                   std::string_view dir, std::string_view named) {
   Dos& dos = f.machine.dos;
   // The source's mode before its first byte, so the data is never more
   // open than there; best kept, as a file system without modes refuses.
@@ -142,6 +166,7 @@ Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, C
   if (!ok(dos.copyFileTimes(in.id(), out.id()))) return Outcome::Failed;
   // Best kept: a file system without stored attributes still gets the data.
   dos.setHandleAttributes(out.id(), std::uint8_t(found.attr & kFileAttrs));
+  if (!named.empty() && !ok(dos.nameUnnamed(out.id(), dir, named))) return Outcome::Failed;
   bool closed = out.close();
   return closed && in.close() ? Outcome::Done : Outcome::Failed;
 }
@@ -152,8 +177,9 @@ Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, C
 bool PutInPlace(Filer& f, std::string_view work, std::string_view source, std::string_view destination,
                 bool exists) {
   Dos& dos = f.machine.dos;
-  if (f.startup.longNames && SameText(FileNamePart(f, source), FileNamePart(f, destination)))
-    return ok(dos.renameNamed(work, DirectoryPart(f, destination), source, exists));
+  if (f.startup.longNames &&
+      SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination)))
+    return ok(dos.renameNamed(work, DirectoryPart(f.doubleByte(), destination), source, exists));
   return ok(exists ? dos.longReplace(work, destination) : dos.longRename(work, destination));
 }
 
@@ -203,8 +229,8 @@ void WriteCopyLine(Filer& f, std::string_view source, std::string_view destinati
   if (HostNamesShown(f)) {
     NamedLine line(f);
     line.text(copy).path(source).text(arrow);
-    if (SameText(FileNamePart(f, source), FileNamePart(f, destination)))
-      line.pathNamedAfter(DirectoryPart(f, destination), source, destination);
+    if (SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination)))
+      line.pathNamedAfter(DirectoryPart(f.doubleByte(), destination), source, destination);
     else
       line.path(destination);
     line.text(dots).write();
@@ -223,7 +249,7 @@ void WriteCopyLine(Filer& f, std::string_view source, std::string_view destinati
 // A new destination can take the source's own host name.
 bool UnderOwnName(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination) {
   return !found.link && f.startup.longNames &&
-         SameText(FileNamePart(f, source), FileNamePart(f, destination));
+         SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination));
 }
 
 // onlyIfNew: the destination takes the source's own host name, and a
@@ -233,33 +259,37 @@ bool UnderOwnName(Filer& f, std::string_view source, const FindRecord& found, st
 bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
               bool destinationExists, bool onlyIfNew) {
   Dos& dos = f.machine.dos;
-  std::string_view dir = DirectoryPart(f, destination);
+  std::string_view dir = DirectoryPart(f.doubleByte(), destination);
   if (onlyIfNew) {
     DosText taken;
     if (dos.namedIn(dir, source, taken) != DosError::FileNotFound) return false;
   }
   WorkFile work(f, dir);
   Handle in(dos), out(dos);
-  DosError opened = found.link ? DosError::Ok : OpenBoth(dos, source, dir, in, out, work.name);
+  // A new file is written without a name and named once complete, where
+  // the host can: an end of the filer at any moment then leaves nothing.
+  bool unnamed = false;
+  DosError opened =
+      found.link ? DosError::Ok : OpenBoth(dos, source, dir, in, out, work.name, onlyIfNew, unnamed);
   WriteCopyLine(f, source, destination);
   CopyProgress progress(f);
   Outcome o = Outcome::Failed;
   if (found.link) {
     o = LinkWork(dos, source, dir, work.name) ? Outcome::Done : Outcome::Failed;
   } else if (ok(opened)) {
-    o = CopyOpened(f, in, out, found, progress);
+    o = CopyOpened(f, in, out, found, progress, dir, unnamed ? source : std::string_view());
   }
   progress.finish();
   WriteLine(f.screen);
   if (o == Outcome::Done &&
-      PutInPlace(f, std::string(dir) + work.name, source, destination, destinationExists)) {
+      (unnamed || PutInPlace(f, std::string(dir) + work.name, source, destination, destinationExists))) {
     work.placed();
     return true;
   }
   out.close();
   in.close();
   if (o != Outcome::Interrupted) {
-    Report(f, Msg("Cannot write to disk"));
+    Report(f.screen, Msg("Cannot write to disk"));
     NotDone(f);
   }
   f.operationFailed = true;

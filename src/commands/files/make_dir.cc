@@ -20,13 +20,13 @@ void MakeDir(Filer& f) {
   std::string name;
   LineInput(f, name, 255);
   if (f.abortFlag) return;
-  std::string path = CurrentPath(f).str() + name;
+  std::string path = CurrentPath(f.state()).str() + name;
   Dos& dos = f.machine.dos;
   DosError e = name.empty()          ? DosError::PathNotFound
                : f.startup.longNames ? dos.longMakeDir(path)
                                      : dos.makeDir(path);
   if (!ok(e)) WriteLine(f.screen, tr("Can't make directory"));
-  LoadWindow(f, CurrentWindow(f), CurrentFile(f).str());
+  LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
 }
 
 }  // namespace kd

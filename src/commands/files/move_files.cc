@@ -29,9 +29,9 @@ void MoveItem(Filer& f, const std::string& source, const std::string& destinatio
 bool RenameInPlace(Filer& f, const std::string& source, const std::string& destination) {
   Dos& dos = f.machine.dos;
   if (!f.startup.longNames) return ok(dos.rename(source, destination));
-  if (!SameText(FileNamePart(f, source), FileNamePart(f, destination)))
+  if (!SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination)))
     return ok(dos.longRename(source, destination));
-  return ok(dos.renameNamed(source, DirectoryPart(f, destination), source, false));
+  return ok(dos.renameNamed(source, DirectoryPart(f.doubleByte(), destination), source, false));
 }
 
 void MoveFile(Filer& f, const std::string& source, const std::string& destination, std::int64_t size) {
@@ -39,7 +39,7 @@ void MoveFile(Filer& f, const std::string& source, const std::string& destinatio
   if (HostNamesShown(f)) line.text(Msg("move ")).path(source).text(" ---> ");
   if (RenameInPlace(f, source, destination)) {
     if (!HostNamesShown(f))
-      Report(f, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
+      Report(f.screen, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
     else
       line.path(destination).text(" ....").report();
     FileHandled(f, size);
@@ -52,7 +52,7 @@ void MoveFile(Filer& f, const std::string& source, const std::string& destinatio
 
 void MoveDirectory(Filer& f, const std::string& source, const std::string& destination, std::uint8_t attrs) {
   TargetDirectory made;
-  if (!MakeTargetDirectory(f, DirectoryPart(f, destination), source, attrs, made)) return;
+  if (!MakeTargetDirectory(f, DirectoryPart(f.doubleByte(), destination), source, attrs, made)) return;
   // Below the DOS limit both sides are named in their deep form.
   std::string from = DeepForm(source + "\\"), to = DeepForm(made.path + "\\");
   FindState search;
@@ -70,7 +70,7 @@ void MoveDirectory(Filer& f, const std::string& source, const std::string& desti
 void MoveItem(Filer& f, const std::string& source, const std::string& destination) {
   FindRecord r;
   if (!LookUp(f, source, r)) {
-    Report(f, Msg("Source file or directory doesn't exist."));
+    Report(f.screen, Msg("Source file or directory doesn't exist."));
     NotDone(f);
     return;
   }
@@ -81,7 +81,7 @@ void MoveItem(Filer& f, const std::string& source, const std::string& destinatio
 // The directory's own entry: each file the copy mask selects, one by one;
 // its subdirectories stay.
 void MoveAllFiles(Filer& f, const std::string& source, const std::string& destination) {
-  std::string dir(DirectoryPart(f, source));
+  std::string dir(DirectoryPart(f.doubleByte(), source));
   std::vector<std::string> names;
   FindState search;
   FindRecord r;
@@ -96,10 +96,10 @@ void MoveAllFiles(Filer& f, const std::string& source, const std::string& destin
 
 void MoveEntry(Filer& f, const std::string& name, const std::string& source, const std::string& destination) {
   bool all = name == "*.*";
-  std::string from = all ? WithoutBackslash(f, DirectoryPart(f, source)) : source;
-  if (InsideOrSame(f, destination, from) || SameFile(f, destination, from) ||
+  std::string from = all ? WithoutBackslash(f.doubleByte(), DirectoryPart(f.doubleByte(), source)) : source;
+  if (InsideOrSame(f.doubleByte(), destination, from) || SameFile(f.machine.dos, destination, from) ||
       LeadsIntoSource(f, destination, from)) {
-    Report(f, Msg("skip ") + Shown(f, source) + " ....");
+    Report(f.screen, Msg("skip ") + Shown(f, source) + " ....");
     return;
   }
   if (all) return MoveAllFiles(f, source, destination);
@@ -107,8 +107,8 @@ void MoveEntry(Filer& f, const std::string& name, const std::string& source, con
 }
 
 std::string DestinationFor(Filer& f, std::string_view name) {
-  std::string other = OtherPath(f).str();
-  return name == "*.*" ? WithoutBackslash(f, other) : other + std::string(name);
+  std::string other = OtherPath(f.state()).str();
+  return name == "*.*" ? WithoutBackslash(f.doubleByte(), other) : other + std::string(name);
 }
 
 }  // namespace
@@ -117,30 +117,33 @@ std::string DestinationFor(Filer& f, std::string_view name) {
 // shown. On one file system each entry is only renamed.
 bool CopiesTheData(Filer& f) {
   bool same = true;
-  return ok(f.machine.dos.sameFileSystem(CurrentPath(f).str() + ".", OtherPath(f).str() + ".", same)) &&
+  return ok(f.machine.dos.sameFileSystem(CurrentPath(f.state()).str() + ".", OtherPath(f.state()).str() + ".",
+                                         same)) &&
          !same;
 }
 
 void MoveFiles(Filer& f) {
   BeginFileCommand(f);
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f);
   if (CopiesTheData(f)) BeginProgress(f, ItemsOfCommand(f, list, k), ProgressOf::Copy);
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) {
-    if (!NeverHandled(e)) MoveEntry(f, e.name, CurrentPath(f).str() + e.name, DestinationFor(f, e.name));
+    if (!NeverHandled(e))
+      MoveEntry(f, e.name, CurrentPath(f.state()).str() + e.name, DestinationFor(f, e.name));
   });
   if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {
-    std::string s = CurrentFile(f).str();
-    MoveEntry(f, std::string(FileNamePart(f, s)), s, DestinationFor(f, FileNamePart(f, s)));
+    std::string s = CurrentFile(f.state()).str();
+    MoveEntry(f, std::string(FileNamePart(f.doubleByte(), s)), s,
+              DestinationFor(f, FileNamePart(f.doubleByte(), s)));
   }
   WriteFinished(f, "1 entry was not moved.", "%1 entries were not moved.");
   EndProgress(f);
-  SwallowAbortKey(f);
+  SwallowAbortKey(f.screen);
   std::string next = NameAt(list, k == int(list.size()) ? k - 1 : k + 1);
-  Window other = OtherWindow(f);
+  Window other = OtherWindow(f.state());
   f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
-  LoadWindow(f, other, CurrentFile(f).str());
-  LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + next);
+  LoadWindow(f, other, CurrentFile(f.state()).str());
+  LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + next);
 }
 
 }  // namespace kd

@@ -155,7 +155,7 @@ struct Counter {
     return kind == ProgressOf::Removal || r.link || (r.attr & ~f.settings.number(num::CopyAttributes)) == 0;
   }
   void tick() {
-    if (CtrlAltHeld(f)) {
+    if (CtrlAltHeld(f.screen)) {
       stopped = true;
       return;
     }
@@ -185,7 +185,7 @@ struct Counter {
   // The files of a directory's own entry: for a copy those the copy mask
   // takes, for a removal every entry with its tree, each counted apart.
   void own(const std::string& pattern) {
-    std::string dir(DirectoryPart(f, pattern));
+    std::string dir(DirectoryPart(f.doubleByte(), pattern));
     if (kind == ProgressOf::Copy) {
       FindState search;
       FindRecord r;
@@ -224,7 +224,7 @@ bool BeginProgress(Filer& f, const std::vector<CountedItem>& items, ProgressOf k
   for (const CountedItem& i : items) {
     if (count.stopped) break;
     std::int64_t before = count.files;
-    if (FileNamePart(f, i.path) == "*.*") {
+    if (FileNamePart(f.doubleByte(), i.path) == "*.*") {
       count.own(i.path);
       continue;
     }
@@ -272,7 +272,7 @@ void FileRemoved(Filer& f) {
 }
 
 std::vector<CountedItem> ItemsOfCommand(Filer& f, const std::vector<EntrySnapshot>& list, int k) {
-  std::string here = CurrentPath(f).str();
+  std::string here = CurrentPath(f.state()).str();
   std::vector<CountedItem> items;
   auto add = [&](const EntrySnapshot& e) {
     if (NeverHandled(e)) return;
@@ -301,7 +301,7 @@ void EndProgress(Filer& f) {
   if (!p.active) return;
   // What was not reached (a directory that could not be made or read)
   // failed with it: a whole operation ends at its total.
-  if (!f.abortFlag && !CtrlAltHeld(f)) {
+  if (!f.abortFlag && !CtrlAltHeld(f.screen)) {
     p.filesDone = std::max(p.filesDone, p.filesTotal);
     p.bytesDone = std::max(p.bytesDone, p.bytesTotal);
   }

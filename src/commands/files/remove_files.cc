@@ -46,7 +46,7 @@ bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
 }  // namespace
 
 void DeletePath(Filer& f, std::string_view path) {
-  std::string dir(DirectoryPart(f, path));
+  std::string dir(DirectoryPart(f.doubleByte(), path));
   FindState search;
   FindRecord r;
   DosError e = f.machine.dos.findFirst(path, attr::AnyEntry, search, r);
@@ -67,10 +67,10 @@ void DeletePath(Filer& f, std::string_view path) {
       if (HostNamesShown(f)) {
         line.report();
       } else {
-        Report(f, Msg("deleted ") + Shown(f, entry) + " ....");
+        Report(f.screen, Msg("deleted ") + Shown(f, entry) + " ....");
       }
     } else {
-      Report(f, Msg("can't delete ") + Shown(f, entry));
+      Report(f.screen, Msg("can't delete ") + Shown(f, entry));
       NotDone(f);
     }
     if (file) FileRemoved(f);
@@ -88,7 +88,7 @@ bool AgreesToTrashReadOnly(Filer& f, const std::string& path) {
 // moved to the trash whole, one line each. Where no trash can be made the
 // entry stays, with a line that names it: it is never deleted instead.
 void TrashPath(Filer& f, std::string_view path) {
-  std::string dir(DirectoryPart(f, path));
+  std::string dir(DirectoryPart(f.doubleByte(), path));
   FindState search;
   FindRecord r;
   for (DosError e = f.machine.dos.findFirst(path, attr::AnyEntry, search, r); ok(e);
@@ -101,9 +101,9 @@ void TrashPath(Filer& f, std::string_view path) {
       continue;
     }
     if (ok(f.machine.dos.moveToTrash(entry))) {
-      Report(f, Msg("to the trash ") + Shown(f, entry) + " ....");
+      Report(f.screen, Msg("to the trash ") + Shown(f, entry) + " ....");
     } else {
-      Report(f, Msg("can't move to the trash ") + Shown(f, entry));
+      Report(f.screen, Msg("can't move to the trash ") + Shown(f, entry));
       NotDone(f);
     }
     FilesHandled(f, f.progress.itemFiles[entry]);
@@ -118,10 +118,10 @@ bool AllFilesGo(Filer& f) {
 }
 
 void RemoveEntry(Filer& f, const EntrySnapshot& e) {
-  std::string here = CurrentPath(f).str();
+  std::string here = CurrentPath(f.state()).str();
   if (NeverHandled(e)) return;
-  if (e.name != "*.*" && InsideOrSame(f, OtherPath(f).str(), here + e.name)) {
-    Report(f, Shown(f, here + e.name) + Msg(" isn't able to remove."));
+  if (e.name != "*.*" && InsideOrSame(f.doubleByte(), OtherPath(f.state()).str(), here + e.name)) {
+    Report(f.screen, Shown(f, here + e.name) + Msg(" isn't able to remove."));
     f.operationFailed = true;
     return;
   }
@@ -141,18 +141,18 @@ std::string NameAfterRemoval(Filer& f, const std::vector<EntrySnapshot>& list, i
 
 // The other window on the same directory: re-read with its own cursor rule.
 void ReloadOtherWindow(Filer& f, const std::vector<EntrySnapshot>& list, bool sameCursor) {
-  Window other = OtherWindow(f);
+  Window other = OtherWindow(f.state());
   int k2 = f.listingOf(other).top + f.state().win(other).cursorRow();
   std::string name = sameCursor              ? NameAt(list, k2 + 1)
                      : k2 < int(list.size()) ? NameAt(list, k2)
                                              : NameAt(list, k2 - 1);
-  LoadWindow(f, other, OtherPath(f).str() + name);
+  LoadWindow(f, other, OtherPath(f.state()).str() + name);
 }
 
 bool EnterDriveRoot(Filer& f) {
-  if (ok(f.machine.dos.changeDir(CurrentPath(f).str().substr(0, 3)))) return true;
+  if (ok(f.machine.dos.changeDir(CurrentPath(f.state()).str().substr(0, 3)))) return true;
   Beep(f.screen);
-  Report(f, tr("Drive is not ready."));
+  Report(f.screen, tr("Drive is not ready."));
   f.operationFailed = true;
   f.abortFlag = true;
   return false;
@@ -163,18 +163,18 @@ bool EnterDriveRoot(Filer& f) {
 void RemoveFiles(Filer& f) {
   BeginFileCommand(f);
   EnterDriveRoot(f);
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f);
-  bool sameCursor = CurrentFile(f).str() == f.state().win(OtherWindow(f)).cursorFile.str();
+  bool sameCursor = CurrentFile(f.state()).str() == f.state().win(OtherWindow(f.state())).cursorFile.str();
   if (!f.abortFlag) BeginProgress(f, ItemsOfCommand(f, list, k), ProgressOf::Removal);
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { RemoveEntry(f, e); });
   if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
   WriteFinished(f, "1 entry was not removed.", "%1 entries were not removed.");
   EndProgress(f);
-  SwallowAbortKey(f);
+  SwallowAbortKey(f.screen);
   std::string name = NameAfterRemoval(f, list, k);
-  if (CurrentPath(f).str() == OtherPath(f).str()) ReloadOtherWindow(f, list, sameCursor);
-  LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + name);
+  if (CurrentPath(f.state()).str() == OtherPath(f.state()).str()) ReloadOtherWindow(f, list, sameCursor);
+  LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + name);
 }
 
 }  // namespace kd

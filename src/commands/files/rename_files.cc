@@ -63,39 +63,39 @@ std::string ShortName(Filer& f, std::string_view path) {
   FindState search;
   FindRecord r;
   if (!ok(f.machine.dos.findFirst(path, attr::AnyEntry, search, r)))
-    return std::string(FileNamePart(f, path));
+    return std::string(FileNamePart(f.doubleByte(), path));
   return r.name.str();
 }
 
 void RenameByPath(Filer& f, const std::string& from, const std::string& oldName) {
   const std::string shown = LongPathForm(f, from);
   std::string text = shown;
-  int nameAt = int(DirectoryPart(f, text).size()) + 1;
+  int nameAt = int(DirectoryPart(f.doubleByte(), text).size()) + 1;
   LineInput(f, text, 255, nameAt);
   if (f.abortFlag) return;
   // The text as it was names the entry as it is: nothing to rename. (A
   // name the code page cannot hold is shown by its alias, which must never
   // become its host name unasked.)
-  if (text == shown) return LoadWindow(f, CurrentWindow(f), CurrentFile(f).str());
+  if (text == shown) return LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
   std::string typed = f.startup.longNames ? text : ExpandPath(f, text);
-  std::string dir = CurrentPath(f).str();
+  std::string dir = CurrentPath(f.state()).str();
   // A name with "?" in the same directory: the block rename does it.
-  if (HasWildcards(FileNamePart(f, typed)) &&
-      SameText(ExpandPath(f, std::string(DirectoryPart(f, typed))), dir)) {
-    std::string pattern(FileNamePart(f, typed));
+  if (HasWildcards(FileNamePart(f.doubleByte(), typed)) &&
+      SameText(ExpandPath(f, std::string(DirectoryPart(f.doubleByte(), typed))), dir)) {
+    std::string pattern(FileNamePart(f.doubleByte(), typed));
     if (!RenameByName(f, oldName, pattern)) return CannotRename(f);
     UpperCaseInPlace(pattern, f.doubleByte());
     std::string renamed = dir + BlockRenamed(oldName, pattern);  // the cursor goes to the new name
-    f.state().win(CurrentWindow(f)).cursorFile = renamed;
-    return LoadWindow(f, CurrentWindow(f), renamed);
+    f.state().win(CurrentWindow(f.state())).cursorFile = renamed;
+    return LoadWindow(f, CurrentWindow(f.state()), renamed);
   }
   Dos& dos = f.machine.dos;
   if (HasWildcards(typed) || !ok(f.startup.longNames ? dos.longRename(from, typed) : dos.rename(from, typed)))
     return CannotRename(f);
   std::string full = ExpandPath(f, typed);
   std::string fullName = dir + ShortName(f, full);
-  f.state().win(CurrentWindow(f)).cursorFile = fullName;
-  LoadWindow(f, CurrentWindow(f), fullName);
+  f.state().win(CurrentWindow(f.state())).cursorFile = fullName;
+  LoadWindow(f, CurrentWindow(f.state()), fullName);
 }
 
 void RenameNameOnly(Filer& f, const std::string& oldName) {
@@ -104,20 +104,20 @@ void RenameNameOnly(Filer& f, const std::string& oldName) {
   if (f.abortFlag) return;
   UpperCaseInPlace(text, f.doubleByte());
   if (!RenameByName(f, oldName, text)) return CannotRename(f);
-  LoadWindow(f, CurrentWindow(f), CurrentPath(f).str() + BlockRenamed(oldName, text));
+  LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + BlockRenamed(oldName, text));
 }
 
 }  // namespace
 
 void RenameFiles(Filer& f) {
-  std::string from = CurrentFile(f).str();
+  std::string from = CurrentFile(f.state()).str();
   OpenMessageArea(f.screen);
   ClearMessageArea(f.screen);
-  std::string dir = CurrentPath(f).str();
-  f.machine.dos.changeDir(dir.size() > 3 ? WithoutBackslash(f, dir) : dir);
+  std::string dir = CurrentPath(f.state()).str();
+  f.machine.dos.changeDir(dir.size() > 3 ? WithoutBackslash(f.doubleByte(), dir) : dir);
   WriteLine(f.screen, tr("Rename ---"));
   WriteText(f.screen, tr("newname : "));
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f);
   const EntrySnapshot* e = k >= 1 && k <= int(list.size()) ? &list[std::size_t(k - 1)] : nullptr;
   if (!e || e->name == ".." || e->name == "*.*") {

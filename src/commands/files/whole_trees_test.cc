@@ -251,17 +251,39 @@ TEST_F(WholeTrees, AFileBeingCopiedIsNeverMoreOpenThanItsSource) {
   int looks = 0;
   mode_t widest = 0;
   shiftPollHook = [&] {
-    namespace fs = std::filesystem;
-    for (auto& e : fs::directory_iterator(host("c/DST"))) {
-      struct stat st {};
-      if (lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) widest |= st.st_mode & 0777, ++looks;
-    }
+    for (const struct stat& st : filesOpenIn("c/DST")) widest |= st.st_mode & 0777, ++looks;
+    EXPECT_FALSE(exists("c/DST/key.pem")) << "a file under its name before it is complete";
     return std::uint8_t(0);
   };
   again();
   EXPECT_GT(looks, 0);
   EXPECT_EQ(widest, 0600u);
   EXPECT_EQ(read("c/DST/key.pem").size(), std::size_t(8 << 20));
+}
+
+// Over an existing file (the work file takes its place) the same holds.
+TEST_F(WholeTrees, AFileCopiedOverAnotherIsNeverMoreOpenThanItsSource) {
+  option(0);
+  makeFile("c/SRC/key.pem", std::string(8 << 20, 'k'));
+  chmod(host("c/SRC/key.pem").c_str(), 0600);
+  makeFile("c/DST/key.pem", "old");
+  chmod(host("c/DST/key.pem").c_str(), 0644);
+  open();
+  typeMoveTo("KEY.PEM");
+  typeKey('c');
+  int looks = 0;
+  mode_t widest = 0;
+  shiftPollHook = [&] {
+    for (const struct stat& st : filesOpenIn("c/DST")) widest |= st.st_mode & 0777, ++looks;
+    return std::uint8_t(0);
+  };
+  again();
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ(widest, 0600u);
+  EXPECT_EQ(read("c/DST/key.pem").size(), std::size_t(8 << 20));
+  struct stat st {};
+  stat(host("c/DST/key.pem").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace

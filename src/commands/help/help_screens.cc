@@ -63,12 +63,12 @@ std::uint8_t HelpPause(HelpPage& page) {
 // which took the box away to look for a command.
 void ReopenHelp(HelpPage& page) {
   Filer& f = page.f;
-  if (!page.box) page.box.emplace(f, ScreenLayer::Place::Popup, OtherWindow(f));
-  OpenPopup(f.screen, OtherWindow(f));
+  if (!page.box) page.box.emplace(f, ScreenLayer::Place::Popup, OtherWindow(f.state()));
+  OpenPopup(f.screen, OtherWindow(f.state()));
   SetColour(f.screen, f.settings.number(num::TitleColour));
   WriteLine(f.screen, tr("HELP"));
   SetColour(f.screen, f.settings.number(num::TextColour));
-  OpenPopupInside(f.screen, OtherWindow(f));
+  OpenPopupInside(f.screen, OtherWindow(f.state()));
   ClearArea(f.screen);
 }
 

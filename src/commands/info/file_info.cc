@@ -28,13 +28,13 @@ struct TreeSize {
 };
 
 std::uint64_t Rounded(Filer& f, std::int64_t size) {
-  return std::uint64_t(ClusterRounded(size, f.listingOf(CurrentWindow(f)).clusterBytes));
+  return std::uint64_t(ClusterRounded(size, f.listingOf(CurrentWindow(f.state())).clusterBytes));
 }
 
 // A directory and, for a command, everything below it; links count alone.
 void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
   ++t.directories;
-  if (!t.walk || CtrlAltHeld(f)) return;
+  if (!t.walk || CtrlAltHeld(f.screen)) return;
   std::int64_t entries = 0;
   FindState search;
   FindRecord r;
@@ -58,8 +58,8 @@ bool IsDirectory(const EntrySnapshot& e) {
 }
 
 std::string DirectoryOf(Filer& f, const EntrySnapshot& e) {
-  std::string here = CurrentPath(f).str();
-  return e.name == "*.*" ? WithoutBackslash(f, here) : here + e.name;
+  std::string here = CurrentPath(f.state()).str();
+  return e.name == "*.*" ? WithoutBackslash(f.doubleByte(), here) : here + e.name;
 }
 
 std::string SummaryLine(std::uint64_t size, std::uint64_t used) {
@@ -73,7 +73,7 @@ std::string SummaryLine(std::uint64_t size, std::uint64_t used) {
 // no UTF-8 as visible escapes, so no name can move the message area's
 // cursor.
 Dos::Readable PathText(Filer& f) {
-  Dos::Readable path{CurrentFile(f).str(), false};
+  Dos::Readable path{CurrentFile(f.state()).str(), false};
   if (f.startup.longNames) f.machine.dos.readablePath(path.text, path);
   bool slashes = f.settings.on(sw::SlashSeparators);
   // On 80 columns: 71 cells, else the first two, "~" and the last 69.
@@ -131,13 +131,13 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used, bool 
 void ShowFileInfo(Filer& f, bool measureTrees) {
   OpenMessageArea(f.screen);
   ClearMessageArea(f.screen);
-  const WindowListing& l = f.listingOf(CurrentWindow(f));
+  const WindowListing& l = f.listingOf(CurrentWindow(f.state()));
   std::uint64_t total = std::uint64_t(l.diskTotal), free = std::uint64_t(l.diskFree);
   std::uint64_t used = total > free ? total - free : 0;
   WriteLine(f.screen, DiskLine(total, free, used, l.clusterBytes, std::size_t(f.console.window.width() - 1)));
   // The display after each key copies only the cursor entry; the whole
   // listing only when marks are summed.
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   int k = CurrentEntryIndex(f);
   if (k < 1 || k > l.count) {
     WriteLine(f.screen, tr("Path:    No files ..."));

@@ -29,8 +29,8 @@ void ReportChange(Filer& f, std::string_view shown, bool done) {
 // The marked entries, else the cursor entry; ".." and the volume label
 // are left alone. The window is re-read afterwards.
 void ApplyToEntries(Filer& f, const Change& change) {
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
-  std::string here = CurrentPath(f).str();
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
+  std::string here = CurrentPath(f.state()).str();
   bool done = false;
   for (const EntrySnapshot& e : list) {
     if (!e.marked) continue;
@@ -39,14 +39,14 @@ void ApplyToEntries(Filer& f, const Change& change) {
   }
   int k = CurrentEntryIndex(f);
   if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {
-    std::string path = CurrentFile(f).str();
+    std::string path = CurrentFile(f.state()).str();
     ReportChange(f, path, change(path));
   }
-  LoadWindow(f, CurrentWindow(f), CurrentFile(f).str());
+  LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
 }
 
 std::optional<EntrySnapshot> CursorEntry(Filer& f) {
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f);
   if (k < 1 || k > int(list.size())) return std::nullopt;
   return list[std::size_t(k - 1)];

@@ -135,7 +135,7 @@ std::vector<std::string_view> Translated(const Message (&lines)[N]) {
 
 // The explanation in the popup over the other window, from its title row.
 void Explain(Filer& f, std::span<const std::string_view> lines) {
-  OpenPopup(f.screen, OtherWindow(f));
+  OpenPopup(f.screen, OtherWindow(f.state()));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) WriteLine(f.screen);
     WriteText(f.screen, lines[i]);
@@ -152,7 +152,7 @@ void Ask(Filer& f, std::string_view heading, Message prompt) {
 // The sort order and the compare options are edited in place: Esc keeps
 // what was typed before it. The explanation's first line is the heading.
 void EditOption(Filer& f, std::span<const std::string_view> lines, int option) {
-  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
+  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f.state()));
   Explain(f, lines);
   Ask(f, lines[0], "Option: ");
   LineInput(f, f.settings.options[option]);
@@ -165,7 +165,7 @@ void SetBatchHeader(Filer& f) {
 
 // False when the digit typed is no copy option.
 bool SetCopyOption(Filer& f) {
-  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f));
+  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f.state()));
   Explain(f, Translated(kCopyLines));
   Ask(f, tr("Set Copy Option"), "Option: ");
   std::string text(1, char('0' + f.settings.numbers[num::CopyOption] % 10));
@@ -193,8 +193,8 @@ void ChangeSwitches(Filer& f) {
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
     int cursor = kFirstSwitchLine;
     ChooseInPopup(
-        f, CurrentWindow(f), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine, kQuitLine,
-        cursor, key);
+        f, CurrentWindow(f.state()), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine,
+        kQuitLine, cursor, key);
     if (key == keycode::CR || key == keycode::Space) key = SwitchKeyOfLine(cursor);
     Toggle(f, key);
   }
@@ -211,7 +211,7 @@ void ChangeOptions(Filer& f) {
   SaveScreen(f);
   std::uint8_t key = 0;
   int cursor = 3;
-  ChooseInPopup(f, OtherWindow(f), FillOptions, 3, 6, cursor, key);
+  ChooseInPopup(f, OtherWindow(f.state()), FillOptions, 3, 6, cursor, key);
   if (key == keycode::CR) key = std::uint8_t('1' + cursor - 3);
   bool valid = true;
   switch (key) {

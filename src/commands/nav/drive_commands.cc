@@ -28,7 +28,7 @@ char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') :
 bool IsDriveLetter(char c) { return UpperLetter(c) >= 'A' && UpperLetter(c) <= 'Z'; }
 std::uint8_t DriveNumber(char letter) { return std::uint8_t(UpperLetter(letter) - 'A'); }
 
-WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f)); }
+WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f.state())); }
 
 // The window takes its directory back from DOS, so what it shows is what
 // DOS really entered; the mask goes back to every file.
@@ -81,8 +81,8 @@ int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f);
   int cursor = 1;
   ChooseInPopup(
-      f, OtherWindow(f), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1, kChoiceRowsShown, cursor,
-      key);
+      f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1, kChoiceRowsShown,
+      cursor, key);
   RestoreScreen(f);
   return cursor;
 }
@@ -166,7 +166,7 @@ void ChangeDrive(Filer& f) {
   WriteLine(f.screen, std::string(1, UpperLetter(*letter)) + ":");
   WriteLine(f.screen, tr("Succeed in changing drive..."));
   ResetMask(f);
-  LoadWindow(f, CurrentWindow(f), ".");
+  LoadWindow(f, CurrentWindow(f.state()), ".");
 }
 
 void GoToDirectory(Filer& f, std::string_view target) {
@@ -175,7 +175,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
   // to the nearest parent that exists, and says so. That is as far up as
   // PARENT DIR. goes.
   if (ChangeDosDirectory(f, path + ".") == DosError::PathNotFound) {
-    LoadWindow(f, CurrentWindow(f), ".");
+    LoadWindow(f, CurrentWindow(f.state()), ".");
     if (target == "..\\") return;
     path = CurrentState(f).path.str();
   }
@@ -191,7 +191,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
   }
   TakeDosDirectory(f);
   ReportNewDrive(f);
-  LoadWindow(f, CurrentWindow(f), left);
+  LoadWindow(f, CurrentWindow(f.state()), left);
 }
 
 void RootDir(Filer& f) { GoToDirectory(f, "\\"); }
@@ -220,7 +220,7 @@ void ChoiceDir(Filer& f) {
   }
   TakeDosDirectory(f);
   ReportNewDrive(f);
-  LoadWindow(f, CurrentWindow(f), ".");
+  LoadWindow(f, CurrentWindow(f.state()), ".");
 }
 
 }  // namespace kd

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kMaskRowsShown = 15;  // row 16 of the list is never offered
 
-WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f)); }
+WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f.state())); }
 
 std::string WithBackslash(std::string path, bool doubleByte) {
   if (!EndsInBackslash(path, doubleByte)) path.push_back('\\');
@@ -45,7 +45,8 @@ int ChooseMaskRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f);
   int cursor = 1;
   ChooseInPopup(
-      f, OtherWindow(f), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1, kMaskRowsShown, cursor, key);
+      f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1, kMaskRowsShown, cursor,
+      key);
   return cursor;
 }
 
@@ -87,7 +88,8 @@ MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
   if (typed.size() >= 2 && typed[1] == ':') {
     request.path = WithBackslash(ExpandPath(f, directory), doubleByte);
   } else if (!directory.empty()) {
-    request.path = WithBackslash(ExpandPath(f, CurrentPath(f).str().substr(0, 2) + directory), doubleByte);
+    request.path =
+        WithBackslash(ExpandPath(f, CurrentPath(f.state()).str().substr(0, 2) + directory), doubleByte);
   }
   return request;
 }
@@ -96,7 +98,7 @@ void SetPathMask(Filer& f) {
   ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Set Mask ---"));
   WriteText(f.screen, tr("Mask : "));
-  std::string typed = CurrentPath(f).str();
+  std::string typed = CurrentPath(f.state()).str();
   LineInput(f, typed, kMaxInput, -1, true);
   if (f.abortFlag) return;
   MaskRequest request = ParseMaskInput(f, typed);
@@ -107,39 +109,39 @@ void SetPathMask(Filer& f) {
     CurrentState(f).path = request.path;
   }
   CurrentState(f).mask = request.mask;
-  f.hostNamesOf(CurrentWindow(f)).filter.clear();
-  Reload(f, CurrentWindow(f));
+  f.hostNamesOf(CurrentWindow(f.state())).filter.clear();
+  Reload(f, CurrentWindow(f.state()));
 }
 
 void ChoicePathMask(Filer& f) {
   std::uint8_t key = 0;
   int row = ChooseMaskRow(f, key);
   if (key != keycode::CR && key != keycode::Space) row = MaskRowOfKey(f, key);
-  DrawWindow(f, CurrentWindow(f));
-  DrawWindow(f, OtherWindow(f));
+  DrawWindow(f, CurrentWindow(f.state()));
+  DrawWindow(f, OtherWindow(f.state()));
   if (row == 0 || !Configured(f.tables.maskShortcut(row))) {
     Beep(f.screen);
     return;
   }
   CurrentState(f).mask = f.tables.maskShortcut(row).mask.view();
-  f.hostNamesOf(CurrentWindow(f)).filter.clear();
+  f.hostNamesOf(CurrentWindow(f.state())).filter.clear();
   RestoreScreen(f);
-  Reload(f, CurrentWindow(f));
+  Reload(f, CurrentWindow(f.state()));
 }
 
 void ClearWindow(Filer& f) {
   ResetMask(f);
-  Reload(f, CurrentWindow(f));
+  Reload(f, CurrentWindow(f.state()));
 }
 
-void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f)); }
+void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f.state())); }
 
 void RewriteDisp(Filer& f) {
   ClearScreenFrom(f.screen, 1);
   DrawTitle(f.screen);
   ResetMask(f);
-  Reload(f, CurrentWindow(f));
-  Window other = OtherWindow(f);
+  Reload(f, CurrentWindow(f.state()));
+  Window other = OtherWindow(f.state());
   if (f.settings.on(sw::RewriteResetsOtherMask)) {
     f.state().win(other).mask = "*.*";
     f.hostNamesOf(other).filter.clear();

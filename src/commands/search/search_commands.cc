@@ -42,7 +42,7 @@ void ApplyPattern(Filer& f, const std::string& pattern) {
   MoveTo(f.screen, kPatternColumn, 2);
   WriteText(f.screen, pattern);
   WriteSpaces(f.screen, 11);
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   f.state().win(w).mask = pattern;
   LoadWindow(f, w, f.state().win(w).cursorFile.view());
 }
@@ -95,14 +95,14 @@ bool BeginsWith(std::string_view name, std::string_view letter) {
 
 // The long-name view goes by the first letter of the host name shown.
 bool HostNameBeginsWith(Filer& f, const FileEntry& e, const std::string& pattern) {
-  const HostNames& names = f.hostNamesOf(CurrentWindow(f)).names;
+  const HostNames& names = f.hostNamesOf(CurrentWindow(f.state())).names;
   return Dos::hostNameMatches(pattern, names.has(e.hostName) ? names.host(e.hostName) : e.name.view());
 }
 
 // The entry after `from` (wrapping round) whose name begins with the
 // letter; 0 when only `from` itself or none does.
 int NextMatch(Filer& f, int from, std::string_view key) {
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   int count = f.listingOf(w).count;
   if (count == 0) return 0;
   MapListing(f);
@@ -138,7 +138,7 @@ void ApplyHostPattern(Filer& f, const std::string& typed, std::size_t shownBefor
   MoveTo(f.screen, kPatternColumn, 2);
   WriteText(f.screen, typed);
   WriteSpaces(f.screen, int(shownBefore > typed.size() ? shownBefore - typed.size() : 0) + 1);
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   WindowHostNames& host = f.hostNamesOf(w);
   host.filter = typed;
   host.filterPath = f.state().win(w).path.str();
@@ -163,7 +163,7 @@ void EraseLast(std::string& typed, bool doubleByte) {
 // alsa-topology-conf. Space is part of the text (Enter, Esc, Tab and the
 // cursor keys end it). The DOS mask of the window stays as it is.
 void IncrementalSearchByHostNames(Filer& f) {
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   std::string savedFilter = f.hostNamesOf(w).filter, savedPath = f.hostNamesOf(w).filterPath;
   PStr<79> savedCursor = f.state().win(w).cursorFile;
   ClearMessageArea(f.screen);
@@ -209,7 +209,7 @@ std::string NormalizedPattern(std::string_view pattern) {
 
 void IncrementalSearch(Filer& f) {
   if (f.settings.on(sw::LongNameView)) return IncrementalSearchByHostNames(f);
-  Window w = CurrentWindow(f);
+  Window w = CurrentWindow(f.state());
   PStr<12> savedMask = f.state().win(w).mask;
   PStr<79> savedCursor = f.state().win(w).cursorFile;
   ClearMessageArea(f.screen);
@@ -286,7 +286,7 @@ void SkipSearch(Filer& f) {
     int k = NextMatch(f, position, letter);
     found = k != 0;
     if (!found) break;
-    Window w = CurrentWindow(f);
+    Window w = CurrentWindow(f.state());
     MapListing(f);
     PlaceCursor(f, w, Entry(f, w, k).name.view());
     DrawList(f, w);

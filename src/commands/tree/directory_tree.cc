@@ -76,7 +76,7 @@ void ScanLevel(Scan& s, const std::string& prefix, const std::string& dir) {
 
 std::string ChooseNode(Filer& f, Scan& s) {
   SaveScreen(f);
-  OpenPopup(f.screen, OtherWindow(f));
+  OpenPopup(f.screen, OtherWindow(f.state()));
   int cursor = s.selected;
   std::uint8_t modifiers = 0, key = 0;
   ChooseFromList(f, s.items, 1, s.n, cursor, modifiers, key);

@@ -48,7 +48,7 @@ void DrawHeading(Viewer& v) {
   Filer& f = v.f;
   ClearScreenFrom(f.screen, v.header + 1);
   SetColour(f.screen, f.settings.number(num::TitleColour));
-  WriteLine(f.screen, "Path:" + DisplayForm(f, CurrentFile(f).view()));
+  WriteLine(f.screen, "Path:" + DisplayForm(f, CurrentFile(f.state()).view()));
   SetColour(f.screen, f.settings.number(num::FrameColour));
   WriteText(f.screen, Ruler(v.columns()));
 }
@@ -264,7 +264,7 @@ void ViewFile(Filer& f) {
   SaveScreen(f);
   int header = f.settings.on(sw::ViewerPassesKeys) ? 5 : 0;
   std::uint16_t handle = 0;
-  DosError opened = f.machine.dos.open(CurrentFile(f).view(), open_mode::Read, handle);
+  DosError opened = f.machine.dos.open(CurrentFile(f.state()).view(), open_mode::Read, handle);
   ViewText text(f.machine.dos, handle, reinterpret_cast<ViewLine*>(f.machine.memory.at(store)),
                 f.machine.memory.at(buffer));
   Viewer v{f, text, header};

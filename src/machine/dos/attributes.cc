@@ -188,20 +188,22 @@ DosError Dos::Impl::storeAttributes(const std::string& path, const struct stat& 
 }
 
 DosError Dos::Impl::storeAttributes(const std::string& path, const struct stat& st, std::uint8_t now,
-                                    std::uint8_t attrs) {
+                                    std::uint8_t attrs, int fd) {
   if (attrs & (attr::Volume | 0xC0)) return DosError::AccessDenied;
   // The read-only bit is a mode bit: it is set whatever the stored bits
   // do, so a file system without extended attributes keeps it too.
   if ((now & attr::ReadOnly) != (attrs & attr::ReadOnly)) {
     mode_t mode = st.st_mode & 07777;
     mode = (attrs & attr::ReadOnly) ? (mode & ~mode_t(S_IWUSR)) : (mode | S_IWUSR);
-    if (chmod(path.c_str(), mode) != 0) return errnoToDos(errno);
+    if ((fd >= 0 ? fchmod(fd, mode) : chmod(path.c_str(), mode)) != 0) return errnoToDos(errno);
   }
   if ((now & kStoredBits) != (attrs & kStoredBits)) {
     if (!options.extendedAttributes) return DosError::AccessDenied;
     std::uint8_t kept = std::uint8_t((attrs & (kStoredBits | attr::ReadOnly)) | (now & attr::Directory));
     std::string blob = buildDosAttrib(kept);
-    if (setxattr(path.c_str(), kXattr, blob.data(), blob.size(), 0) != 0) return DosError::AccessDenied;
+    int r = fd >= 0 ? fsetxattr(fd, kXattr, blob.data(), blob.size(), 0)
+                    : setxattr(path.c_str(), kXattr, blob.data(), blob.size(), 0);
+    if (r != 0) return DosError::AccessDenied;
   }
   return DosError::Ok;
 }

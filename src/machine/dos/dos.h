@@ -189,6 +189,15 @@ class Dos {
   // keeps it, and the set-id bits are then dropped). The copy asks for it
   // before the first byte, so its data is never more open than its source.
   DosError copyFileMode(std::uint16_t from, std::uint16_t to);
+  // A new file in the directory dir that has no name yet (the host's
+  // unnamed file), private (0600) until copyFileMode: what a copy writes
+  // when it makes a new file, so that an end of the filer at any moment
+  // leaves nothing of it. InvalidFunction where the file system has none.
+  DosError createUnnamed(std::string_view dir, std::uint16_t& handle);
+  // The unnamed file of handle takes its place in toDir under the exact
+  // host name of `like` (as createNamed names it), never over an entry
+  // that is there (FileExists).
+  DosError nameUnnamed(std::uint16_t handle, std::string_view toDir, std::string_view like);
   // A copy's work file, open as handle: marked as the filer's own (its
   // access time holds the process id under a mark no file gets by
   // itself), and removed by any ending of the process that can be caught

@@ -151,6 +151,7 @@ struct OpenFile {
   bool written = false;
   bool plainCopy = false;  // copy_file_range refused this file: read and write
   bool madeHere = false;   // created new by this handle: no attributes stored for it yet
+  bool unnamed = false;    // made without a name (hostPath is its directory) until nameUnnamed
   std::string longName;    // of a file opened by name: the DOS long name it had then
   // The size the file had when opened, while the kernel copy alone has
   // moved its data from the start (-1 once anything else read or seeks):
@@ -164,7 +165,11 @@ struct OpenFile {
   // copyFileTimes gives them back.
   mode_t setIdBits = 0;
   std::int64_t kernelCopied = 0;
-  bool sparse = false;  // fewer blocks than its size fills: holes are kept as holes
+  bool sparse = false;
+  // Its mode and owner when opened by name (modeAtOpen 0: not known).
+  mode_t modeAtOpen = 0;
+  uid_t uidAtOpen = 0;
+  gid_t gidAtOpen = 0;  // fewer blocks than its size fills: holes are kept as holes
   bool kernelCopyEnded = false;
   // A read, a write or a seek: the kernel copy no longer runs from the start.
   void movedByHand() {
@@ -287,13 +292,13 @@ struct Dos::Impl {
                            std::uint8_t attrs);
   // now: the attributes it has, known to the caller.
   DosError storeAttributes(const std::string& hostPath, const struct stat& st, std::uint8_t now,
-                           std::uint8_t attrs);
+                           std::uint8_t attrs, int fd = -1);
   DosError createFile(std::string_view path, std::uint8_t attrs, bool exclusive, std::uint16_t& handle);
   // The handle of fd, opened at host path dir/name (name empty: dir is the path).
   DosError newHandle(unique_fd fd, std::string_view dir, std::string_view name, std::uint16_t& handle);
   dos_detail::OpenFile* file(std::uint16_t handle);
-  DosError renameHost(const dos_detail::Leaf& from, const dos_detail::Leaf& to, std::string_view newHost,
-                      bool replace);
+  // Releases the listings the two leaves hold.
+  DosError renameHost(dos_detail::Leaf& from, dos_detail::Leaf& to, std::string_view newHost, bool replace);
 
   // shell_words.cc
   DosError writeHostText(const std::string& hostPath, const std::string& text, bool executable);

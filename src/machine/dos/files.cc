@@ -142,9 +142,16 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
     leaf.listing.reset();  // so the cached listing can take the name in place
     d.listings.added(dir, host.substr(host.rfind('/') + 1), DT_REG);
   }
-  d.storeAttributes(host, st, host.substr(host.rfind('/') + 1),
-                    std::uint8_t(attrs & attr::AnyFile) | attr::Archive);
-  return d.newHandle(std::move(fd), host, {}, handle);
+  std::string name = host.substr(host.rfind('/') + 1);
+  std::uint8_t wanted = std::uint8_t(attrs & attr::AnyFile) | attr::Archive;
+  bool fresh = !leaf.slot();  // a new file has nothing stored: nothing to read back
+  if (fresh)
+    d.storeAttributes(host, st, d.attributesFrom(st, name, nullptr, -1), wanted);
+  else
+    d.storeAttributes(host, st, name, wanted);
+  DosError e = d.newHandle(std::move(fd), host, {}, handle);
+  if (ok(e) && fresh) d.file(handle)->madeHere = true;
+  return e;
 }
 
 DosError Dos::open(std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
@@ -179,6 +186,7 @@ DosError Dos::Impl::openFound(const Leaf& leaf, std::uint8_t mode, std::uint16_t
   if (DosError e = d.newHandle(std::move(fd), dir, name, handle); !ok(e)) return e;
   OpenFile* f = d.file(handle);
   f->sizeAtOpen = st.st_size;
+  f->modeAtOpen = st.st_mode, f->uidAtOpen = st.st_uid, f->gidAtOpen = st.st_gid;
   f->sparse = std::int64_t(st.st_blocks) * 512 < std::int64_t(st.st_size);
   f->timesAtOpen[0] = st.st_atim;
   f->timesAtOpen[1] = st.st_mtim;
@@ -274,7 +282,11 @@ DosError Dos::removeFile(std::string_view path, const FindRecord* plain) {
     if (!linked && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
     if (!linked && !writable(lst)) return DosError::AccessDenied;
   }
-  if (unlink(host.c_str()) != 0) return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
+  // In the directory the listing was checked in, when it was by the
+  // kernel's watch: the name alone is looked up, not the whole path.
+  int in = leaf.listing->dirFd();
+  if ((in >= 0 ? unlinkat(in, name.c_str(), 0) : unlink(host.c_str())) != 0)
+    return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
   d.listings.removed(dir, name);
   return DosError::Ok;
@@ -309,7 +321,9 @@ DosError Dos::removeDir(std::string_view path) {
   for (const auto& drive : d.drives)
     if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
       return DosError::CurrentDirectory;
-  if (rmdir(host.c_str()) != 0) return errnoToDos(errno);
+  int in = leaf.listing->dirFd();
+  if ((in >= 0 ? unlinkat(in, std::string(leaf.host()).c_str(), AT_REMOVEDIR) : rmdir(host.c_str())) != 0)
+    return errnoToDos(errno);
   std::string name(leaf.host());
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
   d.listings.removed(dir, name);
@@ -349,13 +363,18 @@ DosError Dos::moveToTrash(std::string_view path) {
 
 // Renames from's entry to newHost in to's directory. Never replaces another
 // entry unless asked to; a change of case only is fine.
-DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_view newHost, bool replace) {
+DosError Dos::Impl::renameHost(Leaf& from, Leaf& to, std::string_view newHost, bool replace) {
   std::string fromDir = hostPath(from.dir), toDir = hostPath(to.dir);
-  std::string src = hostChild(fromDir, std::string(from.host())),
-              dst = hostChild(toDir, std::string(newHost));
+  std::string fromHost(from.host());
+  std::string src = hostChild(fromDir, fromHost), dst = hostChild(toDir, std::string(newHost));
   if (src == dst) return DosError::Ok;
-  bool sameEntry = to.slot() && hostChild(toDir, std::string(to.host())) == src;
-  if (to.slot() && !sameEntry && !replace) return DosError::AccessDenied;
+  bool taken = to.slot() != nullptr;
+  bool sameEntry = taken && hostChild(toDir, std::string(to.host())) == src;
+  if (taken && !sameEntry && !replace) return DosError::AccessDenied;
+  // Held by nobody else, the listings take the change in place (a copy
+  // puts a work file in place beside thousands of names).
+  from.listing.reset();
+  to.listing.reset();
   int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), replace ? 0 : RENAME_NOREPLACE);
   if (r != 0 && errno == EEXIST && sameEntry) r = ::rename(src.c_str(), dst.c_str());
   if (r != 0 && errno == EINVAL && !replace) {  // no RENAME_NOREPLACE here: check, then rename
@@ -368,7 +387,7 @@ DosError Dos::Impl::renameHost(const Leaf& from, const Leaf& to, std::string_vie
     listings.forget(fromDir);
     listings.forget(toDir);
   } else {
-    listings.removed(fromDir, from.host());
+    listings.removed(fromDir, fromHost);
     listings.added(toDir, newHost, DT_UNKNOWN);
   }
   return DosError::Ok;

@@ -143,7 +143,7 @@ long Listing::findHost(std::string_view host) const {
   for (std::size_t at = std::hash<std::string_view>()(host) & mask;; at = (at + 1) & mask) {
     std::uint32_t k = byHost[at];
     if (k == 0) return -1;
-    if (!names[k - 1].gone && this->host(k - 1) == host) return long(k - 1);
+    if (k != kHostGone && !names[k - 1].gone && this->host(k - 1) == host) return long(k - 1);
   }
 }
 
@@ -155,6 +155,7 @@ bool Listing::dropSlot(std::size_t i, const CodePage& cp) {
     if (it != byLong.end()) std::erase(it->second, std::uint32_t(i));
     if (it != byLong.end() && it->second.empty()) byLong.erase(it);
   }
+  unindexHost(std::uint32_t(i));
   s.gone = true;
   ++goneCount;
   return true;
@@ -165,7 +166,8 @@ void Listing::indexHosts() const {
   std::size_t size = 16;
   while (size < 2 * (names.size() + 1)) size *= 2;
   byHost.assign(size, 0);
-  for (std::uint32_t i = 0; i < names.size(); ++i) indexHost(i);
+  for (std::uint32_t i = 0; i < names.size(); ++i)
+    if (!names[i].gone) indexHost(i);
 }
 
 void Listing::indexHost(std::uint32_t i) const {
@@ -173,8 +175,45 @@ void Listing::indexHost(std::uint32_t i) const {
   if (2 * (i + 1) > byHost.size()) return indexHosts();
   std::size_t mask = byHost.size() - 1;
   std::size_t at = std::hash<std::string_view>()(host(i)) & mask;
-  while (byHost[at] != 0) at = (at + 1) & mask;
+  while (byHost[at] != 0 && byHost[at] != kHostGone) at = (at + 1) & mask;
   byHost[at] = i + 1;
+}
+
+// The place of a removed name is free for the next one: a name made and
+// taken away again and again (a copy's work file) finds its place at once.
+void Listing::unindexHost(std::uint32_t i) const {
+  if (byHost.empty()) return;
+  std::size_t mask = byHost.size() - 1;
+  for (std::size_t at = std::hash<std::string_view>()(host(i)) & mask;; at = (at + 1) & mask) {
+    if (byHost[at] == 0) return;
+    if (byHost[at] == i + 1) {
+      byHost[at] = kHostGone;
+      return;
+    }
+  }
+}
+
+// The slots of removed names go; the others move down, and the tables
+// that name them by index are made again for their new places.
+bool Listing::compact() {
+  std::vector<std::uint32_t> moved(names.size(), ShortTable::kNoSlot);
+  std::vector<NameSlot> kept;
+  kept.reserve(names.size() - goneCount);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!names[i].gone) moved[i] = std::uint32_t(kept.size()), kept.push_back(names[i]);
+  ShortTable table;
+  names = std::move(kept);
+  if (!table.copyFrom(byShort, names, moved)) return false;
+  byShort = std::move(table);
+  goneCount = 0;
+  byLong.clear();
+  longIndexBuilt = false;
+  bool indexed = !byHost.empty();
+  byHost.clear();
+  if (indexed) indexHosts();
+  storedAttrPages.clear();
+  storedAttrPages.resize((names.size() + kAttrPage - 1) / kAttrPage);
+  return true;
 }
 
 namespace {
@@ -400,7 +439,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
 // removed one's when the names were given (case twins, an alias met
 // again): the listing then takes it in place, the others where they were,
 // so a directory being emptied is neither read again nor copied for every
-// name. Once most of its slots are gone it is read afresh at the next look.
+// name. Once most of its slots are gone they are let go of in one pass.
 void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;
@@ -410,10 +449,10 @@ void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   const NameSlot& s = l.names[std::size_t(i)];
   if (l.byShort.hasFreedNames() || l.byShort.lookup(s.shortName) != i || l.byShort.contested(s.shortName))
     return forget(hostDir);
-  constexpr std::size_t kFewGone = 64;
-  if (l.goneCount >= kFewGone && 2 * (l.goneCount + 1) > l.names.size()) return forget(hostDir);
   std::shared_ptr<Listing> c = it->second.use_count() == 1 ? it->second : copyOf(l);
   if (!c || !c->dropSlot(std::size_t(i), cp_)) return forget(hostDir);
+  constexpr std::size_t kFewGone = 64;
+  if (c->goneCount >= kFewGone && 2 * c->goneCount > c->names.size() && !c->compact()) return forget(hostDir);
   keep(hostDir, std::move(c));
 }
 

@@ -102,7 +102,12 @@ struct Listing {
   mutable std::vector<std::uint32_t> byHost;
   mutable std::uint8_t hostLookups = 0;
   void indexHosts() const;
-  void indexHost(std::uint32_t i) const;  // name i, added last
+  void indexHost(std::uint32_t i) const;    // name i, added last
+  void unindexHost(std::uint32_t i) const;  // name i, removed
+  static constexpr std::uint32_t kHostGone = 0xFFFFFFFF;
+  // Lets go of the slots of removed names; false when the short-name
+  // table cannot be made again in place (the listing is then to be read).
+  bool compact();
 
   // The entry a DOS component names: its 8.3 name or alias first, then its
   // long name (exact spelling preferred). -1 when none.

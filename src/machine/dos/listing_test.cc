@@ -225,5 +225,45 @@ TEST_F(ListingCacheLarge, NamesRemovedOneByOneLeaveTheNamesAFreshReadGives) {
   EXPECT_EQ(held->goneCount, 0u);
 }
 
+// A copy makes each file as a work file and then gives it its name: one
+// name made and taken away again and again, beside names that stay. The
+// listing keeps up in place, read again only where a new alias met one
+// it holds, its slots no more than twice the names it holds, and every
+// name it holds is found with the short name a fresh read gives.
+TEST_F(ListingCacheLarge, AWorkFileMadeAndRenamedAgainAndAgainKeepsTheListingInPlace) {
+  tree.dir("D");
+  std::string dir = tree.path("D");
+  ASSERT_TRUE(cache.get(dir));
+  std::size_t reads = cache.reads();
+  for (int i = 0; i < 5000; ++i) {
+    tree.file("D/!zorva!.bin");
+    if (!cache.added(dir, "!zorva!.bin", DT_REG)) {
+      ASSERT_TRUE(cache.get(dir)) << i;
+    }
+    std::string name = "copied file " + std::to_string(i) + ".dat";
+    std::filesystem::rename(dir + "/!zorva!.bin", dir + "/" + name);
+    cache.removed(dir, "!zorva!.bin");
+    if (!cache.added(dir, name, DT_REG)) {
+      ASSERT_TRUE(cache.get(dir)) << i;
+    }
+  }
+  auto l = cache.get(dir);
+  ASSERT_TRUE(l);
+  EXPECT_LT(cache.reads() - reads, 100u);
+  EXPECT_LE(l->names.size(), 2 * (l->names.size() - l->goneCount) + 64);
+  EXPECT_LT(l->findHost("!zorva!.bin"), 0);
+  for (int i = 0; i < 5000; i += 13)
+    EXPECT_GE(l->findHost("copied file " + std::to_string(i) + ".dat"), 0) << i;
+  dos_detail::DirWatch otherWatch;
+  dos_detail::ListingCache fresh(cp, otherWatch);
+  auto read = fresh.get(dir);
+  ASSERT_TRUE(read);
+  for (std::size_t i = 0; i < read->names.size(); ++i) {
+    long at = l->findHost(read->host(i));
+    ASSERT_GE(at, 0) << read->host(i);
+    EXPECT_EQ(l->names[std::size_t(at)].shortName, read->names[i].shortName) << read->host(i);
+  }
+}
+
 }  // namespace
 }  // namespace kd::testing_dos

@@ -247,7 +247,7 @@ DosError Dos::renameNamed(std::string_view from, std::string_view toDir, std::st
   if (a.dir.drive != t.dir.drive) return DosError::NotSameDevice;
   Leaf b;
   b.dir = t.dir;
-  b.listing = t.listing;
+  b.listing = std::move(t.listing);  // b alone holds it, and lets go of it for the rename
   b.index = t.index;
   if (replace && b.slot()) {
     std::string dst = d.hostPath(b.dir) + "/" + t.host;
@@ -295,6 +295,44 @@ DosError Dos::createNamed(std::string_view toDir, std::uint16_t likeHandle, std:
   if (ok(e)) e = createTarget(d, t, handle, made);
   t.listing.reset();
   return e;
+}
+
+DosError Dos::createUnnamed(std::string_view dir, std::uint16_t& handle) {
+  Impl& d = *impl_;
+  Location loc;
+  if (DosError e = d.resolveDir(dir, loc); !ok(e)) return e;
+  const std::string& host = d.hostPath(loc);
+  unique_fd fd(::open(host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!fd) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
+      return DosError::InvalidFunction;
+    return errnoToDos(errno);
+  }
+  if (DosError e = d.newHandle(std::move(fd), host, {}, handle); !ok(e)) return e;
+  OpenFile* f = d.file(handle);
+  f->madeHere = true;
+  f->unnamed = true;
+  return DosError::Ok;
+}
+
+DosError Dos::nameUnnamed(std::uint16_t handle, std::string_view toDir, std::string_view like) {
+  Impl& d = *impl_;
+  OpenFile* f = d.file(handle);
+  if (!f || !f->unnamed) return DosError::InvalidHandle;
+  NamedTarget t;
+  if (DosError e = targetLike(d, toDir, like, t); !ok(e)) return e;
+  if (t.index >= 0) return DosError::FileExists;
+  const std::string& dir = d.hostPath(t.dir);
+  std::string at = hostChild(dir, t.host);
+  std::string self = "/proc/self/fd/" + std::to_string(f->fd.get());
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, at.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
+  t.listing.reset();  // so the cached listing can take the name in place
+  d.listings.added(dir, t.host, DT_REG);
+  d.noteNamed(at);
+  f->hostPath = std::move(at);
+  f->unnamed = false;
+  return DosError::Ok;
 }
 
 DosError Dos::namedIn(std::string_view toDir, std::string_view like, DosText& name) {

@@ -278,6 +278,31 @@ bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& 
   return true;
 }
 
+bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots,
+                          const std::vector<std::uint32_t>& moved) {
+  if (other.freed_) return false;
+  slots_ = &slots;
+  freed_ = false;
+  contested_ = other.contested_;
+  size((slots.size() + 1) * 2);
+  for (const Cell& c : other.entries_) {
+    State state = stateIn(c);
+    if (state == Empty || state == Gone) continue;
+    if (state != Kept && state != Alias) return false;
+    std::uint32_t at = indexIn(c, other.wide_);
+    if (at >= moved.size() || moved[at] == kNoSlot) continue;
+    std::uint32_t index = moved[at];
+    std::uint64_t h = hashOf(slots[index].shortName);
+    std::size_t i = home(h);
+    while (stateIn(entries_[i]) != Empty) i = after(i);
+    Entry e(entries_[i], wide_);
+    e.setTag(tagOf(h));
+    e.setIndex(index);
+    e.set(state);
+  }
+  return true;
+}
+
 bool ShortTable::grow(const std::vector<NameSlot>& slots) {
   ShortTable bigger(narrowCells_);
   if (!bigger.copyFrom(*this, slots, -1)) return false;

@@ -182,6 +182,10 @@ class ShortTable {
   // (the later slots one place down); -1 removes nothing. Room is made
   // for more names. False for a table that holds freed names.
   bool copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots, long removed);
+  // As copyFrom, with each old slot at moved[old] (kNoSlot: gone).
+  static constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
+  bool copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots,
+                const std::vector<std::uint32_t>& moved);
   // A new slot's own name or alias, known not to be taken.
   void add(const ShortName& key, std::uint32_t index, State state);
   // Whether add() may take one more name for slots this many, with the

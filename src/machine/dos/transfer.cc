@@ -94,11 +94,18 @@ namespace {
 // The owner (as root; the group alone otherwise, where the user may give
 // it) and the permission bits of st, through fd or at path. A file whose
 // owner could not be kept loses its set-id bits, as cp -p does.
+// A new entry is the user's and the user's group's already: no change of
+// owner is asked for then.
 int keepOwnerAndMode(int fd, const char* path, const struct stat& st) {
-  bool owned = fd >= 0 ? fchown(fd, geteuid() == 0 ? st.st_uid : uid_t(-1), st.st_gid) == 0
-                       : chown(path, geteuid() == 0 ? st.st_uid : uid_t(-1), st.st_gid) == 0;
+  const uid_t user = geteuid();
+  const gid_t group = getegid();
+  bool owned = true;
+  if (st.st_uid != user || st.st_gid != group) {
+    uid_t uid = user == 0 ? st.st_uid : uid_t(-1);
+    owned = fd >= 0 ? fchown(fd, uid, st.st_gid) == 0 : chown(path, uid, st.st_gid) == 0;
+  }
   mode_t mode = st.st_mode & 07777;
-  if (!owned || (geteuid() != 0 && st.st_uid != geteuid())) mode &= ~mode_t(S_ISUID | S_ISGID);
+  if (!owned || (user != 0 && st.st_uid != user)) mode &= ~mode_t(S_ISUID | S_ISGID);
   return fd >= 0 ? fchmod(fd, mode) : chmod(path, mode);
 }
 
@@ -109,7 +116,11 @@ DosError Dos::copyFileMode(std::uint16_t from, std::uint16_t to) {
   OpenFile* out = impl_->file(to);
   if (!in || !out) return DosError::InvalidHandle;
   struct stat st {};
-  if (fstat(in->fd.get(), &st) != 0) return errnoToDos(errno);
+  if (in->modeAtOpen) {
+    st.st_mode = in->modeAtOpen, st.st_uid = in->uidAtOpen, st.st_gid = in->gidAtOpen;
+  } else if (fstat(in->fd.get(), &st) != 0) {
+    return errnoToDos(errno);
+  }
   if (keepOwnerAndMode(out->fd.get(), nullptr, st) != 0) return errnoToDos(errno);
   out->setIdBits = st.st_mode & (S_ISUID | S_ISGID);
   return DosError::Ok;
@@ -196,7 +207,7 @@ DosError Dos::setHandleAttributes(std::uint16_t handle, std::uint8_t attrs) {
   struct stat st {};
   if (fstat(f->fd.get(), &st) != 0) return errnoToDos(errno);
   if (attrs & attr::Directory) return DosError::AccessDenied;
-  std::string name = f->hostPath.substr(f->hostPath.rfind('/') + 1);
+  std::string name = f->unnamed ? std::string() : f->hostPath.substr(f->hostPath.rfind('/') + 1);
   if (f->written) {  // the archive bit a close would set is given now
     if (!f->madeHere) impl_->markArchived(f->fd.get());
     f->written = false;
@@ -204,7 +215,8 @@ DosError Dos::setHandleAttributes(std::uint16_t handle, std::uint8_t attrs) {
   // A file this handle made has nothing stored yet: nothing to read back.
   bool fresh = std::exchange(f->madeHere, false);
   if (fresh)
-    return impl_->storeAttributes(f->hostPath, st, impl_->attributesFrom(st, name, nullptr, -1), attrs);
+    return impl_->storeAttributes(f->hostPath, st, impl_->attributesFrom(st, name, nullptr, -1), attrs,
+                                  f->unnamed ? f->fd.get() : -1);
   return impl_->storeAttributes(f->hostPath, st, name, attrs);
 }
 
