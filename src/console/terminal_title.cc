@@ -16,7 +16,7 @@ std::string Program() { return JapaneseBuild() ? "kdj" : "kd"; }
 
 void TitleForWindows(Filer& f) {
   std::string host;
-  if (!ok(f.machine.dos.dosToHost(CurrentPath(f).str() + ".", host))) host.clear();
+  if (!ok(f.machine.dos.dosToHost(CurrentPath(f.state()).str() + ".", host))) host.clear();
   f.machine.setTitle(host.empty() ? Program() : Program() + ": " + host);
 }
 
