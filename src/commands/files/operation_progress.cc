@@ -301,7 +301,9 @@ void EndProgress(Filer& f) {
   if (!p.active) return;
   // What was not reached (a directory that could not be made or read)
   // failed with it: a whole operation ends at its total.
-  if (!f.abortFlag && !CtrlAltHeld(f.screen)) {
+  // A stop by the keys leaves its keystroke waiting (looked at only then).
+  bool stopped = f.abortFlag || (f.machine.keyboard->keyAvailable() && CtrlAltHeld(f.screen));
+  if (!stopped) {
     p.filesDone = std::max(p.filesDone, p.filesTotal);
     p.bytesDone = std::max(p.bytesDone, p.bytesTotal);
   }
