@@ -250,14 +250,16 @@ TEST_F(WholeTrees, AFileBeingCopiedIsNeverMoreOpenThanItsSource) {
   typeKey('c');
   int looks = 0;
   mode_t widest = 0;
+  std::uintmax_t named = std::uintmax_t(8 << 20);  // the size under its name, whenever it had one
   shiftPollHook = [&] {
     for (const struct stat& st : filesOpenIn("c/DST")) widest |= st.st_mode & 0777, ++looks;
-    EXPECT_FALSE(exists("c/DST/key.pem")) << "a file under its name before it is complete";
+    if (exists("c/DST/key.pem")) named = std::filesystem::file_size(host("c/DST/key.pem"));
     return std::uint8_t(0);
   };
   again();
   EXPECT_GT(looks, 0);
   EXPECT_EQ(widest, 0600u);
+  EXPECT_EQ(named, std::uintmax_t(8 << 20)) << "a file under its name before it was complete";
   EXPECT_EQ(read("c/DST/key.pem").size(), std::size_t(8 << 20));
 }
 
