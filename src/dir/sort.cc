@@ -22,9 +22,11 @@ struct HostKeys {
   const HostNames* names;
   std::vector<std::string> folded;  // by number - 1
 
+  // An entry without a host name (a volume label) goes by its DOS name,
+  // in capitals already, so every pair compares one way.
   bool has(const FileEntry& e) const { return names->has(e.hostName); }
-  std::string_view host(const FileEntry& e) const { return names->host(e.hostName); }
-  std::string_view key(const FileEntry& e) const { return folded[e.hostName - 1]; }
+  std::string_view host(const FileEntry& e) const { return has(e) ? names->host(e.hostName) : e.name.view(); }
+  std::string_view key(const FileEntry& e) const { return has(e) ? folded[e.hostName - 1] : e.name.view(); }
 };
 
 std::size_t ExtensionDot(std::string_view n) {
@@ -37,10 +39,9 @@ int CompareHost(std::string_view ka, std::string_view kb, std::string_view ha, s
   return c != 0 ? c : ha.compare(hb);
 }
 
-// 0 when either entry has no host name: the DOS names decide.
+// done is false for the keys that are not names.
 int CompareHostNames(char key, const FileEntry& a, const FileEntry& b, const HostKeys& k, bool& done) {
-  done = k.has(a) && k.has(b);
-  if (!done) return 0;
+  done = true;
   std::string_view ka = k.key(a), kb = k.key(b), ha = k.host(a), hb = k.host(b);
   switch (key | 0x20) {
     case 'f': return CompareHost(ka, kb, ha, hb);

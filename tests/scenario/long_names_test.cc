@@ -264,6 +264,34 @@ TEST_P(LongNameCommands, ANameThatIsNoUtf8IsCopiedByItsBytesAndShownEscaped) {
       << screenText();
 }
 
+// The lines of MOVE FILES, REMOVE FILES and the trash name the host files,
+// each read before the file went.
+TEST_P(LongNameCommands, MoveDeleteAndTrashLinesNameTheHostFiles) {
+  struct Case {
+    const char* name;
+    char key;
+    const char* extra;  // KD.DEF
+    const char* line;
+    const char* gone;  // the host file that is no longer in SRC
+  } cases[] = {
+      {"Документы.txt", 'm', "", "move C:\\SRC\\Документы.txt ---> C:\\DST\\Документы.txt ....",
+       "c/SRC/Документы.txt"},
+      {"party 🎉.png", 'd', "", "deleted C:\\SRC\\party 🎉.png ....", "c/SRC/party 🎉.png"},
+      {"esc\x1b[31m", 'd', "831 +\r\n", "to the trash C:\\SRC\\esc\\x1b[31m ....", "c/SRC/esc\x1b[31m"},
+  };
+  setEnv("XDG_DATA_HOME", host("data"));
+  for (const Case& c : cases) {
+    longView(true, c.extra);
+    open();
+    typeMoveToHost(c.name);
+    typeKey(c.key);
+    again();
+    EXPECT_FALSE(std::filesystem::exists(host(c.gone))) << c.name;
+    std::string message = shownRow(2) + "\n" + shownRow(3) + "\n" + shownRow(4);
+    EXPECT_NE(message.find(c.line), std::string::npos) << message;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, LongNameCommands, ::testing::Values(437, 932));
 
 }  // namespace

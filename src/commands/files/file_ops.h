@@ -61,8 +61,9 @@ class NamedLine {
   NamedLine& path(std::string_view dosPath);  // an existing entry, else its display form
   // A path a copy or a move is about to make: dir + the name of `like`.
   NamedLine& pathNamedAfter(std::string_view dir, std::string_view like, std::string_view dosPath);
-  void write();   // at the cursor, without a line end
-  void report();  // as a line of the message area
+  NamedLine& parts(const NamedLine& other);  // what another line holds, after this one's
+  void write();                              // at the cursor, without a line end
+  void report();                             // as a line of the message area
 
  private:
   void add(std::string text, bool host);

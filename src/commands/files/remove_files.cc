@@ -61,16 +61,15 @@ void DeletePath(Filer& f, std::string_view path) {
       if (file) FileRemoved(f);
       continue;
     }
-    NamedLine line(f);
-    if (HostNamesShown(f)) line.text(Msg("deleted ")).path(entry).text(" ....");
+    // Named before it goes: its host name is read where it was.
+    NamedLine name(f), gone(f), stays(f);
+    name.path(entry);
+    gone.text(Msg("deleted ")).parts(name).text(" ....");
+    stays.text(Msg("can't delete ")).parts(name);
     if (RemoveOne(f, entry, r)) {
-      if (HostNamesShown(f)) {
-        line.report();
-      } else {
-        Report(f.screen, Msg("deleted ") + Shown(f, entry) + " ....");
-      }
+      gone.report();
     } else {
-      Report(f.screen, Msg("can't delete ") + Shown(f, entry));
+      stays.report();
       NotDone(f);
     }
     if (file) FileRemoved(f);
@@ -100,10 +99,15 @@ void TrashPath(Filer& f, std::string_view path) {
       if (f.abortFlag) return;
       continue;
     }
+    // Named before it goes: its host name is read where it was.
+    NamedLine name(f), gone(f), stays(f);
+    name.path(entry);
+    gone.text(Msg("to the trash ")).parts(name).text(" ....");
+    stays.text(Msg("can't move to the trash ")).parts(name);
     if (ok(f.machine.dos.moveToTrash(entry))) {
-      Report(f.screen, Msg("to the trash ") + Shown(f, entry) + " ....");
+      gone.report();
     } else {
-      Report(f.screen, Msg("can't move to the trash ") + Shown(f, entry));
+      stays.report();
       NotDone(f);
     }
     FilesHandled(f, f.progress.itemFiles[entry]);
