@@ -162,10 +162,16 @@ INSTANTIATE_TEST_SUITE_P(UncaughtSignals, FilerKilled, ::testing::Values(SIGKILL
 // The filer killed in the middle of copying a large file: no file of the
 // destination's name is left, whole or cut. An ending it can catch takes
 // the work file with it too; one it cannot (SIGKILL) leaves at most that.
-class KilledMidCopy : public ::testing::TestWithParam<int> {};
+// Killed is kd, or r under it (the filer then ends itself).
+struct MidCopyKill {
+  int sig;
+  bool companion;
+};
+
+class KilledMidCopy : public ::testing::TestWithParam<MidCopyKill> {};
 
 TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
-  int sig = GetParam();
+  int sig = GetParam().sig;
   FaultRun run;
   fs::create_directories(run.root / "c/src");
   fs::create_directories(run.root / "c/dst");
@@ -203,19 +209,27 @@ TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
     return false;
   };
   ASSERT_TRUE(waitUntil(writing, kDefaultTimeoutMs)) << s.screen().text();
-  kill(kd, sig);
+  kill(GetParam().companion ? s.pid() : kd, sig);
   ASSERT_TRUE(waitUntil([&] { return ended(kd); }));
   s.waitExit();
   EXPECT_FALSE(fs::exists(run.root / "c/dst/BIG.BIN"));
   EXPECT_FALSE(fs::exists(run.root / "c/dst/big.bin"));
   std::size_t left = std::distance(fs::directory_iterator(run.root / "c/dst"), fs::directory_iterator());
-  EXPECT_EQ(left, sig == SIGKILL ? left : 0u) << "a work file stays after a signal that can be caught";
+  bool caught = sig != SIGKILL || GetParam().companion;  // kd ends itself when r is gone
+  EXPECT_EQ(left, caught ? 0u : left) << "a work file stays after an ending that can be caught";
   EXPECT_LE(left, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledMidCopy,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE, SIGKILL),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         ::testing::Values(MidCopyKill{SIGTERM, false}, MidCopyKill{SIGHUP, false},
+                                           MidCopyKill{SIGINT, false}, MidCopyKill{SIGQUIT, false},
+                                           MidCopyKill{SIGUSR1, false}, MidCopyKill{SIGPIPE, false},
+                                           MidCopyKill{SIGKILL, false}, MidCopyKill{SIGTERM, true},
+                                           MidCopyKill{SIGHUP, true}, MidCopyKill{SIGKILL, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.companion ? "R" : "Kd") +
+                                  sigabbrev_np(info.param.sig);
+                         });
 
 TEST(CompanionKilled, TheFilerEndsThroughItsExitProcedureAtOnce) {
   FaultRun run;
