@@ -144,13 +144,19 @@ DosError Dos::Impl::createFile(std::string_view path, std::uint8_t attrs, bool e
   }
   std::string name = host.substr(host.rfind('/') + 1);
   std::uint8_t wanted = std::uint8_t(attrs & attr::AnyFile) | attr::Archive;
-  bool fresh = !leaf.slot();  // a new file has nothing stored: nothing to read back
-  if (fresh)
-    d.storeAttributes(host, st, d.attributesFrom(st, name, nullptr, -1), wanted);
-  else
+  // A file made new has nothing stored yet: what it has needs no look,
+  // and while it keeps the bits a file has without a stored value it
+  // still has nothing stored.
+  bool made = !leaf.slot(), nothingStored = false;
+  if (made) {
+    std::uint8_t now = d.attributesFrom(st, name, nullptr, -1);
+    nothingStored = ((now ^ wanted) & (attr::Hidden | attr::System | attr::Archive)) == 0;
+    d.storeAttributes(host, st, now, wanted);
+  } else {
     d.storeAttributes(host, st, name, wanted);
+  }
   DosError e = d.newHandle(std::move(fd), host, {}, handle);
-  if (ok(e) && fresh) d.file(handle)->madeHere = true;
+  if (ok(e) && nothingStored) d.file(handle)->madeHere = true;
   return e;
 }
 
@@ -383,7 +389,11 @@ DosError Dos::Impl::renameHost(Leaf& from, Leaf& to, std::string_view newHost, b
     r = ::rename(src.c_str(), dst.c_str());
   }
   if (r != 0) return errnoToDos(errno);
-  if (replace || sameEntry) {
+  if (replace && taken && !sameEntry) {
+    // The name replaced stays where it was; only the one moved onto it goes.
+    listings.removed(fromDir, fromHost);
+    listings.replaced(toDir, newHost);
+  } else if (replace || sameEntry) {
     listings.forget(fromDir);
     listings.forget(toDir);
   } else {

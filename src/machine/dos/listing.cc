@@ -456,4 +456,11 @@ void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   keep(hostDir, std::move(c));
 }
 
+void ListingCache::replaced(const std::string& hostDir, std::string_view host) {
+  auto it = map_.find(hostDir);
+  if (it == map_.end()) return;
+  if (it->second->findHost(host) < 0) return forget(hostDir);
+  keep(hostDir, it->second);  // the name event the rename brings is the machine's own
+}
+
 }  // namespace kd::dos_detail

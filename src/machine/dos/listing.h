@@ -134,6 +134,8 @@ class ListingCache {
   // move by it; otherwise it is forgotten. Returns the listing kept, if any.
   std::shared_ptr<const Listing> added(const std::string& hostDir, std::string_view host, unsigned char type);
   void removed(const std::string& hostDir, std::string_view host);
+  // Another entry was renamed onto the entry host, which keeps its name.
+  void replaced(const std::string& hostDir, std::string_view host);
   std::size_t reads() const { return reads_; }
 
  private:

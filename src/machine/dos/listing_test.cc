@@ -265,5 +265,33 @@ TEST_F(ListingCacheLarge, AWorkFileMadeAndRenamedAgainAndAgainKeepsTheListingInP
   }
 }
 
+// A copy over files that are there puts each work file in place of one:
+// the name replaced stays, the work file's goes, and the listing keeps up
+// without being read again.
+TEST_F(ListingCacheLarge, WorkFilesRenamedOntoFilesThereKeepTheListing) {
+  tree.dir("D");
+  for (int i = 0; i < 300; ++i) tree.file("D/file " + std::to_string(i) + ".dat");
+  std::string dir = tree.path("D");
+  ASSERT_TRUE(cache.get(dir));
+  std::size_t reads = cache.reads();
+  for (int i = 0; i < 300; ++i) {
+    tree.file("D/!zorva!.bin");
+    ASSERT_TRUE(cache.added(dir, "!zorva!.bin", DT_REG)) << i;
+    std::string name = "file " + std::to_string(i) + ".dat";
+    std::filesystem::rename(dir + "/!zorva!.bin", dir + "/" + name);
+    cache.removed(dir, "!zorva!.bin");
+    cache.replaced(dir, name);
+  }
+  auto l = cache.get(dir);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(cache.reads(), reads);
+  EXPECT_LT(l->findHost("!zorva!.bin"), 0);
+  EXPECT_EQ(l->names.size() - l->goneCount, 300u);
+  tree.file("D/another.txt");  // another program's name still shows
+  auto seen = cache.get(dir);
+  ASSERT_TRUE(seen);
+  EXPECT_GE(seen->findHost("another.txt"), 0);
+}
+
 }  // namespace
 }  // namespace kd::testing_dos
