@@ -178,11 +178,12 @@ TEST(FileSession, CtrlCStopsALongCopyWithNothingHalfWritten) {
 // xterm's title stack.
 TEST(FileSession, TheTitleShowsALongCopysPercentageAndComesBack) {
   TempDir root;
-  constexpr int kFiles = 10000;
+  // Enough files that the copy runs well past half a second, however fast.
+  constexpr int kFiles = 50000;
   fs::create_directories(root / "c/src/many");
   fs::create_directories(root / "c/dst");
   const fs::path many = root / "c/src/many";
-  for (int i = 0; i < kFiles; ++i) std::ofstream(many / ("F" + std::to_string(i) + ".DAT")) << "x";
+  for (int i = 0; i < kFiles; ++i) std::ofstream(many / ("F" + std::to_string(i) + ".DAT"));
   PtyOptions o;
   o.argv = {bin("r"), bin("kd"), "C:\\SRC", "C:\\DST"};
   o.cwd = root / "c";
@@ -195,12 +196,13 @@ TEST(FileSession, TheTitleShowsALongCopysPercentageAndComesBack) {
       << s.screen().text();
   s.type("a");
   s.type("c");
-  EXPECT_TRUE(s.waitFor([](const Screen& sc) { return sc.title.find('%') != std::string::npos; }))
+  EXPECT_TRUE(s.waitFor([](const Screen& sc) { return sc.title.find('%') != std::string::npos; }, 60000))
       << s.screen().title;
-  EXPECT_TRUE(s.waitFor([&](const Screen& sc) { return sc.contains("finished....") && sc.title == waiting; }))
+  EXPECT_TRUE(
+      s.waitFor([&](const Screen& sc) { return sc.contains("finished....") && sc.title == waiting; }, 120000))
       << s.screen().title << "\n"
       << s.screen().text();
-  EXPECT_TRUE(s.screen().contains("10,000 of 10,000 files")) << s.screen().text();
+  EXPECT_TRUE(s.screen().contains("50,000 of 50,000 files")) << s.screen().text();
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);
   const std::string& out = s.output();
