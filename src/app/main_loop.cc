@@ -8,6 +8,7 @@
 #include "commands/info/file_info.h"
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/screen_layers.h"
 #include "console/terminal_title.h"
 #include "model/accessors.h"
 #include "model/listing_storage.h"
@@ -37,7 +38,7 @@ void MainLoop(Filer& f) {
     if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f, false);
     TitleForWindows(f);
     WaitWatchingTheSize(f);
-    if (ScreenResized(f)) RedrawAfterResize(f);
+    if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
     std::uint8_t key = WaitKey(f);
     DispatchKey(f, UpperByte(key), f.console.lastModifiers);
   }

@@ -88,7 +88,7 @@ void ReadTmp(Filer& f) {
 
 // Only a batch file of the user's own goes: another user's in a shared TMP
 // is not touched.
-void RemoveStaleBatch(Filer& f) { f.machine.dos.removeOwnFile(BatchFilePath(f)); }
+void RemoveStaleBatch(Filer& f) { f.machine.dos.removeOwnFile(BatchFilePath(f.startup)); }
 
 void InitialiseFreshBlock(Filer& f) {
   StateBlock& s = f.state();

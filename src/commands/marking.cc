@@ -42,7 +42,7 @@ void BulkMark(Filer& f, Bulk mode) {
     MapListing(f);
     const FileEntry& e = Entry(f, w, k);
     bool marked = e.mark != 0;
-    bool markable = MarkableByBulk(f, e);
+    bool markable = MarkableByBulk(f.settings, e);
     bool wanted = mode == Bulk::All ? markable && !anyMarked : (markable ? !marked : marked);
     if (wanted && !marked) MarkEntry(f, w, k);
     if (!wanted && marked) UnmarkEntry(f, w, k);
@@ -53,10 +53,10 @@ void BulkMark(Filer& f, Bulk mode) {
 
 }  // namespace
 
-bool MarkableByBulk(Filer& f, const FileEntry& e) {
+bool MarkableByBulk(const Settings& settings, const FileEntry& e) {
   if (e.name.view() == ".." || e.name.view() == "*.*") return false;
   if (e.attr & attr::Volume) return false;
-  return !(e.attr & attr::Directory) || f.settings.on(sw::MarkDirectories);
+  return !(e.attr & attr::Directory) || settings.on(sw::MarkDirectories);
 }
 
 bool AnyMarked(Filer& f, Window w) {
@@ -72,8 +72,8 @@ void ReverseMarks(Filer& f) { BulkMark(f, Bulk::Reverse); }
 void MarkAllFiles(Filer& f) { BulkMark(f, Bulk::All); }
 
 void KeepMarkedOnly(Filer& f, Window w) {
-  if (MarkListEmpty(f)) return;
-  PathParts cursor = SplitPath(f, f.state().win(w).cursorFile.view());
+  if (MarkListEmpty(f.marks)) return;
+  PathParts cursor = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
   MapListing(f);
   FileEntry* entries = ListingEntries(f, w);
   WindowListing& listing = f.listingOf(w);

@@ -103,8 +103,8 @@ struct CurrentDirectory {
 
 }  // namespace
 
-int FollowIdleMilliseconds(const Filer& f, int idle) {
-  return f.settings.on(sw::FollowDisk) ? std::min(idle, kLookMilliseconds) : idle;
+int FollowIdleMilliseconds(const Settings& settings, int idle) {
+  return settings.on(sw::FollowDisk) ? std::min(idle, kLookMilliseconds) : idle;
 }
 
 void RereadWindow(Filer& f, Window w) {

@@ -279,7 +279,7 @@ bool ReadWindowListing(Filer& f, Window w, std::string_view target) {
 
 void LoadWindow(Filer& f, Window w, std::string_view fullName) {
   // The last set of marks stays readable for a program started later.
-  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f)) WriteMarkedList(f);
+  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f);
   ClearMarks(f, w);
   std::string target(EntryNamePart(fullName, f.doubleByte()));
   if (!ReadWindowListing(f, w, target)) return;

@@ -127,6 +127,6 @@ std::vector<std::pair<Window, PStr<12>>> MarkedNames(Filer& f) {
   return out;
 }
 
-bool MarkListEmpty(Filer& f) { return f.marks.head.null(); }
+bool MarkListEmpty(const MarkList& marks) { return marks.head.null(); }
 
 }  // namespace kd

@@ -18,6 +18,6 @@ std::span<std::uint8_t> FilerScreenBuffer(Filer& f) {
   return {Bytes(f, f.storage.filerScreen), f.storage.screenBytes};
 }
 
-std::size_t ScreenBufferBytes(Filer& f) { return f.storage.screenBytes; }
+std::size_t ScreenBufferBytes(const ListingStorage& storage) { return storage.screenBytes; }
 
 }  // namespace kd

@@ -9,9 +9,10 @@
 namespace kd {
 
 struct Filer;
+struct ListingStorage;
 
 std::span<std::uint8_t> DosScreenBuffer(Filer& f);
 std::span<std::uint8_t> FilerScreenBuffer(Filer& f);
-std::size_t ScreenBufferBytes(Filer& f);
+std::size_t ScreenBufferBytes(const ListingStorage& storage);
 
 }  // namespace kd

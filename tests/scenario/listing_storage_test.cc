@@ -55,8 +55,8 @@ TEST_P(EmsChoice, UsesExpandedMemoryOnlyWhenEnoughPagesAreFree) {
   EXPECT_EQ(inFrame(s.listing), c.listingInEms);
   EXPECT_EQ(inFrame(s.dosScreen), c.screensInEms);
   EXPECT_EQ(inFrame(s.filerScreen), c.screensInEms);
-  EXPECT_GE(ScreenBufferBytes(filer()), std::size_t(c.rows * c.columns * 2));
-  EXPECT_GE(ScreenBufferBytes(filer()), 16384u);
+  EXPECT_GE(ScreenBufferBytes(filer().storage), std::size_t(c.rows * c.columns * 2));
+  EXPECT_GE(ScreenBufferBytes(filer().storage), 16384u);
   if (c.listingInEms) {
     EXPECT_EQ(freePages(), 0u);
   }

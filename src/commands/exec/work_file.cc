@@ -59,12 +59,12 @@ void MarkNamedBy(Filer& f, std::string_view line) {
 
 }  // namespace
 
-std::string WorkFilePath(Filer& f) { return f.startup.tmp.str() + "!zorva!.$$$"; }
+std::string WorkFilePath(const StartupState& startup) { return startup.tmp.str() + "!zorva!.$$$"; }
 
 // A work file that is not the user's own (another user put it in a shared
 // TMP) or is a link is not taken, nor removed.
 void ReadWorkFile(Filer& f) {
-  std::string path = WorkFilePath(f);
+  std::string path = WorkFilePath(f.startup);
   std::string text;
   if (!ok(f.machine.dos.readOwnFile(path, text, kWorkFileLimit))) return;
   for (std::string_view line : Lines(text)) MarkNamedBy(f, line);
