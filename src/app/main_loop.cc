@@ -18,7 +18,7 @@ namespace kd {
 namespace {
 
 void RefreshCursorFiles(Filer& f) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   for (Window w : {kWindow1, kWindow2}) {
     WindowState& win = f.state().win(w);
     int k = f.listingOf(w).top + win.cursorRow();

@@ -305,7 +305,7 @@ void DrawLine(Filer& f, bool highlight, Window w, int i) {
   const WindowListing& l = f.listingOf(w);
   int n = l.top + i;
   if (n <= l.count) {
-    MapListing(f);
+    MapListing(f.storage, f.machine.ems);
     const FileEntry& e = Entry(f, w, n);
     if (Switch(f.screen, sw::LongNameView)) {
       SetColour(f.screen, EntryColour(f.screen, e, highlight));

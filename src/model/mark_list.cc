@@ -85,17 +85,17 @@ void ReleaseAllNodes(Filer& f) {
 }  // namespace
 
 void MarkEntry(Filer& f, Window w, int k) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   FileEntry& e = Entry(f, w, k);
   PStr<12> name = e.name;
   FarPtr node = NewNode(f, w, name);  // may end the program: the mark waits
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   Entry(f, w, k).mark = 1;
   Append(f, node);
 }
 
 void UnmarkEntry(Filer& f, Window w, int k) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   FileEntry& e = Entry(f, w, k);
   e.mark = 0;
   RemoveNode(f, w, e.name.view());
@@ -114,7 +114,7 @@ PStr<12> TakeFirstMark(Filer& f, Window* window) {
 }
 
 void ClearMarks(Filer& f, Window w) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   FileEntry* entries = ListingEntries(f, w);
   for (int k = 0; k < kMaxEntries; ++k) entries[k].mark = 0;
   ReleaseAllNodes(f);

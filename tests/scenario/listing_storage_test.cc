@@ -130,18 +130,18 @@ TEST_F(Storage, TooLittleDosMemoryEndsWithCodeFive) {
 TEST_F(Storage, ListingAndScreensShareTheFrame) {
   options.emsPages = 6;
   Filer& f = start();
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   Entry(f, kWindow2, 1024).name = "LAST.ONE";
   Entry(f, kWindow1, 1).name = "FIRST";
-  MapScreens(f);
+  MapScreens(f.storage, f.machine.ems);
   std::memset(DosScreenBuffer(f).data(), 'D', DosScreenBuffer(f).size());
   std::memset(FilerScreenBuffer(f).data(), 'F', FilerScreenBuffer(f).size());
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   EXPECT_EQ(Entry(f, kWindow1, 1).name, "FIRST");
   EXPECT_EQ(Entry(f, kWindow2, 1024).name, "LAST.ONE");
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
   EXPECT_NE(Entry(f, kWindow1, 1).name, "FIRST");
-  MapScreens(f);
+  MapScreens(f.storage, f.machine.ems);
   EXPECT_EQ(DosScreenBuffer(f)[0], 'D');
   EXPECT_EQ(FilerScreenBuffer(f).back(), 'F');
   EXPECT_EQ(f.storage.emsStatus, ems_status::Ok);
@@ -167,12 +167,12 @@ TEST_F(Storage, DosAllocAndFreeKeepTheErrorByte) {
 TEST_F(Storage, CopyListingTakesRecordsAndCounters) {
   options.emsPages = 6;
   Filer& f = start();
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   Entry(f, kWindow1, 7).name = "SEVEN";
   Entry(f, kWindow1, 7).mark = 1;
   f.listingOf(kWindow1).count = 9;
   f.listingOf(kWindow1).top = 3;
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
   CopyListing(f, kWindow1, kWindow2);
   EXPECT_EQ(Entry(f, kWindow2, 7).name, "SEVEN");
   EXPECT_EQ(Entry(f, kWindow2, 7).mark, 1);
@@ -195,7 +195,7 @@ TEST_F(Storage, ListingIsMappedAgainAfterTheDosScreen) {
   for (int c = 0; c < 80; ++c) machine().video.writeCell(7, c, ' ', 0x07);
   DrawWindow(f, kWindow1);
   EXPECT_NE(screenRow(8).find("SHOWN"), std::string::npos);
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   EXPECT_EQ(Entry(f, kWindow1, 2).name, "SHOWN.TXT");
 }
 

@@ -145,7 +145,7 @@ void NamedLine::report() {
 }
 
 std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   std::vector<EntrySnapshot> out;
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
     out.push_back(SnapshotOf(Entry(f, w, k)));
