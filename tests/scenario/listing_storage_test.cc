@@ -150,18 +150,18 @@ TEST_F(Storage, ListingAndScreensShareTheFrame) {
 TEST_F(Storage, DosAllocAndFreeKeepTheErrorByte) {
   Filer& f = start();
   FarPtr block{0x1234, 5};
-  ASSERT_TRUE(DosAlloc(f, block, 18));
+  ASSERT_TRUE(DosAlloc(f.machine.dos, f.storage, block, 18));
   EXPECT_EQ(block.off, 0);
   EXPECT_EQ(f.storage.dosMemoryError, 0);
-  EXPECT_TRUE(DosFree(f, block));
+  EXPECT_TRUE(DosFree(f.machine.dos, f.storage, block));
   EXPECT_EQ(f.storage.dosMemoryError, 0);
-  EXPECT_FALSE(DosFree(f, FarPtr{0x0001, 0}));
+  EXPECT_FALSE(DosFree(f.machine.dos, f.storage, FarPtr{0x0001, 0}));
   EXPECT_NE(f.storage.dosMemoryError, 0);
   FarPtr untouched{0x1111, 0};
-  EXPECT_FALSE(DosAlloc(f, untouched, 0xFFFFFu));
+  EXPECT_FALSE(DosAlloc(f.machine.dos, f.storage, untouched, 0xFFFFFu));
   EXPECT_EQ(f.storage.dosMemoryError, std::uint8_t(DosError::NotEnoughMemory));
   EXPECT_EQ(untouched.seg, 0x1111);
-  EXPECT_THROW(DosAllocOrExit(f, 0xFFFFFu), FilerExit);
+  EXPECT_THROW(DosAllocOrExit(f.machine.dos, f.storage, 0xFFFFFu), FilerExit);
 }
 
 TEST_F(Storage, CopyListingTakesRecordsAndCounters) {
