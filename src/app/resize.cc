@@ -55,7 +55,7 @@ void RedrawAfterResize(Filer& f) {
     KeepCursor(f, w);
     DrawWindow(f, w);
   }
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
   ReplayLayers(f);
 }
 

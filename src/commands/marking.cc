@@ -14,7 +14,7 @@ namespace kd {
 namespace {
 
 void Toggle(Filer& f, Window w, int k) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   if (Entry(f, w, k).mark) {
     UnmarkEntry(f, w, k);
   } else {
@@ -39,7 +39,7 @@ void BulkMark(Filer& f, Bulk mode) {
   Window w = CurrentWindow(f.state());
   bool anyMarked = AnyMarked(f, w);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
-    MapListing(f);
+    MapListing(f.storage, f.machine.ems);
     const FileEntry& e = Entry(f, w, k);
     bool marked = e.mark != 0;
     bool markable = MarkableByBulk(f.settings, e);
@@ -60,7 +60,7 @@ bool MarkableByBulk(const Settings& settings, const FileEntry& e) {
 }
 
 bool AnyMarked(Filer& f, Window w) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   for (int k = 1; k <= f.listingOf(w).count; ++k)
     if (Entry(f, w, k).mark) return true;
   return false;
@@ -74,7 +74,7 @@ void MarkAllFiles(Filer& f) { BulkMark(f, Bulk::All); }
 void KeepMarkedOnly(Filer& f, Window w) {
   if (MarkListEmpty(f.marks)) return;
   PathParts cursor = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   FileEntry* entries = ListingEntries(f, w);
   WindowListing& listing = f.listingOf(w);
   int kept = 0;

@@ -68,7 +68,7 @@ void ReadStartupConsole(Filer& f) {
 }
 
 void SaveDosScreen(Filer& f) {
-  MapScreens(f);
+  MapScreens(f.storage, f.machine.ems);
   CopyToBuffer(f, DosScreenBuffer(f));
 }
 
@@ -88,13 +88,13 @@ void SetUpScreen(Console& screen) {
 }
 
 void SaveScreen(Filer& f) {
-  MapScreens(f);
+  MapScreens(f.storage, f.machine.ems);
   CopyToBuffer(f, FilerScreenBuffer(f));
 }
 
 void RestoreScreen(Filer& f) {
   ResetConsole(f.screen);
-  MapScreens(f);
+  MapScreens(f.storage, f.machine.ems);
   CopyToScreen(f, FilerScreenBuffer(f));
   SetColour(f.screen, colour::BrightWhite);
   SetCursorShape(f.screen, cursor_shape::Hidden);
@@ -104,7 +104,7 @@ void ShowDosScreen(Filer& f) {
   SaveScreen(f);
   RestorePalette0(f.screen);
   ResetConsole(f.screen);
-  MapScreens(f);
+  MapScreens(f.storage, f.machine.ems);
   CopyToScreen(f, DosScreenBuffer(f));
   ConsoleState& c = f.console;
   VideoOf(f).setCursor(c.startCursorRow - 1, c.startCursorColumn - 1);

@@ -21,7 +21,7 @@ void WriteMarkedList(Filer& f) {
 void WriteWindowList(Filer& f, Window w) {
   std::vector<DosText> files;
   std::string path = f.state().win(w).path.str();
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
     std::string name = Entry(f, w, k).name.str();
     if (name != ".." && name != "*.*") files.push_back(path + name);

@@ -15,10 +15,9 @@ std::uint16_t PhysicalSegment(const ListingStorage& s, int physical) {
   return std::uint16_t(s.frameSegment + kPhysicalStep * physical);
 }
 
-void Map(Filer& f, const EmsMapPair* table, int pairs) {
-  ListingStorage& s = f.storage;
+void Map(ListingStorage& s, Ems& ems, const EmsMapPair* table, int pairs) {
   if (!s.emsInUse || pairs == 0) return;
-  s.emsStatus = f.machine.ems.mapMultiple(s.emsHandle, table, pairs);
+  s.emsStatus = ems.mapMultiple(s.emsHandle, table, pairs);
 }
 
 }  // namespace
@@ -79,8 +78,10 @@ void DetectExpandedMemory(Filer& f) {
   f.storage.emsStatus = 0;
 }
 
-void MapListing(Filer& f) { Map(f, f.storage.listingTable, kFramePages); }
-void MapScreens(Filer& f) { Map(f, f.storage.screensTable, f.storage.screensPairs); }
-void UnmapPages(Filer& f) { Map(f, f.storage.unmapTable, kFramePages); }
+void MapListing(ListingStorage& storage, Ems& ems) { Map(storage, ems, storage.listingTable, kFramePages); }
+void MapScreens(ListingStorage& storage, Ems& ems) {
+  Map(storage, ems, storage.screensTable, storage.screensPairs);
+}
+void UnmapPages(ListingStorage& storage, Ems& ems) { Map(storage, ems, storage.unmapTable, kFramePages); }
 
 }  // namespace kd

@@ -8,6 +8,7 @@ namespace kd {
 
 struct Filer;
 struct ListingStorage;
+class Ems;
 
 // Expanded memory is present when the driver answers.
 void DetectExpandedMemory(Filer& f);
@@ -23,8 +24,8 @@ bool TakeExpandedMemory(Filer& f, unsigned pages);
 // The three mapping tables of the frame, for screens of screenPages each.
 void FillMapTables(ListingStorage& s, unsigned screenPages);
 
-void MapListing(Filer& f);
-void MapScreens(Filer& f);
-void UnmapPages(Filer& f);
+void MapListing(ListingStorage& storage, Ems& ems);
+void MapScreens(ListingStorage& storage, Ems& ems);
+void UnmapPages(ListingStorage& storage, Ems& ems);
 
 }  // namespace kd

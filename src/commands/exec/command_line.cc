@@ -120,7 +120,7 @@ bool RunDirectly(Filer& f, Run& run, std::string line) {
   }
   if (!run.x.flags.noScreenSwitch && f.state().echoFlag) Echo(f, line);
   SetCursorShape(f.screen, cursor_shape::Block);
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
   int code = 0;
   f.machine.dos.runInterpreter("/c " + line, code);  // a failing command is not judged
   SetCursorShape(f.screen, cursor_shape::Hidden);

@@ -51,7 +51,7 @@ std::optional<std::string> NameWord(Filer& f, Window w, std::string_view name, b
 std::optional<std::string> CursorWord(Filer& f, bool base) {
   int k = CurrentEntryIndex(f);
   if (k < 1 || k > Count(f)) return std::string("''");
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   return NameWord(f, CurrentWindow(f.state()), Entry(f, CurrentWindow(f.state()), k).name.view(), base);
 }
 

@@ -115,7 +115,7 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
   std::string dir(destDir);
   NamedLine(f)
       .text(Msg("Making directory "))
-      .pathNamedAfter(dir, source, dir + LongLastComponent(f, source))
+      .pathNamedAfter(dir, source, dir + LongLastComponent(f.machine.dos, f.startup.longNames, source))
       .report();
   Dos& dos = f.machine.dos;
   DosText name;
@@ -186,9 +186,9 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
   }
   bool same =
       SameText(WithoutBackslash(f.doubleByte(), destination), WithoutBackslash(f.doubleByte(), source));
-  bool inside =
-      sourceIsDir && !same &&
-      (InsideOrSame(f.doubleByte(), destination, source) || LeadsIntoSource(f, destination, source));
+  bool inside = sourceIsDir && !same &&
+                (InsideOrSame(f.doubleByte(), destination, source) ||
+                 LeadsIntoSource(f.machine.dos, destination, source));
   if (sourceIsDir && !same && SameFile(f.machine.dos, WithoutBackslash(f.doubleByte(), destination), source))
     same = true;
   if (inside || (same && CopyOption(f) != copy_option::UnderANewName)) return CannotCopy(f);

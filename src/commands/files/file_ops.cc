@@ -58,20 +58,22 @@ bool SameFile(Dos& dos, std::string_view a, std::string_view b) {
   return ok(dos.sameFile(a, b, same)) && same;
 }
 
-bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir) {
-  std::string p = WithoutBackslash(f.doubleByte(), destination);
-  std::string s = WithoutBackslash(f.doubleByte(), sourceDir);
+bool LeadsIntoSource(Dos& dos, std::string_view destination, std::string_view sourceDir) {
+  bool doubleByte = dos.codePage() == 932;
+  std::string p = WithoutBackslash(doubleByte, destination);
+  std::string s = WithoutBackslash(doubleByte, sourceDir);
   while (p.size() > 3) {
-    if (SameFile(f.machine.dos, p, s)) return true;
-    p = WithoutBackslash(f.doubleByte(), DirectoryPart(f.doubleByte(), p));
+    if (SameFile(dos, p, s)) return true;
+    p = WithoutBackslash(doubleByte, DirectoryPart(doubleByte, p));
   }
   return false;
 }
 
-std::string LongLastComponent(Filer& f, std::string_view path) {
+std::string LongLastComponent(Dos& dos, bool longNames, std::string_view path) {
+  bool doubleByte = dos.codePage() == 932;
   return std::string(FileNamePart(
-      f.doubleByte(),
-      WithoutBackslash(f.doubleByte(), LongPathForm(f, WithoutBackslash(f.doubleByte(), path)))));
+      doubleByte,
+      WithoutBackslash(doubleByte, LongPathForm(dos, longNames, WithoutBackslash(doubleByte, path)))));
 }
 
 std::string Msg(Message english) { return std::string(tr(english)); }
@@ -145,7 +147,7 @@ void NamedLine::report() {
 }
 
 std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   std::vector<EntrySnapshot> out;
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
     out.push_back(SnapshotOf(Entry(f, w, k)));

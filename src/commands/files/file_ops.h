@@ -39,9 +39,9 @@ bool InsideOrSame(bool doubleByte, std::string_view path, std::string_view dir);
 bool SameFile(Dos& dos, std::string_view a, std::string_view b);
 // The destination, or a directory above it, is the source directory
 // itself, reached by whatever name (a link, another drive on the same tree).
-bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir);
+bool LeadsIntoSource(Dos& dos, std::string_view destination, std::string_view sourceDir);
 // The last component of the long path form of path (without its backslash).
-std::string LongLastComponent(Filer& f, std::string_view path);
+std::string LongLastComponent(Dos& dos, bool longNames, std::string_view path);
 
 // A message of the catalogue, as a string to build lines with.
 std::string Msg(Message english);

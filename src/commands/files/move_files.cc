@@ -98,7 +98,7 @@ void MoveEntry(Filer& f, const std::string& name, const std::string& source, con
   bool all = name == "*.*";
   std::string from = all ? WithoutBackslash(f.doubleByte(), DirectoryPart(f.doubleByte(), source)) : source;
   if (InsideOrSame(f.doubleByte(), destination, from) || SameFile(f.machine.dos, destination, from) ||
-      LeadsIntoSource(f, destination, from)) {
+      LeadsIntoSource(f.machine.dos, destination, from)) {
     NamedLine(f).text(Msg("skip ")).path(source).text(" ....").report();
     return;
   }
