@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/screen_layers.h"
+#include "console/terminal_title.h"
 #include "model/accessors.h"
 #include "model/listing_storage.h"
 
@@ -35,6 +36,7 @@ void MainLoop(Filer& f) {
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f, false);
+    TitleForWindows(f);
     WaitWatchingTheSize(f);
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
     std::uint8_t key = WaitKey(f);

@@ -71,7 +71,7 @@ void ProbeLongNames(Filer& f) {
   VolumeInfo info;
   f.startup.longNames = major >= 7 && major != 0xFF && ok(dos.volumeInfo(root, info));
   if (!f.startup.longNames) return;
-  DosText longForm = LongPathForm(f, CurrentDirectoryPath(f));
+  DosText longForm = LongPathForm(f.machine.dos, f.startup.longNames, CurrentDirectoryPath(f));
   if (longForm.size() < 3 || longForm.substr(1, 2) != ":\\") f.startup.longNames = false;
 }
 

@@ -279,7 +279,8 @@ void DrawPathLine(Filer& f, Window w) {
   std::uint16_t colour = Number(f.screen, num::PathColour);
   if (ws.path == f.state().exitPath.view()) colour ^= 0x20;
   SetColour(f.screen, colour);
-  std::string s = DisplayForm(f, LongPathForm(f, ws.path.view()) + ws.mask.str());
+  std::string s =
+      DisplayForm(f, LongPathForm(f.machine.dos, f.startup.longNames, ws.path.view()) + ws.mask.str());
   MoveTo(f.screen, 3, 1);
   WriteText(f.screen, ShortenedPath(s, width, f.doubleByte()));
 }

@@ -84,7 +84,7 @@ inline constexpr std::string_view kTranslated[] = {
     "All files will be moved to the trash. OK([y]/n)?",
     " is readonly file. Move it to the trash ([y]/n)? ",
     " L .. Live view ",
-    "  T .. Trash ",
+    " T .. Trash ",
 };
 
 // Texts both builds show alike: headings, prompts, the title line, the

@@ -17,9 +17,9 @@ std::size_t ScreenBytesFor(const Video& video) {
 
 void TakeDosBlocks(Filer& f, bool listingToo) {
   ListingStorage& s = f.storage;
-  s.dosScreen = DosAllocOrExit(f, std::uint32_t(s.screenBytes));
-  s.filerScreen = DosAllocOrExit(f, std::uint32_t(s.screenBytes));
-  if (listingToo) s.listing = DosAllocOrExit(f, std::uint32_t(kListingBytes));
+  s.dosScreen = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(s.screenBytes));
+  s.filerScreen = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(s.screenBytes));
+  if (listingToo) s.listing = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(kListingBytes));
 }
 
 std::uint8_t* Bytes(Filer& f, FarPtr p) { return f.machine.memory.at(p); }

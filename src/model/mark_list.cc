@@ -38,7 +38,7 @@ PStr<12> NameOf(Filer& f, FarPtr node) {
 }
 
 FarPtr NewNode(Filer& f, Window w, const PStr<12>& name) {
-  FarPtr node = DosAllocOrExit(f, kMarkNodeBytes);
+  FarPtr node = DosAllocOrExit(f.machine.dos, f.storage, kMarkNodeBytes);
   SetNext(f, node, FarPtr{});
   NodeBytes(f, node)[kWindowAt] = std::uint8_t(w.number());
   std::memcpy(NodeBytes(f, node) + kNameAt, &name, sizeof name);
@@ -68,7 +68,7 @@ void RemoveNode(Filer& f, Window w, std::string_view name) {
       SetNext(f, previous, next);
     }
     if (list.tail == node) list.tail = previous;
-    DosFree(f, node);  // a refusal is ignored
+    DosFree(f.machine.dos, f.storage, node);  // a refusal is ignored
     return;
   }
 }
@@ -76,7 +76,7 @@ void RemoveNode(Filer& f, Window w, std::string_view name) {
 void ReleaseAllNodes(Filer& f) {
   for (FarPtr node = f.marks.head; !node.null();) {
     FarPtr next = NextOf(f, node);
-    DosFree(f, node);
+    DosFree(f.machine.dos, f.storage, node);
     node = next;
   }
   f.marks = {};
@@ -109,7 +109,7 @@ PStr<12> TakeFirstMark(Filer& f, Window* window) {
   if (window) *window = Window(WindowOf(f, node));
   list.head = NextOf(f, node);
   if (list.head.null()) list.tail = {};
-  DosFree(f, node);
+  DosFree(f.machine.dos, f.storage, node);
   return name;
 }
 

@@ -113,7 +113,8 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
                          TargetDirectory& target) {
   std::string& made = target.path;
   std::string dir(destDir);
-  Report(f.screen, Msg("Making directory ") + Shown(f, dir + LongLastComponent(f, source)));
+  Report(f.screen, Msg("Making directory ") +
+                       Shown(f, dir + LongLastComponent(f.machine.dos, f.startup.longNames, source)));
   Dos& dos = f.machine.dos;
   DosText name;
   DosError e = DosError::Ok;
@@ -183,9 +184,9 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
   }
   bool same =
       SameText(WithoutBackslash(f.doubleByte(), destination), WithoutBackslash(f.doubleByte(), source));
-  bool inside =
-      sourceIsDir && !same &&
-      (InsideOrSame(f.doubleByte(), destination, source) || LeadsIntoSource(f, destination, source));
+  bool inside = sourceIsDir && !same &&
+                (InsideOrSame(f.doubleByte(), destination, source) ||
+                 LeadsIntoSource(f.machine.dos, destination, source));
   if (sourceIsDir && !same && SameFile(f.machine.dos, WithoutBackslash(f.doubleByte(), destination), source))
     same = true;
   if (inside || (same && CopyOption(f) != copy_option::UnderANewName)) return CannotCopy(f);

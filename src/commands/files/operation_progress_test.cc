@@ -23,12 +23,14 @@ class Progress : public FilesScenario {
       std::string row = rowText(4);
       seen.insert(row.substr(1, 20));
       if (row.find(" left") != std::string::npos) timeLeftSeen = true;
+      if (machine().title().find('%') != std::string::npos) percentTitle = true;
       if (row.find("Counting: ") != std::string::npos) ++countingLooks;
       return stopAfterCounting >= 0 && countingLooks > stopAfterCounting ? shift::Ctrl | shift::Alt : 0;
     };
   }
   std::set<std::string> seen;
   bool timeLeftSeen = false;
+  bool percentTitle = false;  // the terminal's title told the percentage
   int countingLooks = 0;
 };
 
@@ -43,6 +45,8 @@ TEST_F(Progress, ACopyOf2000FilesEndsAtItsTotalAndToldTheTimeLeft) {
   EXPECT_TRUE(exists("c/DST/TREE/F2000.TXT"));
   EXPECT_NE(rowText(4).find("2,001 of 2,001 files, 1.0 MB of 1.0 MB"), std::string::npos) << screenText();
   EXPECT_TRUE(timeLeftSeen);
+  EXPECT_TRUE(percentTitle);
+  EXPECT_EQ(machine().title(), "kd: " + host("c/SRC"));  // the window's directory again, after it
   EXPECT_GT(countingLooks, 0) << "a count of more than half a second shows its own progress";
   // On the way the count went up; it never passed the total.
   bool between = false;
