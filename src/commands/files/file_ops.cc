@@ -136,6 +136,11 @@ NamedLine& NamedLine::pathNamedAfter(std::string_view dir, std::string_view like
   return *this;
 }
 
+NamedLine& NamedLine::hostText(std::string_view text) {
+  add(std::string(text), true);
+  return *this;
+}
+
 NamedLine& NamedLine::parts(const NamedLine& other) {
   for (const auto& [text, host] : other.parts_) add(text, host);
   return *this;

@@ -65,6 +65,8 @@ class NamedLine {
   NamedLine& parts(const NamedLine& other);  // what another line holds, after this one's
   void write();                              // at the cursor, without a line end
   void report();                             // as a line of the message area
+  // The host's own words, as the host gives them (why a removal failed).
+  NamedLine& hostText(std::string_view text);
 
  private:
   void add(std::string text, bool host);
