@@ -39,7 +39,7 @@ std::string CurrentDirectoryPath(Filer& f) {
 // --- start-up steps ------------------------------------------------------
 
 void SetUpConsole(Filer& f) {
-  DetectExpandedMemory(f);
+  DetectExpandedMemory(f.storage, f.machine.ems);
   f.startup.savedCtrlBreak = f.machine.dos.ctrlBreak();
   f.machine.dos.setCtrlBreak(false);
   ReadStartupConsole(f);

@@ -76,7 +76,7 @@ class DirTest : public ::testing::Test {
     f.startup.tmp = "T:\\";
     if (configure) configure(f.settings);
     f.startup.searchAttrs = ListingSearchAttributes(f.settings);
-    DetectExpandedMemory(f);
+    DetectExpandedMemory(f.storage, f.machine.ems);
     SetUpListingStorage(f);
     SetUpGeometry(f.screen);
     StateBlock& s = f.state();

@@ -50,9 +50,7 @@ bool EmsWanted(Filer& f, unsigned pages) {
 
 // An allocation or naming call that fails although the pages were there
 // (no handle left, say) gives the pages back: DOS blocks are used instead.
-bool TakeExpandedMemory(Filer& f, unsigned pages) {
-  ListingStorage& s = f.storage;
-  Ems& ems = f.machine.ems;
+bool TakeExpandedMemory(ListingStorage& s, Ems& ems, unsigned pages) {
   std::uint16_t handle = 0;
   s.emsStatus = ems.allocate(std::uint16_t(pages), handle);
   if (s.emsStatus != ems_status::Ok) return false;
@@ -73,9 +71,9 @@ unsigned EmsPagesNeeded(std::size_t screenBytes) {
   return kListingPages + (screensFit ? 2 * screenPages : 0);
 }
 
-void DetectExpandedMemory(Filer& f) {
-  f.storage.emsPresent = f.machine.ems.present();
-  f.storage.emsStatus = 0;
+void DetectExpandedMemory(ListingStorage& storage, const Ems& ems) {
+  storage.emsPresent = ems.present();
+  storage.emsStatus = 0;
 }
 
 void MapListing(ListingStorage& storage, Ems& ems) { Map(storage, ems, storage.listingTable, kFramePages); }

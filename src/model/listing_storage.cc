@@ -29,11 +29,11 @@ std::uint8_t* Bytes(Filer& f, FarPtr p) { return f.machine.memory.at(p); }
 void SetUpListingStorage(Filer& f) {
   ListingStorage& s = f.storage;
   if (s.ready) return;
-  DetectExpandedMemory(f);
+  DetectExpandedMemory(f.storage, f.machine.ems);
   s.screenBytes = ScreenBytesFor(f.machine.video);
   unsigned pages = EmsPagesNeeded(s.screenBytes);
   s.screensInEms = pages > kFramePages;
-  if (EmsWanted(f, pages) && TakeExpandedMemory(f, pages)) {
+  if (EmsWanted(f, pages) && TakeExpandedMemory(f.storage, f.machine.ems, pages)) {
     FillMapTables(s, EmsPagesFor(s.screenBytes));
     if (!s.screensInEms) TakeDosBlocks(f, false);
   } else {

@@ -134,16 +134,18 @@ TEST_F(Storage, ListingAndScreensShareTheFrame) {
   Entry(f, kWindow2, 1024).name = "LAST.ONE";
   Entry(f, kWindow1, 1).name = "FIRST";
   MapScreens(f.storage, f.machine.ems);
-  std::memset(DosScreenBuffer(f).data(), 'D', DosScreenBuffer(f).size());
-  std::memset(FilerScreenBuffer(f).data(), 'F', FilerScreenBuffer(f).size());
+  std::memset(DosScreenBuffer(f.storage, f.machine.memory).data(), 'D',
+              DosScreenBuffer(f.storage, f.machine.memory).size());
+  std::memset(FilerScreenBuffer(f.storage, f.machine.memory).data(), 'F',
+              FilerScreenBuffer(f.storage, f.machine.memory).size());
   MapListing(f.storage, f.machine.ems);
   EXPECT_EQ(Entry(f, kWindow1, 1).name, "FIRST");
   EXPECT_EQ(Entry(f, kWindow2, 1024).name, "LAST.ONE");
   UnmapPages(f.storage, f.machine.ems);
   EXPECT_NE(Entry(f, kWindow1, 1).name, "FIRST");
   MapScreens(f.storage, f.machine.ems);
-  EXPECT_EQ(DosScreenBuffer(f)[0], 'D');
-  EXPECT_EQ(FilerScreenBuffer(f).back(), 'F');
+  EXPECT_EQ(DosScreenBuffer(f.storage, f.machine.memory)[0], 'D');
+  EXPECT_EQ(FilerScreenBuffer(f.storage, f.machine.memory).back(), 'F');
   EXPECT_EQ(f.storage.emsStatus, ems_status::Ok);
 }
 

@@ -107,11 +107,13 @@ NamedLine& NamedLine::text(std::string_view dosText) {
 
 // The long-name view names files by their host names; the DOS listing by
 // their DOS paths, as always.
-bool HostNamesShown(const Filer& f) { return f.startup.longNames && f.settings.on(sw::LongNameView); }
+bool HostNamesShown(const Settings& settings, bool longNames) {
+  return longNames && settings.on(sw::LongNameView);
+}
 
 NamedLine& NamedLine::path(std::string_view dosPath) {
   Dos::Readable r;
-  if (!HostNamesShown(f_) || !ok(f_.machine.dos.readablePath(dosPath, r))) {
+  if (!HostNamesShown(f_.settings, f_.startup.longNames) || !ok(f_.machine.dos.readablePath(dosPath, r))) {
     add(Shown(f_, dosPath), false);
   } else if (r.host) {
     add(HostShown(f_, std::move(r.text)), true);
@@ -123,12 +125,19 @@ NamedLine& NamedLine::path(std::string_view dosPath) {
 
 NamedLine& NamedLine::pathNamedAfter(std::string_view dir, std::string_view like, std::string_view dosPath) {
   Dos::Readable r;
-  if (!HostNamesShown(f_) || !ok(f_.machine.dos.readablePathNamed(dir, like, r))) return path(dosPath);
+  if (!HostNamesShown(f_.settings, f_.startup.longNames) ||
+      !ok(f_.machine.dos.readablePathNamed(dir, like, r)))
+    return path(dosPath);
   if (r.host) {
     add(HostShown(f_, std::move(r.text)), true);
   } else {
     add(DisplayForm(r.text, f_.settings.on(sw::SlashSeparators), false, f_.doubleByte()), false);
   }
+  return *this;
+}
+
+NamedLine& NamedLine::hostText(std::string_view text) {
+  add(std::string(text), true);
   return *this;
 }
 

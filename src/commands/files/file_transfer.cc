@@ -226,7 +226,7 @@ namespace {
 // together in one string and written in one go.
 void WriteCopyLine(Filer& f, std::string_view source, std::string_view destination) {
   std::string_view copy = tr("copy "), arrow = " ---> ", dots = " ....";
-  if (HostNamesShown(f)) {
+  if (HostNamesShown(f.settings, f.startup.longNames)) {
     NamedLine line(f);
     line.text(copy).path(source).text(arrow);
     if (SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination)))

@@ -36,9 +36,9 @@ bool RenameInPlace(Filer& f, const std::string& source, const std::string& desti
 
 void MoveFile(Filer& f, const std::string& source, const std::string& destination, std::int64_t size) {
   NamedLine line(f);
-  if (HostNamesShown(f)) line.text(Msg("move ")).path(source).text(" ---> ");
+  if (HostNamesShown(f.settings, f.startup.longNames)) line.text(Msg("move ")).path(source).text(" ---> ");
   if (RenameInPlace(f, source, destination)) {
-    if (!HostNamesShown(f))
+    if (!HostNamesShown(f.settings, f.startup.longNames))
       Report(f.screen, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
     else
       line.path(destination).text(" ....").report();

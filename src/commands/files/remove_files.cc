@@ -26,12 +26,17 @@ bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
 // The entry removed (a directory emptied first). Of its attributes only
 // read-only stands in the way and is cleared first; hidden, system and
 // archive go with the entry, so a removal that clears nothing makes no
-// attribute call. An entry that stays gets its attributes back.
-bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
+// attribute call. An entry that stays gets its attributes back, and why
+// holds the host's reason, read before anything else is asked of it.
+bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r, std::string& why) {
   Dos& dos = f.machine.dos;
-  if (r.link) return ok(dos.remove(path));  // the link alone, never what it points to
+  auto failed = [&] {
+    why = dos.failureReason();
+    return false;
+  };
+  if (r.link) return ok(dos.remove(path)) || failed();  // the link alone, never what it points to
   bool cleared = r.attr & attr::ReadOnly;
-  if (cleared && !ok(dos.setAttributes(path, 0))) return false;
+  if (cleared && !ok(dos.setAttributes(path, 0))) return failed();
   bool gone;
   if (r.attr & attr::Directory) {
     DeletePath(f, DeepForm(path + "\\") + "*.*");
@@ -39,8 +44,10 @@ bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
   } else {
     gone = ok(cleared ? dos.remove(path) : dos.removeFound(path, r));
   }
-  if (!gone && cleared) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
-  return gone;
+  if (gone) return true;
+  failed();
+  if (cleared) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
+  return false;
 }
 
 }  // namespace
@@ -66,9 +73,10 @@ void DeletePath(Filer& f, std::string_view path) {
     name.path(entry);
     gone.text(Msg("deleted ")).parts(name).text(" ....");
     stays.text(Msg("can't delete ")).parts(name);
-    if (RemoveOne(f, entry, r)) {
+    if (std::string why; RemoveOne(f, entry, r, why)) {
       gone.report();
     } else {
+      if (!why.empty()) stays.text(": ").hostText(why);
       stays.report();
       NotDone(f);
     }
