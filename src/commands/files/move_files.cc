@@ -99,7 +99,7 @@ void MoveEntry(Filer& f, const std::string& name, const std::string& source, con
   std::string from = all ? WithoutBackslash(f.doubleByte(), DirectoryPart(f.doubleByte(), source)) : source;
   if (InsideOrSame(f.doubleByte(), destination, from) || SameFile(f.machine.dos, destination, from) ||
       LeadsIntoSource(f.machine.dos, destination, from)) {
-    Report(f.screen, Msg("skip ") + Shown(f, source) + " ....");
+    NamedLine(f).text(Msg("skip ")).path(source).text(" ....").report();
     return;
   }
   if (all) return MoveAllFiles(f, source, destination);

@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint8_t kChangeable = attr::AnyFile;
 
 bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
-  WriteText(f.screen, Shown(f, path) + Msg(" is readonly file. Choice remove or not ([y]/n)? "));
+  NamedLine(f).path(path).text(Msg(" is readonly file. Choice remove or not ([y]/n)? ")).write();
   return AskYesNo(f);
 }
 
@@ -87,7 +87,7 @@ void DeletePath(Filer& f, std::string_view path) {
 namespace {
 
 bool AgreesToTrashReadOnly(Filer& f, const std::string& path) {
-  WriteText(f.screen, Shown(f, path) + Msg(" is readonly file. Move it to the trash ([y]/n)? "));
+  NamedLine(f).path(path).text(Msg(" is readonly file. Move it to the trash ([y]/n)? ")).write();
   return AskYesNo(f);
 }
 
@@ -133,7 +133,7 @@ void RemoveEntry(Filer& f, const EntrySnapshot& e) {
   std::string here = CurrentPath(f.state()).str();
   if (NeverHandled(e)) return;
   if (e.name != "*.*" && InsideOrSame(f.doubleByte(), OtherPath(f.state()).str(), here + e.name)) {
-    Report(f.screen, Shown(f, here + e.name) + Msg(" isn't able to remove."));
+    NamedLine(f).path(here + e.name).text(Msg(" isn't able to remove.")).report();
     f.operationFailed = true;
     return;
   }
