@@ -154,7 +154,11 @@ struct Counter {
   bool takes(const FindRecord& r) const {
     return kind == ProgressOf::Removal || r.link || (r.attr & ~f.settings.number(num::CopyAttributes)) == 0;
   }
+  // The keys and the clock every 64 entries: a count of a large tree
+  // costs its walk and next to nothing more.
+  std::uint32_t entries = 0;
   void tick() {
+    if (++entries % 64 != 0) return;
     if (CtrlAltHeld(f.screen)) {
       stopped = true;
       return;
