@@ -29,6 +29,7 @@
 #include "console/window_display.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
+#include "model/command_names.h"
 
 namespace kd {
 
@@ -37,47 +38,46 @@ namespace {
 // Row 4: a key bound to it is taken silently.
 void DoNothing(Filer&) {}
 
-// The names are the ones users bind and see, spellings included
-// (EXCANGE WINDOW, SET TIME STUMP).
-const InternalCommand kTable[] = {
-    {"", EnterKeyCommand},                     // 0
-    {"QUIT", Quit},                            // 1
-    {"SHOW DOS PLANE", ShowDosPlane},          // 2
-    {"SHELL", Shell},                          // 3
-    {"", DoNothing},                           // 4
-    {"HELP", Help},                            // 5
-    {"EXCANGE WINDOW", ExchangeWindow},        // 6
-    {"COPY WINDOW", CopyWindow},               // 7
-    {"ROOT DIR.", RootDir},                    // 8
-    {"SET EXIT-PATH", SetExitPath},            // 9
-    {"JUMP TO EXIT-PATH", JumpToExitPath},     // 10
-    {"CHANGE DRIVE", ChangeDrive},             // 11
-    {"MAKE DIR.", MakeDir},                    // 12
-    {"PARENT DIR.", ParentDir},                // 13
-    {"CHOICE DIR.", ChoiceDir},                // 14
-    {"REWRITE DISP.", RewriteDisp},            // 15
-    {"MARK FILES", MarkFiles},                 // 16
-    {"REVERSE MARKS", ReverseMarks},           // 17
-    {"MARK ALL FILES", MarkAllFiles},          // 18
-    {"COPY FILES", CopyFiles},                 // 19
-    {"REMOVE FILES", RemoveFiles},             // 20
-    {"MOVE FILES", MoveFiles},                 // 21
-    {"RENAME FILES", RenameFiles},             // 22
-    {"CHOICE PATH MASK", ChoicePathMask},      // 23
-    {"SET PATH MASK", SetPathMask},            // 24
-    {"CLEAR WINDOW", ClearWindow},             // 25
-    {"FILE INFO.", FileInfo},                  // 26
-    {"SET FILE ATTR.", SetFileAttributes},     // 27
-    {"SET TIME STUMP", SetTimeStamp},          // 28
-    {"VIEW FILE", ViewFile},                   // 29
-    {"MARK BACKWARD", MarkBackward},           // 30
-    {"TOP/BOTTOM", TopBottom},                 // 31
-    {"INCREMENTAL SRCH.", IncrementalSearch},  // 32
-    {"SKIP SEARCH", SkipSearch},               // 33
-    {"COMPARE FILES", CompareFiles},           // 34
-    {"CHANGE SWITCHES", ChangeSwitches},       // 35
-    {"CHANGE OPTIONS", ChangeOptions},         // 36
-    {"CHOICE MARK", ChoiceMark},               // 37
+// Row by row, as KD.DEF numbers them; the names are in CommandName.
+const CommandHandler kTable[] = {
+    EnterKeyCommand,    // 0
+    Quit,               // 1
+    ShowDosPlane,       // 2
+    Shell,              // 3
+    DoNothing,          // 4
+    Help,               // 5
+    ExchangeWindow,     // 6
+    CopyWindow,         // 7
+    RootDir,            // 8
+    SetExitPath,        // 9
+    JumpToExitPath,     // 10
+    ChangeDrive,        // 11
+    MakeDir,            // 12
+    ParentDir,          // 13
+    ChoiceDir,          // 14
+    RewriteDisp,        // 15
+    MarkFiles,          // 16
+    ReverseMarks,       // 17
+    MarkAllFiles,       // 18
+    CopyFiles,          // 19
+    RemoveFiles,        // 20
+    MoveFiles,          // 21
+    RenameFiles,        // 22
+    ChoicePathMask,     // 23
+    SetPathMask,        // 24
+    ClearWindow,        // 25
+    FileInfo,           // 26
+    SetFileAttributes,  // 27
+    SetTimeStamp,       // 28
+    ViewFile,           // 29
+    MarkBackward,       // 30
+    TopBottom,          // 31
+    IncrementalSearch,  // 32
+    SkipSearch,         // 33
+    CompareFiles,       // 34
+    ChangeSwitches,     // 35
+    ChangeOptions,      // 36
+    ChoiceMark,         // 37
 };
 static_assert(std::size(kTable) == kInternalCommands);
 
@@ -137,7 +137,7 @@ void RunInternal(Filer& f, int row) {
     return;
   }
   f.infoAreaFree = false;
-  kTable[row].handler(f);
+  kTable[row](f);
 }
 
 bool InternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
@@ -188,14 +188,7 @@ void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
 
 }  // namespace
 
-const InternalCommand& InternalCommandRow(int row) { return kTable[row]; }
-
-std::string_view CommandName(int row) { return TranslatedCommandName(row, kTable[row].name); }
-
-void InstallCommandKeys(Filer& f) {
-  f.commandKeys = CommandKeys;
-  f.commandName = CommandName;
-}
+void InstallCommandKeys(Filer& f) { f.commandKeys = CommandKeys; }
 
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (!f.infoAreaFree) {

@@ -20,9 +20,4 @@ inline bool PassCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   return f.commandKeys && f.commandKeys(f, key, mods, false);
 }
 
-// The name of internal command row `row` as the user sees it.
-inline std::string_view CommandName(Filer& f, int row) {
-  return f.commandName ? f.commandName(row) : std::string_view();
-}
-
 }  // namespace kd

@@ -77,10 +77,8 @@ struct Filer {
 
   // What the screens that pass keys on (the viewer, the help) need of the
   // dispatch above them: the command keys (external commands only, or
-  // internal ones first; true when a command ran) and the names of the
-  // internal commands.
+  // internal ones first; true when a command ran).
   bool (*commandKeys)(Filer&, std::uint8_t key, std::uint8_t mods, bool externalOnly) = nullptr;
-  std::string_view (*commandName)(int row) = nullptr;
   // The whole filer drawn again at a new terminal size, the screens open
   // over it included.
   void (*redrawScreen)(Filer&) = nullptr;

@@ -12,6 +12,7 @@
 #include "console/window_display.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
+#include "model/command_names.h"
 #include "model/filer.h"
 #include "model/key_codes.h"
 #include "model/tables.h"
@@ -86,7 +87,7 @@ bool ListInternal(HelpPage& page) {
   Filer& f = page.f;
   WriteLine(f.screen, tr("INNER COMMANDS ---"));
   for (int row = 1; row < kInternalCommands; ++row) {
-    std::string_view name = CommandName(f, row);
+    std::string_view name = CommandName(row);
     if (!name.empty()) {
       const CommandEntry& e = f.tables.command(row);
       WriteText(f.screen, Binding(e.first) + " " + Binding(e.second));
