@@ -155,7 +155,7 @@ bool InternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
 
 bool RunExternal(Filer& f, const ExternalCommand& row) {
   f.state().waitKeyFlag = row.wait;
-  if (!ok(ChangeDosDirectory(f, CurrentPath(f.state()).str() + "."))) {
+  if (!ok(ChangeDosDirectory(f.machine.dos, CurrentPath(f.state()).str() + "."))) {
     Beep(f.screen);
     return false;
   }

@@ -8,6 +8,8 @@
 #include "commands/info/file_info.h"
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/screen_layers.h"
+#include "console/terminal_title.h"
 #include "model/accessors.h"
 #include "model/listing_storage.h"
 
@@ -16,7 +18,7 @@ namespace kd {
 namespace {
 
 void RefreshCursorFiles(Filer& f) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   for (Window w : {kWindow1, kWindow2}) {
     WindowState& win = f.state().win(w);
     int k = f.listingOf(w).top + win.cursorRow();
@@ -34,8 +36,9 @@ void MainLoop(Filer& f) {
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f, false);
+    TitleForWindows(f);
     WaitWatchingTheSize(f);
-    if (ScreenResized(f)) RedrawAfterResize(f);
+    if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
     std::uint8_t key = WaitKey(f);
     DispatchKey(f, UpperByte(key), f.console.lastModifiers);
   }

@@ -17,9 +17,6 @@ namespace kd {
 
 namespace {
 
-int BiosRows(const Filer& f) { return f.machine.video.dataRowsMinusOne() + 1; }
-int BiosColumns(const Filer& f) { return f.machine.video.dataColumns(); }
-
 void ShowTooSmall(Filer& f) {
   SetUpScreen(f.screen);
   WriteText(f.screen, ExitMessage(exit_code::TerminalTooSmall));
@@ -33,7 +30,7 @@ void WaitForRoom(Filer& f) {
   SetUpGeometry(f.screen);
   while (!ScreenLargeEnough(f.console.rows, f.console.columns)) {
     ShowTooSmall(f);
-    while (!ScreenResized(f)) {
+    while (!ScreenSizeChanged(f.screen)) {
       if (!keyboard.waitIdle(250)) continue;
       keyboard.readKey();
       Beep(f.screen);
@@ -44,15 +41,11 @@ void WaitForRoom(Filer& f) {
 
 // The cursor stays on the entry it was on, inside the new number of rows.
 void KeepCursor(Filer& f, Window w) {
-  PathParts parts = SplitPath(f, f.state().win(w).cursorFile.view());
+  PathParts parts = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
   PlaceCursor(f, w, parts.name.str() + parts.extension.str());
 }
 
 }  // namespace
-
-bool ScreenResized(const Filer& f) {
-  return BiosRows(f) != f.console.rows || BiosColumns(f) != f.console.columns;
-}
 
 void RedrawAfterResize(Filer& f) {
   WaitForRoom(f);
@@ -62,16 +55,17 @@ void RedrawAfterResize(Filer& f) {
     KeepCursor(f, w);
     DrawWindow(f, w);
   }
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
   ReplayLayers(f);
 }
 
 void WaitWatchingTheSize(Filer& f) {
   Keyboard& keyboard = *f.machine.keyboard;
   while (!keyboard.keyAvailable()) {
-    if (ScreenResized(f)) RedrawAfterResize(f);
+    if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
     FollowTheDisk(f);
-    if (keyboard.waitIdle(FollowIdleMilliseconds(f, ClockIdleMilliseconds(f.screen, f.machine.dos)))) return;
+    if (keyboard.waitIdle(FollowIdleMilliseconds(f.settings, ClockIdleMilliseconds(f.screen, f.machine.dos))))
+      return;
   }
 }
 

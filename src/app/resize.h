@@ -5,7 +5,6 @@
 
 namespace kd {
 
-bool ScreenResized(const Filer& f);  // the BIOS figures differ from the geometry in use
 // Draws the whole screen again for the new size. On a screen too small to
 // draw in, it says so and waits for keys until the terminal is large
 // enough again.

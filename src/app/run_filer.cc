@@ -20,7 +20,7 @@ namespace {
 // A directory is entered without its trailing backslash; a root keeps it.
 DosError EnterDirectory(Filer& f, std::string path) {
   if (path.size() > 3 && EndsInBackslash(path, f.doubleByte())) path.pop_back();
-  return ChangeDosDirectory(f, path);
+  return ChangeDosDirectory(f.machine.dos, path);
 }
 
 void LeaveToExitPath(Filer& f) {

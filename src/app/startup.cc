@@ -39,7 +39,7 @@ std::string CurrentDirectoryPath(Filer& f) {
 // --- start-up steps ------------------------------------------------------
 
 void SetUpConsole(Filer& f) {
-  DetectExpandedMemory(f);
+  DetectExpandedMemory(f.storage, f.machine.ems);
   f.startup.savedCtrlBreak = f.machine.dos.ctrlBreak();
   f.machine.dos.setCtrlBreak(false);
   ReadStartupConsole(f);
@@ -71,7 +71,7 @@ void ProbeLongNames(Filer& f) {
   VolumeInfo info;
   f.startup.longNames = major >= 7 && major != 0xFF && ok(dos.volumeInfo(root, info));
   if (!f.startup.longNames) return;
-  DosText longForm = LongPathForm(f, CurrentDirectoryPath(f));
+  DosText longForm = LongPathForm(f.machine.dos, f.startup.longNames, CurrentDirectoryPath(f));
   if (longForm.size() < 3 || longForm.substr(1, 2) != ":\\") f.startup.longNames = false;
 }
 
@@ -88,7 +88,7 @@ void ReadTmp(Filer& f) {
 
 // Only a batch file of the user's own goes: another user's in a shared TMP
 // is not touched.
-void RemoveStaleBatch(Filer& f) { f.machine.dos.removeOwnFile(BatchFilePath(f)); }
+void RemoveStaleBatch(Filer& f) { f.machine.dos.removeOwnFile(BatchFilePath(f.startup)); }
 
 void InitialiseFreshBlock(Filer& f) {
   StateBlock& s = f.state();
@@ -189,7 +189,7 @@ void SetUpFilerScreen(Filer& f) {
   if (!ScreenLargeEnough(f.console.rows, f.console.columns)) throw FilerExit{exit_code::TerminalTooSmall};
   SetUpScreen(f.screen);
   DrawTitle(f.screen);
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
 }
 
 bool WindowsShowTheSame(Filer& f) {
@@ -205,7 +205,7 @@ void LoadBothWindows(Filer& f) {
     std::memcpy(&f.state().win(kWindow2), &f.state().win(kWindow1), sizeof(WindowState));
     CopyListing(f, kWindow1, kWindow2);
     DrawWindow(f, kWindow2);
-    UnmapPages(f);
+    UnmapPages(f.storage, f.machine.ems);
   } else {
     LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
   }
@@ -221,7 +221,7 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   LoadConfiguration(f);
   f.console.filerVideoMode = f.console.startVideoMode;
   SetUpListingStorage(f);
-  MapScreens(f);
+  MapScreens(f.storage, f.machine.ems);
   SaveDosScreen(f);
   ReadTmp(f);
   RemoveStaleBatch(f);

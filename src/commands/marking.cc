@@ -14,7 +14,7 @@ namespace kd {
 namespace {
 
 void Toggle(Filer& f, Window w, int k) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   if (Entry(f, w, k).mark) {
     UnmarkEntry(f, w, k);
   } else {
@@ -39,10 +39,10 @@ void BulkMark(Filer& f, Bulk mode) {
   Window w = CurrentWindow(f.state());
   bool anyMarked = AnyMarked(f, w);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
-    MapListing(f);
+    MapListing(f.storage, f.machine.ems);
     const FileEntry& e = Entry(f, w, k);
     bool marked = e.mark != 0;
-    bool markable = MarkableByBulk(f, e);
+    bool markable = MarkableByBulk(f.settings, e);
     bool wanted = mode == Bulk::All ? markable && !anyMarked : (markable ? !marked : marked);
     if (wanted && !marked) MarkEntry(f, w, k);
     if (!wanted && marked) UnmarkEntry(f, w, k);
@@ -53,14 +53,14 @@ void BulkMark(Filer& f, Bulk mode) {
 
 }  // namespace
 
-bool MarkableByBulk(Filer& f, const FileEntry& e) {
+bool MarkableByBulk(const Settings& settings, const FileEntry& e) {
   if (e.name.view() == ".." || e.name.view() == "*.*") return false;
   if (e.attr & attr::Volume) return false;
-  return !(e.attr & attr::Directory) || f.settings.on(sw::MarkDirectories);
+  return !(e.attr & attr::Directory) || settings.on(sw::MarkDirectories);
 }
 
 bool AnyMarked(Filer& f, Window w) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   for (int k = 1; k <= f.listingOf(w).count; ++k)
     if (Entry(f, w, k).mark) return true;
   return false;
@@ -72,9 +72,9 @@ void ReverseMarks(Filer& f) { BulkMark(f, Bulk::Reverse); }
 void MarkAllFiles(Filer& f) { BulkMark(f, Bulk::All); }
 
 void KeepMarkedOnly(Filer& f, Window w) {
-  if (MarkListEmpty(f)) return;
-  PathParts cursor = SplitPath(f, f.state().win(w).cursorFile.view());
-  MapListing(f);
+  if (MarkListEmpty(f.marks)) return;
+  PathParts cursor = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
+  MapListing(f.storage, f.machine.ems);
   FileEntry* entries = ListingEntries(f, w);
   WindowListing& listing = f.listingOf(w);
   int kept = 0;

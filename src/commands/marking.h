@@ -13,7 +13,7 @@ void MarkAllFiles(Filer& f);  // row 18: marks all, or clears when any is marked
 
 // Not "..", not the directory's own entry, not a volume label, and a
 // directory only when MarkDirectories is on.
-bool MarkableByBulk(Filer& f, const FileEntry& e);
+bool MarkableByBulk(const Settings& settings, const FileEntry& e);
 
 // Some entry of window w carries a mark.
 bool AnyMarked(Filer& f, Window w);

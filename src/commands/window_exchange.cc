@@ -18,7 +18,7 @@ namespace {
 // The two listings trade places record by record; swapping in place needs
 // no spare block of memory, so the exchange cannot run out of it.
 void SwapListings(Filer& f) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   FileEntry* one = ListingEntries(f, kWindow1);
   FileEntry* two = ListingEntries(f, kWindow2);
   std::swap_ranges(one, one + kMaxEntries, two);

@@ -62,10 +62,10 @@ std::string ReadConfigurationFile(Filer& f, std::string_view path, bool& whole) 
   if (!FileExists(dos, path, &size)) throw FilerExit{exit_code::ConfigMissing};
   whole = size <= std::int64_t(kMaxConfigBytes);
   std::uint32_t bytes = std::uint32_t(std::clamp<std::int64_t>(size, 1, kMaxConfigBytes));
-  FarPtr buffer = DosAllocOrExit(f, bytes);
+  FarPtr buffer = DosAllocOrExit(f.machine.dos, f.storage, bytes);
   std::uint16_t handle = 0;
   if (!ok(dos.open(path, open_mode::Read, handle))) {
-    DosFree(f, buffer);
+    DosFree(f.machine.dos, f.storage, buffer);
     throw FilerExit{exit_code::ConfigMissing};
   }
   std::size_t got = 0;
@@ -73,7 +73,7 @@ std::string ReadConfigurationFile(Filer& f, std::string_view path, bool& whole) 
   dos.close(handle);
   if (!ok(read)) got = 0;
   std::string data(reinterpret_cast<const char*>(f.machine.memory.at(buffer)), got);
-  DosFree(f, buffer);
+  DosFree(f.machine.dos, f.storage, buffer);
   return data;
 }
 

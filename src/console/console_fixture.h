@@ -105,7 +105,7 @@ class ConsoleTest : public ::testing::Test {
 
   // Window w lists these entries (count set, Top 0).
   void list(Window w, std::initializer_list<FileEntry> entries) {
-    MapListing(f());
+    MapListing(f().storage, f().machine.ems);
     int k = 0;
     for (const FileEntry& e : entries) Entry(f(), w, ++k) = e;
     f().listingOf(w).count = std::uint16_t(k);

@@ -19,14 +19,14 @@ std::string KeyedItem(std::uint8_t key, std::string_view text) {
 
 void ChooseInPopup(Filer& f, Window w, const std::function<void(ChoiceList&)>& fill, int first, int last,
                    int& cursor, std::uint8_t& key) {
-  FarPtr block = DosAllocOrExit(f, sizeof(ChoiceList));
+  FarPtr block = DosAllocOrExit(f.machine.dos, f.storage, sizeof(ChoiceList));
   auto* list = new (f.machine.memory.at(block)) ChoiceList();
   fill(*list);
   OpenPopup(f.screen, w);
   std::uint8_t modifiers = 0;
   ChooseFromList(f, *list, first, last, cursor, modifiers, key);
   list->~ChoiceList();
-  DosFree(f, block);
+  DosFree(f.machine.dos, f.storage, block);
 }
 
 }  // namespace kd

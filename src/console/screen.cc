@@ -68,8 +68,8 @@ void ReadStartupConsole(Filer& f) {
 }
 
 void SaveDosScreen(Filer& f) {
-  MapScreens(f);
-  CopyToBuffer(f, DosScreenBuffer(f));
+  MapScreens(f.storage, f.machine.ems);
+  CopyToBuffer(f, DosScreenBuffer(f.storage, f.machine.memory));
 }
 
 void SetUpPalette(Console& screen) {
@@ -88,14 +88,14 @@ void SetUpScreen(Console& screen) {
 }
 
 void SaveScreen(Filer& f) {
-  MapScreens(f);
-  CopyToBuffer(f, FilerScreenBuffer(f));
+  MapScreens(f.storage, f.machine.ems);
+  CopyToBuffer(f, FilerScreenBuffer(f.storage, f.machine.memory));
 }
 
 void RestoreScreen(Filer& f) {
   ResetConsole(f.screen);
-  MapScreens(f);
-  CopyToScreen(f, FilerScreenBuffer(f));
+  MapScreens(f.storage, f.machine.ems);
+  CopyToScreen(f, FilerScreenBuffer(f.storage, f.machine.memory));
   SetColour(f.screen, colour::BrightWhite);
   SetCursorShape(f.screen, cursor_shape::Hidden);
 }
@@ -104,8 +104,8 @@ void ShowDosScreen(Filer& f) {
   SaveScreen(f);
   RestorePalette0(f.screen);
   ResetConsole(f.screen);
-  MapScreens(f);
-  CopyToScreen(f, DosScreenBuffer(f));
+  MapScreens(f.storage, f.machine.ems);
+  CopyToScreen(f, DosScreenBuffer(f.storage, f.machine.memory));
   ConsoleState& c = f.console;
   VideoOf(f).setCursor(c.startCursorRow - 1, c.startCursorColumn - 1);
   c.cursorX = c.startCursorColumn;

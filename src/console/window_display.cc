@@ -279,7 +279,8 @@ void DrawPathLine(Filer& f, Window w) {
   std::uint16_t colour = Number(f.screen, num::PathColour);
   if (ws.path == f.state().exitPath.view()) colour ^= 0x20;
   SetColour(f.screen, colour);
-  std::string s = DisplayForm(f, LongPathForm(f, ws.path.view()) + ws.mask.str());
+  std::string s =
+      DisplayForm(f, LongPathForm(f.machine.dos, f.startup.longNames, ws.path.view()) + ws.mask.str());
   MoveTo(f.screen, 3, 1);
   WriteText(f.screen, ShortenedPath(s, width, f.doubleByte()));
 }
@@ -305,7 +306,7 @@ void DrawLine(Filer& f, bool highlight, Window w, int i) {
   const WindowListing& l = f.listingOf(w);
   int n = l.top + i;
   if (n <= l.count) {
-    MapListing(f);
+    MapListing(f.storage, f.machine.ems);
     const FileEntry& e = Entry(f, w, n);
     if (Switch(f.screen, sw::LongNameView)) {
       SetColour(f.screen, EntryColour(f.screen, e, highlight));

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowScreen,
 TEST_F(WindowDisplayTest, ListAreaHasListRowsPlusOneLines) {
   std::initializer_list<FileEntry> none{};
   list(kWindow1, none);
-  MapListing(f());
+  MapListing(f().storage, f().machine.ems);
   for (int k = 1; k <= 40; ++k) Entry(f(), kWindow1, k) = TestFile("F" + std::to_string(k) + ".TXT");
   f().listingOf(kWindow1).count = 40;
   f().listingOf(kWindow1).top = 3;

@@ -76,7 +76,7 @@ class DirTest : public ::testing::Test {
     f.startup.tmp = "T:\\";
     if (configure) configure(f.settings);
     f.startup.searchAttrs = ListingSearchAttributes(f.settings);
-    DetectExpandedMemory(f);
+    DetectExpandedMemory(f.storage, f.machine.ems);
     SetUpListingStorage(f);
     SetUpGeometry(f.screen);
     StateBlock& s = f.state();
@@ -101,13 +101,13 @@ class DirTest : public ::testing::Test {
   }
 
   std::vector<std::string> names(Window w) {
-    MapListing(*filer_);
+    MapListing(filer_->storage, filer_->machine.ems);
     std::vector<std::string> out;
     for (int k = 1; k <= listing(w).count; ++k) out.push_back(Entry(*filer_, w, k).name.str());
     return out;
   }
   FileEntry& entry(Window w, int k) {
-    MapListing(*filer_);
+    MapListing(filer_->storage, filer_->machine.ems);
     return Entry(*filer_, w, k);
   }
 

@@ -42,7 +42,7 @@ Kept Keep(Filer& f, Window w) {
   kept.top = l.top;
   kept.row = f.state().win(w).cursorRow();
   kept.path = f.state().win(w).path.str();
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   int k = std::clamp(kept.top + kept.row, 1, std::max(1, int(l.count)));
   for (int i = k; i <= l.count; ++i) kept.candidates.push_back(Entry(f, w, i).name);
   for (int i = k - 1; i >= 1; --i) kept.candidates.push_back(Entry(f, w, i).name);
@@ -60,7 +60,7 @@ int IndexOf(Filer& f, Window w, std::string_view name) {
 // there, and the other window's, whose Mark bytes stayed while the list
 // was emptied.
 void Remark(Filer& f, Window w, const Kept& kept) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   for (const auto& [win, name] : kept.marks) {
     int k = IndexOf(f, win, name.view());
     if (k == 0) continue;
@@ -103,8 +103,8 @@ struct CurrentDirectory {
 
 }  // namespace
 
-int FollowIdleMilliseconds(const Filer& f, int idle) {
-  return f.settings.on(sw::FollowDisk) ? std::min(idle, kLookMilliseconds) : idle;
+int FollowIdleMilliseconds(const Settings& settings, int idle) {
+  return settings.on(sw::FollowDisk) ? std::min(idle, kLookMilliseconds) : idle;
 }
 
 void RereadWindow(Filer& f, Window w) {
@@ -118,10 +118,10 @@ void RereadWindow(Filer& f, Window w) {
   if (!read) return;
   PlaceKept(f, w, kept);
   DrawWindow(f, w);
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   int k = f.listingOf(w).top + ws.cursorRow();
   ws.cursorFile = ws.path.str() + (k >= 1 && k <= f.listingOf(w).count ? Entry(f, w, k).name.str() : "");
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
 }
 
 bool FollowTheDisk(Filer& f) {

@@ -9,10 +9,11 @@
 namespace kd {
 
 struct Filer;
+struct Settings;
 
 // The longest idle wait between two looks while the windows follow the
 // disk; idle otherwise.
-int FollowIdleMilliseconds(const Filer& f, int idle);
+int FollowIdleMilliseconds(const Settings& settings, int idle);
 
 // One look: a window whose directory changed since it was read, and that
 // was not read again in the last half second, is read again. True when a

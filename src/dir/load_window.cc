@@ -190,7 +190,7 @@ struct Loader {
       if (!host.filter.empty() && host.filterPath != ws().path.view()) host.filter.clear();
       if (!host.filter.empty()) filter = dos().hostPattern(host.filter);
     }
-    MapListing(f);
+    MapListing(f.storage, f.machine.ems);
     ownEntry();
     int n = f.settings.on(sw::ShowOwnEntry) ? 1 : 0;
     for (; have && n < kMaxEntries; next())
@@ -279,13 +279,13 @@ bool ReadWindowListing(Filer& f, Window w, std::string_view target) {
 
 void LoadWindow(Filer& f, Window w, std::string_view fullName) {
   // The last set of marks stays readable for a program started later.
-  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f)) WriteMarkedList(f);
+  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f);
   ClearMarks(f, w);
   std::string target(EntryNamePart(fullName, f.doubleByte()));
   if (!ReadWindowListing(f, w, target)) return;
   PlaceCursor(f, w, target);
   DrawWindow(f, w);
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
 }
 
 void PlaceCursor(Filer& f, Window w, std::string_view name) {
@@ -293,7 +293,7 @@ void PlaceCursor(Filer& f, Window w, std::string_view name) {
   WindowState& ws = f.state().win(w);
   int rows = std::max(1, ListRows(f.console, w));
   l.top = 0;
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   int k = 1;
   while (k <= l.count && !(Entry(f, w, k).name == name && !(Entry(f, w, k).attr & attr::Volume))) ++k;
   if (k > l.count) {

@@ -404,7 +404,7 @@ class PlaceCursorCases : public DirTest, public ::testing::WithParamInterface<Cu
 TEST_P(PlaceCursorCases, PutsTopAndRow) {
   const CursorCase& c = GetParam();
   Filer& f = start();
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   for (int k = 1; k <= c.count; ++k) {
     char name[13];
     std::snprintf(name, sizeof name, "E%d", k);
@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaceCursorCases,
 
 TEST_F(Load, PlaceCursorPassesOverAVolumeLabelOfTheSameName) {
   Filer& f = start();
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   Entry(f, kWindow1, 1) = FileEntry{};
   Entry(f, kWindow1, 1).name = "DISK";
   Entry(f, kWindow1, 1).attr = attr::Volume;

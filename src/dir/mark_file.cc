@@ -10,23 +10,23 @@
 
 namespace kd {
 
-std::string MarkFilePath(Filer& f) { return f.startup.tmp.str() + "markfile.lst"; }
+std::string MarkFilePath(const StartupState& startup) { return startup.tmp.str() + "markfile.lst"; }
 
 void WriteMarkedList(Filer& f) {
   std::vector<DosText> files;
   for (const auto& [w, name] : MarkedNames(f)) files.push_back(f.state().win(w).path.str() + name.str());
-  f.machine.dos.writeHostNames(MarkFilePath(f), files);
+  f.machine.dos.writeHostNames(MarkFilePath(f.startup), files);
 }
 
 void WriteWindowList(Filer& f, Window w) {
   std::vector<DosText> files;
   std::string path = f.state().win(w).path.str();
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
     std::string name = Entry(f, w, k).name.str();
     if (name != ".." && name != "*.*") files.push_back(path + name);
   }
-  f.machine.dos.writeHostNames(MarkFilePath(f), files);
+  f.machine.dos.writeHostNames(MarkFilePath(f.startup), files);
 }
 
 }  // namespace kd

@@ -10,8 +10,9 @@
 namespace kd {
 
 struct Filer;
+struct StartupState;
 
-std::string MarkFilePath(Filer& f);
+std::string MarkFilePath(const StartupState& startup);
 void WriteMarkedList(Filer& f);
 // Every entry of window w but ".." and the directory's own entry.
 void WriteWindowList(Filer& f, Window w);

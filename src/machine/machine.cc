@@ -37,4 +37,10 @@ bool Machine::attachResident(const std::string& stateFile) {
   return true;
 }
 
+void Machine::setTitle(const std::string& text) {
+  if (text == title_) return;
+  title_ = text;
+  if (display) display->setTitle(text);
+}
+
 }  // namespace kd

@@ -24,6 +24,10 @@ struct Machine {
   // Attaches the companion's block (ZORVA_RESIDENT, or the file named) and
   // keeps the drives given to deep directories in it across restarts.
   bool attachResident(const std::string& stateFile = {});
+  // The terminal's title, host text; sent only when it changes. The
+  // headless machine keeps it for the tests to read.
+  void setTitle(const std::string& text);
+  const std::string& title() const { return title_; }
 
   Memory memory;
   Dos dos;
@@ -32,6 +36,9 @@ struct Machine {
   Resident resident;
   std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<Display> display;  // null when headless
+
+ private:
+  std::string title_;
 };
 
 }  // namespace kd

@@ -57,8 +57,6 @@ inline constexpr std::string_view kTranslated[] = {
     "%1 entries were not moved.",
     "1 entry was not removed.",
     "%1 entries were not removed.",
-    " and ",
-    " are one name on this disk.",
     "The terminal or the companion r is gone.",
     "KD.DEF was read as UTF-8: a character shown as ? in that line has no place in the code page.",
     " 1 .. Click ",
@@ -86,7 +84,7 @@ inline constexpr std::string_view kTranslated[] = {
     "All files will be moved to the trash. OK([y]/n)?",
     " is readonly file. Move it to the trash ([y]/n)? ",
     " L .. Live view ",
-    "  T .. Trash ",
+    " T .. Trash ",
 };
 
 // Texts both builds show alike: headings, prompts, the title line, the

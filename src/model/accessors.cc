@@ -18,10 +18,10 @@ int Top(Filer& f) { return f.listingOf(CurrentWindow(f.state())).top; }
 int Count(Filer& f) { return f.listingOf(CurrentWindow(f.state())).count; }
 int CurrentEntryIndex(Filer& f) { return Top(f) + CursorRow(f.state()); }
 
-DosText LongPathForm(Filer& f, std::string_view path) {
-  if (!f.startup.longNames) return DosText(path);
+DosText LongPathForm(Dos& dos, bool longNames, std::string_view path) {
+  if (!longNames) return DosText(path);
   DosText out;
-  if (!ok(f.machine.dos.longPathForm(path, out))) return DosText(path);
+  if (!ok(dos.longPathForm(path, out))) return DosText(path);
   if (out.size() > 253 && !IsDeepForm(out)) out.resize(253);  // a deep form is a walk's, never stored
   return out;
 }

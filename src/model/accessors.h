@@ -20,6 +20,6 @@ int CurrentEntryIndex(Filer& f);  // Top + CursorRow of the current window
 
 // The long-file-name form of a full path when the long-name interface was
 // found usable at start-up, else the path unchanged.
-DosText LongPathForm(Filer& f, std::string_view path);
+DosText LongPathForm(Dos& dos, bool longNames, std::string_view path);
 
 }  // namespace kd

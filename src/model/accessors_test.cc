@@ -36,7 +36,7 @@ TEST_F(Accessors, ACurrentWindowByteOutOfRangeReadsAsWindowOne) {
 TEST_F(Accessors, LongPathFormWithoutTheInterfaceIsThePathItself) {
   run();
   filer().startup.longNames = false;
-  EXPECT_EQ(LongPathForm(filer(), "C:\\PROGRA~1\\"), "C:\\PROGRA~1\\");
+  EXPECT_EQ(LongPathForm(filer().machine.dos, filer().startup.longNames, "C:\\PROGRA~1\\"), "C:\\PROGRA~1\\");
 }
 
 TEST_F(Accessors, LongPathFormGivesTheHostNames) {
@@ -45,7 +45,8 @@ TEST_F(Accessors, LongPathFormGivesTheHostNames) {
   run();
   ASSERT_TRUE(filer().startup.longNames);
   EXPECT_NE(path(kWindow1), "C:\\Program Files\\");  // the window holds the 8.3 alias
-  EXPECT_EQ(LongPathForm(filer(), path(kWindow1)), "C:\\Program Files\\");
+  EXPECT_EQ(LongPathForm(filer().machine.dos, filer().startup.longNames, path(kWindow1)),
+            "C:\\Program Files\\");
 }
 
 }  // namespace

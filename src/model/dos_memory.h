@@ -7,14 +7,15 @@
 
 namespace kd {
 
-struct Filer;
+class Dos;
+struct ListingStorage;
 
 // On success block is the segment with offset 0 and the storage's error
 // byte is 0; on failure the error byte holds the DOS error and block is
 // unchanged. Returns whether it worked.
-bool DosAlloc(Filer& f, FarPtr& block, std::uint32_t bytes);
-bool DosFree(Filer& f, FarPtr block);
-// DosAlloc that ends the program with exit code 5 when it fails.
-FarPtr DosAllocOrExit(Filer& f, std::uint32_t bytes);
+bool DosAlloc(Dos& dos, ListingStorage& storage, FarPtr& block, std::uint32_t bytes);
+bool DosFree(Dos& dos, ListingStorage& storage, FarPtr block);
+// DosAlloc that ends the program with exit_code::NoMemory when it fails.
+FarPtr DosAllocOrExit(Dos& dos, ListingStorage& storage, std::uint32_t bytes);
 
 }  // namespace kd

@@ -15,10 +15,9 @@ std::uint16_t PhysicalSegment(const ListingStorage& s, int physical) {
   return std::uint16_t(s.frameSegment + kPhysicalStep * physical);
 }
 
-void Map(Filer& f, const EmsMapPair* table, int pairs) {
-  ListingStorage& s = f.storage;
+void Map(ListingStorage& s, Ems& ems, const EmsMapPair* table, int pairs) {
   if (!s.emsInUse || pairs == 0) return;
-  s.emsStatus = f.machine.ems.mapMultiple(s.emsHandle, table, pairs);
+  s.emsStatus = ems.mapMultiple(s.emsHandle, table, pairs);
 }
 
 }  // namespace
@@ -51,9 +50,7 @@ bool EmsWanted(Filer& f, unsigned pages) {
 
 // An allocation or naming call that fails although the pages were there
 // (no handle left, say) gives the pages back: DOS blocks are used instead.
-bool TakeExpandedMemory(Filer& f, unsigned pages) {
-  ListingStorage& s = f.storage;
-  Ems& ems = f.machine.ems;
+bool TakeExpandedMemory(ListingStorage& s, Ems& ems, unsigned pages) {
   std::uint16_t handle = 0;
   s.emsStatus = ems.allocate(std::uint16_t(pages), handle);
   if (s.emsStatus != ems_status::Ok) return false;
@@ -74,13 +71,15 @@ unsigned EmsPagesNeeded(std::size_t screenBytes) {
   return kListingPages + (screensFit ? 2 * screenPages : 0);
 }
 
-void DetectExpandedMemory(Filer& f) {
-  f.storage.emsPresent = f.machine.ems.present();
-  f.storage.emsStatus = 0;
+void DetectExpandedMemory(ListingStorage& storage, const Ems& ems) {
+  storage.emsPresent = ems.present();
+  storage.emsStatus = 0;
 }
 
-void MapListing(Filer& f) { Map(f, f.storage.listingTable, kFramePages); }
-void MapScreens(Filer& f) { Map(f, f.storage.screensTable, f.storage.screensPairs); }
-void UnmapPages(Filer& f) { Map(f, f.storage.unmapTable, kFramePages); }
+void MapListing(ListingStorage& storage, Ems& ems) { Map(storage, ems, storage.listingTable, kFramePages); }
+void MapScreens(ListingStorage& storage, Ems& ems) {
+  Map(storage, ems, storage.screensTable, storage.screensPairs);
+}
+void UnmapPages(ListingStorage& storage, Ems& ems) { Map(storage, ems, storage.unmapTable, kFramePages); }
 
 }  // namespace kd

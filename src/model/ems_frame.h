@@ -8,9 +8,10 @@ namespace kd {
 
 struct Filer;
 struct ListingStorage;
+class Ems;
 
 // Expanded memory is present when the driver answers.
-void DetectExpandedMemory(Filer& f);
+void DetectExpandedMemory(ListingStorage& storage, const Ems& ems);
 // Pages of 16 KiB that hold this many bytes.
 unsigned EmsPagesFor(std::size_t bytes);
 // Expanded-memory pages the storage needs for a screen of this many bytes.
@@ -19,12 +20,12 @@ unsigned EmsPagesNeeded(std::size_t screenBytes);
 bool EmsWanted(Filer& f, unsigned pages);
 // Allocates and names the handle and finds the frame; on any failure the
 // pages go back and DOS blocks are used instead.
-bool TakeExpandedMemory(Filer& f, unsigned pages);
+bool TakeExpandedMemory(ListingStorage& storage, Ems& ems, unsigned pages);
 // The three mapping tables of the frame, for screens of screenPages each.
 void FillMapTables(ListingStorage& s, unsigned screenPages);
 
-void MapListing(Filer& f);
-void MapScreens(Filer& f);
-void UnmapPages(Filer& f);
+void MapListing(ListingStorage& storage, Ems& ems);
+void MapScreens(ListingStorage& storage, Ems& ems);
+void UnmapPages(ListingStorage& storage, Ems& ems);
 
 }  // namespace kd

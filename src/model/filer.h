@@ -52,11 +52,26 @@ struct Filer {
   OperationProgress progress;  // of the file operation running, while it runs
   Console screen{console, machine.video, machine.keyboard, settings, doubleByte()};
 
+  // The flags that cross from one function to another one far from it,
+  // each with who sets it and who reads it.
+  // QUIT sets it; the main loop ends after the command.
   bool quitFlag = false;
+  // The filer's screen is up over the saved DOS screen: start-up sets it
+  // once the screens are saved; the exit procedure shows the DOS screen
+  // again when it is set, and QUIT clears it as it leaves to that screen.
   bool screenSwitched = false;
+  // False while the message area holds a line the user is to read: a
+  // command, a load that reported a drive or a prompt clears it; the
+  // dispatch clears the area at the next key and sets it, and the main
+  // loop shows the automatic file information only when it is set.
   bool infoAreaFree = false;
-  bool abortFlag = false;         // Esc at a question: the command's loops stop
-  bool operationFailed = false;   // the last file operation failed
+  // Esc at a question: LineInput and AskYesNo set it (and clear it at
+  // their start); the loops of the command that asked read it and stop.
+  bool abortFlag = false;
+  // The last file operation failed: the file calls of copy, move and
+  // delete set it (CopyOneFile clears it when it starts); MOVE FILES reads
+  // it before it removes a source, REMOVE FILES before it goes on.
+  bool operationFailed = false;
   int entriesNotDone = 0;         // what a copy, move or delete could not do, counted for its end
   bool beepAfterCommand = false;  // the dispatch beeps once the command is done
 

@@ -17,9 +17,9 @@ std::size_t ScreenBytesFor(const Video& video) {
 
 void TakeDosBlocks(Filer& f, bool listingToo) {
   ListingStorage& s = f.storage;
-  s.dosScreen = DosAllocOrExit(f, std::uint32_t(s.screenBytes));
-  s.filerScreen = DosAllocOrExit(f, std::uint32_t(s.screenBytes));
-  if (listingToo) s.listing = DosAllocOrExit(f, std::uint32_t(kListingBytes));
+  s.dosScreen = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(s.screenBytes));
+  s.filerScreen = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(s.screenBytes));
+  if (listingToo) s.listing = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(kListingBytes));
 }
 
 std::uint8_t* Bytes(Filer& f, FarPtr p) { return f.machine.memory.at(p); }
@@ -29,11 +29,11 @@ std::uint8_t* Bytes(Filer& f, FarPtr p) { return f.machine.memory.at(p); }
 void SetUpListingStorage(Filer& f) {
   ListingStorage& s = f.storage;
   if (s.ready) return;
-  DetectExpandedMemory(f);
+  DetectExpandedMemory(f.storage, f.machine.ems);
   s.screenBytes = ScreenBytesFor(f.machine.video);
   unsigned pages = EmsPagesNeeded(s.screenBytes);
   s.screensInEms = pages > kFramePages;
-  if (EmsWanted(f, pages) && TakeExpandedMemory(f, pages)) {
+  if (EmsWanted(f, pages) && TakeExpandedMemory(f.storage, f.machine.ems, pages)) {
     FillMapTables(s, EmsPagesFor(s.screenBytes));
     if (!s.screensInEms) TakeDosBlocks(f, false);
   } else {
@@ -41,12 +41,12 @@ void SetUpListingStorage(Filer& f) {
     TakeDosBlocks(f, true);
   }
   s.ready = true;
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
 }
 
 void ReleaseListingStorage(Filer& f) {
   ListingStorage& s = f.storage;
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
   if (s.emsInUse && s.emsHandle != 0) s.emsStatus = f.machine.ems.release(s.emsHandle);
   s.emsHandle = 0;
   s.emsInUse = false;
@@ -66,7 +66,7 @@ FileEntry& Entry(Filer& f, Window w, int k) {
 
 void CopyListing(Filer& f, Window from, Window to) {
   if (from == to) return;
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   std::memmove(ListingEntries(f, to), ListingEntries(f, from), kMaxEntries * sizeof(FileEntry));
   f.listingOf(to) = f.listingOf(from);
   f.hostNamesOf(to) = f.hostNamesOf(from);

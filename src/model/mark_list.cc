@@ -38,7 +38,7 @@ PStr<12> NameOf(Filer& f, FarPtr node) {
 }
 
 FarPtr NewNode(Filer& f, Window w, const PStr<12>& name) {
-  FarPtr node = DosAllocOrExit(f, kMarkNodeBytes);
+  FarPtr node = DosAllocOrExit(f.machine.dos, f.storage, kMarkNodeBytes);
   SetNext(f, node, FarPtr{});
   NodeBytes(f, node)[kWindowAt] = std::uint8_t(w.number());
   std::memcpy(NodeBytes(f, node) + kNameAt, &name, sizeof name);
@@ -68,7 +68,7 @@ void RemoveNode(Filer& f, Window w, std::string_view name) {
       SetNext(f, previous, next);
     }
     if (list.tail == node) list.tail = previous;
-    DosFree(f, node);  // a refusal is ignored
+    DosFree(f.machine.dos, f.storage, node);  // a refusal is ignored
     return;
   }
 }
@@ -76,7 +76,7 @@ void RemoveNode(Filer& f, Window w, std::string_view name) {
 void ReleaseAllNodes(Filer& f) {
   for (FarPtr node = f.marks.head; !node.null();) {
     FarPtr next = NextOf(f, node);
-    DosFree(f, node);
+    DosFree(f.machine.dos, f.storage, node);
     node = next;
   }
   f.marks = {};
@@ -85,17 +85,17 @@ void ReleaseAllNodes(Filer& f) {
 }  // namespace
 
 void MarkEntry(Filer& f, Window w, int k) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   FileEntry& e = Entry(f, w, k);
   PStr<12> name = e.name;
   FarPtr node = NewNode(f, w, name);  // may end the program: the mark waits
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   Entry(f, w, k).mark = 1;
   Append(f, node);
 }
 
 void UnmarkEntry(Filer& f, Window w, int k) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   FileEntry& e = Entry(f, w, k);
   e.mark = 0;
   RemoveNode(f, w, e.name.view());
@@ -109,12 +109,12 @@ PStr<12> TakeFirstMark(Filer& f, Window* window) {
   if (window) *window = Window(WindowOf(f, node));
   list.head = NextOf(f, node);
   if (list.head.null()) list.tail = {};
-  DosFree(f, node);
+  DosFree(f.machine.dos, f.storage, node);
   return name;
 }
 
 void ClearMarks(Filer& f, Window w) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   FileEntry* entries = ListingEntries(f, w);
   for (int k = 0; k < kMaxEntries; ++k) entries[k].mark = 0;
   ReleaseAllNodes(f);
@@ -127,6 +127,6 @@ std::vector<std::pair<Window, PStr<12>>> MarkedNames(Filer& f) {
   return out;
 }
 
-bool MarkListEmpty(Filer& f) { return f.marks.head.null(); }
+bool MarkListEmpty(const MarkList& marks) { return marks.head.null(); }
 
 }  // namespace kd

@@ -28,6 +28,6 @@ void ClearMarks(Filer& f, Window w);  // all Mark bytes of w; the whole list
 
 // The list in marking order (window, name), without changing it.
 std::vector<std::pair<Window, PStr<12>>> MarkedNames(Filer& f);
-bool MarkListEmpty(Filer& f);
+bool MarkListEmpty(const MarkList& marks);
 
 }  // namespace kd

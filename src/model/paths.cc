@@ -19,6 +19,4 @@ std::string ExpandPath(Filer& f, std::string_view path) {
   return ExpandPath(f.machine.dos, path, f.doubleByte());
 }
 
-PathParts SplitPath(const Filer& f, std::string_view path) { return SplitPath(path, f.doubleByte()); }
-
 }  // namespace kd

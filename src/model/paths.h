@@ -18,6 +18,5 @@ std::string DriveCurrentDir(const Dos& dos, std::uint8_t drive);
 
 std::string ExpandPath(const Dos& dos, std::string_view path, bool doubleByte);
 std::string ExpandPath(Filer& f, std::string_view path);
-PathParts SplitPath(const Filer& f, std::string_view path);
 
 }  // namespace kd

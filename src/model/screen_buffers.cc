@@ -6,18 +6,18 @@ namespace kd {
 
 namespace {
 
-std::uint8_t* Bytes(Filer& f, FarPtr p) { return f.machine.memory.at(p); }
+std::uint8_t* Bytes(Memory& memory, FarPtr p) { return memory.at(p); }
 
 }  // namespace
 
-std::span<std::uint8_t> DosScreenBuffer(Filer& f) {
-  return {Bytes(f, f.storage.dosScreen), f.storage.screenBytes};
+std::span<std::uint8_t> DosScreenBuffer(const ListingStorage& storage, Memory& memory) {
+  return {Bytes(memory, storage.dosScreen), storage.screenBytes};
 }
 
-std::span<std::uint8_t> FilerScreenBuffer(Filer& f) {
-  return {Bytes(f, f.storage.filerScreen), f.storage.screenBytes};
+std::span<std::uint8_t> FilerScreenBuffer(const ListingStorage& storage, Memory& memory) {
+  return {Bytes(memory, storage.filerScreen), storage.screenBytes};
 }
 
-std::size_t ScreenBufferBytes(Filer& f) { return f.storage.screenBytes; }
+std::size_t ScreenBufferBytes(const ListingStorage& storage) { return storage.screenBytes; }
 
 }  // namespace kd

@@ -8,10 +8,11 @@
 
 namespace kd {
 
-struct Filer;
+struct ListingStorage;
+class Memory;
 
-std::span<std::uint8_t> DosScreenBuffer(Filer& f);
-std::span<std::uint8_t> FilerScreenBuffer(Filer& f);
-std::size_t ScreenBufferBytes(Filer& f);
+std::span<std::uint8_t> DosScreenBuffer(const ListingStorage& storage, Memory& memory);
+std::span<std::uint8_t> FilerScreenBuffer(const ListingStorage& storage, Memory& memory);
+std::size_t ScreenBufferBytes(const ListingStorage& storage);
 
 }  // namespace kd

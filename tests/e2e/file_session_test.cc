@@ -172,5 +172,46 @@ TEST(FileSession, CtrlCStopsALongCopyWithNothingHalfWritten) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// The terminal's title: the program and the window's directory while the
+// filer waits, the percentage while a long copy runs, the same again
+// after it, and at the end the title the terminal had, popped back from
+// xterm's title stack.
+TEST(FileSession, TheTitleShowsALongCopysPercentageAndComesBack) {
+  TempDir root;
+  // Enough files that the copy runs well past half a second, however fast.
+  constexpr int kFiles = 50000;
+  fs::create_directories(root / "c/src/many");
+  fs::create_directories(root / "c/dst");
+  const fs::path many = root / "c/src/many";
+  for (int i = 0; i < kFiles; ++i) std::ofstream(many / ("F" + std::to_string(i) + ".DAT"));
+  PtyOptions o;
+  o.argv = {bin("r"), bin("kd"), "C:\\SRC", "C:\\DST"};
+  o.cwd = root / "c";
+  o.env = {{"ZORVA_DRIVES", "C=" + (root / "c")}, {"SHELL", "/bin/sh"}};
+  o.unsetEnv = {"KDDEF", "TMP", "COMSPEC", "ZORVA_RESIDENT"};
+  PtySession s(o);
+  std::string waiting = "kd: " + (root / "c/src");
+  ASSERT_TRUE(s.waitFor([&](const Screen& sc) { return rowOf(sc, 1, "many ") >= 0 && sc.title == waiting; }))
+      << s.screen().title << "\n"
+      << s.screen().text();
+  s.type("a");
+  s.type("c");
+  EXPECT_TRUE(s.waitFor([](const Screen& sc) { return sc.title.find('%') != std::string::npos; }, 60000))
+      << s.screen().title;
+  EXPECT_TRUE(
+      s.waitFor([&](const Screen& sc) { return sc.contains("finished....") && sc.title == waiting; }, 120000))
+      << s.screen().title << "\n"
+      << s.screen().text();
+  EXPECT_TRUE(s.screen().contains("50,000 of 50,000 files")) << s.screen().text();
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+  const std::string& out = s.output();
+  std::size_t push = out.find("\x1b[22;2t"), pop = out.rfind("\x1b[23;2t");
+  ASSERT_NE(push, std::string::npos);
+  ASSERT_NE(pop, std::string::npos);
+  EXPECT_LT(push, pop);
+  EXPECT_EQ(out.find("\x1b]2;", pop), std::string::npos) << "no title after the one given back";
+}
+
 }  // namespace
 }  // namespace kd::test

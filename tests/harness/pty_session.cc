@@ -86,6 +86,7 @@ struct PtySession::VTermHandle {
   int master = -1;
   bool cursorVisible = true, altScreen = false;
   int cursorShape = 1;
+  std::string title;
 };
 
 namespace {
@@ -95,6 +96,7 @@ int onTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) h->cursorVisible = value->boolean;
   if (prop == VTERM_PROP_ALTSCREEN) h->altScreen = value->boolean;
   if (prop == VTERM_PROP_CURSORSHAPE) h->cursorShape = value->number;
+  if (prop == VTERM_PROP_TITLE && value->string) h->title = value->string;
   return 1;
 }
 
@@ -314,6 +316,7 @@ Screen PtySession::screen() const {
   s.cursorVisible = vt_->cursorVisible;
   s.altScreen = vt_->altScreen;
   s.cursorShape = vt_->cursorShape;
+  s.title = vt_->title;
   return s;
 }
 

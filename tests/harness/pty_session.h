@@ -44,6 +44,7 @@ struct Screen {
   bool cursorVisible = true;
   bool altScreen = false;  // the alternate screen is shown
   int cursorShape = 1;     // 1 block, 2 underline, 3 bar (libvterm's numbers)
+  std::string title;       // the last OSC 2 title
 
   const ScreenCell& at(int row, int col) const { return cells[std::size_t(row) * columns + col]; }
   std::string row(int r) const;                // a row's text, trailing blanks removed

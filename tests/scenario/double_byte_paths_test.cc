@@ -78,7 +78,7 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
   };
   // clang-format on
   for (const Split& s : splits) {
-    PathParts parts = SplitPath(filer(), s.in);
+    PathParts parts = SplitPath(s.in, filer().doubleByte());
     EXPECT_EQ(parts.directory.str(), s.directory) << s.in;
     EXPECT_EQ(parts.name.str(), s.name) << s.in;
     EXPECT_EQ(parts.extension.str(), s.extension) << s.in;

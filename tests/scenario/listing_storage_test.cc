@@ -55,8 +55,8 @@ TEST_P(EmsChoice, UsesExpandedMemoryOnlyWhenEnoughPagesAreFree) {
   EXPECT_EQ(inFrame(s.listing), c.listingInEms);
   EXPECT_EQ(inFrame(s.dosScreen), c.screensInEms);
   EXPECT_EQ(inFrame(s.filerScreen), c.screensInEms);
-  EXPECT_GE(ScreenBufferBytes(filer()), std::size_t(c.rows * c.columns * 2));
-  EXPECT_GE(ScreenBufferBytes(filer()), 16384u);
+  EXPECT_GE(ScreenBufferBytes(filer().storage), std::size_t(c.rows * c.columns * 2));
+  EXPECT_GE(ScreenBufferBytes(filer().storage), 16384u);
   if (c.listingInEms) {
     EXPECT_EQ(freePages(), 0u);
   }
@@ -130,49 +130,51 @@ TEST_F(Storage, TooLittleDosMemoryEndsWithCodeFive) {
 TEST_F(Storage, ListingAndScreensShareTheFrame) {
   options.emsPages = 6;
   Filer& f = start();
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   Entry(f, kWindow2, 1024).name = "LAST.ONE";
   Entry(f, kWindow1, 1).name = "FIRST";
-  MapScreens(f);
-  std::memset(DosScreenBuffer(f).data(), 'D', DosScreenBuffer(f).size());
-  std::memset(FilerScreenBuffer(f).data(), 'F', FilerScreenBuffer(f).size());
-  MapListing(f);
+  MapScreens(f.storage, f.machine.ems);
+  std::memset(DosScreenBuffer(f.storage, f.machine.memory).data(), 'D',
+              DosScreenBuffer(f.storage, f.machine.memory).size());
+  std::memset(FilerScreenBuffer(f.storage, f.machine.memory).data(), 'F',
+              FilerScreenBuffer(f.storage, f.machine.memory).size());
+  MapListing(f.storage, f.machine.ems);
   EXPECT_EQ(Entry(f, kWindow1, 1).name, "FIRST");
   EXPECT_EQ(Entry(f, kWindow2, 1024).name, "LAST.ONE");
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
   EXPECT_NE(Entry(f, kWindow1, 1).name, "FIRST");
-  MapScreens(f);
-  EXPECT_EQ(DosScreenBuffer(f)[0], 'D');
-  EXPECT_EQ(FilerScreenBuffer(f).back(), 'F');
+  MapScreens(f.storage, f.machine.ems);
+  EXPECT_EQ(DosScreenBuffer(f.storage, f.machine.memory)[0], 'D');
+  EXPECT_EQ(FilerScreenBuffer(f.storage, f.machine.memory).back(), 'F');
   EXPECT_EQ(f.storage.emsStatus, ems_status::Ok);
 }
 
 TEST_F(Storage, DosAllocAndFreeKeepTheErrorByte) {
   Filer& f = start();
   FarPtr block{0x1234, 5};
-  ASSERT_TRUE(DosAlloc(f, block, 18));
+  ASSERT_TRUE(DosAlloc(f.machine.dos, f.storage, block, 18));
   EXPECT_EQ(block.off, 0);
   EXPECT_EQ(f.storage.dosMemoryError, 0);
-  EXPECT_TRUE(DosFree(f, block));
+  EXPECT_TRUE(DosFree(f.machine.dos, f.storage, block));
   EXPECT_EQ(f.storage.dosMemoryError, 0);
-  EXPECT_FALSE(DosFree(f, FarPtr{0x0001, 0}));
+  EXPECT_FALSE(DosFree(f.machine.dos, f.storage, FarPtr{0x0001, 0}));
   EXPECT_NE(f.storage.dosMemoryError, 0);
   FarPtr untouched{0x1111, 0};
-  EXPECT_FALSE(DosAlloc(f, untouched, 0xFFFFFu));
+  EXPECT_FALSE(DosAlloc(f.machine.dos, f.storage, untouched, 0xFFFFFu));
   EXPECT_EQ(f.storage.dosMemoryError, std::uint8_t(DosError::NotEnoughMemory));
   EXPECT_EQ(untouched.seg, 0x1111);
-  EXPECT_THROW(DosAllocOrExit(f, 0xFFFFFu), FilerExit);
+  EXPECT_THROW(DosAllocOrExit(f.machine.dos, f.storage, 0xFFFFFu), FilerExit);
 }
 
 TEST_F(Storage, CopyListingTakesRecordsAndCounters) {
   options.emsPages = 6;
   Filer& f = start();
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   Entry(f, kWindow1, 7).name = "SEVEN";
   Entry(f, kWindow1, 7).mark = 1;
   f.listingOf(kWindow1).count = 9;
   f.listingOf(kWindow1).top = 3;
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
   CopyListing(f, kWindow1, kWindow2);
   EXPECT_EQ(Entry(f, kWindow2, 7).name, "SEVEN");
   EXPECT_EQ(Entry(f, kWindow2, 7).mark, 1);
@@ -195,7 +197,7 @@ TEST_F(Storage, ListingIsMappedAgainAfterTheDosScreen) {
   for (int c = 0; c < 80; ++c) machine().video.writeCell(7, c, ' ', 0x07);
   DrawWindow(f, kWindow1);
   EXPECT_NE(screenRow(8).find("SHOWN"), std::string::npos);
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   EXPECT_EQ(Entry(f, kWindow1, 2).name, "SHOWN.TXT");
 }
 

@@ -292,6 +292,39 @@ TEST_P(LongNameCommands, MoveDeleteAndTrashLinesNameTheHostFiles) {
   }
 }
 
+// A copy onto names that are there, a directory it makes and a move it
+// skips say so by the host names too, as the copy line does.
+TEST_P(LongNameCommands, SameNameDirectoryAndSkipLinesNameTheHostFiles) {
+  makeFile("c/DST/party 🎉.png", "there");
+  makeFile("c/SRC/Папка/файл.txt", "in");
+  struct Case {
+    const char* host;
+    std::string keys;
+    const char* extra;  // KD.DEF
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"party 🎉.png",
+       "c",
+       "713 3\r\n",
+       {"warning : C:\\DST\\party 🎉.png already exist .", "skip C:\\SRC\\party 🎉.png"}},
+      {"party 🎉.png",
+       "c",
+       "713 2\r\n",
+       {"C:\\DST\\party 🎉.png exists already. Choice overwrite or not ([y]/n)? "}},
+      {"Папка", "c", "", {"Making directory C:\\DST\\Папка"}},
+  };
+  for (const Case& c : cases) {
+    longView(true, c.extra);
+    open();
+    typeMoveToHost(c.host);
+    typeKeys(c.keys);
+    again();
+    std::string message = shownRow(2) + "\n" + shownRow(3) + "\n" + shownRow(4);
+    for (const char* line : c.lines)
+      EXPECT_NE(message.find(line), std::string::npos) << line << "\n" << message;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, LongNameCommands, ::testing::Values(437, 932));
 
 }  // namespace

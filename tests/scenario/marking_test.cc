@@ -136,7 +136,7 @@ TEST_F(Marking, ClearingOneWindowEmptiesTheWholeList) {
   MarkEntry(filer(), kWindow2, 4);
   ClearMarks(filer(), kWindow1);
   EXPECT_TRUE(markList().empty());
-  EXPECT_TRUE(MarkListEmpty(filer()));
+  EXPECT_TRUE(MarkListEmpty(filer().marks));
   EXPECT_EQ(entry(kWindow1, 3).mark, 0);
   EXPECT_EQ(entry(kWindow2, 4).mark, 1);  // only window 1's bytes are cleared
 }

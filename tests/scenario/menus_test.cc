@@ -1,6 +1,7 @@
 // CHANGE SWITCHES and CHANGE OPTIONS: the switch lines and their toggles,
 // the ways out of the menu, the four option dialogs and the copy-option
 // input with "Invalid number.".
+#include "messages/messages.h"
 #include "scenario/scenario.h"
 
 namespace kd::scenario {
@@ -60,13 +61,20 @@ TEST_F(Menus, FastScrollShowsFastFirst) {
   run();
   EXPECT_TRUE(screenHas(" 7 .. fast scroll mode FAST"));
   EXPECT_TRUE(screenHas(" 1 .. Click OFF"));
-  EXPECT_TRUE(screenHas(" L .. Live view OFF  T .. Trash OFF"));
+  EXPECT_TRUE(screenHas(" L .. Live view OFF T .. Trash OFF"));
+}
+
+// The line of the two lettered switches is no wider than the widest
+// switch line, so it stays inside the box.
+TEST_F(Menus, TheLetteredSwitchesLineFitsTheBox) {
+  std::size_t widest = tr(" 4 .. Use tempolary batch file ").size() + 3;
+  EXPECT_LE(tr(" L .. Live view ").size() + 3 + tr(" T .. Trash ").size() + 3, widest);
 }
 
 TEST_F(Menus, TheLetteredSwitchesShowTheirNewState) {
   type({letter('k'), letter('t')});
   run();
-  EXPECT_TRUE(screenHas(" L .. Live view OFF  T .. Trash ON "));
+  EXPECT_TRUE(screenHas(" L .. Live view OFF T .. Trash ON "));
 }
 
 TEST_F(Menus, WaysOutOfTheSwitchMenu) {

@@ -244,7 +244,7 @@ class Scenario : public ::testing::Test {
   int cursorRow(Window w) { return state().win(w).cursorRow(); }
   std::string path(Window w) { return state().win(w).path.str(); }
   FileEntry& entry(Window w, int k) {
-    MapListing(*filer_);
+    MapListing(filer_->storage, filer_->machine.ems);
     return Entry(*filer_, w, k);
   }
   std::string entryName(Window w, int k) { return entry(w, k).name.str(); }

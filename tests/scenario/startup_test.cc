@@ -4,6 +4,7 @@
 
 #include "app/resize.h"
 #include "app/run_filer.h"
+#include "console/screen_layers.h"
 #include "scenario/scenario.h"
 
 namespace kd::scenario {
@@ -324,9 +325,9 @@ TEST_F(Startup, AResizedTerminalIsDrawnAgainWithTheCursorOnItsEntry) {
   run();
   int entry = top(kWindow1) + cursorRow(kWindow1);
   machine().video.resize(24, 100);
-  ASSERT_TRUE(ScreenResized(filer()));
+  ASSERT_TRUE(ScreenSizeChanged(filer().screen));
   RedrawAfterResize(filer());
-  EXPECT_FALSE(ScreenResized(filer()));
+  EXPECT_FALSE(ScreenSizeChanged(filer().screen));
   EXPECT_EQ(top(kWindow1) + cursorRow(kWindow1), entry);
   EXPECT_LE(cursorRow(kWindow1), 15);
   EXPECT_NE(rowText(6).substr(50).find("C:\\D\\*.*"), std::string::npos);

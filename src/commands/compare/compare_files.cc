@@ -42,7 +42,7 @@ bool SelectedAgainst(std::string_view options, const FileEntry& e, const FileEnt
 bool Compared(const FileEntry& e) { return e.name.view() != ".." && !(e.attr & attr::Volume); }
 
 std::optional<FileEntry> Namesake(Filer& f, Window w, std::string_view name) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   const FileEntry* entries = ListingEntries(f, w);
   for (int k = 0; k < f.listingOf(w).count; ++k)
     if (entries[k].name.view() == name) return entries[k];
@@ -63,7 +63,7 @@ void CompareFiles(Filer& f) {
   std::string options = f.settings.option(opt::CompareOptions).str();
   ClearMarks(f, w);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
-    MapListing(f);
+    MapListing(f.storage, f.machine.ems);
     FileEntry e = Entry(f, w, k);
     if (!Compared(e)) continue;
     std::optional<FileEntry> other = Namesake(f, w.other(), e.name.view());

@@ -63,14 +63,14 @@ bool StopHeld(Filer& f) {
 }
 
 bool WriteBatch(Filer& f, const std::vector<std::string>& lines) {
-  return ok(f.machine.dos.writeHostLines(BatchFilePath(f), lines, true));
+  return ok(f.machine.dos.writeHostLines(BatchFilePath(f.startup), lines, true));
 }
 
 // The line that runs the batch file in the shell, in plain ASCII so it
 // passes the companion's field unconverted.
 bool BatchCall(Filer& f, Run& run, std::string& line) {
   DosText call;
-  if (!ok(f.machine.dos.scriptCall(BatchFilePath(f), call, true))) return CantCreate(run);
+  if (!ok(f.machine.dos.scriptCall(BatchFilePath(f.startup), call, true))) return CantCreate(run);
   line = call;
   return true;
 }
@@ -120,7 +120,7 @@ bool RunDirectly(Filer& f, Run& run, std::string line) {
   }
   if (!run.x.flags.noScreenSwitch && f.state().echoFlag) Echo(f, line);
   SetCursorShape(f.screen, cursor_shape::Block);
-  UnmapPages(f);
+  UnmapPages(f.storage, f.machine.ems);
   int code = 0;
   f.machine.dos.runInterpreter("/c " + line, code);  // a failing command is not judged
   SetCursorShape(f.screen, cursor_shape::Hidden);
@@ -137,7 +137,7 @@ bool ExpandPasses(Filer& f, Run& run) {
     if (run.batch && StopHeld(f)) return Interrupted(run);
     std::string line;
     if (!ExpandPass(f, run.x, run.lines, line)) return Fail(run, run.x.refusal);
-    if (flags.usesMarkedFiles && MarkListEmpty(f)) flags.lastPass = true;
+    if (flags.usesMarkedFiles && MarkListEmpty(f.marks)) flags.lastPass = true;
     if (run.batch) {
       if (!line.empty()) run.lines.push_back(line);
     } else {
@@ -178,14 +178,14 @@ bool RunPasses(Filer& f, Run& run) {
 bool UsesBatchFile(Filer& f, const Run& run) {
   const TemplateFlags& flags = run.x.flags;
   return flags.needsBatchFile ||
-         (f.settings.on(sw::UseTemporaryBatch) && flags.usesMarkedFiles && !MarkListEmpty(f));
+         (f.settings.on(sw::UseTemporaryBatch) && flags.usesMarkedFiles && !MarkListEmpty(f.marks));
 }
 
 void EndCommand(Filer& f, bool screenSwitched) {
   while (!TakeFirstMark(f).empty()) {}
   f.state().echoFlag = f.settings.on(sw::EchoCommands);
   f.state().waitKeyFlag = 0;
-  f.machine.dos.removeOwnFile(BatchFilePath(f));
+  f.machine.dos.removeOwnFile(BatchFilePath(f.startup));
   if (screenSwitched)
     ShowFilerScreen(f);
   else
@@ -204,11 +204,11 @@ CommandOutcome NothingRan(Filer& f, std::string_view message) {
 
 }  // namespace
 
-std::string BatchFilePath(Filer& f) { return f.startup.tmp.str() + std::string(kBatchName); }
+std::string BatchFilePath(const StartupState& startup) { return startup.tmp.str() + std::string(kBatchName); }
 
 CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view templ) {
-  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f)) WriteMarkedList(f);
-  if (!ok(ChangeDosDirectory(f, CurrentPath(f.state()).str() + "."))) return {};
+  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f);
+  if (!ok(ChangeDosDirectory(f.machine.dos, CurrentPath(f.state()).str() + "."))) return {};
   Run run;
   Preparation p = PrepareTemplate(f, title, templ, run.x);
   if (p == Preparation::Abandoned) return {};

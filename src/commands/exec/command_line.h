@@ -13,6 +13,7 @@
 namespace kd {
 
 struct Filer;
+struct StartupState;
 
 // What a command that ended inside the filer has to say (why it did not
 // run), shown once the windows are back.
@@ -28,6 +29,6 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
 // the outcome's message.
 void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome);
 
-std::string BatchFilePath(Filer& f);
+std::string BatchFilePath(const StartupState& startup);
 
 }  // namespace kd

@@ -223,7 +223,7 @@ TEST_F(CommandLine, MarksAreGoneAfterACommandInTheFiler) {
   mark({"A", "B"});
   runCommand();
   EXPECT_TRUE(markedInListing(kWindow1).empty());
-  EXPECT_TRUE(MarkListEmpty(filer()));
+  EXPECT_TRUE(MarkListEmpty(filer().marks));
 }
 
 }  // namespace

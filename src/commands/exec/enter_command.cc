@@ -35,13 +35,13 @@ int AssociationFor(Filer& f, std::string_view name) {
 // whether one ran or not.
 void EnterFile(Filer& f, int k) {
   Window w = CurrentWindow(f.state());
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   CommandOutcome outcome;
   if (int row = AssociationFor(f, Entry(f, w, k).name.view())) {
     const Association& a = f.tables.association(row);
     f.state().waitKeyFlag = a.wait;
     if (a.nextEntry && k < Count(f)) {
-      MapListing(f);
+      MapListing(f.storage, f.machine.ems);
       f.state().win(w).cursorFile = CurrentPath(f.state()).str() + Entry(f, w, k + 1).name.str();
     }
     outcome = RunCommandLine(f, tr("Input paramater"), a.command.view());
@@ -53,7 +53,7 @@ void EnterFile(Filer& f, int k) {
 
 void EnterDirectory(Filer& f, int k) {
   Window w = CurrentWindow(f.state());
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   std::string name = Entry(f, w, k).name.str();
   std::string path = CurrentPath(f.state()).str();
   // The cursor goes to ".." of a directory entered, and to the directory
@@ -78,7 +78,7 @@ void EnterDirectory(Filer& f, int k) {
 void EnterKeyCommand(Filer& f) {
   int k = CurrentEntryIndex(f);
   if (k < 1 || k > Count(f)) return;  // an empty listing: nothing under the cursor
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   std::uint8_t attributes = Entry(f, CurrentWindow(f.state()), k).attr;
   if (attributes & attr::Directory) {
     EnterDirectory(f, k);

@@ -51,7 +51,7 @@ std::optional<std::string> NameWord(Filer& f, Window w, std::string_view name, b
 std::optional<std::string> CursorWord(Filer& f, bool base) {
   int k = CurrentEntryIndex(f);
   if (k < 1 || k > Count(f)) return std::string("''");
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   return NameWord(f, CurrentWindow(f.state()), Entry(f, CurrentWindow(f.state()), k).name.view(), base);
 }
 
@@ -192,7 +192,7 @@ bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t 
 
 void WriteMarkFileFor(Filer& f, char letter) {
   if (letter == 'F') {
-    if (MarkListEmpty(f) && CurrentEntryIndex(f) >= 1 && CurrentEntryIndex(f) <= Count(f))
+    if (MarkListEmpty(f.marks) && CurrentEntryIndex(f) >= 1 && CurrentEntryIndex(f) <= Count(f))
       MarkEntry(f, CurrentWindow(f.state()), CurrentEntryIndex(f));
     WriteMarkedList(f);
   } else {
@@ -299,7 +299,7 @@ bool Pass::marked(bool base, bool group) {
     line += ' ';
     if (!append(NameWord(f, w, next.view(), base))) return false;
   }
-  if (MarkListEmpty(f)) x.flags.lastPass = true;
+  if (MarkListEmpty(f.marks)) x.flags.lastPass = true;
   return true;
 }
 
@@ -315,8 +315,8 @@ bool Pass::macro(char m) {
     case 'F':
     case 'f':
     case 'A':
-    case 'a': return append(Word(f, MarkFilePath(f), WordForm::Path));
-    case '@': return append(Word(f, WorkFilePath(f), WordForm::Path));
+    case 'a': return append(Word(f, MarkFilePath(f.startup), WordForm::Path));
+    case '@': return append(Word(f, WorkFilePath(f.startup), WordForm::Path));
     case 'W':
     case 'w': line += char('0' + CurrentWindow(f.state()).number()); return true;
     case 'M': return marked(false, false);

@@ -33,7 +33,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 bool IsGap(char c) { return c == ' ' || c == '\b'; }
 
 int EntryNamed(Filer& f, Window w, std::string_view name) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   for (int k = 1; k <= f.listingOf(w).count; ++k)
     if (Entry(f, w, k).name == name) return k;
   return 0;
@@ -51,7 +51,7 @@ void MarkNamedBy(Filer& f, std::string_view line) {
   for (std::string_view word : {line, line.substr(0, gap)}) {
     int k = EntryNamed(f, w, f.machine.dos.listedName(dir, word));
     if (k == 0) continue;
-    MapListing(f);
+    MapListing(f.storage, f.machine.ems);
     if (!Entry(f, w, k).mark) MarkEntry(f, w, k);
     return;
   }
@@ -59,12 +59,12 @@ void MarkNamedBy(Filer& f, std::string_view line) {
 
 }  // namespace
 
-std::string WorkFilePath(Filer& f) { return f.startup.tmp.str() + "!zorva!.$$$"; }
+std::string WorkFilePath(const StartupState& startup) { return startup.tmp.str() + "!zorva!.$$$"; }
 
 // A work file that is not the user's own (another user put it in a shared
 // TMP) or is a link is not taken, nor removed.
 void ReadWorkFile(Filer& f) {
-  std::string path = WorkFilePath(f);
+  std::string path = WorkFilePath(f.startup);
   std::string text;
   if (!ok(f.machine.dos.readOwnFile(path, text, kWorkFileLimit))) return;
   for (std::string_view line : Lines(text)) MarkNamedBy(f, line);

@@ -7,8 +7,9 @@
 namespace kd {
 
 struct Filer;
+struct StartupState;
 
-std::string WorkFilePath(Filer& f);
+std::string WorkFilePath(const StartupState& startup);
 void ReadWorkFile(Filer& f);
 
 }  // namespace kd

@@ -113,7 +113,10 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
                          TargetDirectory& target) {
   std::string& made = target.path;
   std::string dir(destDir);
-  Report(f.screen, Msg("Making directory ") + Shown(f, dir + LongLastComponent(f, source)));
+  NamedLine(f)
+      .text(Msg("Making directory "))
+      .pathNamedAfter(dir, source, dir + LongLastComponent(f.machine.dos, f.startup.longNames, source))
+      .report();
   Dos& dos = f.machine.dos;
   DosText name;
   DosError e = DosError::Ok;
@@ -183,9 +186,9 @@ void CopyItem(Filer& f, std::string source, std::string destination, bool& copie
   }
   bool same =
       SameText(WithoutBackslash(f.doubleByte(), destination), WithoutBackslash(f.doubleByte(), source));
-  bool inside =
-      sourceIsDir && !same &&
-      (InsideOrSame(f.doubleByte(), destination, source) || LeadsIntoSource(f, destination, source));
+  bool inside = sourceIsDir && !same &&
+                (InsideOrSame(f.doubleByte(), destination, source) ||
+                 LeadsIntoSource(f.machine.dos, destination, source));
   if (sourceIsDir && !same && SameFile(f.machine.dos, WithoutBackslash(f.doubleByte(), destination), source))
     same = true;
   if (inside || (same && CopyOption(f) != copy_option::UnderANewName)) return CannotCopy(f);
@@ -222,7 +225,7 @@ namespace {
 enum class Choice { Copy, Skip, Stop };
 
 void Skip(Filer& f, std::string_view source, bool& copied) {
-  Report(f.screen, Msg("skip ") + Shown(f, source));
+  NamedLine(f).text(Msg("skip ")).path(source).report();
   copied = false;
 }
 
@@ -252,12 +255,12 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
 
 Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, std::string& destination,
                    const FindRecord& to, bool& copied) {
-  Report(f.screen, Msg("warning : ") + Shown(f, destination) + Msg(" already exist ."));
+  NamedLine(f).text(Msg("warning : ")).path(destination).text(Msg(" already exist .")).report();
   switch (CopyOption(f)) {
     case copy_option::Overwrite: return Choice::Copy;
     case copy_option::WhenNewer: return from.time > to.time ? Choice::Copy : Choice::Skip;
     case copy_option::Ask:
-      WriteText(f.screen, Shown(f, destination) + Msg(" exists already. Choice overwrite or not ([y]/n)? "));
+      NamedLine(f).path(destination).text(Msg(" exists already. Choice overwrite or not ([y]/n)? ")).write();
       if (AskYesNo(f)) return Choice::Copy;
       if (!f.abortFlag) return Choice::Skip;
       ClearMessageArea(f.screen);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -184,11 +185,34 @@ TEST_F(Faults, AFileAndADirectoryThatMayNotGoStayWithTheirAttributes) {
   })) << childCode_;
   EXPECT_FALSE(exists("c/SRC/MINE.TXT"));
   EXPECT_EQ(read("c/SRC/THEIRS/F.TXT"), "theirs");
-  EXPECT_TRUE(shows("can't delete C:\\SRC\\THEIRS\\F.TXT")) << screen_;
-  EXPECT_TRUE(shows("can't delete C:\\SRC\\THEIRS")) << screen_;
+  EXPECT_TRUE(shows("can't delete C:\\SRC\\THEIRS\\F.TXT: Permission denied")) << screen_;
+  EXPECT_TRUE(shows("can't delete C:\\SRC\\THEIRS: Directory not empty")) << screen_;
+  EXPECT_TRUE(shows("finished.... 2 entries were not removed.")) << screen_;
   struct stat st {};
   stat(host("c/SRC/THEIRS").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+// A file system mounted read-only: each entry that stays says so.
+TEST_F(Faults, ARemovalOnAReadOnlyFileSystemSaysWhy) {
+  makeDir("c/SRC/RO");
+  std::string mountPoint = host("c/SRC/RO");
+  if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no file system can be mounted here (" << std::strerror(errno) << ")";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+  makeFile("c/SRC/RO/F.TXT", "kept");
+  ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  open();
+  typeMark("RO");
+  typeKey('d');
+  again();
+  EXPECT_EQ(read("c/SRC/RO/F.TXT"), "kept");
+  EXPECT_TRUE(screenHas("can't delete C:\\SRC\\RO\\F.TXT: Read-only file system")) << screenText();
+  EXPECT_TRUE(screenHas("finished.... 2 entries were not removed.")) << screenText();
 }
 
 TEST_F(Faults, ASourceThatVanishesIsReportedAndTheRestGoesOn) {

@@ -58,20 +58,22 @@ bool SameFile(Dos& dos, std::string_view a, std::string_view b) {
   return ok(dos.sameFile(a, b, same)) && same;
 }
 
-bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir) {
-  std::string p = WithoutBackslash(f.doubleByte(), destination);
-  std::string s = WithoutBackslash(f.doubleByte(), sourceDir);
+bool LeadsIntoSource(Dos& dos, std::string_view destination, std::string_view sourceDir) {
+  bool doubleByte = dos.codePage() == 932;
+  std::string p = WithoutBackslash(doubleByte, destination);
+  std::string s = WithoutBackslash(doubleByte, sourceDir);
   while (p.size() > 3) {
-    if (SameFile(f.machine.dos, p, s)) return true;
-    p = WithoutBackslash(f.doubleByte(), DirectoryPart(f.doubleByte(), p));
+    if (SameFile(dos, p, s)) return true;
+    p = WithoutBackslash(doubleByte, DirectoryPart(doubleByte, p));
   }
   return false;
 }
 
-std::string LongLastComponent(Filer& f, std::string_view path) {
+std::string LongLastComponent(Dos& dos, bool longNames, std::string_view path) {
+  bool doubleByte = dos.codePage() == 932;
   return std::string(FileNamePart(
-      f.doubleByte(),
-      WithoutBackslash(f.doubleByte(), LongPathForm(f, WithoutBackslash(f.doubleByte(), path)))));
+      doubleByte,
+      WithoutBackslash(doubleByte, LongPathForm(dos, longNames, WithoutBackslash(doubleByte, path)))));
 }
 
 std::string Msg(Message english) { return std::string(tr(english)); }
@@ -105,11 +107,13 @@ NamedLine& NamedLine::text(std::string_view dosText) {
 
 // The long-name view names files by their host names; the DOS listing by
 // their DOS paths, as always.
-bool HostNamesShown(const Filer& f) { return f.startup.longNames && f.settings.on(sw::LongNameView); }
+bool HostNamesShown(const Settings& settings, bool longNames) {
+  return longNames && settings.on(sw::LongNameView);
+}
 
 NamedLine& NamedLine::path(std::string_view dosPath) {
   Dos::Readable r;
-  if (!HostNamesShown(f_) || !ok(f_.machine.dos.readablePath(dosPath, r))) {
+  if (!HostNamesShown(f_.settings, f_.startup.longNames) || !ok(f_.machine.dos.readablePath(dosPath, r))) {
     add(Shown(f_, dosPath), false);
   } else if (r.host) {
     add(HostShown(f_, std::move(r.text)), true);
@@ -121,12 +125,19 @@ NamedLine& NamedLine::path(std::string_view dosPath) {
 
 NamedLine& NamedLine::pathNamedAfter(std::string_view dir, std::string_view like, std::string_view dosPath) {
   Dos::Readable r;
-  if (!HostNamesShown(f_) || !ok(f_.machine.dos.readablePathNamed(dir, like, r))) return path(dosPath);
+  if (!HostNamesShown(f_.settings, f_.startup.longNames) ||
+      !ok(f_.machine.dos.readablePathNamed(dir, like, r)))
+    return path(dosPath);
   if (r.host) {
     add(HostShown(f_, std::move(r.text)), true);
   } else {
     add(DisplayForm(r.text, f_.settings.on(sw::SlashSeparators), false, f_.doubleByte()), false);
   }
+  return *this;
+}
+
+NamedLine& NamedLine::hostText(std::string_view text) {
+  add(std::string(text), true);
   return *this;
 }
 
@@ -145,7 +156,7 @@ void NamedLine::report() {
 }
 
 std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w) {
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   std::vector<EntrySnapshot> out;
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
     out.push_back(SnapshotOf(Entry(f, w, k)));

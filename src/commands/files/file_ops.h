@@ -19,6 +19,7 @@ namespace kd {
 
 struct Filer;
 struct Console;
+struct Settings;
 class Dos;
 
 // Ctrl and Alt held together: the user stops a long file operation.
@@ -39,9 +40,9 @@ bool InsideOrSame(bool doubleByte, std::string_view path, std::string_view dir);
 bool SameFile(Dos& dos, std::string_view a, std::string_view b);
 // The destination, or a directory above it, is the source directory
 // itself, reached by whatever name (a link, another drive on the same tree).
-bool LeadsIntoSource(Filer& f, std::string_view destination, std::string_view sourceDir);
+bool LeadsIntoSource(Dos& dos, std::string_view destination, std::string_view sourceDir);
 // The last component of the long path form of path (without its backslash).
-std::string LongLastComponent(Filer& f, std::string_view path);
+std::string LongLastComponent(Dos& dos, bool longNames, std::string_view path);
 
 // A message of the catalogue, as a string to build lines with.
 std::string Msg(Message english);
@@ -53,7 +54,7 @@ std::string Shown(Filer& f, std::string_view path);   // the display form
 // A line that names files as the user reads them: DOS text and paths by
 // their host names (in the code page where it holds them, else the
 // host's own text), written in one go when no part is host text.
-bool HostNamesShown(const Filer& f);  // the long-name view, with long names in use
+bool HostNamesShown(const Settings& settings, bool longNames);  // the long-name view, with long names in use
 class NamedLine {
  public:
   explicit NamedLine(Filer& f) : f_(f) {}
@@ -64,6 +65,8 @@ class NamedLine {
   NamedLine& parts(const NamedLine& other);  // what another line holds, after this one's
   void write();                              // at the cursor, without a line end
   void report();                             // as a line of the message area
+  // The host's own words, as the host gives them (why a removal failed).
+  NamedLine& hostText(std::string_view text);
 
  private:
   void add(std::string text, bool host);

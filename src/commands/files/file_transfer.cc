@@ -34,11 +34,11 @@ class CopyBuffer {
     Dos& dos = f.machine.dos;
     std::uint8_t saved = dos.allocationStrategy();
     dos.setAllocationStrategy(strategy::LastFit);
-    bool got = DosAlloc(f, block_, bytes_);
+    bool got = DosAlloc(f.machine.dos, f.storage, block_, bytes_);
     dos.setAllocationStrategy(saved);
     if (!got) throw FilerExit{exit_code::NoMemory};
   }
-  ~CopyBuffer() { DosFree(f_, block_); }
+  ~CopyBuffer() { DosFree(f_.machine.dos, f_.storage, block_); }
   CopyBuffer(const CopyBuffer&) = delete;
   CopyBuffer& operator=(const CopyBuffer&) = delete;
   void* data() { return f_.machine.memory.at(block_); }
@@ -226,7 +226,7 @@ namespace {
 // together in one string and written in one go.
 void WriteCopyLine(Filer& f, std::string_view source, std::string_view destination) {
   std::string_view copy = tr("copy "), arrow = " ---> ", dots = " ....";
-  if (HostNamesShown(f)) {
+  if (HostNamesShown(f.settings, f.startup.longNames)) {
     NamedLine line(f);
     line.text(copy).path(source).text(arrow);
     if (SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination)))

@@ -36,9 +36,9 @@ bool RenameInPlace(Filer& f, const std::string& source, const std::string& desti
 
 void MoveFile(Filer& f, const std::string& source, const std::string& destination, std::int64_t size) {
   NamedLine line(f);
-  if (HostNamesShown(f)) line.text(Msg("move ")).path(source).text(" ---> ");
+  if (HostNamesShown(f.settings, f.startup.longNames)) line.text(Msg("move ")).path(source).text(" ---> ");
   if (RenameInPlace(f, source, destination)) {
-    if (!HostNamesShown(f))
+    if (!HostNamesShown(f.settings, f.startup.longNames))
       Report(f.screen, Msg("move ") + Shown(f, source) + " ---> " + Shown(f, destination) + " ....");
     else
       line.path(destination).text(" ....").report();
@@ -98,8 +98,8 @@ void MoveEntry(Filer& f, const std::string& name, const std::string& source, con
   bool all = name == "*.*";
   std::string from = all ? WithoutBackslash(f.doubleByte(), DirectoryPart(f.doubleByte(), source)) : source;
   if (InsideOrSame(f.doubleByte(), destination, from) || SameFile(f.machine.dos, destination, from) ||
-      LeadsIntoSource(f, destination, from)) {
-    Report(f.screen, Msg("skip ") + Shown(f, source) + " ....");
+      LeadsIntoSource(f.machine.dos, destination, from)) {
+    NamedLine(f).text(Msg("skip ")).path(source).text(" ....").report();
     return;
   }
   if (all) return MoveAllFiles(f, source, destination);

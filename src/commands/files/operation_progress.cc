@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "commands/files/file_ops.h"
 #include "console/console.h"
+#include "console/terminal_title.h"
 #include "console/window_display.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
@@ -121,6 +122,12 @@ void HoldRow(Filer& f) {
 
 // An operation that ends within half a second shows no line; a longer one
 // takes the row between two files, so no file's own percentage moves.
+int Percent(const OperationProgress& p) {
+  std::int64_t done = p.bytesDone + p.fileBytes;
+  if (p.showsBytes && p.bytesTotal > 0) return int(std::min<std::int64_t>(100, done * 100 / p.bytesTotal));
+  return p.filesTotal > 0 ? int(std::min<std::int64_t>(100, p.filesDone * 100 / p.filesTotal)) : 100;
+}
+
 void Show(Filer& f, bool always, bool betweenFiles = true) {
   OperationProgress& p = f.progress;
   std::int64_t now = NowMs();
@@ -132,6 +139,7 @@ void Show(Filer& f, bool always, bool betweenFiles = true) {
   if (!always && now - p.shownMs < kRefreshMs) return;
   p.shownMs = now;
   DrawRow(f, ProgressLine(p, now));
+  TitleForOperation(f, Percent(p));
 }
 
 // The count before the operation: the same walk as the file information's
@@ -146,7 +154,11 @@ struct Counter {
   bool takes(const FindRecord& r) const {
     return kind == ProgressOf::Removal || r.link || (r.attr & ~f.settings.number(num::CopyAttributes)) == 0;
   }
+  // The keys and the clock every 64 entries: a count of a large tree
+  // costs its walk and next to nothing more.
+  std::uint32_t entries = 0;
   void tick() {
+    if (++entries % 64 != 0) return;
     if (CtrlAltHeld(f.screen)) {
       stopped = true;
       return;
@@ -293,7 +305,9 @@ void EndProgress(Filer& f) {
   if (!p.active) return;
   // What was not reached (a directory that could not be made or read)
   // failed with it: a whole operation ends at its total.
-  if (!f.abortFlag && !CtrlAltHeld(f.screen)) {
+  // A stop by the keys leaves its keystroke waiting (looked at only then).
+  bool stopped = f.abortFlag || (f.machine.keyboard->keyAvailable() && CtrlAltHeld(f.screen));
+  if (!stopped) {
     p.filesDone = std::max(p.filesDone, p.filesTotal);
     p.bytesDone = std::max(p.bytesDone, p.bytesTotal);
   }

@@ -14,21 +14,30 @@ namespace {
 
 class Progress : public FilesScenario {
  protected:
-  // Each look at the abort keys (after every file and block, at every
-  // entry counted) takes a while, so the operation runs long enough to
+  // Each look at the abort keys (after every file and block, and while
+  // counting) takes a while, so the operation runs long enough to
   // show its progress; the progress row is read at each.
   void slowly(std::chrono::microseconds each, int stopAfterCounting = -1) {
     shiftPollHook = [this, each, stopAfterCounting]() -> std::uint8_t {
-      std::this_thread::sleep_for(each);
+      // The count looks at the keys every 64 entries, the operation at
+      // every file: each look of the count takes longer.
+      bool counting = blank(2) && blank(3);  // no line of the operation yet
+      std::this_thread::sleep_for(counting ? each * 64 : each);
       std::string row = rowText(4);
       seen.insert(row.substr(1, 20));
       if (row.find(" left") != std::string::npos) timeLeftSeen = true;
+      if (machine().title().find('%') != std::string::npos) percentTitle = true;
       if (row.find("Counting: ") != std::string::npos) ++countingLooks;
       return stopAfterCounting >= 0 && countingLooks > stopAfterCounting ? shift::Ctrl | shift::Alt : 0;
     };
   }
+  bool blank(int row) {
+    std::string text = rowText(row);
+    return text.substr(1, text.size() - 2).find_first_not_of(' ') == std::string::npos;
+  }
   std::set<std::string> seen;
   bool timeLeftSeen = false;
+  bool percentTitle = false;  // the terminal's title told the percentage
   int countingLooks = 0;
 };
 
@@ -43,6 +52,8 @@ TEST_F(Progress, ACopyOf2000FilesEndsAtItsTotalAndToldTheTimeLeft) {
   EXPECT_TRUE(exists("c/DST/TREE/F2000.TXT"));
   EXPECT_NE(rowText(4).find("2,001 of 2,001 files, 1.0 MB of 1.0 MB"), std::string::npos) << screenText();
   EXPECT_TRUE(timeLeftSeen);
+  EXPECT_TRUE(percentTitle);
+  EXPECT_EQ(machine().title(), "kd: " + host("c/SRC"));  // the window's directory again, after it
   EXPECT_GT(countingLooks, 0) << "a count of more than half a second shows its own progress";
   // On the way the count went up; it never passed the total.
   bool between = false;

@@ -19,19 +19,24 @@ namespace {
 constexpr std::uint8_t kChangeable = attr::AnyFile;
 
 bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
-  WriteText(f.screen, Shown(f, path) + Msg(" is readonly file. Choice remove or not ([y]/n)? "));
+  NamedLine(f).path(path).text(Msg(" is readonly file. Choice remove or not ([y]/n)? ")).write();
   return AskYesNo(f);
 }
 
 // The entry removed (a directory emptied first). Of its attributes only
 // read-only stands in the way and is cleared first; hidden, system and
 // archive go with the entry, so a removal that clears nothing makes no
-// attribute call. An entry that stays gets its attributes back.
-bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
+// attribute call. An entry that stays gets its attributes back, and why
+// holds the host's reason, read before anything else is asked of it.
+bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r, std::string& why) {
   Dos& dos = f.machine.dos;
-  if (r.link) return ok(dos.remove(path));  // the link alone, never what it points to
+  auto failed = [&] {
+    why = dos.failureReason();
+    return false;
+  };
+  if (r.link) return ok(dos.remove(path)) || failed();  // the link alone, never what it points to
   bool cleared = r.attr & attr::ReadOnly;
-  if (cleared && !ok(dos.setAttributes(path, 0))) return false;
+  if (cleared && !ok(dos.setAttributes(path, 0))) return failed();
   bool gone;
   if (r.attr & attr::Directory) {
     DeletePath(f, DeepForm(path + "\\") + "*.*");
@@ -39,8 +44,10 @@ bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r) {
   } else {
     gone = ok(cleared ? dos.remove(path) : dos.removeFound(path, r));
   }
-  if (!gone && cleared) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
-  return gone;
+  if (gone) return true;
+  failed();
+  if (cleared) dos.setAttributes(path, std::uint8_t(r.attr & kChangeable));
+  return false;
 }
 
 }  // namespace
@@ -66,9 +73,10 @@ void DeletePath(Filer& f, std::string_view path) {
     name.path(entry);
     gone.text(Msg("deleted ")).parts(name).text(" ....");
     stays.text(Msg("can't delete ")).parts(name);
-    if (RemoveOne(f, entry, r)) {
+    if (std::string why; RemoveOne(f, entry, r, why)) {
       gone.report();
     } else {
+      if (!why.empty()) stays.text(": ").hostText(why);
       stays.report();
       NotDone(f);
     }
@@ -79,7 +87,7 @@ void DeletePath(Filer& f, std::string_view path) {
 namespace {
 
 bool AgreesToTrashReadOnly(Filer& f, const std::string& path) {
-  WriteText(f.screen, Shown(f, path) + Msg(" is readonly file. Move it to the trash ([y]/n)? "));
+  NamedLine(f).path(path).text(Msg(" is readonly file. Move it to the trash ([y]/n)? ")).write();
   return AskYesNo(f);
 }
 
@@ -125,7 +133,7 @@ void RemoveEntry(Filer& f, const EntrySnapshot& e) {
   std::string here = CurrentPath(f.state()).str();
   if (NeverHandled(e)) return;
   if (e.name != "*.*" && InsideOrSame(f.doubleByte(), OtherPath(f.state()).str(), here + e.name)) {
-    Report(f.screen, Shown(f, here + e.name) + Msg(" isn't able to remove."));
+    NamedLine(f).path(here + e.name).text(Msg(" isn't able to remove.")).report();
     f.operationFailed = true;
     return;
   }

@@ -106,6 +106,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, RemoveReadOnly,
                                                               : ParamName(info.param.answer);
                          });
 
+// A directory that stays says why, in the host's words, and is counted.
+TEST_F(Remove, ADirectoryLeftWithAFileInItSaysSoAndIsCounted) {
+  makeFile("c/SRC/TREE/RO.TXT", "ro");
+  makeFile("c/SRC/TREE/B.TXT", "b");
+  chmod(host("c/SRC/TREE/RO.TXT").c_str(), 0444);
+  open();
+  typeMark("TREE");
+  typeKey('d');
+  typeKeys("n");
+  again();
+  EXPECT_EQ(read("c/SRC/TREE/RO.TXT"), "ro");
+  EXPECT_FALSE(exists("c/SRC/TREE/B.TXT"));
+  EXPECT_TRUE(screenHas("can't delete C:\\SRC\\TREE: Directory not empty")) << screenText();
+  EXPECT_TRUE(screenHas("finished.... 1 entry was not removed.")) << screenText();
+}
+
 TEST_F(Remove, TheOwnEntryEmptiesTheDirectoryAfterOneQuestion) {
   writeKdDef(FilesKdDef("827 +\r\n"));
   makeFile("c/SRC/A.TXT");

@@ -68,7 +68,7 @@ std::string ShortName(Filer& f, std::string_view path) {
 }
 
 void RenameByPath(Filer& f, const std::string& from, const std::string& oldName) {
-  const std::string shown = LongPathForm(f, from);
+  const std::string shown = LongPathForm(f.machine.dos, f.startup.longNames, from);
   std::string text = shown;
   int nameAt = int(DirectoryPart(f.doubleByte(), text).size()) + 1;
   LineInput(f, text, 255, nameAt);

@@ -145,7 +145,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
   } else if (AnyMarked(f, w)) {
     ShowMarked(f, SnapshotEntries(f, w), used, measureTrees);
   } else {
-    MapListing(f);
+    MapListing(f.storage, f.machine.ems);
     ShowCursorEntry(f, SnapshotOf(Entry(f, w, k)), used, measureTrees);
   }
   f.infoAreaFree = !f.settings.on(sw::AutoFileInfo);

@@ -60,7 +60,7 @@ void FillSwitches(Filer& f, ChoiceList& list) {
   // The two switches without a digit, under their letters.
   std::string keyed(tr(" L .. Live view "));
   keyed += f.settings.on(sw::FollowDisk) ? "ON " : "OFF";
-  keyed += tr("  T .. Trash ");
+  keyed += tr(" T .. Trash ");
   keyed += f.settings.on(sw::RemoveToTrash) ? "ON " : "OFF";
   list.item[kKeyedLine] = keyed;
   list.item[kLongNamesLine] =

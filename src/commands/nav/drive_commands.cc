@@ -119,13 +119,13 @@ std::optional<char> AskDrive(Filer& f, char defaultLetter) {
   return letter;
 }
 
-DosError ChangeDosDirectory(Filer& f, std::string_view path) {
+DosError ChangeDosDirectory(Dos& dos, std::string_view path) {
   if (path.size() >= 2 && path[1] == ':') {
     if (!IsDriveLetter(path[0])) return DosError::InvalidDrive;
-    DosError e = f.machine.dos.setDrive(DriveNumber(path[0]));
+    DosError e = dos.setDrive(DriveNumber(path[0]));
     if (!ok(e)) return e;
   }
-  return f.machine.dos.changeDir(path);
+  return dos.changeDir(path);
 }
 
 void ReportNewDrive(Filer& f) {
@@ -140,7 +140,7 @@ void ReportNewDrive(Filer& f) {
 }
 
 bool EnterDeepDirectory(Filer& f, std::string_view full) {
-  DosError e = ChangeDosDirectory(f, full);
+  DosError e = ChangeDosDirectory(f.machine.dos, full);
   if (!ok(e)) {
     ClearMessageArea(f.screen);
     Beep(f.screen);
@@ -174,7 +174,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
   // A window whose directory another program removed: the load takes it
   // to the nearest parent that exists, and says so. That is as far up as
   // PARENT DIR. goes.
-  if (ChangeDosDirectory(f, path + ".") == DosError::PathNotFound) {
+  if (ChangeDosDirectory(f.machine.dos, path + ".") == DosError::PathNotFound) {
     LoadWindow(f, CurrentWindow(f.state()), ".");
     if (target == "..\\") return;
     path = CurrentState(f).path.str();
@@ -182,8 +182,8 @@ void GoToDirectory(Filer& f, std::string_view target) {
   std::string left = ExpandPath(f, path + ".");
   // Both changes are made before either is judged: the second is relative
   // to the window's own directory.
-  bool intoWindow = ok(ChangeDosDirectory(f, path + "."));
-  bool intoTarget = ok(ChangeDosDirectory(f, std::string(target) + "."));
+  bool intoWindow = ok(ChangeDosDirectory(f.machine.dos, path + "."));
+  bool intoTarget = ok(ChangeDosDirectory(f.machine.dos, std::string(target) + "."));
   if (!intoWindow || !intoTarget) {
     ClearMessageArea(f.screen);
     ReportDriveNotReady(f);
@@ -214,7 +214,8 @@ void ChoiceDir(Filer& f) {
     Beep(f.screen);
     return;
   }
-  if (!ok(ChangeDosDirectory(f, DirectoryItself(f.tables.directoryShortcut(row).path, f.doubleByte())))) {
+  if (!ok(ChangeDosDirectory(f.machine.dos,
+                             DirectoryItself(f.tables.directoryShortcut(row).path, f.doubleByte())))) {
     Beep(f.screen);
     return;
   }

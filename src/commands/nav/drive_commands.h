@@ -12,6 +12,7 @@
 namespace kd {
 
 struct Filer;
+class Dos;
 
 // The drive prompt in the message area (which the caller has cleared, with
 // the console window on it): Enter takes defaultLetter. Gives the letter as
@@ -20,7 +21,7 @@ struct Filer;
 std::optional<char> AskDrive(Filer& f, char defaultLetter);
 
 // Makes path's drive the current drive and path its current directory.
-DosError ChangeDosDirectory(Filer& f, std::string_view path);
+DosError ChangeDosDirectory(Dos& dos, std::string_view path);
 
 // Moves the current window to target (relative to the window's own
 // directory) and puts the cursor on the directory it left.

@@ -105,7 +105,7 @@ int NextMatch(Filer& f, int from, std::string_view key) {
   Window w = CurrentWindow(f.state());
   int count = f.listingOf(w).count;
   if (count == 0) return 0;
-  MapListing(f);
+  MapListing(f.storage, f.machine.ems);
   bool hostNames = f.settings.on(sw::LongNameView);
   std::string pattern = hostNames ? f.machine.dos.hostPattern(std::string(key)) : std::string();
   for (int step = 1; step < count; ++step) {
@@ -287,7 +287,7 @@ void SkipSearch(Filer& f) {
     found = k != 0;
     if (!found) break;
     Window w = CurrentWindow(f.state());
-    MapListing(f);
+    MapListing(f.storage, f.machine.ems);
     PlaceCursor(f, w, Entry(f, w, k).name.view());
     DrawList(f, w);
     position = k;

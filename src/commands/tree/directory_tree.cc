@@ -95,8 +95,8 @@ std::string DirectoryTree(Filer& f, std::string_view title, std::string_view pre
   char letter = *answer >= 'a' && *answer <= 'z' ? char(*answer - 32) : *answer;
   WriteLine(f.screen, std::string(1, letter) + ":");
   WriteText(f.screen, tr("Now scanning directories."));
-  FarPtr itemBlock = DosAllocOrExit(f, sizeof(ChoiceList));
-  FarPtr pathBlock = DosAllocOrExit(f, sizeof(TreePaths));
+  FarPtr itemBlock = DosAllocOrExit(f.machine.dos, f.storage, sizeof(ChoiceList));
+  FarPtr pathBlock = DosAllocOrExit(f.machine.dos, f.storage, sizeof(TreePaths));
   auto* items = new (f.machine.memory.at(itemBlock)) ChoiceList();
   auto* paths = new (f.machine.memory.at(pathBlock)) TreePaths();
   items->item[0] = title;
@@ -111,8 +111,8 @@ std::string DirectoryTree(Filer& f, std::string_view title, std::string_view pre
   std::string result = ChooseNode(f, s);
   items->~ChoiceList();
   paths->~TreePaths();
-  DosFree(f, pathBlock);
-  DosFree(f, itemBlock);
+  DosFree(f.machine.dos, f.storage, pathBlock);
+  DosFree(f.machine.dos, f.storage, itemBlock);
   return result;
 }
 

@@ -259,8 +259,8 @@ void ReportCannotOpen(Filer& f) {
 }  // namespace
 
 void ViewFile(Filer& f) {
-  FarPtr store = DosAllocOrExit(f, kViewStoreBytes);
-  FarPtr buffer = DosAllocOrExit(f, kViewBlock);
+  FarPtr store = DosAllocOrExit(f.machine.dos, f.storage, kViewStoreBytes);
+  FarPtr buffer = DosAllocOrExit(f.machine.dos, f.storage, kViewBlock);
   SaveScreen(f);
   int header = f.settings.on(sw::ViewerPassesKeys) ? 5 : 0;
   std::uint16_t handle = 0;
@@ -279,8 +279,8 @@ void ViewFile(Filer& f) {
   RestoreScreen(f);
   if (v.commandRan) RedrawWindows(f);
   if (!ok(opened)) ReportCannotOpen(f);
-  DosFree(f, buffer);
-  DosFree(f, store);
+  DosFree(f.machine.dos, f.storage, buffer);
+  DosFree(f.machine.dos, f.storage, store);
   if (ok(opened)) f.machine.dos.close(handle);
 }
 

@@ -43,6 +43,8 @@ class Display {
   virtual void setDosScreenShown(bool shown) = 0;  // the terminal's normal screen
   virtual void suspend() = 0;                      // a child gets the terminal
   virtual void resume() = 0;
+  // The terminal's title (host text), where the terminal has one.
+  virtual void setTitle(std::string_view) {}
 };
 
 class Video {

@@ -195,15 +195,15 @@ DosError Dos::Impl::storeAttributes(const std::string& path, const struct stat& 
   if ((now & attr::ReadOnly) != (attrs & attr::ReadOnly)) {
     mode_t mode = st.st_mode & 07777;
     mode = (attrs & attr::ReadOnly) ? (mode & ~mode_t(S_IWUSR)) : (mode | S_IWUSR);
-    if ((fd >= 0 ? fchmod(fd, mode) : chmod(path.c_str(), mode)) != 0) return errnoToDos(errno);
+    if ((fd >= 0 ? fchmod(fd, mode) : chmod(path.c_str(), mode)) != 0) return failed(errno);
   }
   if ((now & kStoredBits) != (attrs & kStoredBits)) {
-    if (!options.extendedAttributes) return DosError::AccessDenied;
+    if (!options.extendedAttributes) return failed(ENOTSUP, DosError::AccessDenied);
     std::uint8_t kept = std::uint8_t((attrs & (kStoredBits | attr::ReadOnly)) | (now & attr::Directory));
     std::string blob = buildDosAttrib(kept);
     int r = fd >= 0 ? fsetxattr(fd, kXattr, blob.data(), blob.size(), 0)
                     : setxattr(path.c_str(), kXattr, blob.data(), blob.size(), 0);
-    if (r != 0) return DosError::AccessDenied;
+    if (r != 0) return failed(errno, DosError::AccessDenied);
   }
   return DosError::Ok;
 }
@@ -232,13 +232,22 @@ DosError Dos::getAttributes(std::string_view path, std::uint8_t& attrs) {
 }
 
 DosError Dos::setAttributes(std::string_view path, std::uint8_t attrs) {
+  impl_->failedWith = 0;
+  return impl_->noted(changeAttributes(path, attrs));
+}
+
+DosError Dos::changeAttributes(std::string_view path, std::uint8_t attrs) {
   Leaf leaf;
   if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
-  if (leaf.isDirRef) return DosError::AccessDenied;
+  if (leaf.isDirRef) return impl_->failed(EISDIR, DosError::AccessDenied);
   std::string host = impl_->hostPath(leaf.dir) + "/" + std::string(leaf.host());
   struct stat st {};
-  if (stat(host.c_str(), &st) != 0) return isLink(host) ? DosError::AccessDenied : errnoToDos(errno);
-  if (!S_ISDIR(st.st_mode) && (attrs & attr::Directory)) return DosError::AccessDenied;
+  if (stat(host.c_str(), &st) != 0) {
+    int err = errno;
+    return isLink(host) ? impl_->failed(err, DosError::AccessDenied) : impl_->failed(err);
+  }
+  if (!S_ISDIR(st.st_mode) && (attrs & attr::Directory))
+    return impl_->failed(ENOTDIR, DosError::AccessDenied);
   return impl_->storeAttributes(host, st, leaf.host(), attrs);
 }
 

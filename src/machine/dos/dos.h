@@ -234,6 +234,11 @@ class Dos {
   DosError renameBlock(std::string_view oldPattern, std::string_view newPattern);
   DosError getAttributes(std::string_view path, std::uint8_t& attrs);
   DosError setAttributes(std::string_view path, std::uint8_t attrs);
+  // Why the last remove, removeFound, removeDir or setAttributes failed,
+  // in the host's words ("Permission denied", "Directory not empty",
+  // "Read-only file system"), as DOS's extended error tells more than the
+  // error code; empty once one of them has succeeded.
+  std::string failureReason() const;
 
   DosError diskFree(std::uint8_t drive /* 1 = A, 0 = current */, DiskFreeInfo& out);
 
@@ -405,6 +410,8 @@ class Dos {
 
  private:
   DosError removeFile(std::string_view path, const FindRecord* plain);
+  DosError removeDirectory(std::string_view path);
+  DosError changeAttributes(std::string_view path, std::uint8_t attrs);
   std::unique_ptr<Impl> impl_;
 };
 

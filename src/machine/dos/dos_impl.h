@@ -229,6 +229,14 @@ struct Dos::Impl {
   bool ctrlBreak = true;
   ChildHooks hooks;
   bool lastRunInterrupted = false;  // Ctrl+C or Ctrl+\ came while the last child ran
+  // The host's error of the last removal or attribute change that failed
+  // (0: none): what failureReason says. failed keeps err and gives the
+  // DOS error (as, or err's own); noted ends a call, a reason found for an
+  // error that came without one.
+  int failedWith = 0;
+  DosError failed(int err, DosError as);
+  DosError failed(int err);
+  DosError noted(DosError e);
 
   // drives.cc
   void setUpDrives();

@@ -1,6 +1,7 @@
 // Handles and names: create, open, read, write, seek, close, file times,
 // delete, make and remove directory, rename and the block rename.
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -263,36 +264,76 @@ DosError Dos::setFileTime(std::uint16_t handle, std::uint32_t dosTime) {
   return futimens(f->fd.get(), times) == 0 ? DosError::Ok : errnoToDos(errno);
 }
 
-DosError Dos::remove(std::string_view path) { return removeFile(path, nullptr); }
+DosError Dos::Impl::failed(int err, DosError as) {
+  failedWith = err;
+  return as;
+}
+
+DosError Dos::Impl::failed(int err) { return failed(err, errnoToDos(err)); }
+
+namespace {
+
+// The host error that says the same as a DOS error that came without one
+// (a path that could not be found, a drive not ready).
+int hostErrorOf(DosError e) {
+  switch (e) {
+    case DosError::FileNotFound:
+    case DosError::PathNotFound: return ENOENT;
+    case DosError::PathTooLong: return ENAMETOOLONG;
+    case DosError::WriteProtected: return EROFS;
+    case DosError::CurrentDirectory: return EBUSY;
+    case DosError::InvalidDrive:
+    case DosError::DriveNotReady: return ENODEV;
+    default: return EACCES;
+  }
+}
+
+}  // namespace
+
+DosError Dos::Impl::noted(DosError e) {
+  if (ok(e))
+    failedWith = 0;
+  else if (failedWith == 0)
+    failedWith = hostErrorOf(e);
+  return e;
+}
+
+std::string Dos::failureReason() const { return impl_->failedWith ? std::strerror(impl_->failedWith) : ""; }
+
+DosError Dos::remove(std::string_view path) {
+  impl_->failedWith = 0;
+  return impl_->noted(removeFile(path, nullptr));
+}
 
 DosError Dos::removeFound(std::string_view path, const FindRecord& found) {
   bool plain = !found.link && !(found.attr & (attr::ReadOnly | attr::Directory | attr::Volume));
-  return removeFile(path, plain ? &found : nullptr);
+  impl_->failedWith = 0;
+  return impl_->noted(removeFile(path, plain ? &found : nullptr));
 }
 
 DosError Dos::removeFile(std::string_view path, const FindRecord* plain) {
   Impl& d = *impl_;
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
-  if (leaf.isDirRef) return DosError::AccessDenied;
+  if (leaf.isDirRef) return d.failed(EISDIR, DosError::AccessDenied);
   std::string dir = d.hostPath(leaf.dir);
   std::string name(leaf.host());
   std::string host = hostChild(dir, name);
   if (!plain) {
     struct stat lst {};
-    if (lstat(host.c_str(), &lst) != 0) return errnoToDos(errno);
+    if (lstat(host.c_str(), &lst) != 0) return d.failed(errno);
     // A link goes by itself, whatever it points to (a read-only file, a
     // directory): its own state decides, and a link has no mode of its
     // own. A directory never goes.
     bool linked = S_ISLNK(lst.st_mode);
-    if (!linked && S_ISDIR(lst.st_mode)) return DosError::AccessDenied;
-    if (!linked && !writable(lst)) return DosError::AccessDenied;
+    if (!linked && S_ISDIR(lst.st_mode)) return d.failed(EISDIR, DosError::AccessDenied);
+    if (!linked && !writable(lst)) return d.failed(EACCES, DosError::AccessDenied);
   }
   // In the directory the listing was checked in, when it was by the
   // kernel's watch: the name alone is looked up, not the whole path.
   int in = leaf.listing->dirFd();
   if ((in >= 0 ? unlinkat(in, name.c_str(), 0) : unlink(host.c_str())) != 0)
-    return errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno);
+    return d.failed(errno, errno == EISDIR ? DosError::AccessDenied : errnoToDos(errno));
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
   d.listings.removed(dir, name);
   return DosError::Ok;
@@ -315,21 +356,28 @@ DosError Dos::makeDir(std::string_view path) {
 }
 
 DosError Dos::removeDir(std::string_view path) {
+  impl_->failedWith = 0;
+  return impl_->noted(removeDirectory(path));
+}
+
+DosError Dos::removeDirectory(std::string_view path) {
   Impl& d = *impl_;
   Leaf leaf;
   if (DosError e = d.resolveExisting(path, leaf); !ok(e)) return e;
-  if (leaf.isDirRef) return leaf.dir.host.empty() ? DosError::AccessDenied : DosError::CurrentDirectory;
+  if (leaf.isDirRef)
+    return d.failed(EBUSY, leaf.dir.host.empty() ? DosError::AccessDenied : DosError::CurrentDirectory);
   std::string dir = d.hostPath(leaf.dir);
   std::string host = hostChild(dir, leaf.host());
   struct stat st {};
-  if (lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
-  if (!S_ISDIR(st.st_mode) || !writable(st)) return DosError::AccessDenied;
+  if (lstat(host.c_str(), &st) != 0) return d.failed(errno);
+  if (!S_ISDIR(st.st_mode)) return d.failed(ENOTDIR, DosError::AccessDenied);
+  if (!writable(st)) return d.failed(EACCES, DosError::AccessDenied);
   for (const auto& drive : d.drives)
     if (drive && d.hostPath(std::uint8_t(&drive - &d.drives[0]), drive->cwd) == host)
-      return DosError::CurrentDirectory;
+      return d.failed(EBUSY, DosError::CurrentDirectory);
   int in = leaf.listing->dirFd();
   if ((in >= 0 ? unlinkat(in, std::string(leaf.host()).c_str(), AT_REMOVEDIR) : rmdir(host.c_str())) != 0)
-    return errnoToDos(errno);
+    return d.failed(errno);
   std::string name(leaf.host());
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
   d.listings.removed(dir, name);

@@ -324,9 +324,19 @@ DosError Dos::nameUnnamed(std::uint16_t handle, std::string_view toDir, std::str
   if (t.index >= 0) return DosError::FileExists;
   const std::string& dir = d.hostPath(t.dir);
   std::string at = hostChild(dir, t.host);
-  std::string self = "/proc/self/fd/" + std::to_string(f->fd.get());
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, at.c_str(), AT_SYMLINK_FOLLOW) != 0)
-    return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
+  // In the directory the listing was checked in, when it was by the
+  // kernel's watch; the file by its descriptor (as root), else by the
+  // name /proc gives it.
+  int in = t.listing->dirFd();
+  int toFd = in >= 0 ? in : AT_FDCWD;
+  const char* toName = in >= 0 ? t.host.c_str() : at.c_str();
+  bool byDescriptor = geteuid() == 0;
+  int r = byDescriptor ? linkat(f->fd.get(), "", toFd, toName, AT_EMPTY_PATH) : -1;
+  if (r != 0 && (!byDescriptor || errno != EEXIST)) {
+    std::string self = "/proc/self/fd/" + std::to_string(f->fd.get());
+    r = linkat(AT_FDCWD, self.c_str(), toFd, toName, AT_SYMLINK_FOLLOW);
+  }
+  if (r != 0) return errno == EEXIST ? DosError::FileExists : errnoToDos(errno);
   t.listing.reset();  // so the cached listing can take the name in place
   d.listings.added(dir, t.host, DT_REG);
   d.noteNamed(at);

@@ -263,8 +263,8 @@ void Terminal::enterProgramMode() {
 void Terminal::leaveProgramMode() {
   if (!programMode_) return;
   leaveAltScreen();
-  write(resetSequence(strings_, false, paletteChanged_));
-  paletteChanged_ = false;
+  write(resetSequence(strings_, false, paletteChanged_, titlePushed_));
+  paletteChanged_ = titlePushed_ = false;
   tcsetattr(in_, TCSAFLUSH, &saved_);
   programMode_ = false;
   updateReset();
@@ -290,6 +290,17 @@ void Terminal::leaveAltScreen() {
   updateReset();
 }
 
+void Terminal::setTitle(std::string_view text) {
+  if (!strings_.title || !programMode_) return;
+  std::string s;
+  if (!titlePushed_ && strings_.titleStack) {
+    s += kTitlePush;
+    titlePushed_ = true;
+  }
+  write(s + titleSequence(text));
+  updateReset();
+}
+
 void Terminal::setChildRunning(bool running) { g.childRunning = running ? 1 : 0; }
 
 bool Terminal::takeResumed() {
@@ -301,14 +312,16 @@ bool Terminal::takeResumed() {
 // After a stop the terminal is the shell's as it was found: the modes go
 // on again, and the alternate screen with the next frame.
 void Terminal::retake() {
-  programMode_ = altScreen_ = paletteChanged_ = false;
+  programMode_ = altScreen_ = paletteChanged_ = titlePushed_ = false;
   updateReset();
   enterProgramMode();
 }
 
 bool Terminal::parentGone() const { return g.parentGone || getppid() != parent_; }
 
-std::string Terminal::resetString() const { return resetSequence(strings_, altScreen_, paletteChanged_); }
+std::string Terminal::resetString() const {
+  return resetSequence(strings_, altScreen_, paletteChanged_, titlePushed_);
+}
 
 void Terminal::updateReset() {
   int next = 1 - g.current;

@@ -45,6 +45,9 @@ class Terminal {
     paletteChanged_ = true;
     updateReset();
   }
+  // OSC 2, only where the terminal has a title; the first one pushes the
+  // title it had on xterm's title stack, and every reset pops it back.
+  void setTitle(std::string_view text);
   void setChildRunning(bool running);  // SIGINT then belongs to the child
   // Job control: true once after the process was continued from a stop
   // while in program mode; retake() then puts the modes on again.
@@ -76,6 +79,7 @@ class Terminal {
   pid_t parent_;
   termios saved_{};
   bool programMode_ = false, altScreen_ = false, paletteChanged_ = false;
+  bool titlePushed_ = false;
 };
 
 }  // namespace kd

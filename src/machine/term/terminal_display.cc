@@ -16,6 +16,10 @@ TerminalDisplay::TerminalDisplay(std::shared_ptr<Terminal> terminal) : terminal_
 void TerminalDisplay::present(const Video& video) {
   if (suspended_) return;
   terminal_->enterProgramMode();
+  if (titlePending_) {
+    terminal_->setTitle(title_);
+    titlePending_ = false;
+  }
   if (dosShown_) return;  // the normal screen is the commands' own
   if (!terminal_->onAltScreen()) {
     terminal_->enterAltScreen();
@@ -52,6 +56,13 @@ void TerminalDisplay::resume() {
   terminal_->setChildRunning(false);
   suspended_ = false;
   last_.reset();
+  titlePending_ = !title_.empty();  // the reset gave the terminal's own back
+}
+
+// Sent with the next frame, once the terminal is the program's.
+void TerminalDisplay::setTitle(std::string_view text) {
+  title_ = text;
+  titlePending_ = true;
 }
 
 }  // namespace kd

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "machine/bios/video.h"
 #include "machine/term/renderer.h"
@@ -19,6 +20,7 @@ class TerminalDisplay : public Display {
   void setDosScreenShown(bool shown) override;
   void suspend() override;
   void resume() override;
+  void setTitle(std::string_view text) override;
   void invalidate() { last_.reset(); }  // the next present draws everything
 
  private:
@@ -27,6 +29,8 @@ class TerminalDisplay : public Display {
   std::optional<Frame> last_;
   bool dosShown_ = false;
   bool suspended_ = false;
+  std::string title_;
+  bool titlePending_ = false;
 };
 
 }  // namespace kd

@@ -26,8 +26,24 @@ std::string keyModesOffSequence(const TerminfoStrings& s) {
   return out + s.keypadOff;
 }
 
-std::string resetSequence(const TerminfoStrings& s, bool altScreen, bool paletteChanged) {
+std::string titleSequence(std::string_view text) {
+  std::string out = "\x1b]2;";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) continue;
+    // U+0080 to U+009F, the C1 controls, in UTF-8.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      ++i;
+      continue;
+    }
+    out += char(c);
+  }
+  return out + "\x1b\\";
+}
+
+std::string resetSequence(const TerminfoStrings& s, bool altScreen, bool paletteChanged, bool titlePushed) {
   std::string out = "\x1b[0m";
+  if (titlePushed) out += kTitlePop;
   if (altScreen) {
     if (s.keyProtocols) out += kKittyPop;
     out += s.leaveAltScreen;

@@ -23,3 +23,34 @@ TEST(TerminalReset, UndoesEveryModeTheFilerTurnsOn) {
 
 }  // namespace
 }  // namespace kd
+
+namespace kd {
+namespace {
+
+// A title is host text from file names: no control byte reaches the
+// terminal, C1 controls in UTF-8 neither, and the rest passes whole.
+TEST(TerminalTitle, ControlsNeverReachTheTerminal) {
+  EXPECT_EQ(titleSequence("kd: /home/ann"), "\x1b]2;kd: /home/ann\x1b\\");
+  EXPECT_EQ(titleSequence("a\x1b]0;evil\x07z"), "\x1b]2;a]0;evilz\x1b\\");
+  EXPECT_EQ(titleSequence("x\xC2\x9B"
+                          "31my \xC3\xA9"),
+            "\x1b]2;x31my \xC3\xA9\x1b\\");
+}
+
+TEST(TerminalTitle, TheResetPopsATitlePushedOnly) {
+  TerminfoStrings xterm = TerminfoStrings::builtIn(TerminalFlavor::Xterm);
+  EXPECT_NE(resetSequence(xterm, true, false, true).find(kTitlePop), std::string::npos);
+  EXPECT_EQ(resetSequence(xterm, true, false, false).find(kTitlePop), std::string::npos);
+}
+
+TEST(TerminalTitle, TheTerminalsThatHaveOne) {
+  EXPECT_TRUE(TerminfoStrings::load("xterm-256color", -1).title);
+  EXPECT_TRUE(TerminfoStrings::load("xterm-256color", -1).titleStack);
+  EXPECT_TRUE(TerminfoStrings::load("screen", -1).title);
+  EXPECT_FALSE(TerminfoStrings::load("screen", -1).titleStack);
+  EXPECT_FALSE(TerminfoStrings::load("linux", -1).title);
+  EXPECT_FALSE(TerminfoStrings::load("vt100", -1).title);
+}
+
+}  // namespace
+}  // namespace kd

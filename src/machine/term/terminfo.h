@@ -22,6 +22,8 @@ struct TerminfoStrings {
   bool known = false;             // TERM has an entry
   bool cursorAddressing = false;  // the entry can move the cursor
   int colours = 8;                // the entry's "colors"; 0 when it names none
+  bool title = false;             // OSC 2 sets a title (the entry says so, or TERM's family has one)
+  bool titleStack = false;        // xterm's title stack (CSI 22 t, CSI 23 t)
 
   // TERM's entry (term: its name; fd: the terminal).
   static TerminfoStrings load(const std::string& term, int fd);
