@@ -5,9 +5,10 @@ set -euo pipefail
 need=(cmake g++ make pkg-config libncurses-dev)
 if [[ "${1:-}" == test ]]; then
   # groff and man check the manuals; dpkg-dev and file let cpack make the
-  # Debian package with its dependencies.
+  # Debian package with its dependencies; dosfstools makes the vfat image
+  # of the test of a disk that folds case.
   need+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format trash-cli unzip
-         groff-base man-db dpkg-dev file)
+         groff-base man-db dpkg-dev file dosfstools)
 else
   need+=(libgtest-dev libvterm-dev)
 fi

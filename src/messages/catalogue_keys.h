@@ -57,6 +57,8 @@ inline constexpr std::string_view kTranslated[] = {
     "%1 entries were not moved.",
     "1 entry was not removed.",
     "%1 entries were not removed.",
+    " and ",
+    " are one name on this disk.",
     "The terminal or the companion r is gone.",
     "KD.DEF was read as UTF-8: a character shown as ? in that line has no place in the code page.",
     " 1 .. Click ",

@@ -20,6 +20,11 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in "${files[@]}"; do
   [[ -e $prefix/$f ]] || fail "cmake --install put no $f"
 done
+# Each manual renders from where it was installed, whatever the directory.
+for page in man1/kd.1 man1/kdj.1 man1/r.1 man5/kd.def.5; do
+  warnings=$(cd / && MANWIDTH=80 man --warnings -l "$prefix/share/man/$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "man -l $page warns: $warnings"
+done
 [[ ! -e $prefix/etc && ! -e $prefix/share/fish ]] || fail "cmake --install put the package's own files"
 for p in kd kdj r; do
   [[ -x $prefix/bin/$p ]] || fail "$p is not executable"
@@ -41,7 +46,7 @@ if [[ -z $deb ]]; then
 else
   listing=$(dpkg-deb -c "$deb")
   for f in "${files[@]}"; do
-    grep -q " \./usr/$f\$" <<<"$listing" || fail "the package lacks /usr/$f"
+    grep -Eq " \./usr/$f( -> [^/]+)?\$" <<<"$listing" || fail "the package lacks /usr/$f"
   done
   for f in etc/profile.d/kd.sh usr/share/fish/vendor_functions.d/kd.fish; do
     grep -q " \./$f\$" <<<"$listing" || fail "the package lacks /$f"

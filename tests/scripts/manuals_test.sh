@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 failed=0
-for page in "$root"/man/kd.1 "$root"/man/r.1 "$root"/man/kd.def.5; do
+for page in "$root"/man/kd.1 "$root"/man/kdj.1 "$root"/man/r.1 "$root"/man/kd.def.5; do
   warnings=$(groff -ww -z -t -man "$page" 2>&1)
   if [[ -n $warnings ]]; then
     echo "groff warns on $page: $warnings" >&2; failed=1

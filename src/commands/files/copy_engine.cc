@@ -132,6 +132,10 @@ bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view so
   // afterwards counts as made.
   bool there = ok(e) || ((e == DosError::FileExists || e == DosError::AccessDenied) &&
                          ok(dos.getAttributes(made, found)) && (found & attr::Directory));
+  // A directory that the disk takes for the source's name, made there by
+  // a case twin of the source, is another directory: nothing merges into it.
+  if (!ok(e) && e != DosError::FileExists && SameNameOnDisk(f, dir, WithoutBackslash(f.doubleByte(), source)))
+    return false;
   if (!there) {
     Report(f.screen, Msg("Cannot write to disk"));
     NotDone(f);

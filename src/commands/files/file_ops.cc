@@ -209,6 +209,20 @@ void Unreadable(Filer& f, std::string_view dir) {
   NotDone(f);
 }
 
+bool SameNameOnDisk(Filer& f, std::string_view dir, std::string_view source) {
+  Dos::Readable other;
+  if (!f.startup.longNames || !ok(f.machine.dos.foldedOnto(dir, source, other))) return false;
+  NamedLine line(f);
+  line.path(source).text(Msg(" and "));
+  if (other.host)
+    line.hostText(HostShown(f, std::move(other.text)));
+  else
+    line.text(DisplayForm(other.text, f.settings.on(sw::SlashSeparators), false, f.doubleByte()));
+  line.text(Msg(" are one name on this disk.")).report();
+  NotDone(f);
+  return true;
+}
+
 void WriteFinished(Filer& f, Message one, Message many) {
   std::string line = Msg("finished....");
   if (f.entriesNotDone > 0) {

@@ -105,6 +105,10 @@ void BeginFileCommand(Filer& f);
 // An entry the command could not do: its failure line is written, and it
 // is counted for the end of the command.
 void NotDone(Filer& f);
+// Where the file system of dir takes source's name for another entry
+// (it folds case, and a case twin of source came there first): a line
+// naming both, counted, and true.
+bool SameNameOnDisk(Filer& f, std::string_view dir, std::string_view source);
 // A directory whose entries could not be read: a line naming it, counted.
 void Unreadable(Filer& f, std::string_view dir);
 // The end of the command: "finished...." (no line end), and after it how

@@ -288,7 +288,7 @@ bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::s
   }
   out.close();
   in.close();
-  if (o != Outcome::Interrupted) {
+  if (o != Outcome::Interrupted && !SameNameOnDisk(f, dir, source)) {
     Report(f.screen, Msg("Cannot write to disk"));
     NotDone(f);
   }

@@ -124,6 +124,47 @@ TEST_F(WholeTrees, NamesThatDifferOnlyInCaseEachArriveUnderTheirOwnName) {
   EXPECT_FALSE(shows("Cannot write to disk")) << screenText();
 }
 
+// A file system that folds case (vfat here, as a Samba share does) holds
+// one of two names that differ in case alone: the second of a pair is a
+// failure line naming both, and nothing is written over the first.
+TEST_F(WholeTrees, OnADiskThatFoldsCaseTheSecondTwinIsAFailureNamingBoth) {
+  makeDir("vfat");
+  std::string image = host("vfat.img"), at = host("vfat");
+  if (std::system(("mkfs.vfat -C '" + image + "' 4096 >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "no vfat image: mkfs.vfat (dosfstools) is missing";
+  if (std::system(("mount -o loop '" + image + "' '" + at + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "the vfat image cannot be mounted here (no loop device or no vfat in this kernel)";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { std::system(("umount '" + at + "'").c_str()); }
+  } unmount{at};
+  mapDrive('D', "vfat");
+  makeFile("c/SRC/TWINS/README", "upper");
+  makeFile("c/SRC/TWINS/readme", "lower");
+  makeFile("c/SRC/TWINS/Dir/a.txt", "in Dir");
+  makeFile("c/SRC/TWINS/dir/a.txt", "in dir");
+  open("C:\\SRC", "D:\\");
+  typeMark("TWINS");
+  typeKey('c');
+  again();
+  namespace fs = std::filesystem;
+  std::vector<std::string> files, dirs;
+  for (auto& e : fs::directory_iterator(host("vfat/TWINS")))
+    (e.is_directory() ? dirs : files).push_back(e.path().filename().string());
+  ASSERT_EQ(files.size(), 1u);
+  ASSERT_EQ(dirs.size(), 1u);
+  std::string file = files[0], dir = dirs[0];
+  EXPECT_EQ(read("vfat/TWINS/" + file), file == "README" ? "upper" : "lower");
+  EXPECT_EQ(read("vfat/TWINS/" + dir + "/a.txt"), dir == "Dir" ? "in Dir" : "in dir");
+  std::string otherFile = file == "README" ? "readme" : "README", otherDir = dir == "Dir" ? "dir" : "Dir";
+  EXPECT_TRUE(
+      shows("C:\\SRC\\TWINS\\" + otherFile + " and D:\\TWINS\\" + file + " are one name on this disk."))
+      << screenText();
+  EXPECT_TRUE(shows("C:\\SRC\\TWINS\\" + otherDir + " and D:\\TWINS\\" + dir + " are one name on this disk."))
+      << screenText();
+  EXPECT_TRUE(shows("finished.... 2 entries were not copied.")) << screenText();
+}
+
 // A copy is never more open than its source, nor less: files and
 // directories keep their permission bits, their owner (as root) and their
 // times, as cp -p keeps them.

@@ -260,6 +260,11 @@ class Dos {
   // The path of an entry named after `like` in the directory toDir (what
   // a copy or a move makes there), read the same way.
   DosError readablePathNamed(std::string_view toDir, std::string_view like, Readable& out);
+  // The entry of toDir that its file system takes like's host name for,
+  // when that is not the name itself (a file system that folds case holds
+  // "README" where "readme" was to go), read the same way; FileNotFound
+  // when there is none.
+  DosError foldedOnto(std::string_view toDir, std::string_view like, Readable& out);
   // A host name (or host path text) ready for the screen in the same way.
   Readable readableName(std::string_view host) const;
   // Searches by the host names a user reads. The typed DOS text as a

@@ -9,6 +9,7 @@
 
 #include "base/path.h"
 #include "machine/dos/dos_impl.h"
+#include "machine/dos/folded_names.h"
 #include "machine/dos/host_paths.h"
 
 namespace kd {
@@ -108,6 +109,21 @@ DosError Dos::readablePathNamed(std::string_view toDir, std::string_view like, R
   if (dirPath.size() > 3 && dirPath.back() == '\\') dirPath.pop_back();
   if (DosError e = impl_->resolveExisting(dirPath, dir); !ok(e)) return e;
   out = readableName(HostPathText(dir, source.host()));
+  return DosError::Ok;
+}
+
+DosError Dos::foldedOnto(std::string_view toDir, std::string_view like, Readable& out) {
+  Leaf dir, source;
+  if (DosError e = impl_->resolveExisting(like, source); !ok(e)) return e;
+  if (!source.slot()) return DosError::FileNotFound;
+  std::string dirPath(toDir);
+  if (dirPath.size() > 3 && dirPath.back() == '\\') dirPath.pop_back();
+  if (DosError e = impl_->resolveExisting(dirPath, dir); !ok(e)) return e;
+  std::string hostDir = impl_->hostPath(dir.dir);
+  if (dir.slot()) hostDir = hostChild(hostDir, dir.host());
+  std::optional<std::string> other = entryTakenFor(hostDir, source.host());
+  if (!other) return DosError::FileNotFound;
+  out = readableName(HostPathText(dir, *other));
   return DosError::Ok;
 }
 
