@@ -139,7 +139,11 @@ TEST_P(LongNameListing, EveryNameShowsAsItIsCutOnlyAtItsColumnsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePagesAndWidths, LongNameListing,
-                         ::testing::Combine(::testing::Values(437, 932), ::testing::Values(80, 100, 200)));
+                         ::testing::Combine(::testing::Values(437, 932), ::testing::Values(80, 100, 200)),
+                         [](const auto& info) {
+                           return "CodePage" + std::to_string(std::get<0>(info.param)) + "Columns" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 class DosListing : public LongNames, public ::testing::WithParamInterface<int> {};
 
@@ -164,7 +168,8 @@ TEST_P(DosListing, IsCellForCellTheListingWithoutTheSwitch) {
   EXPECT_FALSE(screenHas("alsa-topology-conf"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, DosListing, ::testing::Values(80, 100, 200));
+INSTANTIATE_TEST_SUITE_P(Widths, DosListing, ::testing::Values(80, 100, 200),
+                         [](const auto& info) { return "Columns" + std::to_string(info.param); });
 
 // --- searching and sorting ----------------------------------------------------
 
@@ -325,7 +330,8 @@ TEST_P(LongNameCommands, SameNameDirectoryAndSkipLinesNameTheHostFiles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CodePages, LongNameCommands, ::testing::Values(437, 932));
+INSTANTIATE_TEST_SUITE_P(CodePages, LongNameCommands, ::testing::Values(437, 932),
+                         [](const auto& info) { return "CodePage" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace kd::files_test

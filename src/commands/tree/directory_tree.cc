@@ -1,8 +1,10 @@
 #include "commands/tree/directory_tree.h"
 
+#include <map>
 #include <new>
 #include <optional>
 
+#include "base/path.h"
 #include "commands/nav/drive_commands.h"
 #include "console/keys.h"
 #include "console/line_input.h"
@@ -35,6 +37,9 @@ struct Scan {
   int n = 1;
   int selected = 1;
   bool full = false;  // the node buffers are used up
+  // The paths of nodes below the DOS limit, in their deep form, which no
+  // slot of the node paths holds.
+  std::map<int, std::string> deep{};
 };
 
 // The next directory of the search (not "." or "..", not a link), or none.
@@ -52,24 +57,25 @@ std::optional<FindRecord> NextDirectory(Filer& f, FindState& search, DosError e,
 void ScanLevel(Scan& s, const std::string& prefix, const std::string& dir) {
   FindState search;
   FindRecord r;
-  std::optional<FindRecord> here =
-      NextDirectory(s.f, search, s.f.machine.dos.findFirst(dir + "*.*", attr::Directory, search, r), r);
+  std::optional<FindRecord> here = NextDirectory(
+      s.f, search, s.f.machine.dos.findFirst(DeepForm(dir) + "*.*", attr::Directory, search, r), r);
   while (here) {
-    std::string child = dir + here->name.str() + "\\";
+    // Past the DOS limit the walk names its paths in their deep form.
+    std::string child = DeepForm(dir + here->name.str() + "\\");
     std::optional<FindRecord> next = NextDirectory(s.f, search, s.f.machine.dos.findNext(search, r), r);
-    // A path DOS could not hold is left out rather than kept cut.
-    if (child.size() <= 67) {
-      if (s.n == kMaxTreeNodes) {
-        s.full = true;
-        return;
-      }
-      ++s.n;
-      s.items.item[std::size_t(s.n)] = TreeLine(prefix + "+- " + here->name.str());
-      s.paths.path[std::size_t(s.n)] = child;
-      if (child == s.preselect) s.selected = s.n;
-      ScanLevel(s, prefix + (next ? "|  " : "   "), child);
-      if (s.full) return;
+    if (s.n == kMaxTreeNodes) {
+      s.full = true;
+      return;
     }
+    ++s.n;
+    s.items.item[std::size_t(s.n)] = TreeLine(prefix + "+- " + here->name.str());
+    if (IsDeepForm(child))
+      s.deep[s.n] = child;
+    else
+      s.paths.path[std::size_t(s.n)] = child;
+    if (child == s.preselect) s.selected = s.n;
+    ScanLevel(s, prefix + (next ? "|  " : "   "), child);
+    if (s.full) return;
     here = next;
   }
 }
@@ -82,7 +88,9 @@ std::string ChooseNode(Filer& f, Scan& s) {
   ChooseFromList(f, s.items, 1, s.n, cursor, modifiers, key);
   RestoreScreen(f);
   bool chosen = cursor >= 1 && (key == keycode::CR || key == keycode::Space);
-  return chosen ? s.paths.path[std::size_t(cursor)].str() : std::string();
+  if (!chosen) return {};
+  auto deep = s.deep.find(cursor);
+  return deep != s.deep.end() ? deep->second : s.paths.path[std::size_t(cursor)].str();
 }
 
 }  // namespace

@@ -106,6 +106,31 @@ TEST_F(Tree, ADriveWithoutDirectoriesShowsTheRootAlone) {
   EXPECT_EQ(rowOf("+- "), 0);
 }
 
+// Below the DOS limit the tree goes on as deep as the drive does, and a
+// directory chosen there goes into the line whole.
+TEST_F(Tree, DirectoriesDeeperThanDosPathsAreShownAndChosen) {
+  std::string chain = "h";
+  for (int i = 0; i < 10; ++i) chain += "/LEVELNAME" + std::to_string(i);  // ten letters a level
+  makeDir(chain);
+  mapDrive('H', "h");
+  start();
+  type({letter('y'), letter('h')});
+  run();
+  int lines = 0;
+  for (int row = rowOf("+- LEV"); row != 0; row = rowOf("+- LEV", row + 1)) ++lines;
+  EXPECT_EQ(lines, 10) << screenText();
+  forgetState();
+  start();
+  type({letter('y'), letter('h')});
+  for (int i = 0; i < 10; ++i) type(key(scan::Down));
+  type(key(scan::Enter, '\r'));
+  EXPECT_EQ(run(), exit_code::Quit);
+  // A line that long goes to the shell through the batch file.
+  std::string line = "x '" + host(chain) + "/'";
+  EXPECT_TRUE(handedOver() == line || hostFile("tmp/!zorva!.bat") == line + "\n")
+      << hostFile("tmp/!zorva!.bat");
+}
+
 TEST_F(Tree, ScanningStopsAtEightHundredDirectories) {
   for (int i = 0; i < 805; ++i) makeDir("g/D" + std::to_string(i));
   mapDrive('G', "g");

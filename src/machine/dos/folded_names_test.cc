@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "param_name.h"
+
 namespace kd::dos_detail {
 namespace {
 
@@ -31,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         FoldCase{
             "the name itself is there: no other", {{"README", 7}, {"readme", 7}}, "readme", 7, std::nullopt},
         FoldCase{"inodes made up per look: the letters", {{"Dir", 40}}, "dir", 41, "Dir"},
-        FoldCase{"nothing alike", {{"other", 3}}, "readme", 9, std::nullopt}));
+        FoldCase{"nothing alike", {{"other", 3}}, "readme", 9, std::nullopt}),
+    [](const auto& info) { return ParamName(info.param.about); });
 
 TEST(EntryTakenFor, ACaseSensitiveDirectoryTakesNoNameForAnother) {
   char dir[] = "/tmp/folded-XXXXXX";
