@@ -126,7 +126,14 @@ bool BindingMatches(const KeyBinding& b, std::uint8_t mods, std::uint8_t key) {
 
 bool Confirmed(Filer& f, int row) {
   ClearMessageArea(f.screen);
-  WriteLine(f.screen, "--- " + std::string(CommandName(row)) + " ....");
+  std::string what(CommandName(row));
+  // A removal that moves the entries to the trash says so before it asks.
+  if (kTable[row].handler == RemoveFiles && f.settings.on(sw::RemoveToTrash)) {
+    std::string_view trash = tr("to the trash ");
+    while (!trash.empty() && trash.back() == ' ') trash.remove_suffix(1);
+    what += " " + std::string(trash);
+  }
+  WriteLine(f.screen, "--- " + what + " ....");
   WriteText(f.screen, tr("Last chance to stop. Execute? ([y]/n)? "));
   return AskYesNo(f);
 }

@@ -88,6 +88,21 @@ INSTANTIATE_TEST_SUITE_P(Dispatch, Confirmation,
                                            ConfirmCase{"Esc", {key(scan::Esc, 0x1B)}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// REMOVE FILES asks whether to move to the trash when that is what it does.
+TEST_F(Dispatch, TheRemovalQuestionSaysWhenTheEntriesGoToTheTrash) {
+  for (const char* trash : {"831 +\r\n", "831 -\r\n"}) {
+    settings(std::string("020! D\r\n") + trash);
+    forgetState();
+    type(letter('d'));  // the script ends while it asks
+    run();
+    bool on = trash[4] == '+';
+    EXPECT_NE(rowText(2).find(on ? "--- REMOVE FILES to the trash ...." : "--- REMOVE FILES ...."),
+              std::string::npos)
+        << rowText(2);
+    EXPECT_TRUE(std::filesystem::exists(host("c/D/SUB")));
+  }
+}
+
 TEST_F(Dispatch, CommandExecutingShowsWhileACommandRuns) {
   settings("812 +\r\n016! [SPC]\r\n");
   type(key(scan::Space, ' '));

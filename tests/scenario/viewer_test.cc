@@ -50,6 +50,17 @@ class Viewer : public Scenario {
 constexpr const char* kRuler80 =
     "----^----1----^----2----^----3----^----4----^----5----^----6----^----7----^----8";
 
+// The path line names the file by its host name, as the file information
+// does, not by its DOS alias.
+TEST_F(Viewer, PathLineNamesTheHostFile) {
+  makeFile("c/D/a long file name.txt", "text");
+  type(letter('v'));
+  noKeyYet();
+  run();
+  EXPECT_EQ(row(1), "Path:C:\\D\\a long file name.txt");
+  EXPECT_EQ(row(3), "text");
+}
+
 TEST_F(Viewer, PathLineAndRulerOnAnEmptyFile) {
   view("");
   EXPECT_EQ(row(1), "Path:C:\\D\\T.TXT");

@@ -67,32 +67,6 @@ std::string SummaryLine(std::uint64_t size, std::uint64_t used) {
          PercentPart(size, used);
 }
 
-// The full host path of the cursor entry as the user reads it: in the
-// code page where it holds every name on the path, else the host's own
-// text, which the screen draws with its control codes and bytes that are
-// no UTF-8 as visible escapes, so no name can move the message area's
-// cursor.
-Dos::Readable PathText(Filer& f) {
-  Dos::Readable path{CurrentFile(f.state()).str(), false};
-  if (f.startup.longNames) f.machine.dos.readablePath(path.text, path);
-  bool slashes = f.settings.on(sw::SlashSeparators);
-  // On 80 columns: 71 cells, else the first two, "~" and the last 69.
-  int room = std::max(f.console.window.width() - 7, 10);
-  std::string& text = path.text;
-  if (path.host) {
-    if (slashes) std::replace(text.begin(), text.end(), '\\', '/');
-    if (hostTextCells(text) > room)
-      text = text.substr(0, 2) + "~" + text.substr(hostTextTail(text, room - 2));
-    return path;
-  }
-  // Host names as they are: the lower-case switch is for 8.3 names.
-  text = f.startup.longNames ? DisplayForm(text, slashes, false, f.doubleByte()) : DisplayForm(f, text);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  // Cut between two characters as the window's path line is.
-  return {ShortenedPath(text, room + 4, f.doubleByte()), false};
-}
-
 void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t used, bool walk) {
   TreeSize t{walk};
   std::uint64_t marked = 0;
@@ -118,7 +92,8 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used, bool 
     AddDirectory(f, DirectoryOf(f, e), t);
     size = t.bytes;
   }
-  Dos::Readable path = PathText(f);
+  // On 80 columns: 71 cells, else the first two, "~" and the last 69.
+  Dos::Readable path = CursorPathText(f, f.console.window.width() - 7);
   WriteText(f.screen, Msg("Path:"));
   WriteReadable(f.screen, path.text, path.host);
   WriteLine(f.screen);
@@ -127,6 +102,31 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used, bool 
 }
 
 }  // namespace
+
+// The full host path of the cursor entry as the user reads it: in the
+// code page where it holds every name on the path, else the host's own
+// text, which the screen draws with its control codes and bytes that are
+// no UTF-8 as visible escapes, so no name can move the message area's
+// cursor.
+Dos::Readable CursorPathText(Filer& f, int room) {
+  Dos::Readable path{CurrentFile(f.state()).str(), false};
+  if (f.startup.longNames) f.machine.dos.readablePath(path.text, path);
+  bool slashes = f.settings.on(sw::SlashSeparators);
+  room = std::max(room, 10);
+  std::string& text = path.text;
+  if (path.host) {
+    if (slashes) std::replace(text.begin(), text.end(), '\\', '/');
+    if (hostTextCells(text) > room)
+      text = text.substr(0, 2) + "~" + text.substr(hostTextTail(text, room - 2));
+    return path;
+  }
+  // Host names as they are: the lower-case switch is for 8.3 names.
+  text = f.startup.longNames ? DisplayForm(text, slashes, false, f.doubleByte()) : DisplayForm(f, text);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  // Cut between two characters as the window's path line is.
+  return {ShortenedPath(text, room + 4, f.doubleByte()), false};
+}
 
 void ShowFileInfo(Filer& f, bool measureTrees) {
   OpenMessageArea(f.screen);

@@ -3,9 +3,15 @@
 // attributes, time and size) or the marked entries with their total size.
 #pragma once
 
+#include "machine/dos/dos.h"
+
 namespace kd {
 
 struct Filer;
+
+// The path of the entry under the cursor as the user reads it, by its
+// host names, cut between two characters to `room` cells.
+Dos::Readable CursorPathText(Filer& f, int room);
 
 // The routine of both; only the command measures the trees of
 // directories, the display after each key counts them.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_keys.h"
+#include "commands/info/file_info.h"
 #include "commands/view/view_text.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -48,7 +49,11 @@ void DrawHeading(Viewer& v) {
   Filer& f = v.f;
   ClearScreenFrom(f.screen, v.header + 1);
   SetColour(f.screen, f.settings.number(num::TitleColour));
-  WriteLine(f.screen, "Path:" + DisplayForm(f, CurrentFile(f.state()).view()));
+  // The file by its host names, as the file information names it.
+  Dos::Readable path = CursorPathText(f, v.columns() - 7);
+  WriteText(f.screen, "Path:");
+  WriteReadable(f.screen, path.text, path.host);
+  WriteLine(f.screen);
   SetColour(f.screen, f.settings.number(num::FrameColour));
   WriteText(f.screen, Ruler(v.columns()));
 }

@@ -1,6 +1,8 @@
 #include "machine/dos/read_ahead.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "machine/dos/dos_impl.h"
 
@@ -49,13 +51,13 @@ ReadAhead::~ReadAhead() {
     if (w.started) pthread_join(w.id, nullptr);
 }
 
-bool ReadAhead::make(std::size_t i, std::string& scratch) {
+bool ReadAhead::make(std::size_t i, std::string& scratch, int dirFd) {
   Slot& s = slots_[i];
   std::uint8_t expected = Free;
   if (!s.state.compare_exchange_strong(expected, Working, std::memory_order_acquire)) return false;
   scratch.assign(names_[i].first);
   // The name goes in as the record is taken: the short names may not be made yet.
-  s.record = dos_.recordFor(cursor_.dirFd.get(), cursor_.hostDir, scratch, names_[i].second, "", &s.found,
+  s.record = dos_.recordFor(dirFd, cursor_.hostDir, scratch, names_[i].second, "", &s.found,
                             listing_->storedAttr(i));
   s.state.store(Done, std::memory_order_release);
   return true;
@@ -64,6 +66,11 @@ bool ReadAhead::make(std::size_t i, std::string& scratch) {
 void* ReadAhead::run(void* worker) {
   Worker& w = *static_cast<Worker*>(worker);
   ReadAhead& self = *w.owner;
+  // The directory opened again for this thread: each look-up through a
+  // descriptor shared by threads counts it in and out on the one open
+  // file, and the threads then wait on each other for that count.
+  int own = ::openat(self.cursor_.dirFd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dirFd = own >= 0 ? own : self.cursor_.dirFd.get();
   // A run of entries at a time: neighbouring records and attribute words
   // share cache lines, which one thread then writes.
   while (!self.stop_.load(std::memory_order_relaxed)) {
@@ -71,8 +78,9 @@ void* ReadAhead::run(void* worker) {
     if (first >= self.span_) break;
     std::size_t end = std::min(first + kRun, self.span_);
     for (std::size_t i = first; i < end && !self.stop_.load(std::memory_order_relaxed); ++i)
-      if (self.everyName_ || self.dos_.matches(self.cursor_, i)) self.make(i, w.scratch);
+      if (self.everyName_ || self.dos_.matches(self.cursor_, i)) self.make(i, w.scratch, dirFd);
   }
+  if (own >= 0) ::close(own);
   return nullptr;
 }
 
@@ -91,7 +99,7 @@ bool ReadAhead::take(std::size_t i, FindRecord& out, bool& found) {
     std::size_t j = next_.load(std::memory_order_relaxed);
     if (j >= span_ || j > i + kCloseAhead) return false;
     if (!next_.compare_exchange_weak(j, j + 1, std::memory_order_relaxed)) continue;
-    if (dos_.matches(cursor_, j)) make(j, scratch);
+    if (dos_.matches(cursor_, j)) make(j, scratch, cursor_.dirFd.get());
     state = s.state.load(std::memory_order_acquire);
   }
   out = s.record;

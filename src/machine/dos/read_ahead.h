@@ -55,7 +55,7 @@ class ReadAhead {
   };
   static void* run(void* worker);
   // Claims entry i and makes its record; false when it was taken.
-  bool make(std::size_t i, std::string& scratch);
+  bool make(std::size_t i, std::string& scratch, int dirFd);
 
   Dos::Impl& dos_;
   FindCursor& cursor_;

@@ -1,4 +1,5 @@
 // Packed DOS date and time in local time, clamped to what the fields hold.
+#include <cstdint>
 #include <time.h>
 
 #include "machine/dos/dos_impl.h"
@@ -12,16 +13,45 @@ constexpr std::uint32_t kLatest = (127u << 25) | (12u << 21) | (31u << 16) | (23
 
 }  // namespace
 
+// The local time of one minute, kept by each thread: a search packs the
+// times of thousands of files made within the same few minutes, and the C
+// library takes a lock shared by all threads for each local time it works
+// out. The offset from UTC changes only at whole minutes.
+struct PackedMinute {
+  std::int64_t minute = INT64_MIN;
+  std::uint32_t packed = 0;  // the time at the minute's first second
+  bool inRange = false;      // else packed is what every second of it gives
+};
+
 std::uint32_t packDosTime(std::int64_t unixSeconds) {
-  time_t t = time_t(unixSeconds);
-  struct tm lt {};
-  if (!localtime_r(&t, &lt)) return kEarliest;
-  int year = lt.tm_year + 1900;
-  if (year < 1980) return kEarliest;
-  if (year > 2107) return kLatest;
-  std::uint32_t date = std::uint32_t(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
-  std::uint32_t clock = std::uint32_t((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
-  return (date << 16) | clock;
+  thread_local PackedMinute last;
+  std::int64_t minute = unixSeconds >= 0 ? unixSeconds / 60 : -((-unixSeconds + 59) / 60);
+  std::int64_t second = unixSeconds - minute * 60;
+  if (minute != last.minute) {
+    time_t t = time_t(minute * 60);
+    struct tm lt {};
+    last.minute = minute;
+    last.inRange = false;
+    int year = localtime_r(&t, &lt) ? lt.tm_year + 1900 : 0;
+    if (year < 1980) {
+      last.packed = kEarliest;
+    } else if (year > 2107) {
+      last.packed = kLatest;
+    } else {
+      std::uint32_t date = std::uint32_t(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
+      last.packed = (date << 16) | std::uint32_t((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+      last.inRange = lt.tm_sec == 0;
+    }
+    if (!last.inRange && year >= 1980 && year <= 2107) {  // a minute that does not start at :00 here
+      last.minute = INT64_MIN;
+      t = time_t(unixSeconds);
+      if (!localtime_r(&t, &lt)) return kEarliest;
+      std::uint32_t date =
+          std::uint32_t(((lt.tm_year + 1900 - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
+      return (date << 16) | std::uint32_t((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+    }
+  }
+  return last.inRange ? last.packed | std::uint32_t(second / 2) : last.packed;
 }
 
 std::int64_t unpackDosTime(std::uint32_t dosTime) {
