@@ -128,7 +128,7 @@ bool Confirmed(Filer& f, int row) {
   ClearMessageArea(f.screen);
   std::string what(CommandName(row));
   // A removal that moves the entries to the trash says so before it asks.
-  if (kTable[row].handler == RemoveFiles && f.settings.on(sw::RemoveToTrash)) {
+  if (kTable[row] == RemoveFiles && f.settings.on(sw::RemoveToTrash)) {
     std::string_view trash = tr("to the trash ");
     while (!trash.empty() && trash.back() == ' ') trash.remove_suffix(1);
     what += " " + std::string(trash);
