@@ -16,8 +16,11 @@ namespace kd {
 // code.
 int companion(const Options& options, const Workspace& ws, const StateHandle& state, Resident& resident) {
   std::vector<std::string> program = options.program;
-  // The kd installed or built beside r, else the one on PATH.
-  if (program.empty()) program.push_back(isExecutable(besideMe("kd")) ? besideMe("kd") : "kd");
+  // The kd (or a kd or kdj named without a path) installed or built beside
+  // r, else the one on PATH: an installation need not be on PATH.
+  if (program.empty()) program.push_back("kd");
+  if ((program[0] == "kd" || program[0] == "kdj") && isExecutable(besideMe(program[0])))
+    program[0] = besideMe(program[0]);
   TerminalGuard terminal;
   std::string status;
   for (;;) {

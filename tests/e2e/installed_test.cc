@@ -67,10 +67,28 @@ TEST(Installed, KdjFindsTheShippedKdDefToo) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// The installation's bin/ is not on PATH: r kdj is still the kdj beside r.
+TEST(Installed, RStartsTheKdjBesideItWhenBinIsNotOnPath) {
+  Installed i;
+  ASSERT_TRUE(i.installed);
+  PtyOptions o = i.options({i.prefix + "/bin/r", "kdj"});
+  o.env.push_back({"PATH", "/usr/bin:/bin"});
+  PtySession s(o);
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    return sc.contains("the Zorva's Filer Version 2.57x") &&
+           (sc.contains("NOTE1") || sc.contains("note1.txt"));
+  })) << s.screen().text();
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
 TEST(Installed, RFindsKdOnPathAndADashedDirectoryIsAWindowPath) {
   Installed i;
   ASSERT_TRUE(i.installed);
-  PtySession s(i.options({i.prefix + "/bin/r", "kd", "--", "-x"}));
+  // An r with no kd beside it: the kd is the one on PATH.
+  fs::create_directories(i.root / "lone");
+  fs::copy_file(i.prefix + "/bin/r", i.root / "lone/r");
+  PtySession s(i.options({i.root / "lone/r", "kd", "--", "-x"}));
   ASSERT_TRUE(s.waitFor([](const Screen& sc) { return sc.contains("inside.txt") && sc.contains("files("); }))
       << s.screen().text();
   EXPECT_TRUE(s.screen().contains("C:/work/-x/*.*")) << s.screen().text();
