@@ -144,7 +144,7 @@ DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, Handl
                   std::string& made, bool unnamedFirst, bool& unnamed) {
   if (DosError e = dos.open(source, open_mode::Read, in.id()); !ok(e)) return e;
   in.taken();
-  unnamed = unnamedFirst && ok(dos.createUnnamed(dir, out.id()));
+  unnamed = unnamedFirst && ok(dos.createUnnamed(dir, in.id(), out.id()));
   if (unnamed) {
     out.taken();
     RemoveStaleWork(dos, dir);

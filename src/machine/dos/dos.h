@@ -194,6 +194,11 @@ class Dos {
   // when it makes a new file, so that an end of the filer at any moment
   // leaves nothing of it. InvalidFunction where the file system has none.
   DosError createUnnamed(std::string_view dir, std::uint16_t& handle);
+  // As createUnnamed, made at once with the permission bits of the open
+  // file `from` where it is the user's own and has no set-id or sticky
+  // bit (so it is never more open than its source, and copyFileMode then
+  // has nothing to change); private otherwise.
+  DosError createUnnamed(std::string_view dir, std::uint16_t from, std::uint16_t& handle);
   // The unnamed file of handle takes its place in toDir under the exact
   // host name of `like` (as createNamed names it), never over an entry
   // that is there (FileExists).

@@ -169,7 +169,11 @@ struct OpenFile {
   // Its mode and owner when opened by name (modeAtOpen 0: not known).
   mode_t modeAtOpen = 0;
   uid_t uidAtOpen = 0;
-  gid_t gidAtOpen = 0;  // fewer blocks than its size fills: holes are kept as holes
+  gid_t gidAtOpen = 0;
+  // The permission bits a new unnamed file was made with (0: private, to
+  // be given its mode): copyFileMode has nothing to change when they are
+  // the source's.
+  mode_t modeMade = 0;  // fewer blocks than its size fills: holes are kept as holes
   bool kernelCopyEnded = false;
   // A read, a write or a seek: the kernel copy no longer runs from the start.
   void movedByHand() {

@@ -314,11 +314,20 @@ DosError Dos::createNamed(std::string_view toDir, std::uint16_t likeHandle, std:
 }
 
 DosError Dos::createUnnamed(std::string_view dir, std::uint16_t& handle) {
+  return createUnnamed(dir, std::uint16_t(-1), handle);
+}
+
+DosError Dos::createUnnamed(std::string_view dir, std::uint16_t from, std::uint16_t& handle) {
   Impl& d = *impl_;
   Location loc;
   if (DosError e = d.resolveDir(dir, loc); !ok(e)) return e;
+  mode_t mode = 0600;
+  if (const OpenFile* in = from == std::uint16_t(-1) ? nullptr : d.file(from);
+      in && in->modeAtOpen && (in->modeAtOpen & 07000) == 0 && in->uidAtOpen == geteuid() &&
+      in->gidAtOpen == getegid())
+    mode = in->modeAtOpen & 0777;
   const std::string& host = d.hostPath(loc);
-  unique_fd fd(::open(host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  unique_fd fd(::open(host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
   if (!fd) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
       return DosError::InvalidFunction;
@@ -328,6 +337,10 @@ DosError Dos::createUnnamed(std::string_view dir, std::uint16_t& handle) {
   OpenFile* f = d.file(handle);
   f->madeHere = true;
   f->unnamed = true;
+  // What the kernel made of it (the umask, a default access list): known
+  // only by looking, which costs less than changing it.
+  struct stat st {};
+  if (mode != 0600 && fstat(f->fd.get(), &st) == 0) f->modeMade = st.st_mode & 07777;
   return DosError::Ok;
 }
 

@@ -121,6 +121,10 @@ DosError Dos::copyFileMode(std::uint16_t from, std::uint16_t to) {
   } else if (fstat(in->fd.get(), &st) != 0) {
     return errnoToDos(errno);
   }
+  // Made already with the mode and the owner it is to have.
+  if (out->modeMade && out->modeMade == (st.st_mode & 07777) && st.st_uid == geteuid() &&
+      st.st_gid == getegid())
+    return DosError::Ok;
   if (keepOwnerAndMode(out->fd.get(), nullptr, st) != 0) return errnoToDos(errno);
   out->setIdBits = st.st_mode & (S_ISUID | S_ISGID);
   return DosError::Ok;

@@ -225,5 +225,39 @@ TEST_F(TransferTest, ANameListFollowingItsOwnChangesEqualsAFreshReading) {
             40u + 60 + 40 + 1 + 2);  // seeds, directories, kept files, the stranger, . and ..
 }
 
+// A new file made unnamed takes the source's mode at once where the
+// source is the user's own and plain, and is given it afterwards where
+// the umask took bits or the source has set-id or sticky bits: either
+// way the named copy has the source's mode.
+TEST_F(TransferTest, AnUnnamedCopyEndsWithTheSourcesMode) {
+  tree.dir("SRC");
+  tree.dir("DST");
+  const mode_t modes[] = {0640, 0600, 0644, 0666, 0755, 04755, 02750, 01644, 0400};
+  for (mode_t mode : modes) tree.file("SRC/f" + std::to_string(mode), "data");
+  for (mode_t mode : modes) ASSERT_EQ(chmod(tree.path("SRC/f" + std::to_string(mode)).c_str(), mode), 0);
+  boot();
+  const mode_t saved = umask(022);
+  for (mode_t mode : modes) {
+    std::string name = "SRC\\f" + std::to_string(mode);
+    std::uint16_t in = 0, out = 0;
+    ASSERT_EQ(dos->open(name, open_mode::Read, in), DosError::Ok) << name;
+    ASSERT_EQ(dos->createUnnamed("DST", in, out), DosError::Ok) << name;
+    EXPECT_EQ(dos->copyFileMode(in, out), DosError::Ok) << name;
+    char buffer[512];
+    std::size_t moved = 0;
+    do EXPECT_EQ(dos->copyBlock(in, out, buffer, sizeof buffer, sizeof buffer, moved), DosError::Ok);
+    while (moved > 0);
+    EXPECT_EQ(dos->copyFileTimes(in, out), DosError::Ok) << name;
+    EXPECT_EQ(dos->nameUnnamed(out, "DST", name), DosError::Ok) << name;
+    dos->close(out);
+    dos->close(in);
+    struct stat st {};
+    ASSERT_EQ(stat(tree.path("DST/f" + std::to_string(mode)).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, mode) << name;
+    EXPECT_EQ(st.st_uid, geteuid()) << name;
+  }
+  umask(saved);
+}
+
 }  // namespace
 }  // namespace kd::testing_dos
