@@ -11,7 +11,9 @@ for f in "$build"/fuzz/*_fuzz; do
   seeds="$(dirname "$0")/seeds/$(basename "$f")"
   [[ -d "$seeds" ]] && cp "$seeds"/* "$corpus"/
   echo "fuzzing $(basename "$f") for ${seconds}s"
-  "$f" -max_total_time="$seconds" -max_len=1100000 -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
+  # A crash's input goes beside the build, never into the checkout.
+  mkdir -p "$build/fuzz-crashes"
+  "$f" -artifact_prefix="$build/fuzz-crashes/" -max_total_time="$seconds" -max_len=1100000 -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done
 [[ $found == 1 ]] || echo "no fuzzers built"

@@ -271,6 +271,32 @@ void DrawWindow(Filer& f, Window w) {
   DrawList(f, w);
 }
 
+namespace {
+
+// In the long-name view a directory whose names the single-byte code page
+// cannot show as the terminal does is named by its host names, as its
+// entries are. (The DOS/V path line keeps its own form, a blank beside
+// each character of two cells the terminal draws in one.)
+bool DrawHostPathLine(Filer& f, const WindowState& ws, int width) {
+  if (!f.startup.longNames || !Switch(f.screen, sw::LongNameView) || f.doubleByte()) return false;
+  std::string_view mask = ws.mask.view();
+  if (std::any_of(mask.begin(), mask.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return false;
+  std::string dir = ws.path.str();
+  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  Dos::Readable r;
+  if (!ok(f.machine.dos.readablePath(dir, r)) || !r.host) return false;
+  std::string text = r.text + "\\" + std::string(mask);
+  if (Switch(f.screen, sw::SlashSeparators)) std::replace(text.begin(), text.end(), '\\', '/');
+  if (hostTextCells(text) > width - 4)
+    text = text.substr(0, 2) + "~" + text.substr(hostTextTail(text, width - 6));
+  MoveTo(f.screen, 3, 1);
+  WriteHostText(f.screen, text);
+  return true;
+}
+
+}  // namespace
+
 void DrawPathLine(Filer& f, Window w) {
   const WindowFrame& fr = f.console.frameOf(w);
   int width = fr.x2 - fr.x1 + 1;
@@ -279,6 +305,7 @@ void DrawPathLine(Filer& f, Window w) {
   std::uint16_t colour = Number(f.screen, num::PathColour);
   if (ws.path == f.state().exitPath.view()) colour ^= 0x20;
   SetColour(f.screen, colour);
+  if (DrawHostPathLine(f, ws, width)) return;
   std::string s =
       DisplayForm(f, LongPathForm(f.machine.dos, f.startup.longNames, ws.path.view()) + ws.mask.str());
   MoveTo(f.screen, 3, 1);

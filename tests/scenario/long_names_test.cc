@@ -330,6 +330,21 @@ TEST_P(LongNameCommands, SameNameDirectoryAndSkipLinesNameTheHostFiles) {
   }
 }
 
+// The window's path line names a directory by its host names where the
+// code page cannot show them as the terminal does.
+TEST_P(LongNameCommands, ThePathLineNamesTheHostDirectory) {
+  makeDir("c/SRC/Папка");
+  longView(true, "000 [CR]\r\n");
+  open();
+  typeMoveToHost("Папка");
+  type(key(scan::Enter, '\r'));
+  again();
+  if (GetParam() == 437) {
+    EXPECT_NE(shownRow(6).find("C:\\SRC\\Папка\\*.*"), std::string::npos) << shownRow(6);
+  }
+  EXPECT_EQ(shownRow(6).find("~"), std::string::npos) << shownRow(6);  // never the alias
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, LongNameCommands, ::testing::Values(437, 932),
                          [](const auto& info) { return "CodePage" + std::to_string(info.param); });
 
