@@ -101,24 +101,30 @@ DosError Dos::readablePath(std::string_view path, Readable& out) {
   return DosError::Ok;
 }
 
-DosError Dos::readablePathNamed(std::string_view toDir, std::string_view like, Readable& out) {
-  Leaf dir, source;
-  if (DosError e = impl_->resolveExisting(like, source); !ok(e)) return e;
+namespace {
+
+// The entry `like` names and the directory a copy of it would go into.
+DosError resolveSourceAndDir(Dos::Impl& d, std::string_view toDir, std::string_view like, Leaf& dir,
+                             Leaf& source) {
+  if (DosError e = d.resolveExisting(like, source); !ok(e)) return e;
   if (!source.slot()) return DosError::FileNotFound;
   std::string dirPath(toDir);
   if (dirPath.size() > 3 && dirPath.back() == '\\') dirPath.pop_back();
-  if (DosError e = impl_->resolveExisting(dirPath, dir); !ok(e)) return e;
+  return d.resolveExisting(dirPath, dir);
+}
+
+}  // namespace
+
+DosError Dos::readablePathNamed(std::string_view toDir, std::string_view like, Readable& out) {
+  Leaf dir, source;
+  if (DosError e = resolveSourceAndDir(*impl_, toDir, like, dir, source); !ok(e)) return e;
   out = readableName(HostPathText(dir, source.host()));
   return DosError::Ok;
 }
 
 DosError Dos::foldedOnto(std::string_view toDir, std::string_view like, Readable& out) {
   Leaf dir, source;
-  if (DosError e = impl_->resolveExisting(like, source); !ok(e)) return e;
-  if (!source.slot()) return DosError::FileNotFound;
-  std::string dirPath(toDir);
-  if (dirPath.size() > 3 && dirPath.back() == '\\') dirPath.pop_back();
-  if (DosError e = impl_->resolveExisting(dirPath, dir); !ok(e)) return e;
+  if (DosError e = resolveSourceAndDir(*impl_, toDir, like, dir, source); !ok(e)) return e;
   std::string hostDir = impl_->hostPath(dir.dir);
   if (dir.slot()) hostDir = hostChild(hostDir, dir.host());
   std::optional<std::string> other = entryTakenFor(hostDir, source.host());

@@ -224,28 +224,34 @@ DosError Dos::setHandleAttributes(std::uint16_t handle, std::uint8_t attrs) {
   return impl_->storeAttributes(f->hostPath, st, name, attrs);
 }
 
-DosError Dos::sameFile(std::string_view a, std::string_view b, bool& same) {
-  same = false;
+namespace {
+
+// The host's status of two DOS paths, for the questions asked of a pair.
+DosError statPair(const Dos& dos, std::string_view a, std::string_view b, struct stat& sa, struct stat& sb) {
   std::string ha, hb;
-  if (DosError e = dosToHost(a, ha); !ok(e)) return e;
-  if (DosError e = dosToHost(b, hb); !ok(e)) return e;
-  struct stat sa {
-  }, sb{};
+  if (DosError e = dos.dosToHost(a, ha); !ok(e)) return e;
+  if (DosError e = dos.dosToHost(b, hb); !ok(e)) return e;
   if (stat(ha.c_str(), &sa) != 0) return errnoToDos(errno);
   if (stat(hb.c_str(), &sb) != 0) return errnoToDos(errno);
+  return DosError::Ok;
+}
+
+}  // namespace
+
+DosError Dos::sameFile(std::string_view a, std::string_view b, bool& same) {
+  same = false;
+  struct stat sa {
+  }, sb{};
+  if (DosError e = statPair(*this, a, b, sa, sb); !ok(e)) return e;
   same = sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   return DosError::Ok;
 }
 
 DosError Dos::sameFileSystem(std::string_view a, std::string_view b, bool& same) {
   same = false;
-  std::string ha, hb;
-  if (DosError e = dosToHost(a, ha); !ok(e)) return e;
-  if (DosError e = dosToHost(b, hb); !ok(e)) return e;
   struct stat sa {
   }, sb{};
-  if (stat(ha.c_str(), &sa) != 0) return errnoToDos(errno);
-  if (stat(hb.c_str(), &sb) != 0) return errnoToDos(errno);
+  if (DosError e = statPair(*this, a, b, sa, sb); !ok(e)) return e;
   same = sa.st_dev == sb.st_dev;
   return DosError::Ok;
 }
