@@ -329,5 +329,27 @@ TEST_F(WholeTrees, AFileCopiedOverAnotherIsNeverMoreOpenThanItsSource) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A directory the window has shown, moved to another drive and back in
+// the same run: the directory made again in its place takes every file,
+// not the one the filer still knew by that path.
+TEST_F(WholeTrees, ADirectoryShownThenMovedAwayAndBackArrivesWhole) {
+  makeDir("other");
+  mapDrive('D', "other");
+  makeFile("c/SRC/H/a.txt", "a");
+  makeFile("c/SRC/H/b.txt", "b");
+  auto before = tree("c/SRC/H");
+  writeKdDef(FilesKdDef("006 W\r\n013 [BS]\r\n000 [CR]\r\n018 A\r\n"));
+  open("C:\\SRC", "D:\\");
+  typeMoveTo("H");
+  typeEnter();       // into H, the window shows it
+  typeBackspace(1);  // back, the cursor on H
+  typeKeys(" m");    // mark H, move it to D:
+  typeKeys("wam");   // the windows exchanged: all of D: back to C:\SRC
+  again();
+  EXPECT_EQ(tree("c/SRC/H"), before) << screenText();
+  EXPECT_FALSE(exists("other/H")) << screenText();
+  EXPECT_FALSE(shows("not moved")) << screenText();
+}
+
 }  // namespace
 }  // namespace kd::files_test

@@ -192,6 +192,13 @@ void DirWatch::take(int wd, std::uint32_t mask) {
   if (mask & kContentEvents) ++node.contents;
 }
 
+void DirWatch::removedHere(const std::string& hostDir) {
+  auto it = given_.find(hostDir);
+  if (it == given_.end()) return;
+  if (auto path = it->second.lock()) ++path->dir_->moved;
+  given_.erase(it);
+}
+
 void DirWatch::poll() {
   if (lookDepth_ > 0 && lookPolled_) return;
   lookPolled_ = lookDepth_ > 0;

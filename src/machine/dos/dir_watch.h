@@ -79,6 +79,11 @@ class DirWatch {
   std::shared_ptr<const Path> follow(const std::string& hostDir);
   // Takes in the events the kernel has queued.
   void poll();
+  // The machine removed hostDir itself. While a descriptor of it is open
+  // the kernel tells of the removal only once that closes, so every path
+  // through it stops holding now: a directory made later in its place is
+  // watched and read as the new one it is.
+  void removedHere(const std::string& hostDir);
 
   // While one lives, the queue is read once: the paths that one look-up
   // checks in a row are as current as the first check, and each check

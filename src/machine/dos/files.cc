@@ -381,6 +381,8 @@ DosError Dos::removeDirectory(std::string_view path) {
   std::string name(leaf.host());
   leaf.listing.reset();  // held by nobody else, the listing takes the removal in place
   d.listings.removed(dir, name);
+  d.watches.removedHere(host);
+  d.listings.forget(host);
   return DosError::Ok;
 }
 
