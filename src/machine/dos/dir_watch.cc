@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -64,6 +66,25 @@ bool DirWatch::Path::holds() const {
   if (watch_->overflows_ != overflowsAt_) return false;
   for (const Step& s : steps_)
     if (s.node->moved != s.movedAt) return false;
+  return stillLinked();
+}
+
+// A look at most every few milliseconds: the kernel tells of a removal of
+// a directory held open only when it is closed, and a directory made in
+// its place must not be taken for it.
+bool DirWatch::Path::stillLinked() const {
+  constexpr std::int64_t kLookEvery = 10'000'000;  // ns
+  if (!fd_) return true;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  std::int64_t at = std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  if (at - linkedAt_ < kLookEvery) return true;
+  struct stat st {};
+  if (fstat(fd_.get(), &st) == 0 && st.st_nlink == 0) {
+    ++dir_->moved;  // every path through it stops holding
+    return false;
+  }
+  linkedAt_ = at;
   return true;
 }
 

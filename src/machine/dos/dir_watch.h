@@ -51,6 +51,7 @@ class DirWatch {
 
    private:
     friend class DirWatch;
+    bool stillLinked() const;
     struct Step {
       std::shared_ptr<Node> node;
       std::uint64_t movedAt;
@@ -63,6 +64,9 @@ class DirWatch {
     std::size_t length_ = 0;    // of the host directory's path
     std::uint32_t events_ = 0;  // what the directory itself is watched for
     bool held_ = true;          // the steps taken from a path above had not moved
+    // When the open directory was last found still linked: another
+    // program's removal of it shows in the watch only once it is closed.
+    mutable std::int64_t linkedAt_ = 0;
   };
 
   // inherited: an inotify instance another program keeps open (-1: none).

@@ -259,5 +259,27 @@ TEST_F(TransferTest, AnUnnamedCopyEndsWithTheSourcesMode) {
   umask(saved);
 }
 
+// A directory another program removed and made again while the machine
+// held the old one open: a new file is named in the directory the path
+// leads to now.
+TEST_F(TransferTest, AnUnnamedFileIsNamedInADirectoryMadeAgainMeanwhile) {
+  tree.dir("SRC");
+  tree.file("SRC/a", "data");
+  tree.dir("DST");
+  boot();
+  EXPECT_EQ(nameSet("DST\\*.*").size(), 2u);  // . and .., the directory held
+  ASSERT_EQ(rmdir(tree.path("DST").c_str()), 0);
+  ASSERT_EQ(mkdir(tree.path("DST").c_str(), 0755), 0);
+  std::uint16_t in = 0, out = 0;
+  ASSERT_EQ(dos->open("SRC\\a", open_mode::Read, in), DosError::Ok);
+  ASSERT_EQ(dos->createUnnamed("DST", in, out), DosError::Ok);
+  EXPECT_EQ(dos->nameUnnamed(out, "DST", "SRC\\a"), DosError::Ok);
+  dos->close(out);
+  dos->close(in);
+  struct stat st {};
+  EXPECT_EQ(stat(tree.path("DST/a").c_str(), &st), 0);
+  EXPECT_EQ(nameSet("DST\\*.*").size(), 3u);
+}
+
 }  // namespace
 }  // namespace kd::testing_dos
