@@ -29,4 +29,7 @@ inline bool IsAscii(std::string_view text) {
 // Equal but for the case of ASCII letters, as DOS compares names.
 bool SameText(std::string_view a, std::string_view b);
 
+// The UTF-8 bytes of one code point (below 110000h) after out.
+void AppendUtf8(std::string& out, char32_t cp);
+
 }  // namespace kd

@@ -17,27 +17,11 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "base/text.h"
+
 namespace kd::test {
 
 namespace {
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
 
 int colorOf(const VTermColor& c, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return kDefaultColor;
@@ -299,7 +283,7 @@ Screen PtySession::screen() const {
       // (libvterm marks it with (uint32_t)-1).
       bool rightHalf = c > 0 && s.cells[std::size_t(r) * s.columns + c - 1].width == 2;
       for (int i = 0; !rightHalf && i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i)
-        if (vc.chars[i] != std::uint32_t(-1)) appendUtf8(cell.text, vc.chars[i]);
+        if (vc.chars[i] != std::uint32_t(-1)) AppendUtf8(cell.text, char32_t(vc.chars[i]));
       if (cell.text.empty() && !rightHalf) cell.text = " ";
       cell.width = vc.width;
       cell.fg = colorOf(vc.fg, true);

@@ -1,6 +1,7 @@
 // Host names compared as a user reads them: letters without regard to
 // case (ASCII, Latin, Greek, Cyrillic and full-width Latin), character by
 // character, bytes that are no UTF-8 each a character of their own.
+#include "base/text.h"
 #include "machine/dos/dos_impl.h"
 
 namespace kd {
@@ -43,23 +44,10 @@ char32_t capital(char32_t cp) {
 }
 
 void appendChar(std::string& out, char32_t cp, std::string_view original) {
-  if (cp >= 0x110000) {
+  if (cp >= 0x110000)
     out += original;
-  } else if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
+  else
+    AppendUtf8(out, cp);
 }
 
 // The characters of folded text, one code point each.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/text.h"
+
 namespace kd {
 namespace {
 
@@ -32,24 +34,6 @@ bool latin9Replaced(char32_t cp) {
   for (auto [c, byte] : kLatin9)
     if (cp == byte) return true;
   return false;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // The code point at text[i], advancing i; U+FFFD for a byte that starts
@@ -144,7 +128,7 @@ char asciiForm(char32_t cp) {
 
 void appendInCharset(std::string& out, char32_t cp, Charset charset) {
   switch (charset) {
-    case Charset::Utf8: appendUtf8(out, cp); return;
+    case Charset::Utf8: AppendUtf8(out, cp); return;
     case Charset::Latin1:
       if (cp >= 0xA0 && cp <= 0xFF) {
         out += char(cp);
