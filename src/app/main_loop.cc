@@ -22,7 +22,7 @@ void RefreshCursorFiles(Filer& f) {
   for (Window w : {kWindow1, kWindow2}) {
     WindowState& win = f.state().win(w);
     int k = f.listingOf(w).top + win.cursorRow();
-    std::string name = k >= 1 && k <= f.listingOf(w).count ? Entry(f, w, k).name.str() : "";
+    std::string name = k >= 1 && k <= f.listingOf(w).count ? Entry(f.listings(), w, k).name.str() : "";
     win.cursorFile = win.path.str() + name;
   }
 }

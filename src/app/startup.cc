@@ -203,7 +203,7 @@ void LoadBothWindows(Filer& f) {
   LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
   if (WindowsShowTheSame(f)) {
     std::memcpy(&f.state().win(kWindow2), &f.state().win(kWindow1), sizeof(WindowState));
-    CopyListing(f, kWindow1, kWindow2);
+    CopyListing(f.listings(), kWindow1, kWindow2);
     DrawWindow(f, kWindow2);
     UnmapPages(f.storage, f.machine.ems);
   } else {

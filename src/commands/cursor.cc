@@ -77,7 +77,7 @@ CursorMove StartMove(Filer& f) { return {CursorRow(f.state()), CurrentEntryIndex
 int FirstEntry(Filer& f) {
   if (!f.settings.on(sw::ShowOwnEntry) || Count(f) < 1) return 1;
   MapListing(f.storage, f.machine.ems);
-  return Entry(f, CurrentWindow(f.state()), 1).name.view() == "*.*" ? 2 : 1;
+  return Entry(f.listings(), CurrentWindow(f.state()), 1).name.view() == "*.*" ? 2 : 1;
 }
 
 void CursorUp(Filer& f, CursorMove& m) {

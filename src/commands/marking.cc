@@ -15,7 +15,7 @@ namespace {
 
 void Toggle(Filer& f, Window w, int k) {
   MapListing(f.storage, f.machine.ems);
-  if (Entry(f, w, k).mark) {
+  if (Entry(f.listings(), w, k).mark) {
     UnmarkEntry(f, w, k);
   } else {
     MarkEntry(f, w, k);
@@ -40,7 +40,7 @@ void BulkMark(Filer& f, Bulk mode) {
   bool anyMarked = AnyMarked(f, w);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
     MapListing(f.storage, f.machine.ems);
-    const FileEntry& e = Entry(f, w, k);
+    const FileEntry& e = Entry(f.listings(), w, k);
     bool marked = e.mark != 0;
     bool markable = MarkableByBulk(f.settings, e);
     bool wanted = mode == Bulk::All ? markable && !anyMarked : (markable ? !marked : marked);
@@ -62,7 +62,7 @@ bool MarkableByBulk(const Settings& settings, const FileEntry& e) {
 bool AnyMarked(Filer& f, Window w) {
   MapListing(f.storage, f.machine.ems);
   for (int k = 1; k <= f.listingOf(w).count; ++k)
-    if (Entry(f, w, k).mark) return true;
+    if (Entry(f.listings(), w, k).mark) return true;
   return false;
 }
 
@@ -75,7 +75,7 @@ void KeepMarkedOnly(Filer& f, Window w) {
   if (MarkListEmpty(f.marks)) return;
   PathParts cursor = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
   MapListing(f.storage, f.machine.ems);
-  FileEntry* entries = ListingEntries(f, w);
+  FileEntry* entries = ListingEntries(f.listings(), w);
   WindowListing& listing = f.listingOf(w);
   int kept = 0;
   for (int k = 0; k < listing.count; ++k)

@@ -19,8 +19,8 @@ namespace {
 // no spare block of memory, so the exchange cannot run out of it.
 void SwapListings(Filer& f) {
   MapListing(f.storage, f.machine.ems);
-  FileEntry* one = ListingEntries(f, kWindow1);
-  FileEntry* two = ListingEntries(f, kWindow2);
+  FileEntry* one = ListingEntries(f.listings(), kWindow1);
+  FileEntry* two = ListingEntries(f.listings(), kWindow2);
   std::swap_ranges(one, one + kMaxEntries, two);
   std::swap(f.listing[0], f.listing[1]);
 }

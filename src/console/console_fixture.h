@@ -107,7 +107,7 @@ class ConsoleTest : public ::testing::Test {
   void list(Window w, std::initializer_list<FileEntry> entries) {
     MapListing(f().storage, f().machine.ems);
     int k = 0;
-    for (const FileEntry& e : entries) Entry(f(), w, ++k) = e;
+    for (const FileEntry& e : entries) Entry(f().listings(), w, ++k) = e;
     f().listingOf(w).count = std::uint16_t(k);
     f().listingOf(w).top = 0;
   }

@@ -334,7 +334,7 @@ void DrawLine(Filer& f, bool highlight, Window w, int i) {
   int n = l.top + i;
   if (n <= l.count) {
     MapListing(f.storage, f.machine.ems);
-    const FileEntry& e = Entry(f, w, n);
+    const FileEntry& e = Entry(f.listings(), w, n);
     if (Switch(f.screen, sw::LongNameView)) {
       SetColour(f.screen, EntryColour(f.screen, e, highlight));
       DrawLongLine(f, w, e, std::max(width, 0));

@@ -164,7 +164,8 @@ TEST_F(WindowDisplayTest, ListAreaHasListRowsPlusOneLines) {
   std::initializer_list<FileEntry> none{};
   list(kWindow1, none);
   MapListing(f().storage, f().machine.ems);
-  for (int k = 1; k <= 40; ++k) Entry(f(), kWindow1, k) = TestFile("F" + std::to_string(k) + ".TXT");
+  for (int k = 1; k <= 40; ++k)
+    Entry(f().listings(), kWindow1, k) = TestFile("F" + std::to_string(k) + ".TXT");
   f().listingOf(kWindow1).count = 40;
   f().listingOf(kWindow1).top = 3;
   DrawList(f(), kWindow1);

@@ -103,12 +103,12 @@ class DirTest : public ::testing::Test {
   std::vector<std::string> names(Window w) {
     MapListing(filer_->storage, filer_->machine.ems);
     std::vector<std::string> out;
-    for (int k = 1; k <= listing(w).count; ++k) out.push_back(Entry(*filer_, w, k).name.str());
+    for (int k = 1; k <= listing(w).count; ++k) out.push_back(Entry(filer_->listings(), w, k).name.str());
     return out;
   }
   FileEntry& entry(Window w, int k) {
     MapListing(filer_->storage, filer_->machine.ems);
-    return Entry(*filer_, w, k);
+    return Entry(filer_->listings(), w, k);
   }
 
   // The three rows of the message area, as text.

@@ -44,15 +44,16 @@ Kept Keep(Filer& f, Window w) {
   kept.path = f.state().win(w).path.str();
   MapListing(f.storage, f.machine.ems);
   int k = std::clamp(kept.top + kept.row, 1, std::max(1, int(l.count)));
-  for (int i = k; i <= l.count; ++i) kept.candidates.push_back(Entry(f, w, i).name);
-  for (int i = k - 1; i >= 1; --i) kept.candidates.push_back(Entry(f, w, i).name);
+  for (int i = k; i <= l.count; ++i) kept.candidates.push_back(Entry(f.listings(), w, i).name);
+  for (int i = k - 1; i >= 1; --i) kept.candidates.push_back(Entry(f.listings(), w, i).name);
   return kept;
 }
 
 int IndexOf(Filer& f, Window w, std::string_view name) {
   const WindowListing& l = f.listingOf(w);
   for (int k = 1; k <= l.count; ++k)
-    if (Entry(f, w, k).name.view() == name && !(Entry(f, w, k).attr & attr::Volume)) return k;
+    if (Entry(f.listings(), w, k).name.view() == name && !(Entry(f.listings(), w, k).attr & attr::Volume))
+      return k;
   return 0;
 }
 
@@ -64,7 +65,7 @@ void Remark(Filer& f, Window w, const Kept& kept) {
   for (const auto& [win, name] : kept.marks) {
     int k = IndexOf(f, win, name.view());
     if (k == 0) continue;
-    if (win == w || Entry(f, win, k).mark) MarkEntry(f, win, k);
+    if (win == w || Entry(f.listings(), win, k).mark) MarkEntry(f, win, k);
   }
 }
 
@@ -120,7 +121,8 @@ void RereadWindow(Filer& f, Window w) {
   DrawWindow(f, w);
   MapListing(f.storage, f.machine.ems);
   int k = f.listingOf(w).top + ws.cursorRow();
-  ws.cursorFile = ws.path.str() + (k >= 1 && k <= f.listingOf(w).count ? Entry(f, w, k).name.str() : "");
+  ws.cursorFile =
+      ws.path.str() + (k >= 1 && k <= f.listingOf(w).count ? Entry(f.listings(), w, k).name.str() : "");
   UnmapPages(f.storage, f.machine.ems);
 }
 

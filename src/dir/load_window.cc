@@ -153,7 +153,7 @@ struct Loader {
   }
 
   void ownEntry() {
-    FileEntry& e = Entry(f, w, 1);
+    FileEntry& e = Entry(f.listings(), w, 1);
     e = FileEntry{};
     e.name = "*.*";
     e.time = have ? rec.time : 0;
@@ -161,7 +161,7 @@ struct Loader {
   }
 
   void add(int n) {
-    FileEntry& e = Entry(f, w, n);
+    FileEntry& e = Entry(f.listings(), w, n);
     e = FileEntry{};
     e.attr = rec.attr;
     e.time = rec.time;
@@ -204,8 +204,8 @@ struct Loader {
   void sort() {
     if (!f.settings.on(sw::SortDirectory)) return;
     int count = wl().count, first = 1;
-    if (first <= count && Entry(f, w, first).name == "*.*") ++first;
-    if (first <= count && Entry(f, w, first).name == "..") ++first;
+    if (first <= count && Entry(f.listings(), w, first).name == "*.*") ++first;
+    if (first <= count && Entry(f.listings(), w, first).name == "..") ++first;
     if (count > first) SortListing(f, w, first, count);
   }
 };
@@ -295,7 +295,9 @@ void PlaceCursor(Filer& f, Window w, std::string_view name) {
   l.top = 0;
   MapListing(f.storage, f.machine.ems);
   int k = 1;
-  while (k <= l.count && !(Entry(f, w, k).name == name && !(Entry(f, w, k).attr & attr::Volume))) ++k;
+  while (k <= l.count &&
+         !(Entry(f.listings(), w, k).name == name && !(Entry(f.listings(), w, k).attr & attr::Volume)))
+    ++k;
   if (k > l.count) {
     ws.setCursorRow(std::uint16_t(std::min({2, rows, std::max(1, int(l.count))})));
     return;

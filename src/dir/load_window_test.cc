@@ -408,8 +408,8 @@ TEST_P(PlaceCursorCases, PutsTopAndRow) {
   for (int k = 1; k <= c.count; ++k) {
     char name[13];
     std::snprintf(name, sizeof name, "E%d", k);
-    Entry(f, kWindow1, k) = FileEntry{};
-    Entry(f, kWindow1, k).name = name;
+    Entry(f.listings(), kWindow1, k) = FileEntry{};
+    Entry(f.listings(), kWindow1, k).name = name;
   }
   listing(kWindow1).count = std::uint16_t(c.count);
   listing(kWindow1).top = 7;
@@ -435,13 +435,13 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaceCursorCases,
 TEST_F(Load, PlaceCursorPassesOverAVolumeLabelOfTheSameName) {
   Filer& f = start();
   MapListing(f.storage, f.machine.ems);
-  Entry(f, kWindow1, 1) = FileEntry{};
-  Entry(f, kWindow1, 1).name = "DISK";
-  Entry(f, kWindow1, 1).attr = attr::Volume;
-  Entry(f, kWindow1, 2) = FileEntry{};
-  Entry(f, kWindow1, 2).name = "X";
-  Entry(f, kWindow1, 3) = FileEntry{};
-  Entry(f, kWindow1, 3).name = "DISK";
+  Entry(f.listings(), kWindow1, 1) = FileEntry{};
+  Entry(f.listings(), kWindow1, 1).name = "DISK";
+  Entry(f.listings(), kWindow1, 1).attr = attr::Volume;
+  Entry(f.listings(), kWindow1, 2) = FileEntry{};
+  Entry(f.listings(), kWindow1, 2).name = "X";
+  Entry(f.listings(), kWindow1, 3) = FileEntry{};
+  Entry(f.listings(), kWindow1, 3).name = "DISK";
   listing(kWindow1).count = 3;
   PlaceCursor(f, kWindow1, "DISK");
   EXPECT_EQ(win(kWindow1).cursorRow(), 3);

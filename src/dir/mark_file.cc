@@ -23,7 +23,7 @@ void WriteWindowList(Filer& f, Window w) {
   std::string path = f.state().win(w).path.str();
   MapListing(f.storage, f.machine.ems);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
-    std::string name = Entry(f, w, k).name.str();
+    std::string name = Entry(f.listings(), w, k).name.str();
     if (name != ".." && name != "*.*") files.push_back(path + name);
   }
   f.machine.dos.writeHostNames(MarkFilePath(f.startup), files);

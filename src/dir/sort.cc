@@ -182,7 +182,7 @@ void SortEntries(FileEntry* first, FileEntry* last, std::string_view order) {
 
 void SortListing(Filer& f, Window w, int lo, int hi) {
   if (lo < 1 || hi > kMaxEntries || lo >= hi) return;
-  FileEntry* entries = ListingEntries(f, w);
+  FileEntry* entries = ListingEntries(f.listings(), w);
   std::string_view order = f.settings.option(opt::SortOrder);
   if (!f.settings.on(sw::LongNameView) || order.empty()) {
     SortEntries(entries + lo - 1, entries + hi, order);

@@ -12,6 +12,7 @@
 #include "model/exit.h"
 #include "model/host_names.h"
 #include "model/listing_storage.h"
+#include "model/listings.h"
 #include "model/mark_list.h"
 #include "model/operation_progress.h"
 #include "model/settings.h"
@@ -86,6 +87,7 @@ struct Filer {
   WindowHostNames& hostNamesOf(Window w) { return hostNames[w.index()]; }
   const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
+  Listings listings() { return {machine.memory, machine.ems, storage, listing, hostNames}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

@@ -22,8 +22,6 @@ void TakeDosBlocks(Filer& f, bool listingToo) {
   if (listingToo) s.listing = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(kListingBytes));
 }
 
-std::uint8_t* Bytes(Filer& f, FarPtr p) { return f.machine.memory.at(p); }
-
 }  // namespace
 
 void SetUpListingStorage(Filer& f) {
@@ -52,24 +50,6 @@ void ReleaseListingStorage(Filer& f) {
   s.emsInUse = false;
   s.screensInEms = false;
   s.ready = false;
-}
-
-FileEntry* ListingEntries(Filer& f, Window w) {
-  auto* all = reinterpret_cast<FileEntry*>(Bytes(f, f.storage.listing));
-  return all + w.index() * kMaxEntries;
-}
-
-FileEntry& Entry(Filer& f, Window w, int k) {
-  k = std::clamp(k, 1, kMaxEntries);  // never outside the region
-  return ListingEntries(f, w)[k - 1];
-}
-
-void CopyListing(Filer& f, Window from, Window to) {
-  if (from == to) return;
-  MapListing(f.storage, f.machine.ems);
-  std::memmove(ListingEntries(f, to), ListingEntries(f, from), kMaxEntries * sizeof(FileEntry));
-  f.listingOf(to) = f.listingOf(from);
-  f.hostNamesOf(to) = f.hostNamesOf(from);
 }
 
 }  // namespace kd

@@ -57,13 +57,4 @@ void SetUpListingStorage(Filer& f);
 // Unmaps and gives the handle back. Safe to call twice.
 void ReleaseListingStorage(Filer& f);
 
-// Entry k (from 1 to 1024) of window w's listing. The listing must
-// be mapped (MapListing) and stay mapped while the reference is used.
-FileEntry& Entry(Filer& f, Window w, int k);
-// Entry 1 of window w: the 1024 records in a row.
-FileEntry* ListingEntries(Filer& f, Window w);
-// Window `to` becomes a copy of window `from`: all 1024 records (marks
-// included) and the WindowListing. Maps the listing itself.
-void CopyListing(Filer& f, Window from, Window to);
-
 }  // namespace kd

@@ -86,17 +86,17 @@ void ReleaseAllNodes(Filer& f) {
 
 void MarkEntry(Filer& f, Window w, int k) {
   MapListing(f.storage, f.machine.ems);
-  FileEntry& e = Entry(f, w, k);
+  FileEntry& e = Entry(f.listings(), w, k);
   PStr<12> name = e.name;
   FarPtr node = NewNode(f, w, name);  // may end the program: the mark waits
   MapListing(f.storage, f.machine.ems);
-  Entry(f, w, k).mark = 1;
+  Entry(f.listings(), w, k).mark = 1;
   Append(f, node);
 }
 
 void UnmarkEntry(Filer& f, Window w, int k) {
   MapListing(f.storage, f.machine.ems);
-  FileEntry& e = Entry(f, w, k);
+  FileEntry& e = Entry(f.listings(), w, k);
   e.mark = 0;
   RemoveNode(f, w, e.name.view());
 }
@@ -115,7 +115,7 @@ PStr<12> TakeFirstMark(Filer& f, Window* window) {
 
 void ClearMarks(Filer& f, Window w) {
   MapListing(f.storage, f.machine.ems);
-  FileEntry* entries = ListingEntries(f, w);
+  FileEntry* entries = ListingEntries(f.listings(), w);
   for (int k = 0; k < kMaxEntries; ++k) entries[k].mark = 0;
   ReleaseAllNodes(f);
 }

@@ -131,18 +131,18 @@ TEST_F(Storage, ListingAndScreensShareTheFrame) {
   options.emsPages = 6;
   Filer& f = start();
   MapListing(f.storage, f.machine.ems);
-  Entry(f, kWindow2, 1024).name = "LAST.ONE";
-  Entry(f, kWindow1, 1).name = "FIRST";
+  Entry(f.listings(), kWindow2, 1024).name = "LAST.ONE";
+  Entry(f.listings(), kWindow1, 1).name = "FIRST";
   MapScreens(f.storage, f.machine.ems);
   std::memset(DosScreenBuffer(f.storage, f.machine.memory).data(), 'D',
               DosScreenBuffer(f.storage, f.machine.memory).size());
   std::memset(FilerScreenBuffer(f.storage, f.machine.memory).data(), 'F',
               FilerScreenBuffer(f.storage, f.machine.memory).size());
   MapListing(f.storage, f.machine.ems);
-  EXPECT_EQ(Entry(f, kWindow1, 1).name, "FIRST");
-  EXPECT_EQ(Entry(f, kWindow2, 1024).name, "LAST.ONE");
+  EXPECT_EQ(Entry(f.listings(), kWindow1, 1).name, "FIRST");
+  EXPECT_EQ(Entry(f.listings(), kWindow2, 1024).name, "LAST.ONE");
   UnmapPages(f.storage, f.machine.ems);
-  EXPECT_NE(Entry(f, kWindow1, 1).name, "FIRST");
+  EXPECT_NE(Entry(f.listings(), kWindow1, 1).name, "FIRST");
   MapScreens(f.storage, f.machine.ems);
   EXPECT_EQ(DosScreenBuffer(f.storage, f.machine.memory)[0], 'D');
   EXPECT_EQ(FilerScreenBuffer(f.storage, f.machine.memory).back(), 'F');
@@ -170,14 +170,14 @@ TEST_F(Storage, CopyListingTakesRecordsAndCounters) {
   options.emsPages = 6;
   Filer& f = start();
   MapListing(f.storage, f.machine.ems);
-  Entry(f, kWindow1, 7).name = "SEVEN";
-  Entry(f, kWindow1, 7).mark = 1;
+  Entry(f.listings(), kWindow1, 7).name = "SEVEN";
+  Entry(f.listings(), kWindow1, 7).mark = 1;
   f.listingOf(kWindow1).count = 9;
   f.listingOf(kWindow1).top = 3;
   UnmapPages(f.storage, f.machine.ems);
-  CopyListing(f, kWindow1, kWindow2);
-  EXPECT_EQ(Entry(f, kWindow2, 7).name, "SEVEN");
-  EXPECT_EQ(Entry(f, kWindow2, 7).mark, 1);
+  CopyListing(f.listings(), kWindow1, kWindow2);
+  EXPECT_EQ(Entry(f.listings(), kWindow2, 7).name, "SEVEN");
+  EXPECT_EQ(Entry(f.listings(), kWindow2, 7).mark, 1);
   EXPECT_EQ(f.listingOf(kWindow2).count, 9);
   EXPECT_EQ(f.listingOf(kWindow2).top, 3);
 }
@@ -198,7 +198,7 @@ TEST_F(Storage, ListingIsMappedAgainAfterTheDosScreen) {
   DrawWindow(f, kWindow1);
   EXPECT_NE(screenRow(8).find("SHOWN"), std::string::npos);
   MapListing(f.storage, f.machine.ems);
-  EXPECT_EQ(Entry(f, kWindow1, 2).name, "SHOWN.TXT");
+  EXPECT_EQ(Entry(f.listings(), kWindow1, 2).name, "SHOWN.TXT");
 }
 
 }  // namespace

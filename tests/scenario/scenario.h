@@ -245,7 +245,7 @@ class Scenario : public ::testing::Test {
   std::string path(Window w) { return state().win(w).path.str(); }
   FileEntry& entry(Window w, int k) {
     MapListing(filer_->storage, filer_->machine.ems);
-    return Entry(*filer_, w, k);
+    return Entry(filer_->listings(), w, k);
   }
   std::string entryName(Window w, int k) { return entry(w, k).name.str(); }
   // Names of the marked entries of w in listing order.

@@ -43,7 +43,7 @@ bool Compared(const FileEntry& e) { return e.name.view() != ".." && !(e.attr & a
 
 std::optional<FileEntry> Namesake(Filer& f, Window w, std::string_view name) {
   MapListing(f.storage, f.machine.ems);
-  const FileEntry* entries = ListingEntries(f, w);
+  const FileEntry* entries = ListingEntries(f.listings(), w);
   for (int k = 0; k < f.listingOf(w).count; ++k)
     if (entries[k].name.view() == name) return entries[k];
   return std::nullopt;
@@ -64,7 +64,7 @@ void CompareFiles(Filer& f) {
   ClearMarks(f, w);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
     MapListing(f.storage, f.machine.ems);
-    FileEntry e = Entry(f, w, k);
+    FileEntry e = Entry(f.listings(), w, k);
     if (!Compared(e)) continue;
     std::optional<FileEntry> other = Namesake(f, w.other(), e.name.view());
     if (SelectedByCompare(options, e, other ? &*other : nullptr)) MarkEntry(f, w, k);

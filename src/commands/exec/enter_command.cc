@@ -37,12 +37,12 @@ void EnterFile(Filer& f, int k) {
   Window w = CurrentWindow(f.state());
   MapListing(f.storage, f.machine.ems);
   CommandOutcome outcome;
-  if (int row = AssociationFor(f, Entry(f, w, k).name.view())) {
+  if (int row = AssociationFor(f, Entry(f.listings(), w, k).name.view())) {
     const Association& a = f.tables.association(row);
     f.state().waitKeyFlag = a.wait;
     if (a.nextEntry && k < Count(f)) {
       MapListing(f.storage, f.machine.ems);
-      f.state().win(w).cursorFile = CurrentPath(f.state()).str() + Entry(f, w, k + 1).name.str();
+      f.state().win(w).cursorFile = CurrentPath(f.state()).str() + Entry(f.listings(), w, k + 1).name.str();
     }
     outcome = RunCommandLine(f, tr("Input paramater"), a.command.view());
   }
@@ -54,7 +54,7 @@ void EnterFile(Filer& f, int k) {
 void EnterDirectory(Filer& f, int k) {
   Window w = CurrentWindow(f.state());
   MapListing(f.storage, f.machine.ems);
-  std::string name = Entry(f, w, k).name.str();
+  std::string name = Entry(f.listings(), w, k).name.str();
   std::string path = CurrentPath(f.state()).str();
   // The cursor goes to ".." of a directory entered, and to the directory
   // left when going up or reading the same directory again.
@@ -79,7 +79,7 @@ void EnterKeyCommand(Filer& f) {
   int k = CurrentEntryIndex(f);
   if (k < 1 || k > Count(f)) return;  // an empty listing: nothing under the cursor
   MapListing(f.storage, f.machine.ems);
-  std::uint8_t attributes = Entry(f, CurrentWindow(f.state()), k).attr;
+  std::uint8_t attributes = Entry(f.listings(), CurrentWindow(f.state()), k).attr;
   if (attributes & attr::Directory) {
     EnterDirectory(f, k);
   } else if (!(attributes & attr::Volume)) {

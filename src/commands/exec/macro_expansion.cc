@@ -52,7 +52,8 @@ std::optional<std::string> CursorWord(Filer& f, bool base) {
   int k = CurrentEntryIndex(f);
   if (k < 1 || k > Count(f)) return std::string("''");
   MapListing(f.storage, f.machine.ems);
-  return NameWord(f, CurrentWindow(f.state()), Entry(f, CurrentWindow(f.state()), k).name.view(), base);
+  return NameWord(f, CurrentWindow(f.state()), Entry(f.listings(), CurrentWindow(f.state()), k).name.view(),
+                  base);
 }
 
 std::optional<std::string> DirectoryWord(Filer& f, std::string_view path, bool slash) {

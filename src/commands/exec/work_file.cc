@@ -35,7 +35,7 @@ bool IsGap(char c) { return c == ' ' || c == '\b'; }
 int EntryNamed(Filer& f, Window w, std::string_view name) {
   MapListing(f.storage, f.machine.ems);
   for (int k = 1; k <= f.listingOf(w).count; ++k)
-    if (Entry(f, w, k).name == name) return k;
+    if (Entry(f.listings(), w, k).name == name) return k;
   return 0;
 }
 
@@ -52,7 +52,7 @@ void MarkNamedBy(Filer& f, std::string_view line) {
     int k = EntryNamed(f, w, f.machine.dos.listedName(dir, word));
     if (k == 0) continue;
     MapListing(f.storage, f.machine.ems);
-    if (!Entry(f, w, k).mark) MarkEntry(f, w, k);
+    if (!Entry(f.listings(), w, k).mark) MarkEntry(f, w, k);
     return;
   }
 }

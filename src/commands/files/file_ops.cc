@@ -159,7 +159,7 @@ std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w) {
   MapListing(f.storage, f.machine.ems);
   std::vector<EntrySnapshot> out;
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
-    out.push_back(SnapshotOf(Entry(f, w, k)));
+    out.push_back(SnapshotOf(Entry(f.listings(), w, k)));
   }
   return out;
 }

@@ -146,7 +146,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
     ShowMarked(f, SnapshotEntries(f, w), used, measureTrees);
   } else {
     MapListing(f.storage, f.machine.ems);
-    ShowCursorEntry(f, SnapshotOf(Entry(f, w, k)), used, measureTrees);
+    ShowCursorEntry(f, SnapshotOf(Entry(f.listings(), w, k)), used, measureTrees);
   }
   f.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
 }

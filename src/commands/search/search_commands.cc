@@ -110,7 +110,7 @@ int NextMatch(Filer& f, int from, std::string_view key) {
   std::string pattern = hostNames ? f.machine.dos.hostPattern(std::string(key)) : std::string();
   for (int step = 1; step < count; ++step) {
     int k = (from - 1 + step) % count + 1;
-    const FileEntry& e = Entry(f, w, k);
+    const FileEntry& e = Entry(f.listings(), w, k);
     if (hostNames ? HostNameBeginsWith(f, e, pattern) : BeginsWith(e.name.view(), key)) return k;
   }
   return 0;
@@ -288,7 +288,7 @@ void SkipSearch(Filer& f) {
     if (!found) break;
     Window w = CurrentWindow(f.state());
     MapListing(f.storage, f.machine.ems);
-    PlaceCursor(f, w, Entry(f, w, k).name.view());
+    PlaceCursor(f, w, Entry(f.listings(), w, k).name.view());
     DrawList(f, w);
     position = k;
   }
