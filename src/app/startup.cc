@@ -204,7 +204,7 @@ void LoadBothWindows(Filer& f) {
   if (WindowsShowTheSame(f)) {
     std::memcpy(&f.state().win(kWindow2), &f.state().win(kWindow1), sizeof(WindowState));
     CopyListing(f.listings(), kWindow1, kWindow2);
-    DrawWindow(f, kWindow2);
+    DrawWindow(f.display(), kWindow2);
     UnmapPages(f.storage, f.machine.ems);
   } else {
     LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());

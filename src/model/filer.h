@@ -19,6 +19,7 @@
 #include "model/state_block.h"
 #include "model/tables.h"
 #include "model/window.h"
+#include "model/window_display_view.h"
 #include "model/window_model.h"
 
 namespace kd {
@@ -88,6 +89,7 @@ struct Filer {
   const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
   Listings listings() { return {machine.memory, machine.ems, storage, listing, hostNames}; }
+  WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

@@ -200,8 +200,8 @@ void JumpToExitPath(Filer& f) { GoToDirectory(f, f.state().exitPath.str()); }
 
 void SetExitPath(Filer& f) {
   f.state().exitPath = CurrentState(f).path.view();
-  DrawWindow(f, kWindow1);
-  DrawWindow(f, kWindow2);
+  DrawWindow(f.display(), kWindow1);
+  DrawWindow(f.display(), kWindow2);
 }
 
 void ChoiceDir(Filer& f) {

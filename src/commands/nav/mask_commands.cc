@@ -117,8 +117,8 @@ void ChoicePathMask(Filer& f) {
   std::uint8_t key = 0;
   int row = ChooseMaskRow(f, key);
   if (key != keycode::CR && key != keycode::Space) row = MaskRowOfKey(f, key);
-  DrawWindow(f, CurrentWindow(f.state()));
-  DrawWindow(f, OtherWindow(f.state()));
+  DrawWindow(f.display(), CurrentWindow(f.state()));
+  DrawWindow(f.display(), OtherWindow(f.state()));
   if (row == 0 || !Configured(f.tables.maskShortcut(row))) {
     Beep(f.screen);
     return;
@@ -147,7 +147,7 @@ void RewriteDisp(Filer& f) {
     f.hostNamesOf(other).filter.clear();
     Reload(f, other);
   } else {
-    DrawWindow(f, other);
+    DrawWindow(f.display(), other);
   }
 }
 

@@ -289,7 +289,7 @@ void SkipSearch(Filer& f) {
     Window w = CurrentWindow(f.state());
     MapListing(f.storage, f.machine.ems);
     PlaceCursor(f, w, Entry(f.listings(), w, k).name.view());
-    DrawList(f, w);
+    DrawList(f.display(), w);
     position = k;
   }
   OpenMessageArea(f.screen);

@@ -240,8 +240,8 @@ void Run(Viewer& v) {
 
 void RedrawWindows(Filer& f) {
   ClearScreenFrom(f.screen, 6);
-  DrawWindow(f, kWindow1);
-  DrawWindow(f, kWindow2);
+  DrawWindow(f.display(), kWindow1);
+  DrawWindow(f.display(), kWindow2);
 }
 
 void CannotOpen(Viewer& v) {
