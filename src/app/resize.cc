@@ -56,7 +56,7 @@ void RedrawAfterResize(Filer& f) {
     DrawWindow(f.display(), w);
   }
   UnmapPages(f.storage, f.machine.ems);
-  ReplayLayers(f);
+  ReplayLayers(f.screens());
 }
 
 void WaitWatchingTheSize(Filer& f) {

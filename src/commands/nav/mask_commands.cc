@@ -42,7 +42,7 @@ void FillMaskList(Filer& f, ChoiceList& list) {
 
 // The list in a popup over the other window.
 int ChooseMaskRow(Filer& f, std::uint8_t& key) {
-  SaveScreen(f);
+  SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
       f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1, kMaskRowsShown, cursor,
@@ -125,7 +125,7 @@ void ChoicePathMask(Filer& f) {
   }
   CurrentState(f).mask = f.tables.maskShortcut(row).mask.view();
   f.hostNamesOf(CurrentWindow(f.state())).filter.clear();
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   Reload(f, CurrentWindow(f.state()));
 }
 
