@@ -86,10 +86,11 @@ MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
   }
   MaskRequest request{"", name + extension};
   if (typed.size() >= 2 && typed[1] == ':') {
-    request.path = WithBackslash(ExpandPath(f, directory), doubleByte);
+    request.path = WithBackslash(ExpandPath(f.machine.dos, directory, f.doubleByte()), doubleByte);
   } else if (!directory.empty()) {
-    request.path =
-        WithBackslash(ExpandPath(f, CurrentPath(f.state()).str().substr(0, 2) + directory), doubleByte);
+    request.path = WithBackslash(
+        ExpandPath(f.machine.dos, CurrentPath(f.state()).str().substr(0, 2) + directory, f.doubleByte()),
+        doubleByte);
   }
   return request;
 }
@@ -130,7 +131,7 @@ void ChoicePathMask(Filer& f) {
 }
 
 void ClearWindow(Filer& f) {
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   Reload(f, CurrentWindow(f.state()));
 }
 
@@ -139,7 +140,7 @@ void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f.state())); }
 void RewriteDisp(Filer& f) {
   ClearScreenFrom(f.screen, 1);
   DrawTitle(f.screen);
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   Reload(f, CurrentWindow(f.state()));
   Window other = OtherWindow(f.state());
   if (f.settings.on(sw::RewriteResetsOtherMask)) {
