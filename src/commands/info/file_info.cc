@@ -123,8 +123,7 @@ Dos::Readable CursorPathText(Dos& dos, const Console& screen, bool longNames, st
     return path;
   }
   // Host names as they are: the lower-case switch is for 8.3 names.
-  bool lowerCase = !longNames && screen.settings.on(sw::LowerCaseNames);
-  text = DisplayForm(text, slashes, lowerCase, screen.doubleByte);
+  text = DisplayForm(screen, longNames, text);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   // Cut between two characters as the window's path line is.
