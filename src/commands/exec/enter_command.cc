@@ -94,9 +94,9 @@ namespace kd {
 void Shell(Filer& f) { ReloadAfterCommand(f, RunCommandLine(f, tr("Command shell"), "$?")); }
 
 void ShowDosPlane(Filer& f) {
-  ShowDosScreen(f);
+  ShowDosScreen(f.screens());
   ReadKeyRaw(f);
-  ShowFilerScreen(f);
+  ShowFilerScreen(f.screens());
 }
 
 }  // namespace kd

@@ -80,7 +80,9 @@ std::string Msg(Message english) { return std::string(tr(english)); }
 
 void Report(Console& screen, std::string_view line) { WriteLine(screen, line); }
 
-std::string Shown(Filer& f, std::string_view path) { return DisplayForm(f, path); }
+std::string Shown(Filer& f, std::string_view path) {
+  return DisplayForm(f.screen, f.startup.longNames, path);
+}
 
 namespace {
 

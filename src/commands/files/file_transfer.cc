@@ -239,9 +239,9 @@ void WriteCopyLine(Filer& f, std::string_view source, std::string_view destinati
   std::string line;
   line.reserve(copy.size() + source.size() + arrow.size() + destination.size() + dots.size());
   line += copy;
-  AppendDisplayForm(f, line, source);
+  AppendDisplayForm(f.screen, f.startup.longNames, line, source);
   line += arrow;
-  AppendDisplayForm(f, line, destination);
+  AppendDisplayForm(f.screen, f.startup.longNames, line, destination);
   line += dots;
   WriteText(f.screen, line);
 }

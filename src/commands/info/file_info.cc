@@ -121,7 +121,8 @@ Dos::Readable CursorPathText(Filer& f, int room) {
     return path;
   }
   // Host names as they are: the lower-case switch is for 8.3 names.
-  text = f.startup.longNames ? DisplayForm(text, slashes, false, f.doubleByte()) : DisplayForm(f, text);
+  text = f.startup.longNames ? DisplayForm(text, slashes, false, f.doubleByte())
+                             : DisplayForm(f.screen, f.startup.longNames, text);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   // Cut between two characters as the window's path line is.

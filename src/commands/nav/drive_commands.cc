@@ -78,12 +78,12 @@ void FillChoiceList(Filer& f, ChoiceList& list) {
 // The jump list in a popup over the other window, in a DOS block of its
 // own. Gives the chosen row number (with the key that ended the menu).
 int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
-  SaveScreen(f);
+  SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
       f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1, kChoiceRowsShown,
       cursor, key);
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   return cursor;
 }
 
@@ -200,8 +200,8 @@ void JumpToExitPath(Filer& f) { GoToDirectory(f, f.state().exitPath.str()); }
 
 void SetExitPath(Filer& f) {
   f.state().exitPath = CurrentState(f).path.view();
-  DrawWindow(f, kWindow1);
-  DrawWindow(f, kWindow2);
+  DrawWindow(f.display(), kWindow1);
+  DrawWindow(f.display(), kWindow2);
 }
 
 void ChoiceDir(Filer& f) {

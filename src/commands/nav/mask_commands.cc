@@ -42,7 +42,7 @@ void FillMaskList(Filer& f, ChoiceList& list) {
 
 // The list in a popup over the other window.
 int ChooseMaskRow(Filer& f, std::uint8_t& key) {
-  SaveScreen(f);
+  SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
       f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1, kMaskRowsShown, cursor,
@@ -117,15 +117,15 @@ void ChoicePathMask(Filer& f) {
   std::uint8_t key = 0;
   int row = ChooseMaskRow(f, key);
   if (key != keycode::CR && key != keycode::Space) row = MaskRowOfKey(f, key);
-  DrawWindow(f, CurrentWindow(f.state()));
-  DrawWindow(f, OtherWindow(f.state()));
+  DrawWindow(f.display(), CurrentWindow(f.state()));
+  DrawWindow(f.display(), OtherWindow(f.state()));
   if (row == 0 || !Configured(f.tables.maskShortcut(row))) {
     Beep(f.screen);
     return;
   }
   CurrentState(f).mask = f.tables.maskShortcut(row).mask.view();
   f.hostNamesOf(CurrentWindow(f.state())).filter.clear();
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   Reload(f, CurrentWindow(f.state()));
 }
 
@@ -147,7 +147,7 @@ void RewriteDisp(Filer& f) {
     f.hostNamesOf(other).filter.clear();
     Reload(f, other);
   } else {
-    DrawWindow(f, other);
+    DrawWindow(f.display(), other);
   }
 }
 
