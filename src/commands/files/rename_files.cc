@@ -117,7 +117,7 @@ void RenameFiles(Filer& f) {
   f.machine.dos.changeDir(dir.size() > 3 ? WithoutBackslash(f.doubleByte(), dir) : dir);
   WriteLine(f.screen, tr("Rename ---"));
   WriteText(f.screen, tr("newname : "));
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f);
   const EntrySnapshot* e = k >= 1 && k <= int(list.size()) ? &list[std::size_t(k - 1)] : nullptr;
   if (!e || e->name == ".." || e->name == "*.*") {
