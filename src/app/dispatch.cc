@@ -187,7 +187,7 @@ bool CommandKeys(Filer& f, std::uint8_t key, std::uint8_t mods, bool externalOnl
 
 void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (f.settings.on(sw::CommandMessage)) ShowCommandExecuting(f);
-  DrawCursorLine(f, true);
+  DrawCursorLine(f.display(), true);
   bool handled = CommandKeys(f, key, mods, false);
   if (!handled || f.beepAfterCommand) Beep(f.screen);
   ClearBottomLine(f);
@@ -203,7 +203,7 @@ void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
     f.infoAreaFree = true;
   }
   if (f.settings.on(sw::Click)) Beep(f.screen);
-  DrawCursorLine(f, false);
+  DrawCursorLine(f.display(), false);
   CursorMove m = StartMove(f);
   if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(mods, key);
   if (IsMovementCode(key)) {
@@ -211,7 +211,7 @@ void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   } else {
     RunCommandKey(f, key, mods);
   }
-  DrawCursorLine(f, true);
+  DrawCursorLine(f.display(), true);
 }
 
 }  // namespace kd

@@ -53,10 +53,10 @@ void RedrawAfterResize(Filer& f) {
   DrawTitle(f.screen);
   for (Window w : {kWindow1, kWindow2}) {
     KeepCursor(f, w);
-    DrawWindow(f, w);
+    DrawWindow(f.display(), w);
   }
   UnmapPages(f.storage, f.machine.ems);
-  ReplayLayers(f);
+  ReplayLayers(f.screens());
 }
 
 void WaitWatchingTheSize(Filer& f) {

@@ -42,7 +42,7 @@ void SetUpConsole(Filer& f) {
   DetectExpandedMemory(f.storage, f.machine.ems);
   f.startup.savedCtrlBreak = f.machine.dos.ctrlBreak();
   f.machine.dos.setCtrlBreak(false);
-  ReadStartupConsole(f);
+  ReadStartupConsole(f.screen);
   SetAttribute(f.screen, 0x0F);
   f.screenSwitched = false;
 }
@@ -204,7 +204,7 @@ void LoadBothWindows(Filer& f) {
   if (WindowsShowTheSame(f)) {
     std::memcpy(&f.state().win(kWindow2), &f.state().win(kWindow1), sizeof(WindowState));
     CopyListing(f.listings(), kWindow1, kWindow2);
-    DrawWindow(f, kWindow2);
+    DrawWindow(f.display(), kWindow2);
     UnmapPages(f.storage, f.machine.ems);
   } else {
     LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
@@ -222,7 +222,7 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   f.console.filerVideoMode = f.console.startVideoMode;
   SetUpListingStorage(f);
   MapScreens(f.storage, f.machine.ems);
-  SaveDosScreen(f);
+  SaveDosScreen(f.screens());
   ReadTmp(f);
   RemoveStaleBatch(f);
   f.marks = {};
@@ -241,7 +241,7 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   ReportCommandStatus(f);
   // The parent's environment block has no counterpart on this host: the
   // machine's environment already is the parent's.
-  SaveScreen(f);
+  SaveScreen(f.screens());
   f.screenSwitched = true;
 }
 

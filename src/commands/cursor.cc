@@ -37,13 +37,13 @@ void OpenListArea(Filer& f) {
 void ScrollListUp(Filer& f) {
   OpenListArea(f);
   DeleteLine(f.screen);
-  DrawLine(f, false, CurrentWindow(f.state()), Rows(f) + 1);
+  DrawLine(f.display(), false, CurrentWindow(f.state()), Rows(f) + 1);
 }
 
 void ScrollListDown(Filer& f) {
   OpenListArea(f);
   InsertLine(f.screen);
-  DrawLine(f, false, CurrentWindow(f.state()), 1);
+  DrawLine(f.display(), false, CurrentWindow(f.state()), 1);
 }
 
 bool ShiftOrCtrlHeld(Filer& f) {
@@ -138,7 +138,7 @@ void PageUp(Filer& f, CursorMove& m) {
   int rows = Rows(f);
   if (m.oldRow == 1) SetTop(f, Top(f) < rows ? 0 : Top(f) - rows);
   SetRow(f, Top(f) == 0 && FirstEntry(f) == 2 ? 2 : 1);
-  DrawList(f, CurrentWindow(f.state()));
+  DrawList(f.display(), CurrentWindow(f.state()));
 }
 
 // An empty listing still keeps the cursor on row 1.
@@ -149,7 +149,7 @@ void PageDown(Filer& f, CursorMove& m) {
   } else {
     SetRow(f, Top(f) + rows < n ? rows : n - Top(f));
   }
-  DrawList(f, CurrentWindow(f.state()));
+  DrawList(f.display(), CurrentWindow(f.state()));
 }
 
 void ShiftedUp(Filer& f, CursorMove& m) {
@@ -171,15 +171,15 @@ void TopBottom(Filer& f) {
     SetRow(f, 1);
     SetTop(f, 0);
   }
-  DrawList(f, CurrentWindow(f.state()));
+  DrawList(f.display(), CurrentWindow(f.state()));
   f.infoAreaFree = true;
 }
 
 void MoveOneLine(Filer& f, bool up) {
-  DrawCursorLine(f, false);
+  DrawCursorLine(f.display(), false);
   CursorMove m = StartMove(f);
   up ? CursorUp(f, m) : CursorDown(f, m);
-  DrawCursorLine(f, true);
+  DrawCursorLine(f.display(), true);
 }
 
 }  // namespace kd

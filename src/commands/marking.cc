@@ -47,7 +47,7 @@ void BulkMark(Filer& f, Bulk mode) {
     if (wanted && !marked) MarkEntry(f, w, k);
     if (!wanted && marked) UnmarkEntry(f, w, k);
   }
-  DrawList(f, w);
+  DrawList(f.display(), w);
   f.infoAreaFree = true;
 }
 
@@ -82,7 +82,7 @@ void KeepMarkedOnly(Filer& f, Window w) {
     if (entries[k].mark) entries[kept++] = entries[k];
   listing.count = std::uint16_t(kept);
   PlaceCursor(f, w, cursor.name.str() + cursor.extension.str());
-  DrawWindow(f, w);
+  DrawWindow(f.display(), w);
 }
 
 }  // namespace kd

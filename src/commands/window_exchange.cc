@@ -40,8 +40,8 @@ void SwapWindowStates(Filer& f) {
 void ExchangeWindow(Filer& f) {
   SwapListings(f);
   SwapWindowStates(f);
-  DrawWindow(f, kWindow1);
-  DrawWindow(f, kWindow2);
+  DrawWindow(f.display(), kWindow1);
+  DrawWindow(f.display(), kWindow2);
 }
 
 void CopyWindow(Filer& f) {

@@ -61,7 +61,7 @@ class ConsoleTest : public ::testing::Test {
     Filer& f = *filer_;
     StateBlock& s = f.state();
     if (s.pendingCommand == std::string_view("*ZORVA*")) initialise(s);
-    ReadStartupConsole(f);
+    ReadStartupConsole(f.screen);
     SetUpListingStorage(f);
     SetUpGeometry(f.screen);
     SetUpScreen(f.screen);

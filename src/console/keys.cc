@@ -68,13 +68,13 @@ namespace {
 // changes size meanwhile.
 void WaitForAKey(Filer& f) {
   Keyboard& kb = *f.machine.keyboard;
-  CaptureLayers(f);
+  CaptureLayers(f.screen);
   while (!kb.keyAvailable()) {
-    if (ScreenSizeChanged(f.screen)) RedrawForNewSize(f);
+    if (ScreenSizeChanged(f.screen)) RedrawForNewSize(f.screen);
     if (kb.waitIdle(ClockIdleMilliseconds(f.screen, f.machine.dos))) break;
   }
   // The size may change in the very wait that brought the key.
-  if (ScreenSizeChanged(f.screen)) RedrawForNewSize(f);
+  if (ScreenSizeChanged(f.screen)) RedrawForNewSize(f.screen);
 }
 
 }  // namespace

@@ -212,17 +212,17 @@ class Editor {
     // The help lives in the saved filer screen: put it away first, or the
     // DOS screen switch would save over the screen it hides.
     if (help_) toggleHelp();
-    ShowDosScreen(f_);
+    ShowDosScreen(f_.screens());
     ReadKeyRaw(f_);
-    ShowFilerScreen(f_);
+    ShowFilerScreen(f_.screens());
     OpenMessageArea(f_.screen);
   }
 
   void toggleHelp() {
     if (help_) {
-      RestoreScreen(f_);
+      RestoreScreen(f_.screens());
     } else {
-      SaveScreen(f_);
+      SaveScreen(f_.screens());
       Window other = Window(f_.state().currentWindow).other();
       OpenPopup(f_.screen, other);
       WriteLine(f_.screen, "HELP");
@@ -271,7 +271,7 @@ class Editor {
 }  // namespace
 
 void LineInput(Filer& f, std::string& text, std::size_t capacity, int start, bool insert) {
-  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);
+  ScopedLayer prompt(f.screen, ScreenLayer::Place::MessageArea);
   Editor(f, text, capacity, insert).run(start);
 }
 
@@ -303,7 +303,7 @@ bool IsDoubleByteAt(bool doubleByte, std::string_view text, std::size_t n) {
 }
 
 bool AskYesNo(Filer& f) {
-  ScopedLayer question(f, ScreenLayer::Place::MessageArea);
+  ScopedLayer question(f.screen, ScreenLayer::Place::MessageArea);
   f.abortFlag = false;
   SetCursorShape(f.screen, cursor_shape::Block);
   bool yes = false;
@@ -360,7 +360,7 @@ void ChooseFromList(Filer& f, const ChoiceList& list, int first, int last, int& 
   last = std::clamp(last, 1, int(list.item.size()) - 1);
   first = std::clamp(first, 1, last);
   cursor = std::clamp(cursor, first, last);
-  ScopedLayer menu(f, ScreenLayer::Place::Popup, f.console.popupWindow);
+  ScopedLayer menu(f.screen, ScreenLayer::Place::Popup, f.console.popupWindow);
   int pad = PadWidth(list);
   SetColour(f.screen, f.settings.number(num::TitleColour));
   MoveTo(f.screen, 1, 1);

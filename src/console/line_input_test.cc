@@ -358,7 +358,7 @@ TEST_F(LineInputTest, TheInsertModeShowsInTheCursorShape) {
 
 TEST_F(LineInputTest, TabShowsTheDosScreenUntilAKey) {
   video().writeCell(10, 10, 'D', 0x07);
-  SaveDosScreen(f());
+  SaveDosScreen(f().screens());
   video().writeCell(10, 10, 'F', 0x0F);
   typeText("ab");
   type(key(scan::Tab, 9));

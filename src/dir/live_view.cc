@@ -118,7 +118,7 @@ void RereadWindow(Filer& f, Window w) {
   Remark(f, w, kept);
   if (!read) return;
   PlaceKept(f, w, kept);
-  DrawWindow(f, w);
+  DrawWindow(f.display(), w);
   MapListing(f.storage, f.machine.ems);
   int k = f.listingOf(w).top + ws.cursorRow();
   ws.cursorFile =

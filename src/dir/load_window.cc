@@ -284,7 +284,7 @@ void LoadWindow(Filer& f, Window w, std::string_view fullName) {
   std::string target(EntryNamePart(fullName, f.doubleByte()));
   if (!ReadWindowListing(f, w, target)) return;
   PlaceCursor(f, w, target);
-  DrawWindow(f, w);
+  DrawWindow(f.display(), w);
   UnmapPages(f.storage, f.machine.ems);
 }
 

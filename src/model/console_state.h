@@ -52,6 +52,19 @@ struct ScreenLayer {
   bool captured = false;
 };
 
+// What a key wait in the console asks of the floors above it while no key
+// has come. The run of the filer installs it (ConsoleState::idleWork) for
+// as long as it runs; without it a key wait only waits.
+class IdleWork {
+ public:
+  // The whole screen drawn again at the terminal's new size, the screens
+  // open over the windows included.
+  virtual void redrawForNewSize() = 0;
+
+ protected:
+  ~IdleWork() = default;
+};
+
 struct ConsoleState {
   // Screen geometry, read from the BIOS figures at start-up.
   int rows = 25;     // R, ScreenRows
@@ -82,6 +95,7 @@ struct ConsoleState {
   // The screens open over the windows, innermost last.
   std::vector<ScreenLayer*> layers;
   Window popupWindow{1};  // the window the last popup box stood over
+  IdleWork* idleWork = nullptr;
 
   const WindowFrame& frameOf(Window w) const { return frame[w.index()]; }
 };

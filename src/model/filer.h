@@ -14,10 +14,12 @@
 #include "model/listing_storage.h"
 #include "model/listings.h"
 #include "model/mark_list.h"
+#include "model/screen_buffers.h"
 #include "model/settings.h"
 #include "model/state_block.h"
 #include "model/tables.h"
 #include "model/window.h"
+#include "model/window_display_view.h"
 #include "model/window_model.h"
 
 namespace kd {
@@ -78,14 +80,13 @@ struct Filer {
   // dispatch above them: the command keys (external commands only, or
   // internal ones first; true when a command ran).
   bool (*commandKeys)(Filer&, std::uint8_t key, std::uint8_t mods, bool externalOnly) = nullptr;
-  // The whole filer drawn again at a new terminal size, the screens open
-  // over it included.
-  void (*redrawScreen)(Filer&) = nullptr;
 
   WindowHostNames& hostNamesOf(Window w) { return hostNames[w.index()]; }
   const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
   Listings listings() { return {machine.memory, machine.ems, storage, listing, hostNames}; }
+  Screens screens() { return {screen, storage, machine.memory, machine.ems}; }
+  WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

@@ -188,14 +188,14 @@ TEST_F(Storage, ListingIsMappedAgainAfterTheDosScreen) {
   options.emsPages = 6;
   makeFile("c/SUB/SHOWN.TXT");
   Filer& f = start();
-  SaveDosScreen(f);
+  SaveDosScreen(f.screens());
   load(kWindow1, "C:\\SUB\\");
   ASSERT_NE(screenRow(8).find("SHOWN"), std::string::npos);
-  ShowDosScreen(f);
+  ShowDosScreen(f.screens());
   EXPECT_EQ(screenRow(8).find("SHOWN"), std::string::npos);
-  ShowFilerScreen(f);
+  ShowFilerScreen(f.screens());
   for (int c = 0; c < 80; ++c) machine().video.writeCell(7, c, ' ', 0x07);
-  DrawWindow(f, kWindow1);
+  DrawWindow(f.display(), kWindow1);
   EXPECT_NE(screenRow(8).find("SHOWN"), std::string::npos);
   MapListing(f.storage, f.machine.ems);
   EXPECT_EQ(Entry(f.listings(), kWindow1, 2).name, "SHOWN.TXT");

@@ -69,7 +69,7 @@ void CompareFiles(Filer& f) {
     std::optional<FileEntry> other = Namesake(f, w.other(), e.name.view());
     if (SelectedByCompare(options, e, other ? &*other : nullptr)) MarkEntry(f, w, k);
   }
-  DrawList(f, w);
+  DrawList(f.display(), w);
 }
 
 }  // namespace kd

@@ -187,9 +187,9 @@ void EndCommand(Filer& f, bool screenSwitched) {
   f.state().waitKeyFlag = 0;
   f.machine.dos.removeOwnFile(BatchFilePath(f.startup));
   if (screenSwitched)
-    ShowFilerScreen(f);
+    ShowFilerScreen(f.screens());
   else
-    RestoreScreen(f);
+    RestoreScreen(f.screens());
 }
 
 CommandOutcome Refused(std::string_view message) { return CommandOutcome{std::string(message)}; }
@@ -221,9 +221,9 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
   }
   bool switched = !run.x.flags.noScreenSwitch;
   if (switched) {
-    ShowDosScreen(f);
+    ShowDosScreen(f.screens());
   } else {
-    SaveScreen(f);
+    SaveScreen(f.screens());
     OpenScreenFrom(f.screen, 1);
   }
   if (ExpandPasses(f, run)) {

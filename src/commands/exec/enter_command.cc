@@ -65,7 +65,7 @@ void EnterDirectory(Filer& f, int k) {
   if (FitsPath(full)) {
     f.state().win(w).path = full;
   } else {
-    if (!EnterDeepDirectory(f, full)) return;
+    if (!EnterDeepDirectory(f.screen, f.machine.dos, f.state().win(w), full)) return;
     messageShown = true;
   }
   ResetMask(f);
@@ -94,9 +94,9 @@ namespace kd {
 void Shell(Filer& f) { ReloadAfterCommand(f, RunCommandLine(f, tr("Command shell"), "$?")); }
 
 void ShowDosPlane(Filer& f) {
-  ShowDosScreen(f);
+  ShowDosScreen(f.screens());
   ReadKeyRaw(f);
-  ShowFilerScreen(f);
+  ShowFilerScreen(f.screens());
 }
 
 }  // namespace kd

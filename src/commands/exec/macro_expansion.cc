@@ -176,7 +176,9 @@ bool PreExpand(Filer& f, Expansion& x) {
 bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t at) {
   ClearMessageArea(f.screen);
   if (!title.empty()) WriteLine(f.screen, std::string(title) + " --- ");
-  WriteText(f.screen, DisplayForm(f, ExpandPath(f, CurrentPath(f.state()).str() + ".")) + ">");
+  WriteText(
+      f.screen,
+      DisplayForm(f.screen, f.startup.longNames, ExpandPath(f, CurrentPath(f.state()).str() + ".")) + ">");
   x.text.erase(at, 2);
   x.fromMacro.erase(x.fromMacro.begin() + long(at), x.fromMacro.begin() + long(at + 2));
   std::string edited = x.text;

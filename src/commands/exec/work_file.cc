@@ -69,7 +69,7 @@ void ReadWorkFile(Filer& f) {
   if (!ok(f.machine.dos.readOwnFile(path, text, kWorkFileLimit))) return;
   for (std::string_view line : Lines(text)) MarkNamedBy(f, line);
   f.machine.dos.removeOwnFile(path);
-  DrawList(f, CurrentWindow(f.state()));
+  DrawList(f.display(), CurrentWindow(f.state()));
 }
 
 }  // namespace kd

@@ -82,11 +82,8 @@ std::string Msg(Message english) { return std::string(tr(english)); }
 
 void Report(Console& screen, std::string_view line) { WriteLine(screen, line); }
 
-// The display form the windows give a path: slashes and lower case as the
-// switches say, lower case never where long names are in use.
 std::string Shown(const FileOperation& op, std::string_view path) {
-  return DisplayForm(path, op.settings.on(sw::SlashSeparators),
-                     op.settings.on(sw::LowerCaseNames) && !op.startup.longNames, op.doubleByte());
+  return DisplayForm(op.screen, op.startup.longNames, path);
 }
 
 namespace {

@@ -240,9 +240,9 @@ void WriteCopyLine(FileOperation& op, std::string_view source, std::string_view 
   std::string line;
   line.reserve(copy.size() + source.size() + arrow.size() + destination.size() + dots.size());
   line += copy;
-  line += Shown(op, source);
+  AppendDisplayForm(op.screen, op.startup.longNames, line, source);
   line += arrow;
-  line += Shown(op, destination);
+  AppendDisplayForm(op.screen, op.startup.longNames, line, destination);
   line += dots;
   WriteText(op.screen, line);
 }

@@ -50,13 +50,13 @@ std::uint8_t HelpPause(HelpPage& page) {
   std::uint8_t key = UpperByte(WaitKey(f));
   std::uint8_t mods = f.console.lastModifiers;
   if (key == keycode::Esc || key == keycode::CR || IsHelpKey(f, key, mods)) return key;
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   page.box.reset();
   if (PassCommandKey(f, key, mods)) {
     page.commandRan = true;
     return keycode::Esc;
   }
-  SaveScreen(f);
+  SaveScreen(f.screens());
   return key;
 }
 
@@ -64,7 +64,7 @@ std::uint8_t HelpPause(HelpPage& page) {
 // which took the box away to look for a command.
 void ReopenHelp(HelpPage& page) {
   Filer& f = page.f;
-  if (!page.box) page.box.emplace(f, ScreenLayer::Place::Popup, OtherWindow(f.state()));
+  if (!page.box) page.box.emplace(f.screen, ScreenLayer::Place::Popup, OtherWindow(f.state()));
   OpenPopup(f.screen, OtherWindow(f.state()));
   SetColour(f.screen, f.settings.number(num::TitleColour));
   WriteLine(f.screen, tr("HELP"));
@@ -131,11 +131,11 @@ bool Pause(HelpPage& page) {
 
 void Help(Filer& f) {
   HelpPage page{f};
-  SaveScreen(f);
+  SaveScreen(f.screens());
   ReopenHelp(page);
   bool shown = ListInternal(page) && Pause(page) && ListExternal(page);
   if (shown) HelpPause(page);
-  if (!page.commandRan) RestoreScreen(f);
+  if (!page.commandRan) RestoreScreen(f.screens());
 }
 
 }  // namespace kd

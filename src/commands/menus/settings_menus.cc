@@ -152,7 +152,7 @@ void Ask(Filer& f, std::string_view heading, Message prompt) {
 // The sort order and the compare options are edited in place: Esc keeps
 // what was typed before it. The explanation's first line is the heading.
 void EditOption(Filer& f, std::span<const std::string_view> lines, int option) {
-  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f.state()));
+  ScopedLayer popup(f.screen, ScreenLayer::Place::Popup, OtherWindow(f.state()));
   Explain(f, lines);
   Ask(f, lines[0], "Option: ");
   LineInput(f, f.settings.options[option]);
@@ -165,7 +165,7 @@ void SetBatchHeader(Filer& f) {
 
 // False when the digit typed is no copy option.
 bool SetCopyOption(Filer& f) {
-  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f.state()));
+  ScopedLayer popup(f.screen, ScreenLayer::Place::Popup, OtherWindow(f.state()));
   Explain(f, Translated(kCopyLines));
   Ask(f, tr("Set Copy Option"), "Option: ");
   std::string text(1, char('0' + f.settings.numbers[num::CopyOption] % 10));
@@ -188,7 +188,7 @@ void ReportInvalidNumber(Filer& f) {
 
 void ChangeSwitches(Filer& f) {
   bool longNames = f.settings.on(sw::LongNameView);
-  SaveScreen(f);
+  SaveScreen(f.screens());
   std::uint8_t key = 0;
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
     int cursor = kFirstSwitchLine;
@@ -198,7 +198,7 @@ void ChangeSwitches(Filer& f) {
     if (key == keycode::CR || key == keycode::Space) key = SwitchKeyOfLine(cursor);
     Toggle(f, key);
   }
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   f.infoAreaFree = true;
   // The other view of the names: both windows read again, each cursor on its file.
   if (f.settings.on(sw::LongNameView) != longNames) {
@@ -208,7 +208,7 @@ void ChangeSwitches(Filer& f) {
 }
 
 void ChangeOptions(Filer& f) {
-  SaveScreen(f);
+  SaveScreen(f.screens());
   std::uint8_t key = 0;
   int cursor = 3;
   ChooseInPopup(f, OtherWindow(f.state()), FillOptions, 3, 6, cursor, key);
@@ -221,7 +221,7 @@ void ChangeOptions(Filer& f) {
     case '4': valid = SetCopyOption(f); break;
     default: break;
   }
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   f.infoAreaFree = true;
   if (!valid) ReportInvalidNumber(f);
 }

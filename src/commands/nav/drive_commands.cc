@@ -78,12 +78,12 @@ void FillChoiceList(Filer& f, ChoiceList& list) {
 // The jump list in a popup over the other window, in a DOS block of its
 // own. Gives the chosen row number (with the key that ended the menu).
 int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
-  SaveScreen(f);
+  SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
       f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1, kChoiceRowsShown,
       cursor, key);
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   return cursor;
 }
 
@@ -101,6 +101,33 @@ int RowOfKey(Filer& f, std::uint8_t key) {
   for (int r = 1; r <= kDirectoryShortcuts; ++r)
     if (f.tables.directoryShortcut(r).key == wanted) return r;
   return 0;
+}
+
+// Moves the current window to target (relative to the window's own
+// directory) and puts the cursor on the directory it left.
+void GoToDirectory(Filer& f, std::string_view target) {
+  std::string path = CurrentState(f).path.str();
+  // A window whose directory another program removed: the load takes it
+  // to the nearest parent that exists, and says so. That is as far up as
+  // PARENT DIR. goes.
+  if (ChangeDosDirectory(f.machine.dos, path + ".") == DosError::PathNotFound) {
+    LoadWindow(f, CurrentWindow(f.state()), ".");
+    if (target == "..\\") return;
+    path = CurrentState(f).path.str();
+  }
+  std::string left = ExpandPath(f, path + ".");
+  // Both changes are made before either is judged: the second is relative
+  // to the window's own directory.
+  bool intoWindow = ok(ChangeDosDirectory(f.machine.dos, path + "."));
+  bool intoTarget = ok(ChangeDosDirectory(f.machine.dos, std::string(target) + "."));
+  if (!intoWindow || !intoTarget) {
+    ClearMessageArea(f.screen);
+    ReportDriveNotReady(f);
+    return;
+  }
+  TakeDosDirectory(f);
+  ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
+  LoadWindow(f, CurrentWindow(f.state()), left);
 }
 
 }  // namespace
@@ -128,28 +155,27 @@ DosError ChangeDosDirectory(Dos& dos, std::string_view path) {
   return dos.changeDir(path);
 }
 
-void ReportNewDrive(Filer& f) {
-  std::vector<char> fresh = f.machine.dos.takeNewDrives();
-  char now = CurrentState(f).path[0];
-  if (std::find(fresh.begin(), fresh.end(), now) == fresh.end()) return;
-  ClearMessageArea(f.screen);
-  WriteText(f.screen, std::string(1, now) + ":");
-  WriteLine(f.screen, f.machine.dos.outsideMappedDrives(now)
-                          ? tr(" is a new drive for a directory outside the mapped drives.")
-                          : tr(" is a new drive for a directory too deep for DOS."));
+void ReportNewDrive(Console& screen, Dos& dos, char shownDrive) {
+  std::vector<char> fresh = dos.takeNewDrives();
+  if (std::find(fresh.begin(), fresh.end(), shownDrive) == fresh.end()) return;
+  ClearMessageArea(screen);
+  WriteText(screen, std::string(1, shownDrive) + ":");
+  WriteLine(screen, dos.outsideMappedDrives(shownDrive)
+                        ? tr(" is a new drive for a directory outside the mapped drives.")
+                        : tr(" is a new drive for a directory too deep for DOS."));
 }
 
-bool EnterDeepDirectory(Filer& f, std::string_view full) {
-  DosError e = ChangeDosDirectory(f.machine.dos, full);
+bool EnterDeepDirectory(Console& screen, Dos& dos, WindowState& window, std::string_view full) {
+  DosError e = ChangeDosDirectory(dos, full);
   if (!ok(e)) {
-    ClearMessageArea(f.screen);
-    Beep(f.screen);
-    WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
-                                                   : tr("Can not enter the directory."));
+    ClearMessageArea(screen);
+    Beep(screen);
+    WriteLine(screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
+                                                 : tr("Can not enter the directory."));
     return false;
   }
-  CurrentState(f).path = ExpandPath(f, ".\\");
-  ReportNewDrive(f);
+  window.path = ExpandPath(dos, ".\\", screen.doubleByte);
+  ReportNewDrive(screen, dos, window.path[0]);
   return true;
 }
 
@@ -169,39 +195,14 @@ void ChangeDrive(Filer& f) {
   LoadWindow(f, CurrentWindow(f.state()), ".");
 }
 
-void GoToDirectory(Filer& f, std::string_view target) {
-  std::string path = CurrentState(f).path.str();
-  // A window whose directory another program removed: the load takes it
-  // to the nearest parent that exists, and says so. That is as far up as
-  // PARENT DIR. goes.
-  if (ChangeDosDirectory(f.machine.dos, path + ".") == DosError::PathNotFound) {
-    LoadWindow(f, CurrentWindow(f.state()), ".");
-    if (target == "..\\") return;
-    path = CurrentState(f).path.str();
-  }
-  std::string left = ExpandPath(f, path + ".");
-  // Both changes are made before either is judged: the second is relative
-  // to the window's own directory.
-  bool intoWindow = ok(ChangeDosDirectory(f.machine.dos, path + "."));
-  bool intoTarget = ok(ChangeDosDirectory(f.machine.dos, std::string(target) + "."));
-  if (!intoWindow || !intoTarget) {
-    ClearMessageArea(f.screen);
-    ReportDriveNotReady(f);
-    return;
-  }
-  TakeDosDirectory(f);
-  ReportNewDrive(f);
-  LoadWindow(f, CurrentWindow(f.state()), left);
-}
-
 void RootDir(Filer& f) { GoToDirectory(f, "\\"); }
 void ParentDir(Filer& f) { GoToDirectory(f, "..\\"); }
 void JumpToExitPath(Filer& f) { GoToDirectory(f, f.state().exitPath.str()); }
 
 void SetExitPath(Filer& f) {
   f.state().exitPath = CurrentState(f).path.view();
-  DrawWindow(f, kWindow1);
-  DrawWindow(f, kWindow2);
+  DrawWindow(f.display(), kWindow1);
+  DrawWindow(f.display(), kWindow2);
 }
 
 void ChoiceDir(Filer& f) {
@@ -220,7 +221,7 @@ void ChoiceDir(Filer& f) {
     return;
   }
   TakeDosDirectory(f);
-  ReportNewDrive(f);
+  ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
   LoadWindow(f, CurrentWindow(f.state()), ".");
 }
 

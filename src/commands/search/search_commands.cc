@@ -167,7 +167,7 @@ void IncrementalSearchByHostNames(Filer& f) {
   std::string savedFilter = f.hostNamesOf(w).filter, savedPath = f.hostNamesOf(w).filterPath;
   PStr<79> savedCursor = f.state().win(w).cursorFile;
   ClearMessageArea(f.screen);
-  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
+  ScopedLayer prompt(f.screen, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Incremental search ----"));
   WriteText(f.screen, tr("Enter Filename : "));
   std::string typed;
@@ -213,7 +213,7 @@ void IncrementalSearch(Filer& f) {
   PStr<12> savedMask = f.state().win(w).mask;
   PStr<79> savedCursor = f.state().win(w).cursorFile;
   ClearMessageArea(f.screen);
-  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
+  ScopedLayer prompt(f.screen, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Incremental search ----"));
   std::string pattern(kFullPattern);
   WriteText(f.screen, tr("Enter Filename : "));
@@ -258,7 +258,7 @@ void IncrementalSearch(Filer& f) {
 
 void SkipSearch(Filer& f) {
   ClearMessageArea(f.screen);
-  ScopedLayer prompt(f, ScreenLayer::Place::MessageArea);  // back on top after a resize
+  ScopedLayer prompt(f.screen, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Skipping search ----"));
   WriteText(f.screen, tr("Enter Capital of Filename : "));
   int position = CurrentEntryIndex(f);
@@ -289,7 +289,7 @@ void SkipSearch(Filer& f) {
     Window w = CurrentWindow(f.state());
     MapListing(f.storage, f.machine.ems);
     PlaceCursor(f, w, Entry(f.listings(), w, k).name.view());
-    DrawList(f, w);
+    DrawList(f.display(), w);
     position = k;
   }
   OpenMessageArea(f.screen);

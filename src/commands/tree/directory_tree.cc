@@ -81,12 +81,12 @@ void ScanLevel(Scan& s, const std::string& prefix, const std::string& dir) {
 }
 
 std::string ChooseNode(Filer& f, Scan& s) {
-  SaveScreen(f);
+  SaveScreen(f.screens());
   OpenPopup(f.screen, OtherWindow(f.state()));
   int cursor = s.selected;
   std::uint8_t modifiers = 0, key = 0;
   ChooseFromList(f, s.items, 1, s.n, cursor, modifiers, key);
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   bool chosen = cursor >= 1 && (key == keycode::CR || key == keycode::Space);
   if (!chosen) return {};
   auto deep = s.deep.find(cursor);
