@@ -9,6 +9,7 @@
 #include "base/pstr.h"
 #include "machine/machine.h"
 #include "model/console_state.h"
+#include "model/dos_memory.h"
 #include "model/exit.h"
 #include "model/host_names.h"
 #include "model/listing_storage.h"
@@ -51,7 +52,7 @@ struct Filer {
   WindowHostNames hostNames[2];  // filled while the long-name view is on
   MarkList marks;
   StartupState startup;
-  Console screen{console, machine.video, machine.keyboard, settings, doubleByte()};
+  Console screen{console, machine.video, machine.keyboard, settings, doubleByte(), machine.dos};
 
   // The flags that cross from one function to another one far from it,
   // each with who sets it and who reads it.
@@ -66,10 +67,10 @@ struct Filer {
   // dispatch clears the area at the next key and sets it, and the main
   // loop shows the automatic file information only when it is set.
   bool infoAreaFree = false;
-  // Esc at a question: LineInput and AskYesNo set it (and clear it at
-  // their start); the command that asked reads it at once. (A copy, move
-  // or removal keeps its own stop in its FileOperation, with what failed
-  // and how many entries it could not do.)
+  // Esc at a question: the command that asked sets it from what LineInput
+  // or AskYesNo returned; its loops read it and stop. (A copy, move or
+  // removal keeps its own stop in its FileOperation, with what failed and
+  // how many entries it could not do.)
   bool abortFlag = false;
   // The command wants the beep when it is done: the dispatch clears it
   // before a command, the copy, move and removal set it from the switch,
@@ -85,6 +86,7 @@ struct Filer {
   const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
   Listings listings() { return {machine.memory, machine.ems, storage, listing, hostNames}; }
+  DosBlocks dosBlocks() { return {machine.dos, storage, machine.memory}; }
   Screens screens() { return {screen, storage, machine.memory, machine.ems}; }
   WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }

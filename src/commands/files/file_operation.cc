@@ -1,9 +1,9 @@
 #include "commands/files/file_operation.h"
 
 #include "console/line_input.h"
-#include "console/terminal_title.h"
 #include "console/window_display.h"
 #include "model/filer.h"
+#include "model/screen_buffers.h"
 #include "model/settings.h"
 
 namespace kd {
@@ -14,18 +14,7 @@ FileOperation::FileOperation(Filer& f)
       console(f.console),
       settings(f.settings),
       startup(f.startup),
-      storage(f.storage),
-      yesNo_([&f, this] {
-        bool yes = AskYesNo(f);
-        aborted = f.abortFlag;
-        return yes;
-      }),
-      line_([&f, this](std::string& text, std::size_t capacity) {
-        LineInput(f, text, capacity);
-        aborted = f.abortFlag;
-        return !aborted;
-      }),
-      percent_([&f](int percent) { TitleForOperation(f, percent); }) {
+      storage(f.storage) {
   f.beepAfterCommand = f.settings.on(sw::CommandBeep);
   OpenMessageArea(f.screen);
   ClearMessageArea(f.screen);
@@ -33,10 +22,17 @@ FileOperation::FileOperation(Filer& f)
 
 bool FileOperation::doubleByte() const { return machine.dos.codePage() == 932; }
 
-bool FileOperation::askYesNo() { return yesNo_(); }
+StateBlock& FileOperation::state() const { return *reinterpret_cast<StateBlock*>(machine.resident.block()); }
 
-bool FileOperation::askLine(std::string& text, std::size_t capacity) { return line_(text, capacity); }
+bool FileOperation::askYesNo() {
+  Answer answer = AskYesNo(screen);
+  aborted = answer == Answer::Esc;
+  return answer == Answer::Yes;
+}
 
-void FileOperation::showPercent(int percent) { percent_(percent); }
+bool FileOperation::askLine(std::string& text, std::size_t capacity) {
+  aborted = !LineInput(Screens{screen, storage, machine.memory, machine.ems}, state(), text, capacity);
+  return !aborted;
+}
 
 }  // namespace kd

@@ -5,7 +5,6 @@
 // nothing below the command takes the whole filer.
 #pragma once
 #include <cstddef>
-#include <functional>
 #include <string>
 
 #include "model/operation_progress.h"
@@ -18,6 +17,7 @@ struct ConsoleState;
 struct Settings;
 struct StartupState;
 struct ListingStorage;
+struct StateBlock;
 struct Machine;
 
 class FileOperation {
@@ -37,13 +37,14 @@ class FileOperation {
   OperationProgress progress;
   bool doubleByte() const;
 
+  // The state block, through the mapping every time (the input history).
+  StateBlock& state() const;
+
   // A question on the screen already, answered by the user: true for yes
   // (Y or Enter), or for a line accepted. Esc answers no and sets
   // aborted; any other answer clears it.
   bool askYesNo();
   bool askLine(std::string& text, std::size_t capacity);
-  // The percentage done, in the terminal's title.
-  void showPercent(int percent);
 
   // Esc at the last question, the count stopped, or no drive to work on:
   // the loops stop and the rest only runs out.
@@ -52,13 +53,6 @@ class FileOperation {
   // cursor where it was.
   bool anyFailed = false;
   int entriesNotDone = 0;  // counted for the command's last line
-
- private:
-  // The prompt asks with the whole filer (at a new terminal size it draws
-  // everything again); the operation reaches it only through these.
-  std::function<bool()> yesNo_;
-  std::function<bool(std::string&, std::size_t)> line_;
-  std::function<void(int)> percent_;
 };
 
 }  // namespace kd

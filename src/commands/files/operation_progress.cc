@@ -7,6 +7,7 @@
 #include "commands/files/file_operation.h"
 #include "commands/files/file_ops.h"
 #include "console/console.h"
+#include "console/terminal_title.h"
 #include "console/window_display.h"
 #include "machine/machine.h"
 #include "messages/messages.h"
@@ -139,7 +140,7 @@ void Show(FileOperation& op, bool always, bool betweenFiles = true) {
   if (!always && now - p.shownMs < kRefreshMs) return;
   p.shownMs = now;
   DrawRow(op, ProgressLine(p, now));
-  op.showPercent(Percent(p));
+  TitleForOperation(op.machine, Percent(p));
 }
 
 // The count before the operation: the same walk as the file information's

@@ -71,8 +71,7 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
   const std::string shown = LongPathForm(f.machine.dos, f.startup.longNames, from);
   std::string text = shown;
   int nameAt = int(DirectoryPart(f.doubleByte(), text).size()) + 1;
-  LineInput(f, text, 255, nameAt);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), text, 255, nameAt)) return;
   // The text as it was names the entry as it is: nothing to rename. (A
   // name the code page cannot hold is shown by its alias, which must never
   // become its host name unasked.)
@@ -100,8 +99,7 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
 
 void RenameNameOnly(Filer& f, const std::string& oldName) {
   std::string text = oldName;
-  LineInput(f, text, 12, 1);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), text, 12, 1)) return;
   UpperCaseInPlace(text, f.doubleByte());
   if (!RenameByName(f, oldName, text)) return CannotRename(f);
   LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + BlockRenamed(oldName, text));
