@@ -53,7 +53,7 @@ void CopyFiles(Filer& f) {
   FileOperation op(f);
   std::string from = CurrentPath(f.state()).str(), to = OtherPath(f.state()).str();
   std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
-  BeginProgress(op, ItemsOfCommand(from, list, CurrentEntryIndex(f)), ProgressOf::Copy);
+  BeginProgress(op, ItemsOfCommand(from, list, CurrentEntryIndex(f.state(), f.listings())), ProgressOf::Copy);
   bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) { CopyMarked(op, from, to, e); });
   if (!done) CopyCursorEntry(op, CurrentFile(f.state()).str(), to);
   WriteFinished(op, "1 entry was not copied.", "%1 entries were not copied.");

@@ -127,7 +127,7 @@ bool CopiesTheData(Filer& f) {
 void MoveFiles(Filer& f) {
   FileOperation op(f);
   std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
-  int k = CurrentEntryIndex(f);
+  int k = CurrentEntryIndex(f.state(), f.listings());
   if (CopiesTheData(f))
     BeginProgress(op, ItemsOfCommand(CurrentPath(f.state()).str(), list, k), ProgressOf::Copy);
   bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) {

@@ -178,7 +178,7 @@ void RemoveFiles(Filer& f) {
   std::string here = CurrentPath(f.state()).str(), there = OtherPath(f.state()).str();
   EnterDriveRoot(op, here);
   std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
-  int k = CurrentEntryIndex(f);
+  int k = CurrentEntryIndex(f.state(), f.listings());
   bool sameCursor = CurrentFile(f.state()).str() == f.state().win(OtherWindow(f.state())).cursorFile.str();
   if (!op.aborted) BeginProgress(op, ItemsOfCommand(here, list, k), ProgressOf::Removal);
   bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) { RemoveEntry(op, here, there, e); });
