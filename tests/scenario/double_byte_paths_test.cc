@@ -109,7 +109,8 @@ TEST_F(DoubleBytePaths, ACurrentDirectoryEndingIn5ChTakesItsSeparator) {
   EXPECT_EQ(ExpandPath(filer(), "x"), S({"C:\\", kTable, "\\X"}));
   EXPECT_EQ(ExpandPath(filer(), "C:.\\"), S({"C:\\", kTable, "\\"}));
   EXPECT_EQ(ExpandPath(filer(), "."), S({"C:\\", kTable}));
-  EXPECT_EQ(ParseMaskInput(filer(), "C:*.TXT").path, S({"C:\\", kTable, "\\"}));  // SET PATH MASK
+  EXPECT_EQ(ParseMaskInput(filer().machine.dos, path(kWindow1), "C:*.TXT", filer().doubleByte()).path,
+            S({"C:\\", kTable, "\\"}));  // SET PATH MASK
 }
 
 TEST_F(DoubleBytePaths, UpperCasingLeavesSecondBytesAlone) {

@@ -65,7 +65,7 @@ void EnterDirectory(Filer& f, int k) {
   if (FitsPath(full)) {
     f.state().win(w).path = full;
   } else {
-    if (!EnterDeepDirectory(f, full)) return;
+    if (!EnterDeepDirectory(f.screen, f.machine.dos, f.state().win(w), full)) return;
     messageShown = true;
   }
   ResetMask(f);
@@ -95,7 +95,7 @@ void Shell(Filer& f) { ReloadAfterCommand(f, RunCommandLine(f, tr("Command shell
 
 void ShowDosPlane(Filer& f) {
   ShowDosScreen(f.screens());
-  ReadKeyRaw(f);
+  ReadKeyRaw(f.screen);
   ShowFilerScreen(f.screens());
 }
 

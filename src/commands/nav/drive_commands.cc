@@ -81,8 +81,8 @@ int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
-      f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1, kChoiceRowsShown,
-      cursor, key);
+      f.screen, f.dosBlocks(), OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1,
+      kChoiceRowsShown, cursor, key);
   RestoreScreen(f.screens());
   return cursor;
 }
@@ -103,72 +103,8 @@ int RowOfKey(Filer& f, std::uint8_t key) {
   return 0;
 }
 
-}  // namespace
-
-std::optional<char> AskDrive(Filer& f, char defaultLetter) {
-  WriteText(f.screen, tr("Enter drive name : "));
-  SetCursorShape(f.screen, cursor_shape::Block);
-  std::uint8_t key = WaitKey(f);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
-  if (key == keycode::Esc) {
-    ClearMessageArea(f.screen);
-    return std::nullopt;
-  }
-  char letter = key == keycode::CR ? defaultLetter : char(key);
-  if (!ProbeDrive(f, letter)) return std::nullopt;
-  return letter;
-}
-
-DosError ChangeDosDirectory(Dos& dos, std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') {
-    if (!IsDriveLetter(path[0])) return DosError::InvalidDrive;
-    DosError e = dos.setDrive(DriveNumber(path[0]));
-    if (!ok(e)) return e;
-  }
-  return dos.changeDir(path);
-}
-
-void ReportNewDrive(Filer& f) {
-  std::vector<char> fresh = f.machine.dos.takeNewDrives();
-  char now = CurrentState(f).path[0];
-  if (std::find(fresh.begin(), fresh.end(), now) == fresh.end()) return;
-  ClearMessageArea(f.screen);
-  WriteText(f.screen, std::string(1, now) + ":");
-  WriteLine(f.screen, f.machine.dos.outsideMappedDrives(now)
-                          ? tr(" is a new drive for a directory outside the mapped drives.")
-                          : tr(" is a new drive for a directory too deep for DOS."));
-}
-
-bool EnterDeepDirectory(Filer& f, std::string_view full) {
-  DosError e = ChangeDosDirectory(f.machine.dos, full);
-  if (!ok(e)) {
-    ClearMessageArea(f.screen);
-    Beep(f.screen);
-    WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
-                                                   : tr("Can not enter the directory."));
-    return false;
-  }
-  CurrentState(f).path = ExpandPath(f, ".\\");
-  ReportNewDrive(f);
-  return true;
-}
-
-void ChangeDrive(Filer& f) {
-  ClearMessageArea(f.screen);
-  WriteLine(f.screen, tr("Change drive ---"));
-  std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
-  if (!letter) return;
-  if (!ok(f.machine.dos.setDrive(DriveNumber(*letter)))) {
-    ReportDriveNotReady(f);
-    return;
-  }
-  CurrentState(f).path = ExpandPath(f, std::string(1, *letter) + ":.\\");
-  WriteLine(f.screen, std::string(1, UpperLetter(*letter)) + ":");
-  WriteLine(f.screen, tr("Succeed in changing drive..."));
-  ResetMask(f);
-  LoadWindow(f, CurrentWindow(f.state()), ".");
-}
-
+// Moves the current window to target (relative to the window's own
+// directory) and puts the cursor on the directory it left.
 void GoToDirectory(Filer& f, std::string_view target) {
   std::string path = CurrentState(f).path.str();
   // A window whose directory another program removed: the load takes it
@@ -190,8 +126,73 @@ void GoToDirectory(Filer& f, std::string_view target) {
     return;
   }
   TakeDosDirectory(f);
-  ReportNewDrive(f);
+  ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
   LoadWindow(f, CurrentWindow(f.state()), left);
+}
+
+}  // namespace
+
+std::optional<char> AskDrive(Filer& f, char defaultLetter) {
+  WriteText(f.screen, tr("Enter drive name : "));
+  SetCursorShape(f.screen, cursor_shape::Block);
+  std::uint8_t key = WaitKey(f.screen);
+  SetCursorShape(f.screen, cursor_shape::Hidden);
+  if (key == keycode::Esc) {
+    ClearMessageArea(f.screen);
+    return std::nullopt;
+  }
+  char letter = key == keycode::CR ? defaultLetter : char(key);
+  if (!ProbeDrive(f, letter)) return std::nullopt;
+  return letter;
+}
+
+DosError ChangeDosDirectory(Dos& dos, std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') {
+    if (!IsDriveLetter(path[0])) return DosError::InvalidDrive;
+    DosError e = dos.setDrive(DriveNumber(path[0]));
+    if (!ok(e)) return e;
+  }
+  return dos.changeDir(path);
+}
+
+void ReportNewDrive(Console& screen, Dos& dos, char shownDrive) {
+  std::vector<char> fresh = dos.takeNewDrives();
+  if (std::find(fresh.begin(), fresh.end(), shownDrive) == fresh.end()) return;
+  ClearMessageArea(screen);
+  WriteText(screen, std::string(1, shownDrive) + ":");
+  WriteLine(screen, dos.outsideMappedDrives(shownDrive)
+                        ? tr(" is a new drive for a directory outside the mapped drives.")
+                        : tr(" is a new drive for a directory too deep for DOS."));
+}
+
+bool EnterDeepDirectory(Console& screen, Dos& dos, WindowState& window, std::string_view full) {
+  DosError e = ChangeDosDirectory(dos, full);
+  if (!ok(e)) {
+    ClearMessageArea(screen);
+    Beep(screen);
+    WriteLine(screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
+                                                 : tr("Can not enter the directory."));
+    return false;
+  }
+  window.path = ExpandPath(dos, ".\\", screen.doubleByte);
+  ReportNewDrive(screen, dos, window.path[0]);
+  return true;
+}
+
+void ChangeDrive(Filer& f) {
+  ClearMessageArea(f.screen);
+  WriteLine(f.screen, tr("Change drive ---"));
+  std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
+  if (!letter) return;
+  if (!ok(f.machine.dos.setDrive(DriveNumber(*letter)))) {
+    ReportDriveNotReady(f);
+    return;
+  }
+  CurrentState(f).path = ExpandPath(f, std::string(1, *letter) + ":.\\");
+  WriteLine(f.screen, std::string(1, UpperLetter(*letter)) + ":");
+  WriteLine(f.screen, tr("Succeed in changing drive..."));
+  ResetMask(f);
+  LoadWindow(f, CurrentWindow(f.state()), ".");
 }
 
 void RootDir(Filer& f) { GoToDirectory(f, "\\"); }
@@ -220,7 +221,7 @@ void ChoiceDir(Filer& f) {
     return;
   }
   TakeDosDirectory(f);
-  ReportNewDrive(f);
+  ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
   LoadWindow(f, CurrentWindow(f.state()), ".");
 }
 

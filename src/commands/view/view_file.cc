@@ -50,7 +50,8 @@ void DrawHeading(Viewer& v) {
   ClearScreenFrom(f.screen, v.header + 1);
   SetColour(f.screen, f.settings.number(num::TitleColour));
   // The file by its host names, as the file information names it.
-  Dos::Readable path = CursorPathText(f, v.columns() - 7);
+  Dos::Readable path = CursorPathText(f.machine.dos, f.screen, f.startup.longNames,
+                                      CurrentFile(f.state()).view(), v.columns() - 7);
   WriteText(f.screen, "Path:");
   WriteReadable(f.screen, path.text, path.host);
   WriteLine(f.screen);
@@ -161,7 +162,7 @@ struct Key {
 
 Key ReadKey(Filer& f) {
   Key k;
-  k.code = WaitKey(f);
+  k.code = WaitKey(f.screen);
   if (k.code >= 'a' && k.code <= 'z') k.code = std::uint8_t(k.code - 0x20);
   k.mods = f.console.lastModifiers;
   if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(k.mods, k.code);
