@@ -79,11 +79,6 @@ struct Filer {
   int entriesNotDone = 0;         // what a copy, move or delete could not do, counted for its end
   bool beepAfterCommand = false;  // the dispatch beeps once the command is done
 
-  // What the screens that pass keys on (the viewer, the help) need of the
-  // dispatch above them: the command keys (external commands only, or
-  // internal ones first; true when a command ran).
-  bool (*commandKeys)(Filer&, std::uint8_t key, std::uint8_t mods, bool externalOnly) = nullptr;
-
   WindowHostNames& hostNamesOf(Window w) { return hostNames[w.index()]; }
   const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
