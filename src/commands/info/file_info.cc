@@ -140,7 +140,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
   // The display after each key copies only the cursor entry; the whole
   // listing only when marks are summed.
   Window w = CurrentWindow(f.state());
-  int k = CurrentEntryIndex(f);
+  int k = CurrentEntryIndex(f.state(), f.listings());
   if (k < 1 || k > l.count) {
     WriteLine(f.screen, tr("Path:    No files ..."));
     WriteText(f.screen, SummaryLine(0, used));
