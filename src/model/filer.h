@@ -77,11 +77,6 @@ struct Filer {
   // and the dispatch beeps after the command when it is set.
   bool beepAfterCommand = false;
 
-  // What the screens that pass keys on (the viewer, the help) need of the
-  // dispatch above them: the command keys (external commands only, or
-  // internal ones first; true when a command ran).
-  bool (*commandKeys)(Filer&, std::uint8_t key, std::uint8_t mods, bool externalOnly) = nullptr;
-
   WindowHostNames& hostNamesOf(Window w) { return hostNames[w.index()]; }
   const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
