@@ -30,7 +30,7 @@ std::string TreeLine(std::string_view text) {
 }
 
 struct Scan {
-  Filer& f;
+  Dos& dos;
   ChoiceList& items;
   TreePaths& paths;
   std::string preselect;
@@ -43,8 +43,8 @@ struct Scan {
 };
 
 // The next directory of the search (not "." or "..", not a link), or none.
-std::optional<FindRecord> NextDirectory(Filer& f, FindState& search, DosError e, FindRecord& r) {
-  for (; ok(e); e = f.machine.dos.findNext(search, r)) {
+std::optional<FindRecord> NextDirectory(Dos& dos, FindState& search, DosError e, FindRecord& r) {
+  for (; ok(e); e = dos.findNext(search, r)) {
     if (!(r.attr & attr::Directory) || r.link) continue;
     if (r.name == "." || r.name == "..") continue;
     return r;
@@ -57,12 +57,12 @@ std::optional<FindRecord> NextDirectory(Filer& f, FindState& search, DosError e,
 void ScanLevel(Scan& s, const std::string& prefix, const std::string& dir) {
   FindState search;
   FindRecord r;
-  std::optional<FindRecord> here = NextDirectory(
-      s.f, search, s.f.machine.dos.findFirst(DeepForm(dir) + "*.*", attr::Directory, search, r), r);
+  std::optional<FindRecord> here =
+      NextDirectory(s.dos, search, s.dos.findFirst(DeepForm(dir) + "*.*", attr::Directory, search, r), r);
   while (here) {
     // Past the DOS limit the walk names its paths in their deep form.
     std::string child = DeepForm(dir + here->name.str() + "\\");
-    std::optional<FindRecord> next = NextDirectory(s.f, search, s.f.machine.dos.findNext(search, r), r);
+    std::optional<FindRecord> next = NextDirectory(s.dos, search, s.dos.findNext(search, r), r);
     if (s.n == kMaxTreeNodes) {
       s.full = true;
       return;
@@ -110,7 +110,7 @@ std::string DirectoryTree(Filer& f, std::string_view title, std::string_view pre
   items->item[0] = title;
   items->item[1] = TreeLine(tr("[root]"));
   paths->path[1] = std::string(1, letter) + ":\\";
-  Scan s{f, *items, *paths, std::string(preselect)};
+  Scan s{f.machine.dos, *items, *paths, std::string(preselect)};
   ScanLevel(s, "", paths->path[1].str());
   if (s.full) {
     WriteLine(f.screen);
