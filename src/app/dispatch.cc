@@ -135,7 +135,9 @@ bool Confirmed(Filer& f, int row) {
   }
   WriteLine(f.screen, "--- " + what + " ....");
   WriteText(f.screen, tr("Last chance to stop. Execute? ([y]/n)? "));
-  return AskYesNo(f);
+  Answer answer = AskYesNo(f.screen);
+  f.abortFlag = answer == Answer::Esc;
+  return answer == Answer::Yes;
 }
 
 void RunInternal(Filer& f, int row) {

@@ -143,7 +143,7 @@ void HonourWaitKey(Filer& f) {
   if (!s.waitKeyFlag) return;
   KeepDosScreenInView(f.screen, true);
   f.machine.dos.writeStdout(tr("Hit anykey to continue...."));
-  ReadKeyRaw(f);
+  ReadKeyRaw(f.screen);
   f.machine.dos.writeStdout("\r" + std::string(26, ' ') + "\r");
   KeepDosScreenInView(f.screen, false);
   s.waitKeyFlag = 0;

@@ -96,7 +96,7 @@ void Shell(Filer& f) { ReloadAfterCommand(f, RunCommandLine(f, tr("Command shell
 
 void ShowDosPlane(Filer& f) {
   ShowDosScreen(f.screens());
-  ReadKeyRaw(f);
+  ReadKeyRaw(f.screen);
   ShowFilerScreen(f.screens());
 }
 

@@ -184,7 +184,8 @@ bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t 
   std::string edited = x.text;
   // The names already in the line are never cut: what is typed may add a
   // template's length.
-  LineInput(f, edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
+  f.abortFlag =
+      !LineInput(f.screens(), f.state(), edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
   x.fromMacro = OriginsAfterEdit(x.text, x.fromMacro, edited);
   x.text = std::move(edited);
   if (!f.abortFlag) return true;

@@ -239,7 +239,7 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
   std::string typed = destination;
   for (;;) {
     WriteText(f.screen, Msg("New name : "));
-    LineInput(f, typed, 79);
+    f.abortFlag = !LineInput(f.screens(), f.state(), typed, 79);
     if (f.abortFlag) {
       ClearMessageArea(f.screen);
       return Choice::Stop;
@@ -263,12 +263,15 @@ Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, st
   switch (CopyOption(f)) {
     case copy_option::Overwrite: return Choice::Copy;
     case copy_option::WhenNewer: return from.time > to.time ? Choice::Copy : Choice::Skip;
-    case copy_option::Ask:
+    case copy_option::Ask: {
       NamedLine(f).path(destination).text(Msg(" exists already. Choice overwrite or not ([y]/n)? ")).write();
-      if (AskYesNo(f)) return Choice::Copy;
+      Answer answer = AskYesNo(f.screen);
+      f.abortFlag = answer == Answer::Esc;
+      if (answer == Answer::Yes) return Choice::Copy;
       if (!f.abortFlag) return Choice::Skip;
       ClearMessageArea(f.screen);
       return Choice::Stop;
+    }
     case copy_option::UnderANewName: return AskNewName(f, source, destination, copied);
     default: return Choice::Skip;  // Never, and a value out of range
   }

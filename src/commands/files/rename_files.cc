@@ -71,7 +71,7 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
   const std::string shown = LongPathForm(f.machine.dos, f.startup.longNames, from);
   std::string text = shown;
   int nameAt = int(DirectoryPart(f.doubleByte(), text).size()) + 1;
-  LineInput(f, text, 255, nameAt);
+  f.abortFlag = !LineInput(f.screens(), f.state(), text, 255, nameAt);
   if (f.abortFlag) return;
   // The text as it was names the entry as it is: nothing to rename. (A
   // name the code page cannot hold is shown by its alias, which must never
@@ -100,7 +100,7 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
 
 void RenameNameOnly(Filer& f, const std::string& oldName) {
   std::string text = oldName;
-  LineInput(f, text, 12, 1);
+  f.abortFlag = !LineInput(f.screens(), f.state(), text, 12, 1);
   if (f.abortFlag) return;
   UpperCaseInPlace(text, f.doubleByte());
   if (!RenameByName(f, oldName, text)) return CannotRename(f);

@@ -47,7 +47,7 @@ std::uint8_t HelpPause(HelpPage& page) {
   Filer& f = page.f;
   WriteText(f.screen, tr("Hit HELP Key"));
   if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
-  std::uint8_t key = UpperByte(WaitKey(f));
+  std::uint8_t key = UpperByte(WaitKey(f.screen));
   std::uint8_t mods = f.console.lastModifiers;
   if (key == keycode::Esc || key == keycode::CR || IsHelpKey(f, key, mods)) return key;
   RestoreScreen(f.screens());

@@ -81,8 +81,8 @@ int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
-      f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1, kChoiceRowsShown,
-      cursor, key);
+      f.screen, f.dosBlocks(), OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1,
+      kChoiceRowsShown, cursor, key);
   RestoreScreen(f.screens());
   return cursor;
 }
@@ -135,7 +135,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
 std::optional<char> AskDrive(Filer& f, char defaultLetter) {
   WriteText(f.screen, tr("Enter drive name : "));
   SetCursorShape(f.screen, cursor_shape::Block);
-  std::uint8_t key = WaitKey(f);
+  std::uint8_t key = WaitKey(f.screen);
   SetCursorShape(f.screen, cursor_shape::Hidden);
   if (key == keycode::Esc) {
     ClearMessageArea(f.screen);

@@ -45,8 +45,8 @@ int ChooseMaskRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
-      f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1, kMaskRowsShown, cursor,
-      key);
+      f.screen, f.dosBlocks(), OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1,
+      kMaskRowsShown, cursor, key);
   return cursor;
 }
 
@@ -99,7 +99,7 @@ void SetPathMask(Filer& f) {
   WriteLine(f.screen, tr("Set Mask ---"));
   WriteText(f.screen, tr("Mask : "));
   std::string typed = CurrentPath(f.state()).str();
-  LineInput(f, typed, kMaxInput, -1, true);
+  f.abortFlag = !LineInput(f.screens(), f.state(), typed, kMaxInput, -1, true);
   if (f.abortFlag) return;
   MaskRequest request = ParseMaskInput(f.machine.dos, CurrentPath(f.state()).view(), typed, f.doubleByte());
   if (!request.path.empty() && !FitsPath(request.path)) {

@@ -162,7 +162,7 @@ struct Key {
 
 Key ReadKey(Filer& f) {
   Key k;
-  k.code = WaitKey(f);
+  k.code = WaitKey(f.screen);
   if (k.code >= 'a' && k.code <= 'z') k.code = std::uint8_t(k.code - 0x20);
   k.mods = f.console.lastModifiers;
   if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(k.mods, k.code);
