@@ -132,17 +132,17 @@ void GoToDirectory(Filer& f, std::string_view target) {
 
 }  // namespace
 
-std::optional<char> AskDrive(Filer& f, char defaultLetter) {
-  WriteText(f.screen, tr("Enter drive name : "));
-  SetCursorShape(f.screen, cursor_shape::Block);
-  std::uint8_t key = WaitKey(f.screen);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
+std::optional<char> AskDrive(Console& screen, Dos& dos, char defaultLetter) {
+  WriteText(screen, tr("Enter drive name : "));
+  SetCursorShape(screen, cursor_shape::Block);
+  std::uint8_t key = WaitKey(screen);
+  SetCursorShape(screen, cursor_shape::Hidden);
   if (key == keycode::Esc) {
-    ClearMessageArea(f.screen);
+    ClearMessageArea(screen);
     return std::nullopt;
   }
   char letter = key == keycode::CR ? defaultLetter : char(key);
-  if (!ProbeDrive(f.screen, f.machine.dos, letter)) return std::nullopt;
+  if (!ProbeDrive(screen, dos, letter)) return std::nullopt;
   return letter;
 }
 
@@ -182,7 +182,7 @@ bool EnterDeepDirectory(Console& screen, Dos& dos, WindowState& window, std::str
 void ChangeDrive(Filer& f) {
   ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Change drive ---"));
-  std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
+  std::optional<char> letter = AskDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
   if (!letter) return;
   if (!ok(f.machine.dos.setDrive(DriveNumber(*letter)))) {
     ReportDriveNotReady(f.screen);
