@@ -68,7 +68,7 @@ void ExitProcedure(Filer& f, int code, const std::string& cause, const std::stri
   if (!keepForInspection) {
     if (f.screenSwitched) Guarded([&] { ShowDosScreen(f.screens()); });
     f.screenSwitched = false;
-    Guarded([&] { ReleaseListingStorage(f); });
+    Guarded([&] { ReleaseListingStorage(f.storage, f.machine.ems); });
   }
   std::string message = ExitText(code, cause);
   if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(message + "\r\n"); });

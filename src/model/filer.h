@@ -91,6 +91,7 @@ struct Filer {
   DosBlocks dosBlocks() { return {machine.dos, storage, machine.memory}; }
   Screens screens() { return {screen, storage, machine.memory, machine.ems}; }
   WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
+  Marking marking() { return {marks, listings(), machine.dos}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

@@ -146,7 +146,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
             DiskLine(total, free, used, l.clusterBytes, std::size_t(v.screen.state.window.width() - 1)));
   // The display after each key copies only the cursor entry; the whole
   // listing only when marks are summed.
-  int k = l.top + CursorRow(v.state);
+  int k = CurrentEntryIndex(v.state, v.listings);
   if (k < 1 || k > l.count) {
     WriteLine(v.screen, tr("Path:    No files ..."));
     WriteText(v.screen, SummaryLine(0, used));

@@ -33,8 +33,8 @@ WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f.state
 // The window takes its directory back from DOS, so what it shows is what
 // DOS really entered; the mask goes back to every file.
 void TakeDosDirectory(Filer& f) {
-  CurrentState(f).path = ExpandPath(f, ".\\");
-  ResetMask(f);
+  CurrentState(f).path = ExpandPath(f.machine.dos, ".\\", f.doubleByte());
+  ResetMask(f.state(), f.listings());
 }
 
 void ReportDriveNotReady(Console& screen) {
@@ -115,7 +115,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
     if (target == "..\\") return;
     path = CurrentState(f).path.str();
   }
-  std::string left = ExpandPath(f, path + ".");
+  std::string left = ExpandPath(f.machine.dos, path + ".", f.doubleByte());
   // Both changes are made before either is judged: the second is relative
   // to the window's own directory.
   bool intoWindow = ok(ChangeDosDirectory(f.machine.dos, path + "."));
@@ -188,10 +188,10 @@ void ChangeDrive(Filer& f) {
     ReportDriveNotReady(f.screen);
     return;
   }
-  CurrentState(f).path = ExpandPath(f, std::string(1, *letter) + ":.\\");
+  CurrentState(f).path = ExpandPath(f.machine.dos, std::string(1, *letter) + ":.\\", f.doubleByte());
   WriteLine(f.screen, std::string(1, UpperLetter(*letter)) + ":");
   WriteLine(f.screen, tr("Succeed in changing drive..."));
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   LoadWindow(f, CurrentWindow(f.state()), ".");
 }
 

@@ -130,7 +130,7 @@ void ChoicePathMask(Filer& f) {
 }
 
 void ClearWindow(Filer& f) {
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   Reload(f, CurrentWindow(f.state()));
 }
 
@@ -139,7 +139,7 @@ void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f.state())); }
 void RewriteDisp(Filer& f) {
   ClearScreenFrom(f.screen, 1);
   DrawTitle(f.screen);
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   Reload(f, CurrentWindow(f.state()));
   Window other = OtherWindow(f.state());
   if (f.settings.on(sw::RewriteResetsOtherMask)) {

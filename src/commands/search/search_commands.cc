@@ -261,7 +261,7 @@ void SkipSearch(Filer& f) {
   ScopedLayer prompt(f.screen, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Skipping search ----"));
   WriteText(f.screen, tr("Enter Capital of Filename : "));
-  int position = CurrentEntryIndex(f);
+  int position = CurrentEntryIndex(f.state(), f.listings());
   std::uint8_t key = 0xFF;
   bool found = true;
   std::size_t echoed = 1;
