@@ -151,7 +151,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
     WriteLine(v.screen, tr("Path:    No files ..."));
     WriteText(v.screen, SummaryLine(0, used));
   } else if (AnyMarked(f, w)) {
-    ShowMarked(v, SnapshotEntries(f, w), used, measureTrees);
+    ShowMarked(v, SnapshotEntries(v.listings, w), used, measureTrees);
   } else {
     v.listings.map();
     ShowCursorEntry(v, SnapshotOf(Entry(v.listings, w, k)), used, measureTrees);
