@@ -145,7 +145,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
     WriteLine(f.screen, tr("Path:    No files ..."));
     WriteText(f.screen, SummaryLine(0, used));
   } else if (AnyMarked(f, w)) {
-    ShowMarked(f, SnapshotEntries(f, w), used, measureTrees);
+    ShowMarked(f, SnapshotEntries(f.listings(), w), used, measureTrees);
   } else {
     MapListing(f.storage, f.machine.ems);
     ShowCursorEntry(f, SnapshotOf(Entry(f.listings(), w, k)), used, measureTrees);
