@@ -46,7 +46,7 @@ bool MendPath(PStr<67>& path, bool doubleByte) {
 void ReportText(Filer& f, std::string_view text) {
   ClearMessageArea(f.screen);
   WriteText(f.screen, text);
-  f.infoAreaFree = false;
+  f.console.infoAreaFree = false;
 }
 
 void Report(Filer& f, Message text) { ReportText(f, tr(text)); }

@@ -62,16 +62,6 @@ struct Filer {
   // once the screens are saved; the exit procedure shows the DOS screen
   // again when it is set, and QUIT clears it as it leaves to that screen.
   bool screenSwitched = false;
-  // False while the message area holds a line the user is to read: a
-  // command, a load that reported a drive or a prompt clears it; the
-  // dispatch clears the area at the next key and sets it, and the main
-  // loop shows the automatic file information only when it is set.
-  bool infoAreaFree = false;
-  // Esc at a question: the command that asked sets it from what LineInput
-  // or AskYesNo returned; its loops read it and stop. (A copy, move or
-  // removal keeps its own stop in its FileOperation, with what failed and
-  // how many entries it could not do.)
-  bool abortFlag = false;
   // The command wants the beep when it is done: the dispatch clears it
   // before a command, the copy, move and removal set it from the switch,
   // and the dispatch beeps after the command when it is set.

@@ -150,7 +150,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
     MapListing(f.storage, f.machine.ems);
     ShowCursorEntry(f, SnapshotOf(Entry(f.listings(), w, k)), used, measureTrees);
   }
-  f.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
+  f.console.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
 }
 
 void FileInfo(Filer& f) { ShowFileInfo(f, true); }
