@@ -49,8 +49,7 @@ void EnterFile(Filer& f, int k) {
   ReloadAfterCommand(f, outcome);
 }
 
-}  // namespace
-
+// The directory branch: entry k of the current window is a directory.
 void EnterDirectory(Filer& f, int k) {
   Window w = CurrentWindow(f.state());
   MapListing(f.storage, f.machine.ems);
@@ -73,8 +72,10 @@ void EnterDirectory(Filer& f, int k) {
   // The automatic file information would write over the new-drive line;
   // a report of the load keeps the message area too.
   f.console.infoAreaFree = !messageShown;
-  LoadWindow(f, w, target);
+  LoadWindow(f.windowLoad(), w, target);
 }
+
+}  // namespace
 
 void EnterKeyCommand(Filer& f) {
   int k = CurrentEntryIndex(f.state(), f.listings());

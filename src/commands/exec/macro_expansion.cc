@@ -200,9 +200,9 @@ void WriteMarkFileFor(Filer& f, char letter) {
     if (MarkListEmpty(f.marks) && CurrentEntryIndex(f.state(), f.listings()) >= 1 &&
         CurrentEntryIndex(f.state(), f.listings()) <= Count(f.state(), f.listings()))
       MarkEntry(f.marking(), CurrentWindow(f.state()), CurrentEntryIndex(f.state(), f.listings()));
-    WriteMarkedList(f);
+    WriteMarkedList(f.windowLoad());
   } else {
-    WriteWindowList(f, CurrentWindow(f.state()));
+    WriteWindowList(f.windowLoad(), CurrentWindow(f.state()));
   }
 }
 
@@ -253,7 +253,8 @@ Preparation ChooseDirectories(Filer& f, Expansion& x) {
       ++i;
       continue;
     }
-    std::string chosen = DirectoryTree(f, tr(" Choice Directory "), CurrentPath(f.state()).view());
+    std::string chosen = DirectoryTree(f.screens(), f.dosBlocks(), OtherWindow(f.state()),
+                                       tr(" Choice Directory "), CurrentPath(f.state()).view());
     if (chosen.empty()) return Preparation::Abandoned;
     std::optional<std::string> word = Word(f, chosen, WordForm::DirectoryWithSlash);
     if (!word) {
