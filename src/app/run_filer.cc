@@ -103,7 +103,6 @@ std::string_view ExitMessage(int code) {
 int RunFiler(Filer& f, const std::vector<DosText>& args) {
   int code = exit_code::Quit;
   std::string cause, detail;
-  InstallCommandKeys(f);
   RedrawOnResize redraw(f);
   try {
     StartUp(f, args);
