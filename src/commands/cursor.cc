@@ -178,7 +178,7 @@ void TopBottom(const CursorView& v) {
     SetTop(v, 0);
   }
   DrawList(v.display, Current(v));
-  v.infoAreaFree = true;
+  v.screen().state.infoAreaFree = true;
 }
 
 void MoveOneLine(const CursorView& v, bool up) {
