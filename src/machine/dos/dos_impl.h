@@ -96,7 +96,12 @@ struct Location {
       shortNames.push_back(std::move(shortName));
       longNames.push_back(std::move(longName));
     }
-    hostDir.clear();
+    // A walk asks for the host path of every directory on its way: each
+    // grows from the one before instead of being put together again.
+    if (!hostDir.empty()) {
+      if (hostDir.back() != '/') hostDir += '/';
+      hostDir += hostName;
+    }
   }
   void dropLast() {
     host.pop_back();
