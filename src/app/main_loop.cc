@@ -36,10 +36,10 @@ void MainLoop(Filer& f) {
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f, false);
-    TitleForWindows(f);
+    TitleForWindows(f.machine, f.state());
     WaitWatchingTheSize(f);
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
-    std::uint8_t key = WaitKey(f);
+    std::uint8_t key = WaitKey(f.screen);
     DispatchKey(f, UpperByte(key), f.console.lastModifiers);
   }
 }

@@ -127,7 +127,7 @@ void ApplyArguments(Filer& f) {
     std::string arg = f.startup.args[w.index()].str();
     if (arg.empty() || arg[0] == '@') continue;
     if (!EndsInBackslash(arg, f.doubleByte())) arg += '\\';
-    std::string full = ExpandPath(f, arg);
+    std::string full = ExpandPath(f.machine.dos, arg, f.doubleByte());
     if (FitsPath(full)) s.win(w).path = full;
   }
   s.pendingCommand = "ABCDEFGH";
@@ -143,7 +143,7 @@ void HonourWaitKey(Filer& f) {
   if (!s.waitKeyFlag) return;
   KeepDosScreenInView(f.screen, true);
   f.machine.dos.writeStdout(tr("Hit anykey to continue...."));
-  ReadKeyRaw(f);
+  ReadKeyRaw(f.screen);
   f.machine.dos.writeStdout("\r" + std::string(26, ' ') + "\r");
   KeepDosScreenInView(f.screen, false);
   s.waitKeyFlag = 0;
@@ -220,7 +220,7 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   ProbeLongNames(f);
   LoadConfiguration(f);
   f.console.filerVideoMode = f.console.startVideoMode;
-  SetUpListingStorage(f);
+  SetUpListingStorage(f.storage, f.machine.dos, f.machine.ems, f.machine.video, f.settings);
   MapScreens(f.storage, f.machine.ems);
   SaveDosScreen(f.screens());
   ReadTmp(f);

@@ -46,7 +46,7 @@ void ExchangeWindow(Filer& f) {
 
 void CopyWindow(Filer& f) {
   Window w = CurrentWindow(f.state());
-  std::string ownEntry = ExpandPath(f, CurrentPath(f.state()).str() + ".");
+  std::string ownEntry = ExpandPath(f.machine.dos, CurrentPath(f.state()).str() + ".", f.doubleByte());
   f.state().win(w).path = OtherPath(f.state()).view();
   LoadWindow(f, w, ownEntry);
 }

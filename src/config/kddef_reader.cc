@@ -44,7 +44,7 @@ DosText AsDosPath(Dos& dos, const DosText& value) {
 
 ConfigHooks HooksOf(Filer& f) {
   ConfigHooks hooks;
-  hooks.expandPath = [&f](std::string_view path) { return ExpandPath(f, path); };
+  hooks.expandPath = [&f](std::string_view path) { return ExpandPath(f.machine.dos, path, f.doubleByte()); };
   hooks.getEnv = [&f](std::string_view name) { return f.machine.dos.getEnv(name); };
   hooks.hostToDos = [&f](std::string_view host) {
     DosText converted;
@@ -90,7 +90,7 @@ DosText ConfigurationPath(Filer& f) {
   if (!variable.empty()) {
     std::string name = "kd.def";
     std::string directory;
-    DosText full = ExpandPath(f, AsDosPath(dos, variable));
+    DosText full = ExpandPath(f.machine.dos, AsDosPath(dos, variable), f.doubleByte());
     if (FileExists(dos, full))
       std::tie(directory, name) = SplitAtLastBackslash(full, f.doubleByte());
     else

@@ -37,7 +37,7 @@ struct Kept {
 
 Kept Keep(Filer& f, Window w) {
   Kept kept;
-  kept.marks = MarkedNames(f);
+  kept.marks = MarkedNames(f.marks, f.machine.memory);
   WindowListing& l = f.listingOf(w);
   kept.top = l.top;
   kept.row = f.state().win(w).cursorRow();
@@ -65,7 +65,7 @@ void Remark(Filer& f, Window w, const Kept& kept) {
   for (const auto& [win, name] : kept.marks) {
     int k = IndexOf(f, win, name.view());
     if (k == 0) continue;
-    if (win == w || Entry(f.listings(), win, k).mark) MarkEntry(f, win, k);
+    if (win == w || Entry(f.listings(), win, k).mark) MarkEntry(f.marking(), win, k);
   }
 }
 
@@ -111,7 +111,7 @@ int FollowIdleMilliseconds(const Settings& settings, int idle) {
 void RereadWindow(Filer& f, Window w) {
   CurrentDirectory keepCwd(f.machine.dos);
   Kept kept = Keep(f, w);
-  ClearMarks(f, w);
+  ClearMarks(f.marking(), w);
   bool read = ReadWindowListing(f, w, "");
   WindowState& ws = f.state().win(w);
   if (read && ws.path.view() != kept.path) kept.candidates = {LastComponent(f, kept.path)};

@@ -148,7 +148,8 @@ struct Loader {
 
   bool isWorkFile() {
     if (!SameText(rec.name.view(), kWorkFile)) return false;
-    if (workFile.empty()) workFile = ExpandPath(f, f.startup.tmp.str() + std::string(kWorkFile));
+    if (workFile.empty())
+      workFile = ExpandPath(f.machine.dos, f.startup.tmp.str() + std::string(kWorkFile), f.doubleByte());
     return SameText(ws().path.str() + rec.name.str(), workFile);
   }
 
@@ -280,7 +281,7 @@ bool ReadWindowListing(Filer& f, Window w, std::string_view target) {
 void LoadWindow(Filer& f, Window w, std::string_view fullName) {
   // The last set of marks stays readable for a program started later.
   if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f);
-  ClearMarks(f, w);
+  ClearMarks(f.marking(), w);
   std::string target(EntryNamePart(fullName, f.doubleByte()));
   if (!ReadWindowListing(f, w, target)) return;
   PlaceCursor(f, w, target);

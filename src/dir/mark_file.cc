@@ -14,7 +14,8 @@ std::string MarkFilePath(const StartupState& startup) { return startup.tmp.str()
 
 void WriteMarkedList(Filer& f) {
   std::vector<DosText> files;
-  for (const auto& [w, name] : MarkedNames(f)) files.push_back(f.state().win(w).path.str() + name.str());
+  for (const auto& [w, name] : MarkedNames(f.marks, f.machine.memory))
+    files.push_back(f.state().win(w).path.str() + name.str());
   f.machine.dos.writeHostNames(MarkFilePath(f.startup), files);
 }
 

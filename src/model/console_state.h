@@ -9,6 +9,7 @@
 
 #include "machine/bios/keyboard.h"
 #include "machine/bios/video.h"
+#include "machine/dos/dos.h"
 #include "model/settings.h"
 #include "model/window.h"
 
@@ -101,14 +102,16 @@ struct ConsoleState {
 };
 
 // What console drawing works on: its own state, the video BIOS, the
-// keyboard for the bell, and the settings for colours. Text is DOS text in
-// the machine's code page.
+// keyboard for keys and the bell, the settings for colours, and the DOS
+// date and time for the clock of the title box. Text is DOS text in the
+// machine's code page.
 struct Console {
   ConsoleState& state;
   Video& video;
   std::unique_ptr<Keyboard>& keyboard;
   const Settings& settings;
   bool doubleByte;
+  const Dos& clock;  // read for the date and time only
 };
 
 }  // namespace kd

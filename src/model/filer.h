@@ -9,6 +9,7 @@
 #include "base/pstr.h"
 #include "machine/machine.h"
 #include "model/console_state.h"
+#include "model/dos_memory.h"
 #include "model/exit.h"
 #include "model/host_names.h"
 #include "model/listing_storage.h"
@@ -53,7 +54,7 @@ struct Filer {
   MarkList marks;
   StartupState startup;
   OperationProgress progress;  // of the file operation running, while it runs
-  Console screen{console, machine.video, machine.keyboard, settings, doubleByte()};
+  Console screen{console, machine.video, machine.keyboard, settings, doubleByte(), machine.dos};
 
   // The flags that cross from one function to another one far from it,
   // each with who sets it and who reads it.
@@ -68,8 +69,8 @@ struct Filer {
   // dispatch clears the area at the next key and sets it, and the main
   // loop shows the automatic file information only when it is set.
   bool infoAreaFree = false;
-  // Esc at a question: LineInput and AskYesNo set it (and clear it at
-  // their start); the loops of the command that asked read it and stop.
+  // Esc at a question: the command that asked sets it from what LineInput
+  // or AskYesNo returned; its loops read it and stop.
   bool abortFlag = false;
   // The last file operation failed: the file calls of copy, move and
   // delete set it (CopyOneFile clears it when it starts); MOVE FILES reads
@@ -78,17 +79,14 @@ struct Filer {
   int entriesNotDone = 0;         // what a copy, move or delete could not do, counted for its end
   bool beepAfterCommand = false;  // the dispatch beeps once the command is done
 
-  // What the screens that pass keys on (the viewer, the help) need of the
-  // dispatch above them: the command keys (external commands only, or
-  // internal ones first; true when a command ran).
-  bool (*commandKeys)(Filer&, std::uint8_t key, std::uint8_t mods, bool externalOnly) = nullptr;
-
   WindowHostNames& hostNamesOf(Window w) { return hostNames[w.index()]; }
   const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
   Listings listings() { return {machine.memory, machine.ems, storage, listing, hostNames}; }
+  DosBlocks dosBlocks() { return {machine.dos, storage, machine.memory}; }
   Screens screens() { return {screen, storage, machine.memory, machine.ems}; }
   WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
+  Marking marking() { return {marks, listings(), machine.dos}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

@@ -99,7 +99,7 @@ bool FitForHandOver(Filer& f, Run& run, std::string& line) {
 // The echo of a direct run, like a DOS prompt; control characters of a
 // name never reach the terminal as they are.
 void Echo(Filer& f, std::string_view line) {
-  std::string text = ExpandPath(f, ".") + ">" + std::string(line);
+  std::string text = ExpandPath(f.machine.dos, ".", f.doubleByte()) + ">" + std::string(line);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   f.machine.dos.writeStdout(text + "\r\n");
@@ -108,7 +108,7 @@ void Echo(Filer& f, std::string_view line) {
 void FollowDirectory(Filer& f) {
   StateBlock& s = f.state();
   if (!s.followDirFlag) return;
-  std::string full = ExpandPath(f, ".\\");
+  std::string full = ExpandPath(f.machine.dos, ".\\", f.doubleByte());
   if (FitsPath(full)) s.win(CurrentWindow(f.state())).path = full;
   s.followDirFlag = 0;
 }
@@ -182,7 +182,7 @@ bool UsesBatchFile(Filer& f, const Run& run) {
 }
 
 void EndCommand(Filer& f, bool screenSwitched) {
-  while (!TakeFirstMark(f).empty()) {}
+  while (!TakeFirstMark(f.marking()).empty()) {}
   f.state().echoFlag = f.settings.on(sw::EchoCommands);
   f.state().waitKeyFlag = 0;
   f.machine.dos.removeOwnFile(BatchFilePath(f.startup));

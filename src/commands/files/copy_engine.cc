@@ -74,7 +74,7 @@ void CopyTree(Filer& f, TreeCopy& tree, const std::string& from, const std::stri
 
 // The files a wildcard source names, each into the destination.
 void CopyMatches(Filer& f, const std::string& source, const std::string& destination, bool& copied) {
-  std::string full = ExpandPath(f, source);
+  std::string full = ExpandPath(f.machine.dos, source, f.doubleByte());
   bool intoDirectory = EndsInBackslash(destination, f.doubleByte());
   // The source directory and the destination, each name found put after them in turn.
   std::string from(DirectoryPart(f.doubleByte(), full)), to = destination;
@@ -100,7 +100,7 @@ void CopyFound(Filer& f, const std::string& source, const FindRecord& found, con
   // The source keeps the name it was given: a walk's name for an entry
   // still reaches it when the entry's own DOS name changed meanwhile (a
   // case twin moved away before it), and names the same host name.
-  std::string from = ExpandPath(f, source);
+  std::string from = ExpandPath(f.machine.dos, source, f.doubleByte());
   bool intoDirectory = EndsInBackslash(destination, f.doubleByte());
   CopyOneFile(f, from,
               intoDirectory ? destination + std::string(FileNamePart(f.doubleByte(), from)) : destination,
@@ -239,14 +239,15 @@ Choice AskNewName(Filer& f, std::string_view source, std::string& destination, b
   std::string typed = destination;
   for (;;) {
     WriteText(f.screen, Msg("New name : "));
-    LineInput(f, typed, 79);
+    f.abortFlag = !LineInput(f.screens(), f.state(), typed, 79);
     if (f.abortFlag) {
       ClearMessageArea(f.screen);
       return Choice::Stop;
     }
-    std::string full = ExpandPath(f, typed);
+    std::string full = ExpandPath(f.machine.dos, typed, f.doubleByte());
     if (full.empty() || (!EndsInBackslash(typed, f.doubleByte()) &&
-                         (SameText(full, ExpandPath(f, source)) || SameFile(f.machine.dos, full, source))))
+                         (SameText(full, ExpandPath(f.machine.dos, source, f.doubleByte())) ||
+                          SameFile(f.machine.dos, full, source))))
       continue;
     if (EndsInBackslash(typed, f.doubleByte()) || FileNamePart(f.doubleByte(), typed).empty()) {
       CopyItem(f, std::string(source), typed, copied);
@@ -263,12 +264,15 @@ Choice ApplyPolicy(Filer& f, std::string_view source, const FindRecord& from, st
   switch (CopyOption(f)) {
     case copy_option::Overwrite: return Choice::Copy;
     case copy_option::WhenNewer: return from.time > to.time ? Choice::Copy : Choice::Skip;
-    case copy_option::Ask:
+    case copy_option::Ask: {
       NamedLine(f).path(destination).text(Msg(" exists already. Choice overwrite or not ([y]/n)? ")).write();
-      if (AskYesNo(f)) return Choice::Copy;
+      Answer answer = AskYesNo(f.screen);
+      f.abortFlag = answer == Answer::Esc;
+      if (answer == Answer::Yes) return Choice::Copy;
       if (!f.abortFlag) return Choice::Skip;
       ClearMessageArea(f.screen);
       return Choice::Stop;
+    }
     case copy_option::UnderANewName: return AskNewName(f, source, destination, copied);
     default: return Choice::Skip;  // Never, and a value out of range
   }

@@ -47,7 +47,7 @@ void ReloadAfterCopy(Filer& f) {
 void CopyFiles(Filer& f) {
   BeginFileCommand(f);
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
-  BeginProgress(f, ItemsOfCommand(f, list, CurrentEntryIndex(f)), ProgressOf::Copy);
+  BeginProgress(f, ItemsOfCommand(f, list, CurrentEntryIndex(f.state(), f.listings())), ProgressOf::Copy);
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { CopyMarked(f, e); });
   if (!done) CopyCursorEntry(f);
   WriteFinished(f, "1 entry was not copied.", "%1 entries were not copied.");

@@ -125,7 +125,7 @@ bool CopiesTheData(Filer& f) {
 void MoveFiles(Filer& f) {
   BeginFileCommand(f);
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
-  int k = CurrentEntryIndex(f);
+  int k = CurrentEntryIndex(f.state(), f.listings());
   if (CopiesTheData(f)) BeginProgress(f, ItemsOfCommand(f, list, k), ProgressOf::Copy);
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) {
     if (!NeverHandled(e))

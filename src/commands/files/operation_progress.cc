@@ -139,7 +139,7 @@ void Show(Filer& f, bool always, bool betweenFiles = true) {
   if (!always && now - p.shownMs < kRefreshMs) return;
   p.shownMs = now;
   DrawRow(f, ProgressLine(p, now));
-  TitleForOperation(f, Percent(p));
+  TitleForOperation(f.machine, Percent(p));
 }
 
 // The count before the operation: the same walk as the file information's

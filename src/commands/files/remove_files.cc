@@ -20,7 +20,9 @@ constexpr std::uint8_t kChangeable = attr::AnyFile;
 
 bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
   NamedLine(f).path(path).text(Msg(" is readonly file. Choice remove or not ([y]/n)? ")).write();
-  return AskYesNo(f);
+  Answer answer = AskYesNo(f.screen);
+  f.abortFlag = answer == Answer::Esc;
+  return answer == Answer::Yes;
 }
 
 // The entry removed (a directory emptied first). Of its attributes only
@@ -88,7 +90,9 @@ namespace {
 
 bool AgreesToTrashReadOnly(Filer& f, const std::string& path) {
   NamedLine(f).path(path).text(Msg(" is readonly file. Move it to the trash ([y]/n)? ")).write();
-  return AskYesNo(f);
+  Answer answer = AskYesNo(f.screen);
+  f.abortFlag = answer == Answer::Esc;
+  return answer == Answer::Yes;
 }
 
 // What path names (an entry, or every entry of a directory + "\*.*")
@@ -126,7 +130,9 @@ bool AllFilesGo(Filer& f) {
   bool trash = f.settings.on(sw::RemoveToTrash);
   WriteText(f.screen, trash ? tr("All files will be moved to the trash. OK([y]/n)?")
                             : tr("All files will be removed. OK([y]/n)?"));
-  return AskYesNo(f);
+  Answer answer = AskYesNo(f.screen);
+  f.abortFlag = answer == Answer::Esc;
+  return answer == Answer::Yes;
 }
 
 void RemoveEntry(Filer& f, const EntrySnapshot& e) {
@@ -176,7 +182,7 @@ void RemoveFiles(Filer& f) {
   BeginFileCommand(f);
   EnterDriveRoot(f);
   std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
-  int k = CurrentEntryIndex(f);
+  int k = CurrentEntryIndex(f.state(), f.listings());
   bool sameCursor = CurrentFile(f.state()).str() == f.state().win(OtherWindow(f.state())).cursorFile.str();
   if (!f.abortFlag) BeginProgress(f, ItemsOfCommand(f, list, k), ProgressOf::Removal);
   bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { RemoveEntry(f, e); });

@@ -93,7 +93,8 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used, bool 
     size = t.bytes;
   }
   // On 80 columns: 71 cells, else the first two, "~" and the last 69.
-  Dos::Readable path = CursorPathText(f, f.console.window.width() - 7);
+  Dos::Readable path = CursorPathText(f.machine.dos, f.screen, f.startup.longNames,
+                                      CurrentFile(f.state()).view(), f.console.window.width() - 7);
   WriteText(f.screen, Msg("Path:"));
   WriteReadable(f.screen, path.text, path.host);
   WriteLine(f.screen);
@@ -108,10 +109,11 @@ void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used, bool 
 // text, which the screen draws with its control codes and bytes that are
 // no UTF-8 as visible escapes, so no name can move the message area's
 // cursor.
-Dos::Readable CursorPathText(Filer& f, int room) {
-  Dos::Readable path{CurrentFile(f.state()).str(), false};
-  if (f.startup.longNames) f.machine.dos.readablePath(path.text, path);
-  bool slashes = f.settings.on(sw::SlashSeparators);
+Dos::Readable CursorPathText(Dos& dos, const Console& screen, bool longNames, std::string_view file,
+                             int room) {
+  Dos::Readable path{std::string(file), false};
+  if (longNames) dos.readablePath(path.text, path);
+  bool slashes = screen.settings.on(sw::SlashSeparators);
   room = std::max(room, 10);
   std::string& text = path.text;
   if (path.host) {
@@ -121,12 +123,11 @@ Dos::Readable CursorPathText(Filer& f, int room) {
     return path;
   }
   // Host names as they are: the lower-case switch is for 8.3 names.
-  text = f.startup.longNames ? DisplayForm(text, slashes, false, f.doubleByte())
-                             : DisplayForm(f.screen, f.startup.longNames, text);
+  text = DisplayForm(screen, longNames, text);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   // Cut between two characters as the window's path line is.
-  return {ShortenedPath(text, room + 4, f.doubleByte()), false};
+  return {ShortenedPath(text, room + 4, screen.doubleByte), false};
 }
 
 void ShowFileInfo(Filer& f, bool measureTrees) {
@@ -139,7 +140,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
   // The display after each key copies only the cursor entry; the whole
   // listing only when marks are summed.
   Window w = CurrentWindow(f.state());
-  int k = CurrentEntryIndex(f);
+  int k = CurrentEntryIndex(f.state(), f.listings());
   if (k < 1 || k > l.count) {
     WriteLine(f.screen, tr("Path:    No files ..."));
     WriteText(f.screen, SummaryLine(0, used));

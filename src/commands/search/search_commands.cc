@@ -30,7 +30,7 @@ std::uint8_t ReadSearchKey(Filer& f, int column, bool secondByte = false) {
   OpenMessageArea(f.screen);
   MoveTo(f.screen, column, 2);
   SetCursorShape(f.screen, cursor_shape::Underline);
-  RawKey k = ReadRawKey(f);
+  RawKey k = ReadRawKey(f.screen);
   SetCursorShape(f.screen, cursor_shape::Hidden);
   if (k.extended) return 0;
   return secondByte ? k.code : UpperByte(k.code);
@@ -126,7 +126,7 @@ std::uint8_t ReadTypedKey(Filer& f, int column) {
   OpenMessageArea(f.screen);
   MoveTo(f.screen, column, 2);
   SetCursorShape(f.screen, cursor_shape::Underline);
-  RawKey k = ReadRawKey(f);
+  RawKey k = ReadRawKey(f.screen);
   SetCursorShape(f.screen, cursor_shape::Hidden);
   return k.extended ? 0 : std::uint8_t(k.code);
 }
@@ -261,7 +261,7 @@ void SkipSearch(Filer& f) {
   ScopedLayer prompt(f.screen, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Skipping search ----"));
   WriteText(f.screen, tr("Enter Capital of Filename : "));
-  int position = CurrentEntryIndex(f);
+  int position = CurrentEntryIndex(f.state(), f.listings());
   std::uint8_t key = 0xFF;
   bool found = true;
   std::size_t echoed = 1;

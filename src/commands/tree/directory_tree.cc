@@ -85,7 +85,7 @@ std::string ChooseNode(Filer& f, Scan& s) {
   OpenPopup(f.screen, OtherWindow(f.state()));
   int cursor = s.selected;
   std::uint8_t modifiers = 0, key = 0;
-  ChooseFromList(f, s.items, 1, s.n, cursor, modifiers, key);
+  ChooseFromList(f.screen, s.items, 1, s.n, cursor, modifiers, key);
   RestoreScreen(f.screens());
   bool chosen = cursor >= 1 && (key == keycode::CR || key == keycode::Space);
   if (!chosen) return {};
