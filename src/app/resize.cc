@@ -64,8 +64,7 @@ void WaitWatchingTheSize(Filer& f) {
   while (!keyboard.keyAvailable()) {
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
     FollowTheDisk(f);
-    if (keyboard.waitIdle(FollowIdleMilliseconds(f.settings, ClockIdleMilliseconds(f.screen, f.machine.dos))))
-      return;
+    if (keyboard.waitIdle(FollowIdleMilliseconds(f.settings, ClockIdleMilliseconds(f.screen)))) return;
   }
 }
 

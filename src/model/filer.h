@@ -15,7 +15,6 @@
 #include "model/listing_storage.h"
 #include "model/listings.h"
 #include "model/mark_list.h"
-#include "model/operation_progress.h"
 #include "model/screen_buffers.h"
 #include "model/settings.h"
 #include "model/state_block.h"
@@ -53,7 +52,6 @@ struct Filer {
   WindowHostNames hostNames[2];  // filled while the long-name view is on
   MarkList marks;
   StartupState startup;
-  OperationProgress progress;  // of the file operation running, while it runs
   Console screen{console, machine.video, machine.keyboard, settings, doubleByte(), machine.dos};
 
   // The flags that cross from one function to another one far from it,
@@ -70,14 +68,14 @@ struct Filer {
   // loop shows the automatic file information only when it is set.
   bool infoAreaFree = false;
   // Esc at a question: the command that asked sets it from what LineInput
-  // or AskYesNo returned; its loops read it and stop.
+  // or AskYesNo returned; its loops read it and stop. (A copy, move or
+  // removal keeps its own stop in its FileOperation, with what failed and
+  // how many entries it could not do.)
   bool abortFlag = false;
-  // The last file operation failed: the file calls of copy, move and
-  // delete set it (CopyOneFile clears it when it starts); MOVE FILES reads
-  // it before it removes a source, REMOVE FILES before it goes on.
-  bool operationFailed = false;
-  int entriesNotDone = 0;         // what a copy, move or delete could not do, counted for its end
-  bool beepAfterCommand = false;  // the dispatch beeps once the command is done
+  // The command wants the beep when it is done: the dispatch clears it
+  // before a command, the copy, move and removal set it from the switch,
+  // and the dispatch beeps after the command when it is set.
+  bool beepAfterCommand = false;
 
   WindowHostNames& hostNamesOf(Window w) { return hostNames[w.index()]; }
   const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }

@@ -49,8 +49,7 @@ void EnterFile(Filer& f, int k) {
   ReloadAfterCommand(f, outcome);
 }
 
-}  // namespace
-
+// The directory branch: entry k of the current window is a directory.
 void EnterDirectory(Filer& f, int k) {
   Window w = CurrentWindow(f.state());
   MapListing(f.storage, f.machine.ems);
@@ -75,6 +74,8 @@ void EnterDirectory(Filer& f, int k) {
   f.infoAreaFree = !messageShown;
   LoadWindow(f, w, target);
 }
+
+}  // namespace
 
 void EnterKeyCommand(Filer& f) {
   int k = CurrentEntryIndex(f.state(), f.listings());

@@ -253,7 +253,8 @@ Preparation ChooseDirectories(Filer& f, Expansion& x) {
       ++i;
       continue;
     }
-    std::string chosen = DirectoryTree(f, tr(" Choice Directory "), CurrentPath(f.state()).view());
+    std::string chosen = DirectoryTree(f.screens(), f.dosBlocks(), OtherWindow(f.state()),
+                                       tr(" Choice Directory "), CurrentPath(f.state()).view());
     if (chosen.empty()) return Preparation::Abandoned;
     std::optional<std::string> word = Word(f, chosen, WordForm::DirectoryWithSlash);
     if (!word) {

@@ -18,8 +18,7 @@ void MakeDir(Filer& f) {
   WriteLine(f.screen, tr("Make Directory ---"));
   WriteText(f.screen, tr("Directory name : "));
   std::string name;
-  f.abortFlag = !LineInput(f.screens(), f.state(), name, 255);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), name, 255)) return;
   std::string path = CurrentPath(f.state()).str() + name;
   Dos& dos = f.machine.dos;
   DosError e = name.empty()          ? DosError::PathNotFound

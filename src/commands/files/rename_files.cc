@@ -71,8 +71,7 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
   const std::string shown = LongPathForm(f.machine.dos, f.startup.longNames, from);
   std::string text = shown;
   int nameAt = int(DirectoryPart(f.doubleByte(), text).size()) + 1;
-  f.abortFlag = !LineInput(f.screens(), f.state(), text, 255, nameAt);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), text, 255, nameAt)) return;
   // The text as it was names the entry as it is: nothing to rename. (A
   // name the code page cannot hold is shown by its alias, which must never
   // become its host name unasked.)
@@ -101,8 +100,7 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
 
 void RenameNameOnly(Filer& f, const std::string& oldName) {
   std::string text = oldName;
-  f.abortFlag = !LineInput(f.screens(), f.state(), text, 12, 1);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), text, 12, 1)) return;
   UpperCaseInPlace(text, f.doubleByte());
   if (!RenameByName(f, oldName, text)) return CannotRename(f);
   LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + BlockRenamed(oldName, text));
@@ -118,7 +116,7 @@ void RenameFiles(Filer& f) {
   f.machine.dos.changeDir(dir.size() > 3 ? WithoutBackslash(f.doubleByte(), dir) : dir);
   WriteLine(f.screen, tr("Rename ---"));
   WriteText(f.screen, tr("newname : "));
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f.state(), f.listings());
   const EntrySnapshot* e = k >= 1 && k <= int(list.size()) ? &list[std::size_t(k - 1)] : nullptr;
   if (!e || e->name == ".." || e->name == "*.*") {

@@ -29,7 +29,7 @@ void ReportChange(Filer& f, std::string_view shown, bool done) {
 // The marked entries, else the cursor entry; ".." and the volume label
 // are left alone. The window is re-read afterwards.
 void ApplyToEntries(Filer& f, const Change& change) {
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
   std::string here = CurrentPath(f.state()).str();
   bool done = false;
   for (const EntrySnapshot& e : list) {
@@ -46,7 +46,7 @@ void ApplyToEntries(Filer& f, const Change& change) {
 }
 
 std::optional<EntrySnapshot> CursorEntry(Filer& f) {
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f.state(), f.listings());
   if (k < 1 || k > int(list.size())) return std::nullopt;
   return list[std::size_t(k - 1)];

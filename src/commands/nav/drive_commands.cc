@@ -37,30 +37,30 @@ void TakeDosDirectory(Filer& f) {
   ResetMask(f.state(), f.listings());
 }
 
-void ReportDriveNotReady(Filer& f) {
-  Beep(f.screen);
-  WriteLine(f.screen, tr("Drive is not ready."));
+void ReportDriveNotReady(Console& screen) {
+  Beep(screen);
+  WriteLine(screen, tr("Drive is not ready."));
 }
 
 // The probe of the drive prompt: a search in the drive's current
 // directory. Nothing found in an empty directory still means a good drive.
-bool ProbeDrive(Filer& f, char letter) {
+bool ProbeDrive(Console& screen, Dos& dos, char letter) {
   if (!IsDriveLetter(letter)) {
-    Beep(f.screen);
-    WriteLine(f.screen, tr("Drive name is wrong."));
+    Beep(screen);
+    WriteLine(screen, tr("Drive name is wrong."));
     return false;
   }
   FindState search;
   FindRecord found;
   std::string pattern = std::string(1, letter) + ":*.*";
-  DosError e = f.machine.dos.findFirst(pattern, kProbeAttributes, search, found);
+  DosError e = dos.findFirst(pattern, kProbeAttributes, search, found);
   if (e == DosError::DriveNotReady) {
-    ReportDriveNotReady(f);
+    ReportDriveNotReady(screen);
     return false;
   }
   if (!ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound) {
-    Beep(f.screen);
-    WriteLine(f.screen, tr("Drive name is wrong."));
+    Beep(screen);
+    WriteLine(screen, tr("Drive name is wrong."));
     return false;
   }
   return true;
@@ -122,7 +122,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
   bool intoTarget = ok(ChangeDosDirectory(f.machine.dos, std::string(target) + "."));
   if (!intoWindow || !intoTarget) {
     ClearMessageArea(f.screen);
-    ReportDriveNotReady(f);
+    ReportDriveNotReady(f.screen);
     return;
   }
   TakeDosDirectory(f);
@@ -132,17 +132,17 @@ void GoToDirectory(Filer& f, std::string_view target) {
 
 }  // namespace
 
-std::optional<char> AskDrive(Filer& f, char defaultLetter) {
-  WriteText(f.screen, tr("Enter drive name : "));
-  SetCursorShape(f.screen, cursor_shape::Block);
-  std::uint8_t key = WaitKey(f.screen);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
+std::optional<char> AskDrive(Console& screen, Dos& dos, char defaultLetter) {
+  WriteText(screen, tr("Enter drive name : "));
+  SetCursorShape(screen, cursor_shape::Block);
+  std::uint8_t key = WaitKey(screen);
+  SetCursorShape(screen, cursor_shape::Hidden);
   if (key == keycode::Esc) {
-    ClearMessageArea(f.screen);
+    ClearMessageArea(screen);
     return std::nullopt;
   }
   char letter = key == keycode::CR ? defaultLetter : char(key);
-  if (!ProbeDrive(f, letter)) return std::nullopt;
+  if (!ProbeDrive(screen, dos, letter)) return std::nullopt;
   return letter;
 }
 
@@ -182,10 +182,10 @@ bool EnterDeepDirectory(Console& screen, Dos& dos, WindowState& window, std::str
 void ChangeDrive(Filer& f) {
   ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Change drive ---"));
-  std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
+  std::optional<char> letter = AskDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
   if (!letter) return;
   if (!ok(f.machine.dos.setDrive(DriveNumber(*letter)))) {
-    ReportDriveNotReady(f);
+    ReportDriveNotReady(f.screen);
     return;
   }
   CurrentState(f).path = ExpandPath(f.machine.dos, std::string(1, *letter) + ":.\\", f.doubleByte());
