@@ -42,7 +42,7 @@ void ApplyToEntries(Filer& f, const Change& change) {
     std::string path = CurrentFile(f.state()).str();
     ReportChange(f, path, change(path));
   }
-  LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentFile(f.state()).str());
 }
 
 std::optional<EntrySnapshot> CursorEntry(Filer& f) {
@@ -128,8 +128,7 @@ bool SetTime(Filer& f, const std::string& path, std::uint32_t dosTime) {
 
 bool Ask(Filer& f, std::string_view prompt, std::string& text) {
   WriteText(f.screen, prompt);
-  f.abortFlag = !LineInput(f.screens(), f.state(), text, 255, 1, false);
-  return !f.abortFlag;
+  return LineInput(f.screens(), f.state(), text, 255, 1, false);
 }
 
 }  // namespace
