@@ -39,8 +39,9 @@ void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
   FindState search;
   FindRecord r;
   std::string at = DeepForm(dir + "\\");  // below the DOS limit, its deep form
-  for (DosError e = f.machine.dos.findFirst(at + "*.*", attr::AnyEntry, search, r); ok(e);
-       e = f.machine.dos.findNext(search, r)) {
+  // The count and the sizes need no stored attribute of any entry.
+  for (DosError e = f.machine.dos.findFirst(at + "*.*", attr::AnyEntry, search, r, Dos::StoredBits::Unread);
+       ok(e); e = f.machine.dos.findNext(search, r)) {
     ++entries;
     if (r.name == "." || r.name == "..") continue;
     if ((r.attr & attr::Directory) && !r.link) {

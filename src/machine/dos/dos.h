@@ -151,8 +151,15 @@ class Dos {
   // directories asked about are followed.
   DosError changeStamp(std::string_view dosDir, std::uint64_t& stamp);
 
-  // Directory search (4Eh / 4Fh).
-  DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
+  // Directory search (4Eh / 4Fh). A search that asks for hidden and system
+  // entries alike may leave the stored attributes (hidden, system, archive
+  // as kept beside the file) unread, for a caller that counts and sizes
+  // entries and never looks at those bits: its records carry what the
+  // entry's type, mode and name give (a file is archived, a dot name
+  // hidden) and cost one stat each.
+  enum class StoredBits : std::uint8_t { Read, Unread };
+  DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out,
+                     StoredBits stored = StoredBits::Read);
   DosError findNext(FindState& state, FindRecord& out);
   // How many more records findNext would give, counted from the names
   // alone (an entry's type and a leading dot stand for its attributes), so

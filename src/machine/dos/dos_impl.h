@@ -34,6 +34,7 @@ struct FindCursor {
   std::string pattern;   // 11 bytes: name and extension fields, "?" for any
   bool anyName = false;  // the pattern is "?" throughout: every name matches
   std::uint16_t attrs = 0;
+  bool readStored = true;  // the entries' stored attributes are read
   std::size_t index = 0;
   std::size_t end = SIZE_MAX;       // past the last name to look at
   std::string name;                 // scratch: the host name being looked at
@@ -320,7 +321,8 @@ struct Dos::Impl {
   // Whether entry i of the cursor's listing is one its pattern asks for.
   bool matches(const FindCursor& c, std::size_t i) const;
   FindRecord recordFor(int dirFd, const std::string& hostDir, const std::string& hostName, unsigned char type,
-                       std::string_view dosName, bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr);
+                       std::string_view dosName, bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr,
+                       bool readStored = true);
 };
 
 namespace dos_detail {

@@ -58,7 +58,7 @@ bool ReadAhead::make(std::size_t i, std::string& scratch, int dirFd) {
   scratch.assign(names_[i].first);
   // The name goes in as the record is taken: the short names may not be made yet.
   s.record = dos_.recordFor(dirFd, cursor_.hostDir, scratch, names_[i].second, "", &s.found,
-                            listing_->storedAttr(i));
+                            listing_->storedAttr(i), cursor_.readStored);
   s.state.store(Done, std::memory_order_release);
   return true;
 }

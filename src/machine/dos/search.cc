@@ -43,7 +43,7 @@ std::string labelFor(const std::string& root) {
 // symbolic link shows its target, a dangling one lists as a plain file.
 FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std::string& name,
                                 unsigned char type, std::string_view dosName, bool* found,
-                                Listing::StoredAttr* cache) {
+                                Listing::StoredAttr* cache, bool readStored) {
   FindRecord r;
   struct stat st {};
   bool linked = type == DT_LNK;
@@ -63,11 +63,11 @@ FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std
   std::int64_t ctime = nanos(st.st_ctim);
   if (!cache || !cache->get(ctime, r.attr)) {
     char blob[256];
-    ssize_t n = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)
-                    ? -1
-                    : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
+    bool special = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    ssize_t n = special || !readStored ? -1 : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
     r.attr = attributesFrom(st, name, blob, n);
-    if (cache) cache->set(settled(ctime) ? ctime : -1, r.attr);
+    // What was not read is not kept for a search that reads it.
+    if (cache && (readStored || special)) cache->set(settled(ctime) ? ctime : -1, r.attr);
   }
   r.time = packDosTime(st.st_mtim.tv_sec);
   r.size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0;
@@ -99,8 +99,8 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     if (!c.ahead || !c.ahead->take(i, r, found)) {
       const NameSlot& s = names[i];
       c.name.assign(c.listing->host(i));
-      r = recordFor(c.dirFd.get(), c.hostDir, c.name, s.type(), s.shortName, &found,
-                    c.listing->storedAttr(i));
+      r = recordFor(c.dirFd.get(), c.hostDir, c.name, s.type(), s.shortName, &found, c.listing->storedAttr(i),
+                    c.readStored);
     }
     if (found && wanted(r.attr, c.attrs)) {
       out = r;
@@ -117,7 +117,8 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
 
 std::size_t Dos::searchesStarted() const { return impl_->searchesStarted; }
 
-DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out) {
+DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out,
+                        StoredBits stored) {
   state = FindState{};
   Impl& d = *impl_;
   ++d.searchesStarted;
@@ -131,6 +132,10 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
 
   auto c = std::make_shared<FindCursor>();
   c->hostDir = d.hostPath(dir);
+  // Unread stored bits cannot leave an entry out of a search that asks
+  // for hidden and system entries alike; of any other they can.
+  constexpr std::uint16_t kEither = attr::Hidden | attr::System;
+  c->readStored = stored == StoredBits::Read || (attrs & kEither) != kEither;
   // "*.*" takes every entry: in a directory read now, the threads that
   // read ahead start on the names while their short names are being made.
   ListingCache::NamesRead namesRead;
@@ -180,7 +185,8 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
       // A pattern that cannot match them spares their stat and attributes.
       if (!matchFields(c->pattern, toFields(name, d.cp), d.cp)) continue;
       bool found = false;
-      FindRecord r = d.recordFor(c->dirFd.get(), c->hostDir, name, DT_DIR, name, &found);
+      FindRecord r =
+          d.recordFor(c->dirFd.get(), c->hostDir, name, DT_DIR, name, &found, nullptr, c->readStored);
       if (found) c->pending.push_back(r);
     }
   }
