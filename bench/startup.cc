@@ -386,7 +386,8 @@ void PinnedRows(const std::vector<Contender>& all, const kd::test::TempDir& root
   if (sched_setaffinity(0, sizeof one, &one) != 0) return;
   std::vector<Contender> pinned;
   for (const Contender& c : all)
-    if (c.name == "floor" || c.name == "floor1024" || c.name == "kd (r kd)" || c.name == "nnn")
+    if (c.name == "floor" || c.name == "floor1024" || c.name == "kd (r kd)" || c.name == "nnn" ||
+        c.name.rfind("kd@", 0) == 0)
       pinned.push_back(c);
   std::string dir = root / "pinned";
   makeFiles(dir, count);

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "console/screen.h"
 #include "console/window_display.h"
+#include "dir/late_attributes.h"
 #include "dir/mark_file.h"
 #include "dir/sort.h"
 #include "messages/messages.h"
@@ -90,7 +91,8 @@ struct Loader {
 
   DosError start() {
     std::string path = ws().path.str();
-    DosError e = dos().findFirst(path + ws().mask.str(), attributesFor(path), search, rec);
+    DosError e =
+        dos().findFirst(path + ws().mask.str(), attributesFor(path), search, rec, StoredBitsOfLoad(f));
     have = ok(e);
     return e;
   }
@@ -284,6 +286,7 @@ void LoadWindow(Filer& f, Window w, std::string_view fullName) {
   std::string target(EntryNamePart(fullName, f.doubleByte()));
   if (!ReadWindowListing(f, w, target)) return;
   PlaceCursor(f, w, target);
+  SettleShownAttributes(f, w);
   DrawWindow(f, w);
   UnmapPages(f.storage, f.machine.ems);
 }
