@@ -9,6 +9,7 @@
 
 #include "app/run_filer.h"
 #include "base/text.h"
+#include "machine/resident/companion_start.h"
 #include "machine/term/terminal_machine.h"
 
 namespace {
@@ -30,8 +31,9 @@ void PrintHelp() {
               "\n"
               "%s, the Zorva's Filer%s: a two-window file manager for the terminal,\n"
               "driven by the keys that KD.DEF binds. It runs under its companion r,\n"
-              "which runs the commands it hands over and starts it again: start it\n"
-              "as `r %s` or with the shell function of shell/.\n"
+              "which runs the commands it hands over and starts it again: started\n"
+              "alone it starts the r beside it; the shell function of share/kd/shell/\n"
+              "(`r --cd-file FILE %s`) also changes to the directory it quit in.\n"
               "\n"
               "PATH1, PATH2   the first directories of window 1 and window 2 (after --,\n"
               "               a directory whose name starts with - too)\n"
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
   int code = 0;
   std::optional<std::vector<std::string>> paths = ParseArguments(argc, argv, code);
   if (!paths) return code;
+  kd::startCompanionBesideMe(*paths);  // returns only when there is none to start
   std::string problems;
   kd::DosOptions options = kd::DosOptions::fromEnvironment(kCodePage, &problems);
   unsigned emsPages = kd::emsPagesFromEnvironment(&problems);

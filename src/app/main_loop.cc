@@ -37,11 +37,11 @@ void MainLoop(Filer& f) {
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f, false);
-    TitleForWindows(f);
+    TitleForWindows(f.machine, f.state());
     WaitWatchingTheSize(f);
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
-    std::uint8_t key = WaitKey(f);
-    SettleLateAttributes(f);  // read already where no key was waiting
+    std::uint8_t key = WaitKey(f.screen);
+    SettleLateAttributes(f.windowLoad());  // read already where no key was waiting
     DispatchKey(f, UpperByte(key), f.console.lastModifiers);
   }
 }

@@ -43,7 +43,7 @@ void WaitForRoom(Filer& f) {
 // The cursor stays on the entry it was on, inside the new number of rows.
 void KeepCursor(Filer& f, Window w) {
   PathParts parts = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
-  PlaceCursor(f, w, parts.name.str() + parts.extension.str());
+  PlaceCursor(f.cursorView(), w, parts.name.str() + parts.extension.str());
 }
 
 }  // namespace
@@ -54,10 +54,10 @@ void RedrawAfterResize(Filer& f) {
   DrawTitle(f.screen);
   for (Window w : {kWindow1, kWindow2}) {
     KeepCursor(f, w);
-    DrawWindow(f, w);
+    DrawWindow(f.display(), w);
   }
   UnmapPages(f.storage, f.machine.ems);
-  ReplayLayers(f);
+  ReplayLayers(f.screens());
 }
 
 void WaitWatchingTheSize(Filer& f) {
@@ -65,18 +65,17 @@ void WaitWatchingTheSize(Filer& f) {
   Keyboard& keyboard = *f.machine.keyboard;
   while (!keyboard.keyAvailable()) {
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
-    FollowTheDisk(f);
+    FollowTheDisk(f.windowLoad());
     // The stored attributes still to read wait until the screen is out
     // and the terminal has had a moment to show it: on a busy processor
     // they would hold it back. A key ends the wait and the main loop
     // reads them before it.
     if (f.machine.dos.storedBitsPending()) {
       if (keyboard.waitIdle(kShowTheScreenMs)) return;
-      SettleLateAttributes(f);
+      SettleLateAttributes(f.windowLoad());
       continue;
     }
-    if (keyboard.waitIdle(FollowIdleMilliseconds(f.settings, ClockIdleMilliseconds(f.screen, f.machine.dos))))
-      return;
+    if (keyboard.waitIdle(FollowIdleMilliseconds(f.settings, ClockIdleMilliseconds(f.screen)))) return;
   }
 }
 

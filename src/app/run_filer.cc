@@ -17,6 +17,21 @@ namespace kd {
 
 namespace {
 
+// The console's key waits draw the whole filer again at a new terminal
+// size, for as long as the filer runs.
+class RedrawOnResize final : public IdleWork {
+ public:
+  explicit RedrawOnResize(Filer& f) : f_(f), previous_(f.console.idleWork) { f.console.idleWork = this; }
+  ~RedrawOnResize() { f_.console.idleWork = previous_; }
+  RedrawOnResize(const RedrawOnResize&) = delete;
+  RedrawOnResize& operator=(const RedrawOnResize&) = delete;
+  void redrawForNewSize() override { RedrawAfterResize(f_); }
+
+ private:
+  Filer& f_;
+  IdleWork* previous_;
+};
+
 // A directory is entered without its trailing backslash; a root keeps it.
 DosError EnterDirectory(Filer& f, std::string path) {
   if (path.size() > 3 && EndsInBackslash(path, f.doubleByte())) path.pop_back();
@@ -24,7 +39,7 @@ DosError EnterDirectory(Filer& f, std::string path) {
 }
 
 void LeaveToExitPath(Filer& f) {
-  ShowDosScreen(f);
+  ShowDosScreen(f.screens());
   f.screenSwitched = false;
   std::string exitPath = f.state().exitPath.str();
   if (!ok(EnterDirectory(f, exitPath)) && !exitPath.empty()) EnterDirectory(f, exitPath.substr(0, 1) + ":\\");
@@ -51,9 +66,9 @@ std::string ExitText(int code, const std::string& cause) {
 void ExitProcedure(Filer& f, int code, const std::string& cause, const std::string& detail) {
   bool keepForInspection = code == exit_code::ScriptEnded;
   if (!keepForInspection) {
-    if (f.screenSwitched) Guarded([&] { ShowDosScreen(f); });
+    if (f.screenSwitched) Guarded([&] { ShowDosScreen(f.screens()); });
     f.screenSwitched = false;
-    Guarded([&] { ReleaseListingStorage(f); });
+    Guarded([&] { ReleaseListingStorage(f.storage, f.machine.ems); });
   }
   std::string message = ExitText(code, cause);
   if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(message + "\r\n"); });
@@ -88,8 +103,7 @@ std::string_view ExitMessage(int code) {
 int RunFiler(Filer& f, const std::vector<DosText>& args) {
   int code = exit_code::Quit;
   std::string cause, detail;
-  InstallCommandKeys(f);
-  f.redrawScreen = RedrawAfterResize;
+  RedrawOnResize redraw(f);
   try {
     StartUp(f, args);
     MainLoop(f);

@@ -40,15 +40,15 @@ void SwapWindowStates(Filer& f) {
 void ExchangeWindow(Filer& f) {
   SwapListings(f);
   SwapWindowStates(f);
-  DrawWindow(f, kWindow1);
-  DrawWindow(f, kWindow2);
+  DrawWindow(f.display(), kWindow1);
+  DrawWindow(f.display(), kWindow2);
 }
 
 void CopyWindow(Filer& f) {
   Window w = CurrentWindow(f.state());
-  std::string ownEntry = ExpandPath(f, CurrentPath(f.state()).str() + ".");
+  std::string ownEntry = ExpandPath(f.machine.dos, CurrentPath(f.state()).str() + ".", f.doubleByte());
   f.state().win(w).path = OtherPath(f.state()).view();
-  LoadWindow(f, w, ownEntry);
+  LoadWindow(f.windowLoad(), w, ownEntry);
 }
 
 }  // namespace kd

@@ -61,8 +61,8 @@ class ConsoleTest : public ::testing::Test {
     Filer& f = *filer_;
     StateBlock& s = f.state();
     if (s.pendingCommand == std::string_view("*ZORVA*")) initialise(s);
-    ReadStartupConsole(f);
-    SetUpListingStorage(f);
+    ReadStartupConsole(f.screen);
+    SetUpListingStorage(f.storage, f.machine.dos, f.machine.ems, f.machine.video, f.settings);
     SetUpGeometry(f.screen);
     SetUpScreen(f.screen);
   }

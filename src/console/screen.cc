@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "model/filer.h"
 #include "model/listing_storage.h"
 #include "model/screen_buffers.h"
 #include "model/settings.h"
@@ -13,31 +12,29 @@ namespace kd {
 
 namespace {
 
-Video& VideoOf(Filer& f) { return f.machine.video; }
-
 // A whole-screen image: the cell bytes of the text buffer and a screen
 // buffer, as many as both hold. The buffers are sized for the screen at
 // start-up, so the whole screen fits.
-std::size_t ImageBytes(Filer& f, std::span<std::uint8_t> buffer) {
-  return std::min(buffer.size(), VideoOf(f).textBufferBytes()) & ~std::size_t(1);
+std::size_t ImageBytes(const Video& v, std::span<std::uint8_t> buffer) {
+  return std::min(buffer.size(), v.textBufferBytes()) & ~std::size_t(1);
 }
 
-void CopyToBuffer(Filer& f, std::span<std::uint8_t> buffer) {
-  Video& v = VideoOf(f);
-  std::size_t bytes = ImageBytes(f, buffer);
+void CopyToBuffer(Console& screen, std::span<std::uint8_t> buffer) {
+  Video& v = screen.video;
+  std::size_t bytes = ImageBytes(v, buffer);
   if (bytes == 0) return;
-  if (f.doubleByte()) {
+  if (screen.doubleByte) {
     v.readCells(reinterpret_cast<Cell*>(buffer.data()), bytes / 2);
   } else {
     std::memcpy(buffer.data(), v.textBuffer(), bytes);
   }
 }
 
-void CopyToScreen(Filer& f, std::span<std::uint8_t> buffer) {
-  Video& v = VideoOf(f);
-  std::size_t bytes = ImageBytes(f, buffer);
+void CopyToScreen(Console& screen, std::span<std::uint8_t> buffer) {
+  Video& v = screen.video;
+  std::size_t bytes = ImageBytes(v, buffer);
   if (bytes == 0) return;
-  if (f.doubleByte()) {
+  if (screen.doubleByte) {
     v.pushCells(reinterpret_cast<const Cell*>(buffer.data()), bytes / 2);
   } else {
     std::memcpy(v.textBuffer(), buffer.data(), bytes);
@@ -49,11 +46,22 @@ void SetPalette0FromSettings(Console& screen) {
     screen.video.setPalette0(static_cast<std::uint8_t>(screen.settings.number(num::PaletteValue)));
 }
 
+// The saved screen, its pages mapped.
+std::span<std::uint8_t> DosScreen(const Screens& s) {
+  MapScreens(s.storage, s.ems);
+  return DosScreenBuffer(s.storage, s.memory);
+}
+
+std::span<std::uint8_t> FilerScreen(const Screens& s) {
+  MapScreens(s.storage, s.ems);
+  return FilerScreenBuffer(s.storage, s.memory);
+}
+
 }  // namespace
 
-void ReadStartupConsole(Filer& f) {
-  Video& v = VideoOf(f);
-  ConsoleState& c = f.console;
+void ReadStartupConsole(Console& screen) {
+  Video& v = screen.video;
+  ConsoleState& c = screen.state;
   c.startCursorColumn = v.cursorCol() + 1;
   c.startCursorRow = v.cursorRow() + 1;
   c.startVideoMode = v.dataVideoMode();
@@ -61,16 +69,13 @@ void ReadStartupConsole(Filer& f) {
   c.startAttr = v.readCell(v.cursorRow(), v.cursorCol()).attr;
   c.rows = BiosRows(v);
   c.columns = BiosColumns(v);
-  ResetConsole(f.screen);
+  ResetConsole(screen);
   c.cursorX = c.startCursorColumn;
   c.cursorY = c.startCursorRow;
-  SetColour(f.screen, colour::BrightWhite);
+  SetColour(screen, colour::BrightWhite);
 }
 
-void SaveDosScreen(Filer& f) {
-  MapScreens(f.storage, f.machine.ems);
-  CopyToBuffer(f, DosScreenBuffer(f.storage, f.machine.memory));
-}
+void SaveDosScreen(const Screens& s) { CopyToBuffer(s.screen, DosScreen(s)); }
 
 void SetUpPalette(Console& screen) {
   screen.state.savedPalette0 = screen.video.palette0();
@@ -87,37 +92,32 @@ void SetUpScreen(Console& screen) {
   SetCursorShape(screen, cursor_shape::Hidden);
 }
 
-void SaveScreen(Filer& f) {
-  MapScreens(f.storage, f.machine.ems);
-  CopyToBuffer(f, FilerScreenBuffer(f.storage, f.machine.memory));
+void SaveScreen(const Screens& s) { CopyToBuffer(s.screen, FilerScreen(s)); }
+
+void RestoreScreen(const Screens& s) {
+  ResetConsole(s.screen);
+  CopyToScreen(s.screen, FilerScreen(s));
+  SetColour(s.screen, colour::BrightWhite);
+  SetCursorShape(s.screen, cursor_shape::Hidden);
 }
 
-void RestoreScreen(Filer& f) {
-  ResetConsole(f.screen);
-  MapScreens(f.storage, f.machine.ems);
-  CopyToScreen(f, FilerScreenBuffer(f.storage, f.machine.memory));
-  SetColour(f.screen, colour::BrightWhite);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
-}
-
-void ShowDosScreen(Filer& f) {
-  SaveScreen(f);
-  RestorePalette0(f.screen);
-  ResetConsole(f.screen);
-  MapScreens(f.storage, f.machine.ems);
-  CopyToScreen(f, DosScreenBuffer(f.storage, f.machine.memory));
-  ConsoleState& c = f.console;
-  VideoOf(f).setCursor(c.startCursorRow - 1, c.startCursorColumn - 1);
+void ShowDosScreen(const Screens& s) {
+  SaveScreen(s);
+  RestorePalette0(s.screen);
+  ResetConsole(s.screen);
+  CopyToScreen(s.screen, DosScreen(s));
+  ConsoleState& c = s.screen.state;
+  s.screen.video.setCursor(c.startCursorRow - 1, c.startCursorColumn - 1);
   c.cursorX = c.startCursorColumn;
   c.cursorY = c.startCursorRow;
-  SetCursorShape(f.screen, cursor_shape::Block);
-  VideoOf(f).showDosScreen(true);
+  SetCursorShape(s.screen, cursor_shape::Block);
+  s.screen.video.showDosScreen(true);
 }
 
-void ShowFilerScreen(Filer& f) {
-  VideoOf(f).showDosScreen(false);
-  RestoreScreen(f);
-  SetPalette0FromSettings(f.screen);
+void ShowFilerScreen(const Screens& s) {
+  s.screen.video.showDosScreen(false);
+  RestoreScreen(s);
+  SetPalette0FromSettings(s.screen);
 }
 
 void KeepDosScreenInView(Console& screen, bool kept) { screen.video.showDosScreen(kept); }

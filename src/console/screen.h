@@ -6,26 +6,24 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "model/screen_buffers.h"
 
 namespace kd {
 
-struct Filer;
-struct Console;
-
 // Start-up (before the configuration is read): the DOS cursor, the video
 // mode and the attribute under the cursor; the console is the whole screen.
-void ReadStartupConsole(Filer& f);
+void ReadStartupConsole(Console& screen);
 // Start-up: the DOS screen into DosScreenBuffer (map the screens first).
-void SaveDosScreen(Filer& f);
+void SaveDosScreen(const Screens& s);
 // Start-up: palette register 0 saved, and set when BackgroundColour is on.
 void SetUpPalette(Console& screen);
 // Start-up: whole screen as the window, colour 0Fh, cleared, cursor hidden.
 void SetUpScreen(Console& screen);
 
-void SaveScreen(Filer& f);     // the screen into FilerScreenBuffer
-void RestoreScreen(Filer& f);  // FilerScreenBuffer back, colour 0Fh, cursor hidden
-void ShowDosScreen(Filer& f);
-void ShowFilerScreen(Filer& f);
+void SaveScreen(const Screens& s);     // the screen into FilerScreenBuffer
+void RestoreScreen(const Screens& s);  // FilerScreenBuffer back, colour 0Fh, cursor hidden
+void ShowDosScreen(const Screens& s);
+void ShowFilerScreen(const Screens& s);
 void RestorePalette0(Console& screen);
 // Start-up: the DOS screen as the commands left it stays in view (on a
 // terminal, its normal screen), while the filer reads a key before it has

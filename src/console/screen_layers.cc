@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "console/screen.h"
-#include "model/filer.h"
 
 namespace kd {
 
@@ -13,20 +12,20 @@ namespace {
 constexpr int kPopupTop = 6, kPopupBottom = 23, kPopupWidth = 37;
 
 // The rectangle a layer covers on the present screen.
-ScreenRect PlaceRect(const Filer& f, const ScreenLayer& layer) {
+ScreenRect PlaceRect(const ConsoleState& c, const ScreenLayer& layer) {
   if (layer.place == ScreenLayer::Place::Popup) {
-    int x1 = f.console.frameOf(layer.window).x1;
+    int x1 = c.frameOf(layer.window).x1;
     return {x1 + 1, kPopupTop, x1 + kPopupWidth, kPopupBottom};
   }
-  return {2, 2, f.console.columns - 1, 4};
+  return {2, 2, c.columns - 1, 4};
 }
 
-void Capture(Filer& f, ScreenLayer& layer) {
-  const ConsoleState& c = f.console;
-  ScreenRect r = PlaceRect(f, layer);
+void Capture(Console& screen, ScreenLayer& layer) {
+  const ConsoleState& c = screen.state;
+  ScreenRect r = PlaceRect(c, layer);
   layer.cells.clear();
   for (int y = r.top; y <= r.bottom; ++y)
-    for (int x = r.left; x <= r.right; ++x) layer.cells.push_back(f.machine.video.readCell(y - 1, x - 1));
+    for (int x = r.left; x <= r.right; ++x) layer.cells.push_back(screen.video.readCell(y - 1, x - 1));
   layer.originX = r.left;
   layer.consoleWindow = c.window;
   layer.cursorX = c.cursorX;
@@ -36,53 +35,53 @@ void Capture(Filer& f, ScreenLayer& layer) {
 }
 
 // The captured cells at the layer's new place, as many as still fit.
-void Paint(Filer& f, const ScreenLayer& layer, int oldWidth) {
-  ScreenRect r = PlaceRect(f, layer);
+void Paint(Console& screen, const ScreenLayer& layer, int oldWidth) {
+  ScreenRect r = PlaceRect(screen.state, layer);
   int rows = int(layer.cells.size()) / std::max(oldWidth, 1);
   for (int y = 0; y < rows && y < r.height(); ++y)
     for (int x = 0; x < oldWidth && x < r.width(); ++x) {
       const Cell& cell = layer.cells[std::size_t(y * oldWidth + x)];
-      f.machine.video.writeCell(r.top + y - 1, r.left + x - 1, cell.ch, cell.attr);
+      screen.video.writeCell(r.top + y - 1, r.left + x - 1, cell.ch, cell.attr);
     }
 }
 
-void Replay(Filer& f, ScreenLayer& layer) {
+void Replay(const Screens& s, ScreenLayer& layer) {
   if (layer.place == ScreenLayer::Place::Own) {
     if (layer.redraw) layer.redraw();
     return;
   }
   if (!layer.captured) return;
   int oldWidth = layer.place == ScreenLayer::Place::Popup ? kPopupWidth : int(layer.cells.size()) / 3;
-  if (layer.place == ScreenLayer::Place::Popup) SaveScreen(f);
-  Paint(f, layer, oldWidth);
+  if (layer.place == ScreenLayer::Place::Popup) SaveScreen(s);
+  Paint(s.screen, layer, oldWidth);
 }
 
 // The console as the innermost layer's owner left it, moved with its place.
-void RestoreConsole(Filer& f, const ScreenLayer& layer) {
+void RestoreConsole(Console& screen, const ScreenLayer& layer) {
   if (!layer.captured || layer.place == ScreenLayer::Place::Own) return;
-  int dx = PlaceRect(f, layer).left - layer.originX;
+  int dx = PlaceRect(screen.state, layer).left - layer.originX;
   ScreenRect w = layer.consoleWindow;
-  SetWindow(f.screen, w.left + dx, w.top, std::min(w.right + dx, f.console.columns), w.bottom);
-  MoveTo(f.screen, layer.cursorX, layer.cursorY);
-  f.console.attr = layer.attr;
+  SetWindow(screen, w.left + dx, w.top, std::min(w.right + dx, screen.state.columns), w.bottom);
+  MoveTo(screen, layer.cursorX, layer.cursorY);
+  screen.state.attr = layer.attr;
 }
 
 }  // namespace
 
-ScopedLayer::ScopedLayer(Filer& f, ScreenLayer::Place place, Window window) : f_(f) {
+ScopedLayer::ScopedLayer(Console& screen, ScreenLayer::Place place, Window window) : console_(screen.state) {
   layer_.place = place;
   layer_.window = place == ScreenLayer::Place::Popup ? window : Window(1);
-  f_.console.layers.push_back(&layer_);
+  console_.layers.push_back(&layer_);
 }
 
-ScopedLayer::ScopedLayer(Filer& f, std::function<void()> redraw) : f_(f) {
+ScopedLayer::ScopedLayer(Console& screen, std::function<void()> redraw) : console_(screen.state) {
   layer_.place = ScreenLayer::Place::Own;
   layer_.redraw = std::move(redraw);
-  f_.console.layers.push_back(&layer_);
+  console_.layers.push_back(&layer_);
 }
 
 ScopedLayer::~ScopedLayer() {
-  auto& layers = f_.console.layers;
+  auto& layers = console_.layers;
   layers.erase(std::remove(layers.begin(), layers.end(), &layer_), layers.end());
 }
 
@@ -93,22 +92,23 @@ bool ScreenSizeChanged(const Console& screen) {
 
 // A screen of its own covers the layers under it: those keep what they
 // showed before it opened.
-void CaptureLayers(Filer& f) {
-  auto& layers = f.console.layers;
+void CaptureLayers(Console& screen) {
+  auto& layers = screen.state.layers;
   std::size_t from = 0;
   for (std::size_t i = 0; i < layers.size(); ++i)
     if (layers[i]->place == ScreenLayer::Place::Own) from = i;
   for (std::size_t i = from; i < layers.size(); ++i)
-    if (layers[i]->place != ScreenLayer::Place::Own) Capture(f, *layers[i]);
+    if (layers[i]->place != ScreenLayer::Place::Own) Capture(screen, *layers[i]);
 }
 
-void ReplayLayers(Filer& f) {
-  for (ScreenLayer* layer : f.console.layers) Replay(f, *layer);
-  if (!f.console.layers.empty()) RestoreConsole(f, *f.console.layers.back());
+void ReplayLayers(const Screens& s) {
+  const auto& layers = s.screen.state.layers;
+  for (ScreenLayer* layer : layers) Replay(s, *layer);
+  if (!layers.empty()) RestoreConsole(s.screen, *layers.back());
 }
 
-void RedrawForNewSize(Filer& f) {
-  if (f.redrawScreen) f.redrawScreen(f);
+void RedrawForNewSize(Console& screen) {
+  if (screen.state.idleWork) screen.state.idleWork->redrawForNewSize();
 }
 
 }  // namespace kd

@@ -5,10 +5,9 @@
 #include <functional>
 
 #include "model/console_state.h"
+#include "model/screen_buffers.h"
 
 namespace kd {
-
-struct Filer;
 
 // A layer for as long as the object lives. A popup's layer stands for the
 // popup box over the window; opening one also saves the new screen under
@@ -16,25 +15,25 @@ struct Filer;
 // the right size.
 class ScopedLayer {
  public:
-  ScopedLayer(Filer& f, ScreenLayer::Place place, Window window = Window(1));
-  ScopedLayer(Filer& f, std::function<void()> redraw);  // a screen that draws itself
+  ScopedLayer(Console& screen, ScreenLayer::Place place, Window window = Window(1));
+  ScopedLayer(Console& screen, std::function<void()> redraw);  // a screen that draws itself
   ~ScopedLayer();
   ScopedLayer(const ScopedLayer&) = delete;
   ScopedLayer& operator=(const ScopedLayer&) = delete;
 
  private:
-  Filer& f_;
+  ConsoleState& console_;
   ScreenLayer layer_;
 };
 
 bool ScreenSizeChanged(const Console& screen);
 // Before a key wait: what the layers show now and where the console is.
-void CaptureLayers(Filer& f);
-// The filer drawn again at the new size (through the filer's own redraw),
-// then the layers from the outermost in, and the console back where the
-// waiting code left it.
-void RedrawForNewSize(Filer& f);
+void CaptureLayers(Console& screen);
+// The filer drawn again at the new size (through the idle work the run of
+// the filer installed), then the layers from the outermost in, and the
+// console back where the waiting code left it.
+void RedrawForNewSize(Console& screen);
 // The last step of the filer's redraw: the layers back on top.
-void ReplayLayers(Filer& f);
+void ReplayLayers(const Screens& s);
 
 }  // namespace kd

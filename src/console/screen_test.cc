@@ -139,14 +139,14 @@ TEST_F(ScreenTest, TheDosScreenComesBackAndGoesAgain) {
   video().writeCell(0, 0, 'D', 0x07);
   video().setCursor(3, 7);
   video().setPalette0(5);
-  ReadStartupConsole(f());
-  SaveDosScreen(f());
+  ReadStartupConsole(f().screen);
+  SaveDosScreen(f().screens());
   SetUpPalette(f().screen);
   SetUpScreen(f().screen);
   EXPECT_EQ(video().palette0(), 8);  // BackgroundColour on, PaletteValue 8
   video().writeCell(0, 0, 'F', 0x1E);
 
-  ShowDosScreen(f());
+  ShowDosScreen(f().screens());
   EXPECT_EQ(cell(1, 1), (Cell{'D', 0x07}));
   EXPECT_TRUE(video().dosScreenShown());
   EXPECT_EQ(video().cursorRow(), 3);
@@ -154,7 +154,7 @@ TEST_F(ScreenTest, TheDosScreenComesBackAndGoesAgain) {
   EXPECT_EQ(video().cursorShape(), cursor_shape::Block);
   EXPECT_EQ(video().palette0(), 5);
 
-  ShowFilerScreen(f());
+  ShowFilerScreen(f().screens());
   EXPECT_EQ(cell(1, 1), (Cell{'F', 0x1E}));
   EXPECT_FALSE(video().dosScreenShown());
   EXPECT_EQ(video().cursorShape(), cursor_shape::Hidden);
@@ -165,9 +165,9 @@ TEST_F(ScreenTest, TheDosScreenComesBackAndGoesAgain) {
 TEST_F(ScreenTest, SaveAndRestoreTheWholeOfALargeScreen) {
   start(200, 60);
   video().writeCell(59, 199, 'Z', 0x2A);
-  SaveScreen(f());
+  SaveScreen(f().screens());
   video().writeCell(59, 199, ' ', 0x07);
-  RestoreScreen(f());
+  RestoreScreen(f().screens());
   EXPECT_EQ(cell(60, 200), (Cell{'Z', 0x2A}));
 }
 
@@ -176,9 +176,9 @@ TEST_F(ScreenTest, DoubleByteSystemSavesThroughTheCellCalls) {
   start(100, 37, 932);
   EXPECT_TRUE(f().doubleByte());
   video().writeCell(36, 99, 0x88, 0x0F);
-  SaveScreen(f());
+  SaveScreen(f().screens());
   video().writeCell(36, 99, ' ', 0x07);
-  RestoreScreen(f());
+  RestoreScreen(f().screens());
   EXPECT_EQ(cell(37, 100), (Cell{0x88, 0x0F}));
 }
 

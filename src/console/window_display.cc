@@ -10,8 +10,7 @@
 #include "machine/bios/video.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
-#include "model/filer.h"
-#include "model/listing_storage.h"
+#include "model/listings.h"
 #include "model/settings.h"
 
 namespace kd {
@@ -27,7 +26,7 @@ bool MarksByColour(const Console& screen) {
   return Switch(screen, sw::MarkByColour) && screen.state.startVideoMode != kMonochromeTextMode;
 }
 
-Window CurrentWindowOf(Filer& f) { return Window(f.state().currentWindow); }
+Window CurrentWindowOf(const WindowDisplay& v) { return Window(v.state.currentWindow); }
 
 // FrameChars in the order top left, top, top right, left, right, bottom
 // left, bottom, bottom right; a short option string leaves blanks.
@@ -130,9 +129,9 @@ std::uint16_t CursorBar(const Console& screen, std::uint16_t colour) {
   return colour ^ (Switch(screen, sw::CursorType) ? 0x40 : 0x20);
 }
 
-void ListLineWindow(Filer& f, Window w) {
-  const WindowFrame& fr = f.console.frameOf(w);
-  SetWindow(f.screen, fr.x1 + 1, fr.y1 + 1, fr.x2 - 1, fr.y2);
+void ListLineWindow(Console& screen, Window w) {
+  const WindowFrame& fr = screen.state.frameOf(w);
+  SetWindow(screen, fr.x1 + 1, fr.y1 + 1, fr.x2 - 1, fr.y2);
 }
 
 // --- The long-name view ----------------------------------------------------
@@ -168,37 +167,38 @@ std::string CutName(std::string_view text, int cells, bool doubleByte) {
 }
 
 // The name column of one entry in the long-name view, `cells` wide.
-void WriteLongName(Filer& f, Window w, const FileEntry& e, int cells) {
+void WriteLongName(const WindowDisplay& v, Window w, const FileEntry& e, int cells) {
+  Console& screen = v.screen;
   std::string_view name = e.name.view();
-  const HostNames& names = f.hostNamesOf(w).names;
+  const HostNames& names = v.listings.hostNamesOf(w).names;
   if (name.starts_with("..") || name.starts_with("*") || !names.has(e.hostName)) {
     std::string shown = name.starts_with("..")  ? std::string(tr("[ parent  ] "))
                         : name.starts_with("*") ? std::string(tr("[ current ] "))
-                                                : DisplayForm(f, name);
-    WriteText(f.screen, CutName(shown, cells, f.doubleByte()));
+                                                : DisplayForm(screen, v.longNames, name);
+    WriteText(screen, CutName(shown, cells, screen.doubleByte));
     return;
   }
   if (std::string_view text = names.text(e.hostName); !text.empty()) {
-    WriteText(f.screen, CutName(text, cells, f.doubleByte()));
+    WriteText(screen, CutName(text, cells, screen.doubleByte));
     return;
   }
   std::string_view host = names.host(e.hostName);
   int used = hostTextCells(host);
   bool cut = used > cells;
   if (cut) host = host.substr(0, hostTextFitting(host, cells - 1, &used));
-  WriteHostText(f.screen, host);
-  WriteSpaces(f.screen, cells - used - (cut ? 1 : 0));
-  if (cut) WriteChar(f.screen, '~');
+  WriteHostText(screen, host);
+  WriteSpaces(screen, cells - used - (cut ? 1 : 0));
+  if (cut) WriteChar(screen, '~');
 }
 
-void DrawLongLine(Filer& f, Window w, const FileEntry& e, int width) {
+void DrawLongLine(const WindowDisplay& v, Window w, const FileEntry& e, int width) {
   LongLineLayout layout = LongLineFor(width);
-  bool markShown = !(MarksByColour(f.screen) && e.mark == 1);
-  WriteChar(f.screen, e.mark == 1 && markShown ? '*' : ' ');
-  WriteLongName(f, w, e, layout.nameCells);
+  bool markShown = !(MarksByColour(v.screen) && e.mark == 1);
+  WriteChar(v.screen, e.mark == 1 && markShown ? '*' : ' ');
+  WriteLongName(v, w, e, layout.nameCells);
   std::string details;
   AppendLongDetails(details, e, layout);
-  WriteText(f.screen, Fit(details, std::size_t(std::max(width - 1 - layout.nameCells, 0))));
+  WriteText(v.screen, Fit(details, std::size_t(std::max(width - 1 - layout.nameCells, 0))));
 }
 
 }  // namespace
@@ -256,19 +256,20 @@ void DrawTitle(Console& screen) {
   SetColour(screen, Number(screen, num::TextColour));
 }
 
-void DrawWindow(Filer& f, Window w) {
-  const WindowFrame& fr = f.console.frameOf(w);
-  SetWindow(f.screen, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
-  std::uint16_t border = Number(f.screen, num::WindowFrameColour);
-  SetColour(f.screen, border < 0xC0 ? border : Number(f.screen, num::FrameColour));
-  if (Switch(f.screen, sw::WindowFrames)) {
-    DrawFrame(f.screen);
+void DrawWindow(const WindowDisplay& v, Window w) {
+  Console& screen = v.screen;
+  const WindowFrame& fr = screen.state.frameOf(w);
+  SetWindow(screen, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
+  std::uint16_t border = Number(screen, num::WindowFrameColour);
+  SetColour(screen, border < 0xC0 ? border : Number(screen, num::FrameColour));
+  if (Switch(screen, sw::WindowFrames)) {
+    DrawFrame(screen);
   } else {
-    BlankFrame(f.screen);
+    BlankFrame(screen);
   }
-  DrawPathLine(f, w);
-  DrawStatusLine(f, w);
-  DrawList(f, w);
+  DrawPathLine(v, w);
+  DrawStatusLine(v, w);
+  DrawList(v, w);
 }
 
 namespace {
@@ -277,89 +278,93 @@ namespace {
 // cannot show as the terminal does is named by its host names, as its
 // entries are. (The DOS/V path line keeps its own form, a blank beside
 // each character of two cells the terminal draws in one.)
-bool DrawHostPathLine(Filer& f, const WindowState& ws, int width) {
-  if (!f.startup.longNames || !Switch(f.screen, sw::LongNameView) || f.doubleByte()) return false;
+bool DrawHostPathLine(const WindowDisplay& v, const WindowState& ws, int width) {
+  Console& screen = v.screen;
+  if (!v.longNames || !Switch(screen, sw::LongNameView) || screen.doubleByte) return false;
   std::string_view mask = ws.mask.view();
   if (std::any_of(mask.begin(), mask.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     return false;
   std::string dir = ws.path.str();
   if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
   Dos::Readable r;
-  if (!ok(f.machine.dos.readablePath(dir, r)) || !r.host) return false;
+  if (!ok(v.dos.readablePath(dir, r)) || !r.host) return false;
   std::string text = r.text + "\\" + std::string(mask);
-  if (Switch(f.screen, sw::SlashSeparators)) std::replace(text.begin(), text.end(), '\\', '/');
+  if (Switch(screen, sw::SlashSeparators)) std::replace(text.begin(), text.end(), '\\', '/');
   if (hostTextCells(text) > width - 4)
     text = text.substr(0, 2) + "~" + text.substr(hostTextTail(text, width - 6));
-  MoveTo(f.screen, 3, 1);
-  WriteHostText(f.screen, text);
+  MoveTo(screen, 3, 1);
+  WriteHostText(screen, text);
   return true;
 }
 
 }  // namespace
 
-void DrawPathLine(Filer& f, Window w) {
-  const WindowFrame& fr = f.console.frameOf(w);
+void DrawPathLine(const WindowDisplay& v, Window w) {
+  Console& screen = v.screen;
+  const WindowFrame& fr = screen.state.frameOf(w);
   int width = fr.x2 - fr.x1 + 1;
-  SetWindow(f.screen, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
-  const WindowState& ws = f.state().win(w);
-  std::uint16_t colour = Number(f.screen, num::PathColour);
-  if (ws.path == f.state().exitPath.view()) colour ^= 0x20;
-  SetColour(f.screen, colour);
-  if (DrawHostPathLine(f, ws, width)) return;
+  SetWindow(screen, fr.x1, fr.y1, fr.x2, fr.y2 + 1);
+  const WindowState& ws = v.state.win(w);
+  std::uint16_t colour = Number(screen, num::PathColour);
+  if (ws.path == v.state.exitPath.view()) colour ^= 0x20;
+  SetColour(screen, colour);
+  if (DrawHostPathLine(v, ws, width)) return;
   std::string s =
-      DisplayForm(f, LongPathForm(f.machine.dos, f.startup.longNames, ws.path.view()) + ws.mask.str());
-  MoveTo(f.screen, 3, 1);
-  WriteText(f.screen, ShortenedPath(s, width, f.doubleByte()));
+      DisplayForm(screen, v.longNames, LongPathForm(v.dos, v.longNames, ws.path.view()) + ws.mask.str());
+  MoveTo(screen, 3, 1);
+  WriteText(screen, ShortenedPath(s, width, screen.doubleByte));
 }
 
-void DrawStatusLine(Filer& f, Window w) {
-  const WindowFrame& fr = f.console.frameOf(w);
-  SetWindow(f.screen, fr.x1, fr.y2, fr.x2, fr.y2 + 1);
-  SetColour(f.screen, Number(f.screen, num::PathColour));
-  MoveTo(f.screen, 1, 1);
-  WriteText(f.screen, StatusText(f.listingOf(w), fr.x2 - fr.x1 + 1));
+void DrawStatusLine(const WindowDisplay& v, Window w) {
+  Console& screen = v.screen;
+  const WindowFrame& fr = screen.state.frameOf(w);
+  SetWindow(screen, fr.x1, fr.y2, fr.x2, fr.y2 + 1);
+  SetColour(screen, Number(screen, num::PathColour));
+  MoveTo(screen, 1, 1);
+  WriteText(screen, StatusText(v.listings.of(w), fr.x2 - fr.x1 + 1));
 }
 
-void DrawList(Filer& f, Window w) {
-  for (int i = 1; i <= ListRows(f.console, w) + 1; ++i) DrawLine(f, false, w, i);
-  if (w == CurrentWindowOf(f)) DrawCursorLine(f, true);
+void DrawList(const WindowDisplay& v, Window w) {
+  for (int i = 1; i <= ListRows(v.screen.state, w) + 1; ++i) DrawLine(v, false, w, i);
+  if (w == CurrentWindowOf(v)) DrawCursorLine(v, true);
 }
 
-void DrawLine(Filer& f, bool highlight, Window w, int i) {
-  const WindowFrame& fr = f.console.frameOf(w);
+void DrawLine(const WindowDisplay& v, bool highlight, Window w, int i) {
+  Console& screen = v.screen;
+  const WindowFrame& fr = screen.state.frameOf(w);
   int width = fr.x2 - fr.x1 - 2;
-  ListLineWindow(f, w);
-  MoveTo(f.screen, 1, i);
-  const WindowListing& l = f.listingOf(w);
+  ListLineWindow(screen, w);
+  MoveTo(screen, 1, i);
+  const WindowListing& l = v.listings.of(w);
   int n = l.top + i;
   if (n <= l.count) {
-    MapListing(f.storage, f.machine.ems);
-    const FileEntry& e = Entry(f.listings(), w, n);
-    if (Switch(f.screen, sw::LongNameView)) {
-      SetColour(f.screen, EntryColour(f.screen, e, highlight));
-      DrawLongLine(f, w, e, std::max(width, 0));
-      WriteChar(f.screen, ' ');
-      SetColour(f.screen, Number(f.screen, num::TextColour));
+    v.listings.map();
+    const FileEntry& e = Entry(v.listings, w, n);
+    if (Switch(screen, sw::LongNameView)) {
+      SetColour(screen, EntryColour(screen, e, highlight));
+      DrawLongLine(v, w, e, std::max(width, 0));
+      WriteChar(screen, ' ');
+      SetColour(screen, Number(screen, num::TextColour));
       return;
     }
     // Wider windows than the entry text get blanks, so no old text stays.
-    std::string text = Fit(DisplayForm(f, EntryText(e)), std::max(width, 0));
-    if (MarksByColour(f.screen) && e.mark == 1 && !text.empty()) text[0] = ' ';
-    SetColour(f.screen, EntryColour(f.screen, e, highlight));
-    WriteText(f.screen, text);
+    std::string text = Fit(DisplayForm(screen, v.longNames, EntryText(e)), std::max(width, 0));
+    if (MarksByColour(screen) && e.mark == 1 && !text.empty()) text[0] = ' ';
+    SetColour(screen, EntryColour(screen, e, highlight));
+    WriteText(screen, text);
   } else if (n == l.count + 1) {
-    SetColour(f.screen, EndOfDirColour(f.screen, highlight));
-    WriteText(f.screen, EndOfDirText(width));
+    SetColour(screen, EndOfDirColour(screen, highlight));
+    WriteText(screen, EndOfDirText(width));
   } else {
-    WriteSpaces(f.screen, width);
+    WriteSpaces(screen, width);
   }
-  WriteChar(f.screen, ' ');
-  SetColour(f.screen, Number(f.screen, num::TextColour));
+  WriteChar(screen, ' ');
+  SetColour(screen, Number(screen, num::TextColour));
 }
 
-void DrawCursorLine(Filer& f, bool on) {
-  Window w = CurrentWindowOf(f);
-  DrawLine(f, on, w, f.state().win(w).cursorRow());
+void DrawCursorLine(const WindowDisplay& v, bool on) {
+  Window w = CurrentWindowOf(v);
+  DrawLine(v, on, w, v.state.win(w).cursorRow());
 }
 
 void OpenMessageArea(Console& screen) {
@@ -468,8 +473,10 @@ void ToDisplayForm(std::string& out, std::size_t from, bool slashes, bool lowerC
   }
 }
 
-bool SlashesShown(const Filer& f) { return Switch(f.screen, sw::SlashSeparators); }
-bool LowerCaseShown(const Filer& f) { return Switch(f.screen, sw::LowerCaseNames) && !f.startup.longNames; }
+bool SlashesShown(const Console& screen) { return Switch(screen, sw::SlashSeparators); }
+bool LowerCaseShown(const Console& screen, bool longNames) {
+  return Switch(screen, sw::LowerCaseNames) && !longNames;
+}
 
 }  // namespace
 
@@ -479,14 +486,14 @@ std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, boo
   return out;
 }
 
-std::string DisplayForm(const Filer& f, std::string_view text) {
-  return DisplayForm(text, SlashesShown(f), LowerCaseShown(f), f.doubleByte());
+std::string DisplayForm(const Console& screen, bool longNames, std::string_view text) {
+  return DisplayForm(text, SlashesShown(screen), LowerCaseShown(screen, longNames), screen.doubleByte);
 }
 
-void AppendDisplayForm(const Filer& f, std::string& out, std::string_view text) {
+void AppendDisplayForm(const Console& screen, bool longNames, std::string& out, std::string_view text) {
   std::size_t from = out.size();
   out += WithoutDeepPrefix(text);
-  ToDisplayForm(out, from, SlashesShown(f), LowerCaseShown(f), f.doubleByte());
+  ToDisplayForm(out, from, SlashesShown(screen), LowerCaseShown(screen, longNames), screen.doubleByte);
 }
 
 std::string ShortenedPath(std::string_view s, int width, bool doubleByte) {

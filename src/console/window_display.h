@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "model/console_state.h"
+#include "model/window_display_view.h"
 
 namespace kd {
 
-struct Filer;
 struct FileEntry;
 
 // The screen size from the BIOS figures, and both window frames.
@@ -24,12 +24,12 @@ bool ScreenLargeEnough(int rows, int columns);
 
 void DrawFrame(Console& screen);  // a box round the console window, its last row untouched
 void DrawTitle(Console& screen);
-void DrawWindow(Filer& f, Window w);
-void DrawPathLine(Filer& f, Window w);
-void DrawStatusLine(Filer& f, Window w);
-void DrawList(Filer& f, Window w);
-void DrawLine(Filer& f, bool highlight, Window w, int i);  // list line i, from 1
-void DrawCursorLine(Filer& f, bool on);                    // the current window's cursor row
+void DrawWindow(const WindowDisplay& v, Window w);
+void DrawPathLine(const WindowDisplay& v, Window w);
+void DrawStatusLine(const WindowDisplay& v, Window w);
+void DrawList(const WindowDisplay& v, Window w);
+void DrawLine(const WindowDisplay& v, bool highlight, Window w, int i);  // list line i, from 1
+void DrawCursorLine(const WindowDisplay& v, bool on);                    // the current window's cursor row
 
 void OpenMessageArea(Console& screen);
 void ClearMessageArea(Console& screen);
@@ -58,11 +58,12 @@ std::string EntryText(const FileEntry& e);
 // size in K, M, G or T (units of 1024, rounded down).
 std::string SizeField(std::int64_t size);
 // Paths and entry texts as shown: "/" for "\" and lower case when the
-// switches ask; double-byte characters pass unchanged.
-std::string DisplayForm(const Filer& f, std::string_view text);
+// switches ask (lower case only without long names); double-byte
+// characters pass unchanged.
+std::string DisplayForm(const Console& screen, bool longNames, std::string_view text);
 std::string DisplayForm(std::string_view text, bool slashes, bool lowerCase, bool doubleByte);
 // The display form of text put after what out holds, which stays as it is.
-void AppendDisplayForm(const Filer& f, std::string& out, std::string_view text);
+void AppendDisplayForm(const Console& screen, bool longNames, std::string& out, std::string_view text);
 // The path line text S cut to fit a window of width W: its first two
 // characters, "~" and its last W - 6.
 std::string ShortenedPath(std::string_view s, int width, bool doubleByte);

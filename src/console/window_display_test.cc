@@ -65,9 +65,9 @@ TEST(DisplayForm, SlashesLowerCaseAndDoubleByteCharacters) {
 
 TEST_F(WindowDisplayTest, LowerCaseOnlyWithoutLongNames) {
   f().settings.switches[sw::LowerCaseNames] = 1;
-  EXPECT_EQ(DisplayForm(f(), "A.TXT"), "a.txt");
+  EXPECT_EQ(DisplayForm(f().screen, f().startup.longNames, "A.TXT"), "a.txt");
   f().startup.longNames = true;
-  EXPECT_EQ(DisplayForm(f(), "A.TXT"), "A.TXT");
+  EXPECT_EQ(DisplayForm(f().screen, f().startup.longNames, "A.TXT"), "A.TXT");
 }
 
 TEST_F(WindowDisplayTest, AppendedTextAloneTakesTheDisplayForm) {
@@ -75,7 +75,7 @@ TEST_F(WindowDisplayTest, AppendedTextAloneTakesTheDisplayForm) {
   f().settings.switches[sw::SlashSeparators] = 1;
   f().startup.longNames = false;
   std::string line = "COPY \\";
-  AppendDisplayForm(f(), line, "C:\\A.TXT");
+  AppendDisplayForm(f().screen, f().startup.longNames, line, "C:\\A.TXT");
   EXPECT_EQ(line, "COPY \\c:/a.txt");
 }
 
@@ -124,8 +124,8 @@ TEST_P(WindowScreen, FramesListsAndStatusLinesFitTheScreen) {
   f().listingOf(kWindow1).allocatedBytes = 4096;
   f().listingOf(kWindow1).diskFree = 123456789;
   DrawTitle(f().screen);
-  DrawWindow(f(), kWindow1);
-  DrawWindow(f(), kWindow2);
+  DrawWindow(f().display(), kWindow1);
+  DrawWindow(f().display(), kWindow2);
   int c = sc.columns, r = sc.rows, half = c / 2;
   // Title box rows 1 to 5.
   EXPECT_EQ(cell(1, 1).ch, 0xC9);
@@ -168,7 +168,7 @@ TEST_F(WindowDisplayTest, ListAreaHasListRowsPlusOneLines) {
     Entry(f().listings(), kWindow1, k) = TestFile("F" + std::to_string(k) + ".TXT");
   f().listingOf(kWindow1).count = 40;
   f().listingOf(kWindow1).top = 3;
-  DrawList(f(), kWindow1);
+  DrawList(f().display(), kWindow1);
   EXPECT_EQ(text(7, 3, 12), "F4      .TXT");   // line 1 shows entry Top + 1
   EXPECT_EQ(text(23, 3, 12), "F20     .TXT");  // line R - 8 shows entry Top + 17
   EXPECT_EQ(cell(24, 3).ch, ' ');              // the frame row is not a list line
@@ -176,7 +176,7 @@ TEST_F(WindowDisplayTest, ListAreaHasListRowsPlusOneLines) {
 
 TEST_F(WindowDisplayTest, EmptyWindowShowsTheEndOfDirLineAsTheCursorBar) {
   list(kWindow1, {});
-  DrawList(f(), kWindow1);
+  DrawList(f().display(), kWindow1);
   EXPECT_EQ(text(7, 2, 38), " ---- [ end of dir ] ------------     ");
   EXPECT_EQ(cell(7, 3).attr, ColourAttribute(0x04 ^ 0x40));
   EXPECT_EQ(cell(8, 3).ch, ' ');
@@ -185,12 +185,12 @@ TEST_F(WindowDisplayTest, EmptyWindowShowsTheEndOfDirLineAsTheCursorBar) {
 TEST_F(WindowDisplayTest, TheCursorAfterTheLastEntryIsAnEndOfDirBar) {
   list(kWindow1, {TestFile("A"), TestFile("B")});
   f().state().win(kWindow1).setCursorRow(3);
-  DrawList(f(), kWindow1);
+  DrawList(f().display(), kWindow1);
   EXPECT_EQ(text(9, 2, 21), " ---- [ end of dir ] ");
   EXPECT_EQ(cell(9, 3).attr, ColourAttribute(0x04 ^ 0x40));
   f().settings.numbers[num::CursorColour] = 0x4E;  // does not apply to this line
   f().settings.switches[sw::CursorType] = 0;
-  DrawCursorLine(f(), true);
+  DrawCursorLine(f().display(), true);
   EXPECT_EQ(cell(9, 3).attr, ColourAttribute(0x04 ^ 0x20));
 }
 
@@ -198,7 +198,7 @@ TEST_F(WindowDisplayTest, NarrowWindowsCutTheEndOfDirLine) {
   EXPECT_EQ(std::string(" [ end of dir ] -----------------").size(), 33u);
   start(60, 25);
   list(kWindow1, {});
-  DrawList(f(), kWindow1);
+  DrawList(f().display(), kWindow1);
   // L = X2 - X1 - 2 = 27 columns, then the closing blank.
   EXPECT_EQ(text(7, 2, 28), std::string(" [ end of dir ] -----------------").substr(0, 27) + " ");
 }
@@ -237,11 +237,11 @@ TEST_F(WindowDisplayTest, MarkedDirectoryWithoutMarkColourShowsTheStar) {
   FileEntry d = TestFile("DOCS", 0, attr::Directory);
   d.mark = 1;
   list(kWindow1, {TestFile("A"), d});
-  DrawList(f(), kWindow1);
+  DrawList(f().display(), kWindow1);
   EXPECT_EQ(cell(8, 2).ch, '*');
   EXPECT_EQ(cell(8, 3).attr, 0x0E);
   f().settings.switches[sw::MarkByColour] = 1;
-  DrawList(f(), kWindow1);
+  DrawList(f().display(), kWindow1);
   EXPECT_EQ(cell(8, 2).ch, ' ');
   EXPECT_EQ(cell(8, 3).attr, ColourAttribute(0x3E));
 }
@@ -251,12 +251,12 @@ TEST_F(WindowDisplayTest, CursorLineOfTheCurrentWindowOnly) {
   list(kWindow2, {TestFile("C"), TestFile("D")});
   f().state().win(kWindow1).setCursorRow(2);
   f().state().win(kWindow2).setCursorRow(2);
-  DrawWindow(f(), kWindow1);
-  DrawWindow(f(), kWindow2);
+  DrawWindow(f().display(), kWindow1);
+  DrawWindow(f().display(), kWindow2);
   EXPECT_EQ(cell(8, 3).attr, ColourAttribute(0x0F ^ 0x40));
   EXPECT_EQ(cell(7, 3).attr, 0x0F);
   EXPECT_EQ(cell(8, 43).attr, 0x0F);
-  DrawCursorLine(f(), false);
+  DrawCursorLine(f().display(), false);
   EXPECT_EQ(cell(8, 3).attr, 0x0F);
 }
 
@@ -264,17 +264,17 @@ TEST_F(WindowDisplayTest, ThePathOfTheExitPathIsAReverseBar) {
   list(kWindow1, {});
   list(kWindow2, {});
   f().state().exitPath = "C:\\WORK\\";
-  DrawWindow(f(), kWindow1);
+  DrawWindow(f().display(), kWindow1);
   EXPECT_EQ(cell(6, 3).attr, ColourAttribute(0x02 ^ 0x20));
   f().state().exitPath = "C:\\";
-  DrawWindow(f(), kWindow1);
+  DrawWindow(f().display(), kWindow1);
   EXPECT_EQ(cell(6, 3).attr, 0x02);
 }
 
 TEST_F(WindowDisplayTest, LongPathsGetTheTilde) {
   list(kWindow1, {});
   f().state().win(kWindow1).path = "C:\\" + std::string(50, 'P') + "\\";
-  DrawWindow(f(), kWindow1);
+  DrawWindow(f().display(), kWindow1);
   // "C:\PPP...P\*.*" is 57 characters: "C:", "~" and the last 34.
   std::string shown = text(6, 3, 37);
   EXPECT_EQ(shown, "C:~" + std::string(30, 'P') + "\\*.*");
@@ -283,9 +283,9 @@ TEST_F(WindowDisplayTest, LongPathsGetTheTilde) {
 
 TEST_F(WindowDisplayTest, FramesOffLeaveBlanks) {
   list(kWindow1, {});
-  DrawWindow(f(), kWindow1);
+  DrawWindow(f().display(), kWindow1);
   f().settings.switches[sw::WindowFrames] = 0;
-  DrawWindow(f(), kWindow1);
+  DrawWindow(f().display(), kWindow1);
   EXPECT_EQ(cell(6, 1).ch, ' ');
   EXPECT_EQ(cell(6, 40).ch, ' ');
   EXPECT_EQ(cell(10, 1).ch, ' ');
@@ -299,7 +299,7 @@ TEST_F(WindowDisplayTest, HugeDisksCountInLargerUnits) {
   l.fileCount = 1000;
   l.allocatedBytes = std::int64_t(3) << 40;
   l.diskFree = std::int64_t(7) << 42;
-  DrawStatusLine(f(), kWindow1);
+  DrawStatusLine(f().display(), kWindow1);
   EXPECT_EQ(text(24, 1, 37), "1000files(3298GBytes)30786GBytes free");
 }
 

@@ -5,24 +5,22 @@
 // drawing sees an entry's attributes before they are read.
 #pragma once
 #include "machine/dos/dos.h"
-#include "model/settings.h"
 #include "model/window.h"
+#include "model/window_load.h"
 
 namespace kd {
-
-struct Filer;
 
 // How a window load reads the stored attributes: later where the filer is
 // starting and the sort does not order by them (a search that hides
 // hidden or system entries reads them anyway).
-Dos::StoredBits StoredBitsOfLoad(const Filer& f);
+Dos::StoredBits StoredBitsOfLoad(const WindowLoad& v);
 
 // The stored attributes of the entries window w shows, as placed and
 // sorted, read now; the listing mapped.
-void SettleShownAttributes(Filer& f, Window w);
+void SettleShownAttributes(const WindowLoad& v, Window w);
 
 // The stored attributes still to read, read now; an entry they change
 // takes its attributes, and a window that shows it is drawn again.
-void SettleLateAttributes(Filer& f);
+void SettleLateAttributes(const WindowLoad& v);
 
 }  // namespace kd

@@ -57,7 +57,7 @@ TEST_F(LateAttributes, TheShownEntriesFirstTheOthersBeforeTheNextKey) {
   EXPECT_NE(colourAt(row), colourAt(rowOf("F0006")));
   EXPECT_EQ(rowOf("F0150"), 0);
   EXPECT_TRUE(machine().dos.storedBitsPending());
-  SettleLateAttributes(filer());
+  SettleLateAttributes(filer().windowLoad());
   EXPECT_FALSE(machine().dos.storedBitsPending());
   EXPECT_EQ(named("F0150.TXT")->attr, attr::Hidden | attr::Archive);
   EXPECT_EQ(named("F0151.TXT")->attr, attr::Archive);

@@ -9,6 +9,7 @@
 
 #include "machine/bios/keyboard.h"
 #include "machine/bios/video.h"
+#include "machine/dos/dos.h"
 #include "model/settings.h"
 #include "model/window.h"
 
@@ -52,6 +53,19 @@ struct ScreenLayer {
   bool captured = false;
 };
 
+// What a key wait in the console asks of the floors above it while no key
+// has come. The run of the filer installs it (ConsoleState::idleWork) for
+// as long as it runs; without it a key wait only waits.
+class IdleWork {
+ public:
+  // The whole screen drawn again at the terminal's new size, the screens
+  // open over the windows included.
+  virtual void redrawForNewSize() = 0;
+
+ protected:
+  ~IdleWork() = default;
+};
+
 struct ConsoleState {
   // Screen geometry, read from the BIOS figures at start-up.
   int rows = 25;     // R, ScreenRows
@@ -82,19 +96,22 @@ struct ConsoleState {
   // The screens open over the windows, innermost last.
   std::vector<ScreenLayer*> layers;
   Window popupWindow{1};  // the window the last popup box stood over
+  IdleWork* idleWork = nullptr;
 
   const WindowFrame& frameOf(Window w) const { return frame[w.index()]; }
 };
 
 // What console drawing works on: its own state, the video BIOS, the
-// keyboard for the bell, and the settings for colours. Text is DOS text in
-// the machine's code page.
+// keyboard for keys and the bell, the settings for colours, and the DOS
+// date and time for the clock of the title box. Text is DOS text in the
+// machine's code page.
 struct Console {
   ConsoleState& state;
   Video& video;
   std::unique_ptr<Keyboard>& keyboard;
   const Settings& settings;
   bool doubleByte;
+  const Dos& clock;  // read for the date and time only
 };
 
 }  // namespace kd

@@ -8,7 +8,9 @@
 // filer ended in is written to FILE, for the shell functions in shell/.
 #include <cstdio>
 #include <optional>
+#include <stdlib.h>
 
+#include "machine/resident/companion_start.h"
 #include "machine/resident/resident.h"
 #include "r/companion.h"
 #include "r/options.h"
@@ -20,6 +22,7 @@ namespace kd {
 namespace {
 
 int run(int argc, char** argv) {
+  unsetenv(kCompanionStartedVariable);  // the filer that started r has done its part
   int code = 0;
   std::optional<Options> options = parseArguments(argc, argv, code);
   if (!options) return code;

@@ -1,6 +1,7 @@
 // The companion through the real r in a pseudo-terminal, with machine_demo
 // playing the filer: hand-overs, the directory a command leaves, the exit
-// code, the state file's removal and the shell function's cd.
+// code, the state file's removal and the shell function's cd; and the
+// filer started alone, which starts the r beside it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -153,12 +154,19 @@ TEST(Companion, TheBashFunctionChangesToTheDirectoryTheFilerEndedIn) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// A copy of the program in DIR, with no r beside it.
+std::string Alone(const TempDir& dir, const std::string& program) {
+  std::string copy = dir / program;
+  fs::copy_file(bin(program), copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
 // The Japanese filer says it in Shift-JIS, which the machine turns into the
 // terminal's UTF-8.
 TEST(Companion, TheJapaneseFilerWithoutTheCompanionSaysSoInJapanese) {
-  TempDir drive;
+  TempDir drive, alone;
   PtyOptions o;
-  o.argv = {bin("kdj")};
+  o.argv = {Alone(alone, "kdj")};
   o.cwd = drive.path();
   o.env = {{"ZORVA_DRIVES", "C=" + drive.path()}};
   o.unsetEnv = {"ZORVA_RESIDENT"};
@@ -169,11 +177,12 @@ TEST(Companion, TheJapaneseFilerWithoutTheCompanionSaysSoInJapanese) {
 }
 
 TEST(Companion, TheFilerWithoutTheCompanionSaysSo) {
-  TempDir drive;
+  TempDir drive, alone;
   std::ofstream(drive / "foreign") << std::string(5000, 'x');
+  // With no r beside it; with a bad block named, though r is beside it.
   for (std::string resident : {std::string(), drive / "missing", drive / "foreign"}) {
     PtyOptions o;
-    o.argv = {bin("kd")};
+    o.argv = {resident.empty() ? Alone(alone, "kd") : bin("kd")};
     o.cwd = drive.path();
     o.env = {{"ZORVA_DRIVES", "C=" + drive.path()}};
     if (resident.empty())
@@ -184,6 +193,65 @@ TEST(Companion, TheFilerWithoutTheCompanionSaysSo) {
     EXPECT_TRUE(s.waitForText("Execute R.COM")) << resident << "\n" << s.screen().text();
     EXPECT_TRUE(s.waitForText("Start it through r: r kd")) << resident << "\n" << s.screen().text();
     EXPECT_EQ(s.waitExit(), 4) << resident;
+  }
+}
+
+// kd typed in a shell without the kd function: the filer starts its r,
+// which runs it with its window paths and brings it back after a command.
+TEST(Companion, TheFilerStartedAloneStartsTheCompanionBesideIt) {
+  TempDir drive, tmpdir;
+  fs::create_directories(drive / "one");
+  fs::create_directories(drive / "-two");
+  std::ofstream(drive / "-two/inside.txt") << 1;
+  PtyOptions o;
+  o.argv = {bin("kd"), "one", "--", "-two"};
+  o.cwd = drive.path();
+  o.env = {{"ZORVA_DRIVES", "C=" + drive.path()}, {"TMPDIR", tmpdir.path()}, {"SHELL", "/bin/sh"}};
+  o.unsetEnv = {"ZORVA_RESIDENT", "KDDEF", "TMP", "COMSPEC"};
+  PtySession s(o);
+  auto frame = [](const Screen& sc) {
+    return sc.contains("C:/one/*.*") && sc.contains("C:/-two/*.*") && sc.contains("inside.txt") &&
+           sc.contains("files(");
+  };
+  ASSERT_TRUE(s.waitFor(frame)) << s.screen().text();
+  // A command: the filer ends, r runs it and starts the filer again.
+  s.type("x");
+  s.type("env > seen\r");
+  ASSERT_TRUE(s.waitFor([&](const Screen& sc) { return fs::exists(drive / "one/seen") && frame(sc); }))
+      << s.screen().text();
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return sc.contains("seen"); })) << s.screen().text();
+  std::string seen = fileText(drive / "one/seen");
+  EXPECT_EQ(seen.find("ZORVA_STARTED_R"), std::string::npos) << seen;  // not handed on by r
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_FALSE(s.screen().contains("Execute R.COM")) << s.screen().text();
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmpdir.path()), fs::directory_iterator()), 0);
+}
+
+// An r beside the filer that is not the companion (it runs the filer again
+// without the block), or that is the filer itself: the filer says it needs
+// the companion instead of starting it over and over.
+TEST(Companion, TheFilerStartsNoCompanionThatIsNotOne) {
+  for (std::string kind : {"foreign", "link"}) {
+    TempDir drive, alone;
+    std::string kd = Alone(alone, "kd");
+    if (kind == "foreign") {
+      std::ofstream(alone / "r") << "#!/bin/sh\necho foreign r >> '" << (drive / "runs")
+                                 << "'\nshift\nexec \"$@\"\n";
+      fs::permissions(alone / "r", fs::perms::owner_all);
+    } else {
+      fs::create_symlink(kd, alone / "r");
+    }
+    PtyOptions o;
+    o.argv = {kd};
+    o.cwd = drive.path();
+    o.env = {{"ZORVA_DRIVES", "C=" + drive.path()}};
+    o.unsetEnv = {"ZORVA_RESIDENT", "ZORVA_STARTED_R"};
+    PtySession s(o);
+    EXPECT_TRUE(s.waitForText("Execute R.COM")) << kind << "\n" << s.screen().text();
+    EXPECT_TRUE(s.waitForText("Start it through r: r kd")) << kind << "\n" << s.screen().text();
+    EXPECT_EQ(s.waitExit(), 4) << kind;
+    EXPECT_EQ(fileText(drive / "runs"), kind == "foreign" ? "foreign r\n" : "") << kind;
   }
 }
 

@@ -1,7 +1,8 @@
 // The installed programs: cmake --install into a prefix of the test's own,
 // then the installed r started from another directory finds the kd beside
 // it, and kd the KD.DEF the installation ships, to the first frame; r finds
-// kd on PATH too, and a window path after -- may look like an option.
+// kd on PATH too, and a window path after -- may look like an option; kd
+// started alone starts the r beside it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -91,6 +92,21 @@ TEST(Installed, RFindsKdOnPathAndADashedDirectoryIsAWindowPath) {
   PtySession s(i.options({i.root / "lone/r", "kd", "--", "-x"}));
   ASSERT_TRUE(s.waitFor([](const Screen& sc) { return sc.contains("inside.txt") && sc.contains("files("); }))
       << s.screen().text();
+  EXPECT_TRUE(s.screen().contains("C:/work/-x/*.*")) << s.screen().text();
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+// kd typed in a shell that has no kd function: the installed kd starts the
+// r beside it, which starts it with the window paths.
+TEST(Installed, KdAloneFromPathStartsTheFilerThroughTheRBesideIt) {
+  Installed i;
+  ASSERT_TRUE(i.installed);
+  PtySession s(i.options({"kd", "--", "-x"}));
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    return sc.contains("the Zorva's Filer Version 2.57x") && sc.contains("inside.txt") &&
+           sc.contains("files(");
+  })) << s.screen().text();
   EXPECT_TRUE(s.screen().contains("C:/work/-x/*.*")) << s.screen().text();
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);

@@ -93,10 +93,10 @@ TEST_F(Storage, HandleIsNamedAndTablesPointIntoTheFrame) {
   EXPECT_EQ(s.screensTable[1].logical, 1);
   EXPECT_EQ(s.filerScreen.seg, s.frameSegment + 0x400);
   EXPECT_EQ(freePages(), 10u);
-  ReleaseListingStorage(filer());
+  ReleaseListingStorage(filer().storage, filer().machine.ems);
   EXPECT_EQ(freePages(), 16u);
   EXPECT_FALSE(s.emsInUse);
-  ReleaseListingStorage(filer());  // a second release does nothing
+  ReleaseListingStorage(filer().storage, filer().machine.ems);  // a second release does nothing
 }
 
 TEST_F(Storage, ConfigurationCanForbidExpandedMemory) {
@@ -188,14 +188,14 @@ TEST_F(Storage, ListingIsMappedAgainAfterTheDosScreen) {
   options.emsPages = 6;
   makeFile("c/SUB/SHOWN.TXT");
   Filer& f = start();
-  SaveDosScreen(f);
+  SaveDosScreen(f.screens());
   load(kWindow1, "C:\\SUB\\");
   ASSERT_NE(screenRow(8).find("SHOWN"), std::string::npos);
-  ShowDosScreen(f);
+  ShowDosScreen(f.screens());
   EXPECT_EQ(screenRow(8).find("SHOWN"), std::string::npos);
-  ShowFilerScreen(f);
+  ShowFilerScreen(f.screens());
   for (int c = 0; c < 80; ++c) machine().video.writeCell(7, c, ' ', 0x07);
-  DrawWindow(f, kWindow1);
+  DrawWindow(f.display(), kWindow1);
   EXPECT_NE(screenRow(8).find("SHOWN"), std::string::npos);
   MapListing(f.storage, f.machine.ems);
   EXPECT_EQ(Entry(f.listings(), kWindow1, 2).name, "SHOWN.TXT");

@@ -52,7 +52,7 @@ void MarkNamedBy(Filer& f, std::string_view line) {
     int k = EntryNamed(f, w, f.machine.dos.listedName(dir, word));
     if (k == 0) continue;
     MapListing(f.storage, f.machine.ems);
-    if (!Entry(f.listings(), w, k).mark) MarkEntry(f, w, k);
+    if (!Entry(f.listings(), w, k).mark) MarkEntry(f.marking(), w, k);
     return;
   }
 }
@@ -69,7 +69,7 @@ void ReadWorkFile(Filer& f) {
   if (!ok(f.machine.dos.readOwnFile(path, text, kWorkFileLimit))) return;
   for (std::string_view line : Lines(text)) MarkNamedBy(f, line);
   f.machine.dos.removeOwnFile(path);
-  DrawList(f, CurrentWindow(f.state()));
+  DrawList(f.display(), CurrentWindow(f.state()));
 }
 
 }  // namespace kd

@@ -30,6 +30,7 @@ constexpr std::size_t kTitleShown = 21;
 // is shown; a command run from a page runs without it.
 struct HelpPage {
   Filer& f;
+  CommandKeys& keys;
   std::optional<ScopedLayer> box = {};
   bool commandRan = false;
 };
@@ -47,16 +48,16 @@ std::uint8_t HelpPause(HelpPage& page) {
   Filer& f = page.f;
   WriteText(f.screen, tr("Hit HELP Key"));
   if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
-  std::uint8_t key = UpperByte(WaitKey(f));
+  std::uint8_t key = UpperByte(WaitKey(f.screen));
   std::uint8_t mods = f.console.lastModifiers;
   if (key == keycode::Esc || key == keycode::CR || IsHelpKey(f, key, mods)) return key;
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   page.box.reset();
-  if (PassCommandKey(f, key, mods)) {
+  if (page.keys.run(key, mods)) {
     page.commandRan = true;
     return keycode::Esc;
   }
-  SaveScreen(f);
+  SaveScreen(f.screens());
   return key;
 }
 
@@ -64,7 +65,7 @@ std::uint8_t HelpPause(HelpPage& page) {
 // which took the box away to look for a command.
 void ReopenHelp(HelpPage& page) {
   Filer& f = page.f;
-  if (!page.box) page.box.emplace(f, ScreenLayer::Place::Popup, OtherWindow(f.state()));
+  if (!page.box) page.box.emplace(f.screen, ScreenLayer::Place::Popup, OtherWindow(f.state()));
   OpenPopup(f.screen, OtherWindow(f.state()));
   SetColour(f.screen, f.settings.number(num::TitleColour));
   WriteLine(f.screen, tr("HELP"));
@@ -129,13 +130,13 @@ bool Pause(HelpPage& page) {
 
 }  // namespace
 
-void Help(Filer& f) {
-  HelpPage page{f};
-  SaveScreen(f);
+void Help(Filer& f, CommandKeys& keys) {
+  HelpPage page{f, keys};
+  SaveScreen(f.screens());
   ReopenHelp(page);
   bool shown = ListInternal(page) && Pause(page) && ListExternal(page);
   if (shown) HelpPause(page);
-  if (!page.commandRan) RestoreScreen(f);
+  if (!page.commandRan) RestoreScreen(f.screens());
 }
 
 }  // namespace kd

@@ -3,15 +3,20 @@
 // attributes, time and size) or the marked entries with their total size.
 #pragma once
 
+#include <string_view>
+
 #include "machine/dos/dos.h"
 
 namespace kd {
 
+struct Console;
 struct Filer;
 
-// The path of the entry under the cursor as the user reads it, by its
-// host names, cut between two characters to `room` cells.
-Dos::Readable CursorPathText(Filer& f, int room);
+// The path of the entry under the cursor (file: its DOS path) as the user
+// reads it, by its host names when longNames, cut between two characters
+// to `room` cells.
+Dos::Readable CursorPathText(Dos& dos, const Console& screen, bool longNames, std::string_view file,
+                             int room);
 
 // The routine of both; only the command measures the trees of
 // directories, the display after each key counts them.

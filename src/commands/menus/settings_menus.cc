@@ -152,24 +152,24 @@ void Ask(Filer& f, std::string_view heading, Message prompt) {
 // The sort order and the compare options are edited in place: Esc keeps
 // what was typed before it. The explanation's first line is the heading.
 void EditOption(Filer& f, std::span<const std::string_view> lines, int option) {
-  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f.state()));
+  ScopedLayer popup(f.screen, ScreenLayer::Place::Popup, OtherWindow(f.state()));
   Explain(f, lines);
   Ask(f, lines[0], "Option: ");
-  LineInput(f, f.settings.options[option]);
+  f.abortFlag = !LineInput(f.screens(), f.state(), f.settings.options[option]);
 }
 
 void SetBatchHeader(Filer& f) {
   Ask(f, tr("Set Batch Headder"), "Command: ");
-  LineInput(f, f.settings.options[opt::BatchHeader]);
+  f.abortFlag = !LineInput(f.screens(), f.state(), f.settings.options[opt::BatchHeader]);
 }
 
 // False when the digit typed is no copy option.
 bool SetCopyOption(Filer& f) {
-  ScopedLayer popup(f, ScreenLayer::Place::Popup, OtherWindow(f.state()));
+  ScopedLayer popup(f.screen, ScreenLayer::Place::Popup, OtherWindow(f.state()));
   Explain(f, Translated(kCopyLines));
   Ask(f, tr("Set Copy Option"), "Option: ");
   std::string text(1, char('0' + f.settings.numbers[num::CopyOption] % 10));
-  LineInput(f, text, 1, 1, false);
+  f.abortFlag = !LineInput(f.screens(), f.state(), text, 1, 1, false);
   int v = text.empty() ? -1 : static_cast<unsigned char>(text[0]) - '0';
   if (v < copy_option::Overwrite || v > copy_option::Last) return false;
   if (!f.abortFlag) f.settings.numbers[num::CopyOption] = std::uint16_t(v);
@@ -188,30 +188,30 @@ void ReportInvalidNumber(Filer& f) {
 
 void ChangeSwitches(Filer& f) {
   bool longNames = f.settings.on(sw::LongNameView);
-  SaveScreen(f);
+  SaveScreen(f.screens());
   std::uint8_t key = 0;
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
     int cursor = kFirstSwitchLine;
     ChooseInPopup(
-        f, CurrentWindow(f.state()), [&f](ChoiceList& list) { FillSwitches(f, list); }, kFirstSwitchLine,
-        kQuitLine, cursor, key);
+        f.screen, f.dosBlocks(), CurrentWindow(f.state()), [&f](ChoiceList& list) { FillSwitches(f, list); },
+        kFirstSwitchLine, kQuitLine, cursor, key);
     if (key == keycode::CR || key == keycode::Space) key = SwitchKeyOfLine(cursor);
     Toggle(f, key);
   }
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   f.infoAreaFree = true;
   // The other view of the names: both windows read again, each cursor on its file.
   if (f.settings.on(sw::LongNameView) != longNames) {
-    LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
-    LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+    LoadWindow(f.windowLoad(), kWindow1, f.state().win(kWindow1).cursorFile.view());
+    LoadWindow(f.windowLoad(), kWindow2, f.state().win(kWindow2).cursorFile.view());
   }
 }
 
 void ChangeOptions(Filer& f) {
-  SaveScreen(f);
+  SaveScreen(f.screens());
   std::uint8_t key = 0;
   int cursor = 3;
-  ChooseInPopup(f, OtherWindow(f.state()), FillOptions, 3, 6, cursor, key);
+  ChooseInPopup(f.screen, f.dosBlocks(), OtherWindow(f.state()), FillOptions, 3, 6, cursor, key);
   if (key == keycode::CR) key = std::uint8_t('1' + cursor - 3);
   bool valid = true;
   switch (key) {
@@ -221,7 +221,7 @@ void ChangeOptions(Filer& f) {
     case '4': valid = SetCopyOption(f); break;
     default: break;
   }
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   f.infoAreaFree = true;
   if (!valid) ReportInvalidNumber(f);
 }

@@ -33,34 +33,34 @@ WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f.state
 // The window takes its directory back from DOS, so what it shows is what
 // DOS really entered; the mask goes back to every file.
 void TakeDosDirectory(Filer& f) {
-  CurrentState(f).path = ExpandPath(f, ".\\");
-  ResetMask(f);
+  CurrentState(f).path = ExpandPath(f.machine.dos, ".\\", f.doubleByte());
+  ResetMask(f.state(), f.listings());
 }
 
-void ReportDriveNotReady(Filer& f) {
-  Beep(f.screen);
-  WriteLine(f.screen, tr("Drive is not ready."));
+void ReportDriveNotReady(Console& screen) {
+  Beep(screen);
+  WriteLine(screen, tr("Drive is not ready."));
 }
 
 // The probe of the drive prompt: a search in the drive's current
 // directory. Nothing found in an empty directory still means a good drive.
-bool ProbeDrive(Filer& f, char letter) {
+bool ProbeDrive(Console& screen, Dos& dos, char letter) {
   if (!IsDriveLetter(letter)) {
-    Beep(f.screen);
-    WriteLine(f.screen, tr("Drive name is wrong."));
+    Beep(screen);
+    WriteLine(screen, tr("Drive name is wrong."));
     return false;
   }
   FindState search;
   FindRecord found;
   std::string pattern = std::string(1, letter) + ":*.*";
-  DosError e = f.machine.dos.findFirst(pattern, kProbeAttributes, search, found);
+  DosError e = dos.findFirst(pattern, kProbeAttributes, search, found);
   if (e == DosError::DriveNotReady) {
-    ReportDriveNotReady(f);
+    ReportDriveNotReady(screen);
     return false;
   }
   if (!ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound) {
-    Beep(f.screen);
-    WriteLine(f.screen, tr("Drive name is wrong."));
+    Beep(screen);
+    WriteLine(screen, tr("Drive name is wrong."));
     return false;
   }
   return true;
@@ -78,12 +78,12 @@ void FillChoiceList(Filer& f, ChoiceList& list) {
 // The jump list in a popup over the other window, in a DOS block of its
 // own. Gives the chosen row number (with the key that ended the menu).
 int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
-  SaveScreen(f);
+  SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
-      f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1, kChoiceRowsShown,
-      cursor, key);
-  RestoreScreen(f);
+      f.screen, f.dosBlocks(), OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1,
+      kChoiceRowsShown, cursor, key);
+  RestoreScreen(f.screens());
   return cursor;
 }
 
@@ -103,19 +103,46 @@ int RowOfKey(Filer& f, std::uint8_t key) {
   return 0;
 }
 
+// Moves the current window to target (relative to the window's own
+// directory) and puts the cursor on the directory it left.
+void GoToDirectory(Filer& f, std::string_view target) {
+  std::string path = CurrentState(f).path.str();
+  // A window whose directory another program removed: the load takes it
+  // to the nearest parent that exists, and says so. That is as far up as
+  // PARENT DIR. goes.
+  if (ChangeDosDirectory(f.machine.dos, path + ".") == DosError::PathNotFound) {
+    LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
+    if (target == "..\\") return;
+    path = CurrentState(f).path.str();
+  }
+  std::string left = ExpandPath(f.machine.dos, path + ".", f.doubleByte());
+  // Both changes are made before either is judged: the second is relative
+  // to the window's own directory.
+  bool intoWindow = ok(ChangeDosDirectory(f.machine.dos, path + "."));
+  bool intoTarget = ok(ChangeDosDirectory(f.machine.dos, std::string(target) + "."));
+  if (!intoWindow || !intoTarget) {
+    ClearMessageArea(f.screen);
+    ReportDriveNotReady(f.screen);
+    return;
+  }
+  TakeDosDirectory(f);
+  ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), left);
+}
+
 }  // namespace
 
-std::optional<char> AskDrive(Filer& f, char defaultLetter) {
-  WriteText(f.screen, tr("Enter drive name : "));
-  SetCursorShape(f.screen, cursor_shape::Block);
-  std::uint8_t key = WaitKey(f);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
+std::optional<char> AskDrive(Console& screen, Dos& dos, char defaultLetter) {
+  WriteText(screen, tr("Enter drive name : "));
+  SetCursorShape(screen, cursor_shape::Block);
+  std::uint8_t key = WaitKey(screen);
+  SetCursorShape(screen, cursor_shape::Hidden);
   if (key == keycode::Esc) {
-    ClearMessageArea(f.screen);
+    ClearMessageArea(screen);
     return std::nullopt;
   }
   char letter = key == keycode::CR ? defaultLetter : char(key);
-  if (!ProbeDrive(f, letter)) return std::nullopt;
+  if (!ProbeDrive(screen, dos, letter)) return std::nullopt;
   return letter;
 }
 
@@ -128,70 +155,44 @@ DosError ChangeDosDirectory(Dos& dos, std::string_view path) {
   return dos.changeDir(path);
 }
 
-void ReportNewDrive(Filer& f) {
-  std::vector<char> fresh = f.machine.dos.takeNewDrives();
-  char now = CurrentState(f).path[0];
-  if (std::find(fresh.begin(), fresh.end(), now) == fresh.end()) return;
-  ClearMessageArea(f.screen);
-  WriteText(f.screen, std::string(1, now) + ":");
-  WriteLine(f.screen, f.machine.dos.outsideMappedDrives(now)
-                          ? tr(" is a new drive for a directory outside the mapped drives.")
-                          : tr(" is a new drive for a directory too deep for DOS."));
+void ReportNewDrive(Console& screen, Dos& dos, char shownDrive) {
+  std::vector<char> fresh = dos.takeNewDrives();
+  if (std::find(fresh.begin(), fresh.end(), shownDrive) == fresh.end()) return;
+  ClearMessageArea(screen);
+  WriteText(screen, std::string(1, shownDrive) + ":");
+  WriteLine(screen, dos.outsideMappedDrives(shownDrive)
+                        ? tr(" is a new drive for a directory outside the mapped drives.")
+                        : tr(" is a new drive for a directory too deep for DOS."));
 }
 
-bool EnterDeepDirectory(Filer& f, std::string_view full) {
-  DosError e = ChangeDosDirectory(f.machine.dos, full);
+bool EnterDeepDirectory(Console& screen, Dos& dos, WindowState& window, std::string_view full) {
+  DosError e = ChangeDosDirectory(dos, full);
   if (!ok(e)) {
-    ClearMessageArea(f.screen);
-    Beep(f.screen);
-    WriteLine(f.screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
-                                                   : tr("Can not enter the directory."));
+    ClearMessageArea(screen);
+    Beep(screen);
+    WriteLine(screen, e == DosError::PathTooLong ? tr("Path is too deep: no drive letter is free.")
+                                                 : tr("Can not enter the directory."));
     return false;
   }
-  CurrentState(f).path = ExpandPath(f, ".\\");
-  ReportNewDrive(f);
+  window.path = ExpandPath(dos, ".\\", screen.doubleByte);
+  ReportNewDrive(screen, dos, window.path[0]);
   return true;
 }
 
 void ChangeDrive(Filer& f) {
   ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Change drive ---"));
-  std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
+  std::optional<char> letter = AskDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
   if (!letter) return;
   if (!ok(f.machine.dos.setDrive(DriveNumber(*letter)))) {
-    ReportDriveNotReady(f);
+    ReportDriveNotReady(f.screen);
     return;
   }
-  CurrentState(f).path = ExpandPath(f, std::string(1, *letter) + ":.\\");
+  CurrentState(f).path = ExpandPath(f.machine.dos, std::string(1, *letter) + ":.\\", f.doubleByte());
   WriteLine(f.screen, std::string(1, UpperLetter(*letter)) + ":");
   WriteLine(f.screen, tr("Succeed in changing drive..."));
-  ResetMask(f);
-  LoadWindow(f, CurrentWindow(f.state()), ".");
-}
-
-void GoToDirectory(Filer& f, std::string_view target) {
-  std::string path = CurrentState(f).path.str();
-  // A window whose directory another program removed: the load takes it
-  // to the nearest parent that exists, and says so. That is as far up as
-  // PARENT DIR. goes.
-  if (ChangeDosDirectory(f.machine.dos, path + ".") == DosError::PathNotFound) {
-    LoadWindow(f, CurrentWindow(f.state()), ".");
-    if (target == "..\\") return;
-    path = CurrentState(f).path.str();
-  }
-  std::string left = ExpandPath(f, path + ".");
-  // Both changes are made before either is judged: the second is relative
-  // to the window's own directory.
-  bool intoWindow = ok(ChangeDosDirectory(f.machine.dos, path + "."));
-  bool intoTarget = ok(ChangeDosDirectory(f.machine.dos, std::string(target) + "."));
-  if (!intoWindow || !intoTarget) {
-    ClearMessageArea(f.screen);
-    ReportDriveNotReady(f);
-    return;
-  }
-  TakeDosDirectory(f);
-  ReportNewDrive(f);
-  LoadWindow(f, CurrentWindow(f.state()), left);
+  ResetMask(f.state(), f.listings());
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
 }
 
 void RootDir(Filer& f) { GoToDirectory(f, "\\"); }
@@ -200,8 +201,8 @@ void JumpToExitPath(Filer& f) { GoToDirectory(f, f.state().exitPath.str()); }
 
 void SetExitPath(Filer& f) {
   f.state().exitPath = CurrentState(f).path.view();
-  DrawWindow(f, kWindow1);
-  DrawWindow(f, kWindow2);
+  DrawWindow(f.display(), kWindow1);
+  DrawWindow(f.display(), kWindow2);
 }
 
 void ChoiceDir(Filer& f) {
@@ -220,8 +221,8 @@ void ChoiceDir(Filer& f) {
     return;
   }
   TakeDosDirectory(f);
-  ReportNewDrive(f);
-  LoadWindow(f, CurrentWindow(f.state()), ".");
+  ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
 }
 
 }  // namespace kd

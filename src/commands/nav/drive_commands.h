@@ -11,33 +11,31 @@
 
 namespace kd {
 
+struct Console;
 struct Filer;
+struct WindowState;
 class Dos;
 
 // The drive prompt in the message area (which the caller has cleared, with
 // the console window on it): Enter takes defaultLetter. Gives the letter as
 // typed (lower case from the keyboard), or none after Esc or when the drive
 // is not ready or does not exist (the reason is written after the prompt).
-std::optional<char> AskDrive(Filer& f, char defaultLetter);
+std::optional<char> AskDrive(Console& screen, Dos& dos, char defaultLetter);
 
 // Makes path's drive the current drive and path its current directory.
 DosError ChangeDosDirectory(Dos& dos, std::string_view path);
 
-// Moves the current window to target (relative to the window's own
-// directory) and puts the cursor on the directory it left.
-void GoToDirectory(Filer& f, std::string_view target);
-
-// After a change of directory: when the machine gave the directory now
-// shown in the current window a drive letter of its own (its DOS path
+// After a change of directory: when the machine gave the drive now shown
+// (the letter of the window's path) to a directory of its own (its DOS path
 // would not fit), the message area says so. Drives given out before, for
 // other reasons, are not reported here.
-void ReportNewDrive(Filer& f);
+void ReportNewDrive(Console& screen, Dos& dos, char shownDrive);
 
 // A directory whose full path would not fit a window path: DOS enters it,
-// and the machine gives it a drive letter of its own; the current window
-// then shows it on that drive, and the message area says so. Nothing
-// changes when that is refused (false, with the reason and a beep).
-bool EnterDeepDirectory(Filer& f, std::string_view full);
+// and the machine gives it a drive letter of its own; the window (the
+// current one) then shows it on that drive, and the message area says so.
+// Nothing changes when that is refused (false, with the reason and a beep).
+bool EnterDeepDirectory(Console& screen, Dos& dos, WindowState& window, std::string_view full);
 
 // Handlers of the internal command table.
 void ChangeDrive(Filer& f);     // CHANGE DRIVE

@@ -29,7 +29,7 @@ std::string WithBackslash(std::string path, bool doubleByte) {
   return path;
 }
 
-void Reload(Filer& f, Window w) { LoadWindow(f, w, f.state().win(w).cursorFile.view()); }
+void Reload(Filer& f, Window w) { LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view()); }
 
 void FillMaskList(Filer& f, ChoiceList& list) {
   for (int i = 0; i < 100; ++i) list.item[i] = std::string(kKeyedItemWidth, ' ');
@@ -42,11 +42,11 @@ void FillMaskList(Filer& f, ChoiceList& list) {
 
 // The list in a popup over the other window.
 int ChooseMaskRow(Filer& f, std::uint8_t& key) {
-  SaveScreen(f);
+  SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
-      f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1, kMaskRowsShown, cursor,
-      key);
+      f.screen, f.dosBlocks(), OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1,
+      kMaskRowsShown, cursor, key);
   return cursor;
 }
 
@@ -69,8 +69,8 @@ bool Configured(const MaskShortcut& row) {
 // The directory is everything up to the last "\\" or ":" of the text, however
 // long: a folder deeper than a window path holds is entered as Enter
 // enters one, never cut; the mask is what follows it.
-MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
-  bool doubleByte = f.doubleByte();
+MaskRequest ParseMaskInput(const Dos& dos, std::string_view windowPath, std::string_view typed,
+                           bool doubleByte) {
   std::size_t cut = 0;
   for (std::size_t i = 0; i < typed.size(); i += CharLength(typed, i, doubleByte))
     if (typed[i] == '\\' || typed[i] == ':') cut = i + 1;
@@ -86,10 +86,10 @@ MaskRequest ParseMaskInput(Filer& f, std::string_view typed) {
   }
   MaskRequest request{"", name + extension};
   if (typed.size() >= 2 && typed[1] == ':') {
-    request.path = WithBackslash(ExpandPath(f, directory), doubleByte);
+    request.path = WithBackslash(ExpandPath(dos, directory, doubleByte), doubleByte);
   } else if (!directory.empty()) {
-    request.path =
-        WithBackslash(ExpandPath(f, CurrentPath(f.state()).str().substr(0, 2) + directory), doubleByte);
+    request.path = WithBackslash(
+        ExpandPath(dos, std::string(windowPath.substr(0, 2)) + directory, doubleByte), doubleByte);
   }
   return request;
 }
@@ -99,11 +99,11 @@ void SetPathMask(Filer& f) {
   WriteLine(f.screen, tr("Set Mask ---"));
   WriteText(f.screen, tr("Mask : "));
   std::string typed = CurrentPath(f.state()).str();
-  LineInput(f, typed, kMaxInput, -1, true);
+  f.abortFlag = !LineInput(f.screens(), f.state(), typed, kMaxInput, -1, true);
   if (f.abortFlag) return;
-  MaskRequest request = ParseMaskInput(f, typed);
+  MaskRequest request = ParseMaskInput(f.machine.dos, CurrentPath(f.state()).view(), typed, f.doubleByte());
   if (!request.path.empty() && !FitsPath(request.path)) {
-    if (!EnterDeepDirectory(f, request.path)) return;
+    if (!EnterDeepDirectory(f.screen, f.machine.dos, CurrentState(f), request.path)) return;
     f.infoAreaFree = false;  // the new-drive line stays
   } else if (!request.path.empty()) {
     CurrentState(f).path = request.path;
@@ -117,20 +117,20 @@ void ChoicePathMask(Filer& f) {
   std::uint8_t key = 0;
   int row = ChooseMaskRow(f, key);
   if (key != keycode::CR && key != keycode::Space) row = MaskRowOfKey(f, key);
-  DrawWindow(f, CurrentWindow(f.state()));
-  DrawWindow(f, OtherWindow(f.state()));
+  DrawWindow(f.display(), CurrentWindow(f.state()));
+  DrawWindow(f.display(), OtherWindow(f.state()));
   if (row == 0 || !Configured(f.tables.maskShortcut(row))) {
     Beep(f.screen);
     return;
   }
   CurrentState(f).mask = f.tables.maskShortcut(row).mask.view();
   f.hostNamesOf(CurrentWindow(f.state())).filter.clear();
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   Reload(f, CurrentWindow(f.state()));
 }
 
 void ClearWindow(Filer& f) {
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   Reload(f, CurrentWindow(f.state()));
 }
 
@@ -139,7 +139,7 @@ void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f.state())); }
 void RewriteDisp(Filer& f) {
   ClearScreenFrom(f.screen, 1);
   DrawTitle(f.screen);
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   Reload(f, CurrentWindow(f.state()));
   Window other = OtherWindow(f.state());
   if (f.settings.on(sw::RewriteResetsOtherMask)) {
@@ -147,7 +147,7 @@ void RewriteDisp(Filer& f) {
     f.hostNamesOf(other).filter.clear();
     Reload(f, other);
   } else {
-    DrawWindow(f, other);
+    DrawWindow(f.display(), other);
   }
 }
 

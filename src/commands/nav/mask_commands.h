@@ -9,14 +9,17 @@
 namespace kd {
 
 struct Filer;
+class Dos;
 
 // What a text typed at "Mask : " asks for: the window's new path (empty
-// when it stays) and its new mask.
+// when it stays) and its new mask. A path without a drive is on the drive
+// of windowPath, the current window's.
 struct MaskRequest {
   std::string path;
   std::string mask;
 };
-MaskRequest ParseMaskInput(Filer& f, std::string_view typed);
+MaskRequest ParseMaskInput(const Dos& dos, std::string_view windowPath, std::string_view typed,
+                           bool doubleByte);
 
 void SetPathMask(Filer& f);     // SET PATH MASK
 void ChoicePathMask(Filer& f);  // CHOICE PATH MASK

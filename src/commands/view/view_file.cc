@@ -25,6 +25,7 @@ constexpr int kNumberedColumns = 87;  // from this width on, lines are numbered
 struct Viewer {
   Filer& f;
   ViewText& text;
+  CommandKeys& keys;
   int header = 0;   // rows of the filer kept above the viewer
   int top = 1;      // the line on the first text row
   int pending = 1;  // the first line of the page not yet drawn complete
@@ -50,7 +51,8 @@ void DrawHeading(Viewer& v) {
   ClearScreenFrom(f.screen, v.header + 1);
   SetColour(f.screen, f.settings.number(num::TitleColour));
   // The file by its host names, as the file information names it.
-  Dos::Readable path = CursorPathText(f, v.columns() - 7);
+  Dos::Readable path = CursorPathText(f.machine.dos, f.screen, f.startup.longNames,
+                                      CurrentFile(f.state()).view(), v.columns() - 7);
   WriteText(f.screen, "Path:");
   WriteReadable(f.screen, path.text, path.host);
   WriteLine(f.screen);
@@ -127,7 +129,7 @@ bool ForwardOneLine(Viewer& v) {
 // The filer under the viewer is drawn again first, and saved again, so
 // the end of the viewer brings back a screen of the new size.
 void RedrawAtNewSize(Viewer& v) {
-  SaveScreen(v.f);
+  SaveScreen(v.f.screens());
   DrawHeading(v);
   if (!v.redraw) DrawPage(v);
 }
@@ -161,7 +163,7 @@ struct Key {
 
 Key ReadKey(Filer& f) {
   Key k;
-  k.code = WaitKey(f);
+  k.code = WaitKey(f.screen);
   if (k.code >= 'a' && k.code <= 'z') k.code = std::uint8_t(k.code - 0x20);
   k.mods = f.console.lastModifiers;
   if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(k.mods, k.code);
@@ -197,7 +199,7 @@ bool HandleKey(Viewer& v, Key& key) {
       return false;
     default:
       if (!v.f.settings.on(sw::ViewerPassesKeys) || IsEndKey(v.f, key.code)) return false;
-      if (PassExternalCommandKey(v.f, key.code, key.mods)) v.commandRan = true;
+      if (v.keys.runExternal(key.code, key.mods)) v.commandRan = true;
       return false;
   }
 }
@@ -221,7 +223,7 @@ void Run(Viewer& v) {
       v.top = 1;
       DrawPage(v);
     }
-    if (ScreenSizeChanged(v.f.screen)) RedrawForNewSize(v.f);
+    if (ScreenSizeChanged(v.f.screen)) RedrawForNewSize(v.f.screen);
     if (!haveKey) {
       if (!KeyAvailable(v.f.screen)) {
         if (v.text.ended())
@@ -240,8 +242,8 @@ void Run(Viewer& v) {
 
 void RedrawWindows(Filer& f) {
   ClearScreenFrom(f.screen, 6);
-  DrawWindow(f, kWindow1);
-  DrawWindow(f, kWindow2);
+  DrawWindow(f.display(), kWindow1);
+  DrawWindow(f.display(), kWindow2);
 }
 
 void CannotOpen(Viewer& v) {
@@ -263,17 +265,17 @@ void ReportCannotOpen(Filer& f) {
 
 }  // namespace
 
-void ViewFile(Filer& f) {
+void ViewFile(Filer& f, CommandKeys& keys) {
   FarPtr store = DosAllocOrExit(f.machine.dos, f.storage, kViewStoreBytes);
   FarPtr buffer = DosAllocOrExit(f.machine.dos, f.storage, kViewBlock);
-  SaveScreen(f);
+  SaveScreen(f.screens());
   int header = f.settings.on(sw::ViewerPassesKeys) ? 5 : 0;
   std::uint16_t handle = 0;
   DosError opened = f.machine.dos.open(CurrentFile(f.state()).view(), open_mode::Read, handle);
   ViewText text(f.machine.dos, handle, reinterpret_cast<ViewLine*>(f.machine.memory.at(store)),
                 f.machine.memory.at(buffer));
-  Viewer v{f, text, header};
-  ScopedLayer screen(f, [&v] { RedrawAtNewSize(v); });
+  Viewer v{f, text, keys, header};
+  ScopedLayer screen(f.screen, [&v] { RedrawAtNewSize(v); });
   DrawHeading(v);
   if (ok(opened)) {
     StartFromTop(v);
@@ -281,7 +283,7 @@ void ViewFile(Filer& f) {
   } else {
     CannotOpen(v);
   }
-  RestoreScreen(f);
+  RestoreScreen(f.screens());
   if (v.commandRan) RedrawWindows(f);
   if (!ok(opened)) ReportCannotOpen(f);
   DosFree(f.machine.dos, f.storage, buffer);

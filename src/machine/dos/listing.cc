@@ -203,7 +203,7 @@ bool Listing::compact() {
     if (!names[i].gone) moved[i] = std::uint32_t(kept.size()), kept.push_back(names[i]);
   ShortTable table;
   names = std::move(kept);
-  if (!table.copyFrom(byShort, names, moved)) return false;
+  if (!table.copyFrom(byShort, names, &moved)) return false;
   byShort = std::move(table);
   goneCount = 0;
   byLong.clear();
@@ -374,7 +374,7 @@ std::shared_ptr<Listing> ListingCache::copyOf(const Listing& l) {
   c->byHost = l.byHost;  // the same names at the same places
   // The stored attributes are read again as searches come to them.
   c->storedAttrPages.resize((c->names.size() + 1 + Listing::kAttrPage - 1) / Listing::kAttrPage);
-  if (!c->byShort.copyFrom(l.byShort, c->names, -1)) return nullptr;
+  if (!c->byShort.copyFrom(l.byShort, c->names)) return nullptr;
   return c;
 }
 

@@ -253,7 +253,8 @@ void ShortTable::contestsNoted() {
   contested_.erase(std::unique(contested_.begin(), contested_.end()), contested_.end());
 }
 
-bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots, long removed) {
+bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots,
+                          const std::vector<std::uint32_t>* moved) {
   if (other.freed_) return false;  // a freed name's key is no longer known from its slot
   slots_ = &slots;
   freed_ = false;
@@ -263,35 +264,13 @@ bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& 
   size((slots.size() + 1) * 2);
   for (const Cell& c : other.entries_) {
     State state = stateIn(c);
-    std::uint32_t at = indexIn(c, other.wide_);
-    if (state == Empty || state == Gone || long(at) == removed) continue;
-    if (state != Kept && state != Alias) return false;
-    std::uint32_t index = removed >= 0 && long(at) > removed ? at - 1 : at;
-    std::uint64_t h = hashOf(slots[index].shortName);
-    std::size_t i = home(h);
-    while (stateIn(entries_[i]) != Empty) i = after(i);
-    Entry e(entries_[i], wide_);
-    e.setTag(tagOf(h));
-    e.setIndex(index);
-    e.set(state);
-  }
-  return true;
-}
-
-bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots,
-                          const std::vector<std::uint32_t>& moved) {
-  if (other.freed_) return false;
-  slots_ = &slots;
-  freed_ = false;
-  contested_ = other.contested_;
-  size((slots.size() + 1) * 2);
-  for (const Cell& c : other.entries_) {
-    State state = stateIn(c);
     if (state == Empty || state == Gone) continue;
     if (state != Kept && state != Alias) return false;
-    std::uint32_t at = indexIn(c, other.wide_);
-    if (at >= moved.size() || moved[at] == kNoSlot) continue;
-    std::uint32_t index = moved[at];
+    std::uint32_t index = indexIn(c, other.wide_);
+    if (moved) {
+      if (index >= moved->size() || (*moved)[index] == kNoSlot) continue;
+      index = (*moved)[index];
+    }
     std::uint64_t h = hashOf(slots[index].shortName);
     std::size_t i = home(h);
     while (stateIn(entries_[i]) != Empty) i = after(i);
@@ -305,7 +284,7 @@ bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& 
 
 bool ShortTable::grow(const std::vector<NameSlot>& slots) {
   ShortTable bigger(narrowCells_);
-  if (!bigger.copyFrom(*this, slots, -1)) return false;
+  if (!bigger.copyFrom(*this, slots)) return false;
   *this = std::move(bigger);
   return true;
 }

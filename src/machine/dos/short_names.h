@@ -178,14 +178,12 @@ class ShortTable {
   // Whether the key is taken in any way, a freed name of case twins
   // included (a matching hash there counts, to be safe).
   bool taken(const ShortName& key) const;
-  // This table for a copy of its slots, with the slot at `removed` gone
-  // (the later slots one place down); -1 removes nothing. Room is made
-  // for more names. False for a table that holds freed names.
-  bool copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots, long removed);
-  // As copyFrom, with each old slot at moved[old] (kNoSlot: gone).
+  // This table for a copy of other's, naming these slots: each old slot
+  // at moved[old] (kNoSlot: gone), or where it was when moved is null. Room
+  // is made for more names. False for a table that holds freed names.
   static constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
   bool copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots,
-                const std::vector<std::uint32_t>& moved);
+                const std::vector<std::uint32_t>* moved = nullptr);
   // A new slot's own name or alias, known not to be taken.
   void add(const ShortName& key, std::uint32_t index, State state);
   // Whether add() may take one more name for slots this many, with the
