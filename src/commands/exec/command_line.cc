@@ -245,7 +245,7 @@ void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome) {
   ClearMessageArea(f.screen);
   WriteLine(f.screen, outcome.message);
   Beep(f.screen);
-  f.infoAreaFree = false;
+  f.console.infoAreaFree = false;
 }
 
 }  // namespace kd

@@ -185,11 +185,11 @@ bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t 
   std::string edited = x.text;
   // The names already in the line are never cut: what is typed may add a
   // template's length.
-  f.abortFlag =
-      !LineInput(f.screens(), f.state(), edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
+  bool accepted =
+      LineInput(f.screens(), f.state(), edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
   x.fromMacro = OriginsAfterEdit(x.text, x.fromMacro, edited);
   x.text = std::move(edited);
-  if (!f.abortFlag) return true;
+  if (accepted) return true;
   f.state().waitKeyFlag = 0;
   f.state().followDirFlag = 0;
   return false;
