@@ -58,7 +58,7 @@ Window OpenOn(const std::filesystem::path& dir) {
   w.filer = std::make_unique<kd::Filer>(*w.machine);
   kd::Filer& f = *w.filer;
   f.settings.switches[kd::sw::SortDirectory] = 1;
-  kd::SetUpListingStorage(f);
+  kd::SetUpListingStorage(f.storage, f.machine.dos, f.machine.ems, f.machine.video, f.settings);
   kd::SetUpGeometry(f.screen);
   kd::StateBlock& s = f.state();
   s.exitPath = s.lastPath = "C:\\";
@@ -70,7 +70,7 @@ Window OpenOn(const std::filesystem::path& dir) {
 
 double TimeLoad(kd::Filer& f) {
   auto t0 = Clock::now();
-  kd::LoadWindow(f, kd::kWindow1, "C:\\F000500.TXT");
+  kd::LoadWindow(f.windowLoad(), kd::kWindow1, "C:\\F000500.TXT");
   return MsSince(t0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/run_filer.h"
 #include "base/file_mask.h"
+#include "commands/command_keys.h"
 #include "commands/compare/compare_files.h"
 #include "commands/cursor.h"
 #include "commands/exec/command_line.h"
@@ -38,46 +39,50 @@ namespace {
 // Row 4: a key bound to it is taken silently.
 void DoNothing(Filer&) {}
 
+// The screens that pass command keys on, given the dispatch's own.
+void HelpPassingKeys(Filer& f);
+void ViewFilePassingKeys(Filer& f);
+
 // Row by row, as KD.DEF numbers them; the names are in CommandName.
 const CommandHandler kTable[] = {
-    EnterKeyCommand,    // 0
-    Quit,               // 1
-    ShowDosPlane,       // 2
-    Shell,              // 3
-    DoNothing,          // 4
-    Help,               // 5
-    ExchangeWindow,     // 6
-    CopyWindow,         // 7
-    RootDir,            // 8
-    SetExitPath,        // 9
-    JumpToExitPath,     // 10
-    ChangeDrive,        // 11
-    MakeDir,            // 12
-    ParentDir,          // 13
-    ChoiceDir,          // 14
-    RewriteDisp,        // 15
-    MarkFiles,          // 16
-    ReverseMarks,       // 17
-    MarkAllFiles,       // 18
-    CopyFiles,          // 19
-    RemoveFiles,        // 20
-    MoveFiles,          // 21
-    RenameFiles,        // 22
-    ChoicePathMask,     // 23
-    SetPathMask,        // 24
-    ClearWindow,        // 25
-    FileInfo,           // 26
-    SetFileAttributes,  // 27
-    SetTimeStamp,       // 28
-    ViewFile,           // 29
-    MarkBackward,       // 30
-    TopBottom,          // 31
-    IncrementalSearch,  // 32
-    SkipSearch,         // 33
-    CompareFiles,       // 34
-    ChangeSwitches,     // 35
-    ChangeOptions,      // 36
-    ChoiceMark,         // 37
+    EnterKeyCommand,      // 0
+    Quit,                 // 1
+    ShowDosPlane,         // 2
+    Shell,                // 3
+    DoNothing,            // 4
+    HelpPassingKeys,      // 5
+    ExchangeWindow,       // 6
+    CopyWindow,           // 7
+    RootDir,              // 8
+    SetExitPath,          // 9
+    JumpToExitPath,       // 10
+    ChangeDrive,          // 11
+    MakeDir,              // 12
+    ParentDir,            // 13
+    ChoiceDir,            // 14
+    RewriteDisp,          // 15
+    MarkFiles,            // 16
+    ReverseMarks,         // 17
+    MarkAllFiles,         // 18
+    CopyFiles,            // 19
+    RemoveFiles,          // 20
+    MoveFiles,            // 21
+    RenameFiles,          // 22
+    ChoicePathMask,       // 23
+    SetPathMask,          // 24
+    ClearWindow,          // 25
+    FileInfo,             // 26
+    SetFileAttributes,    // 27
+    SetTimeStamp,         // 28
+    ViewFilePassingKeys,  // 29
+    MarkBackward,         // 30
+    TopBottom,            // 31
+    IncrementalSearch,    // 32
+    SkipSearch,           // 33
+    CompareFiles,         // 34
+    ChangeSwitches,       // 35
+    ChangeOptions,        // 36
+    ChoiceMark,           // 37
 };
 static_assert(std::size(kTable) == kInternalCommands);
 
@@ -135,7 +140,7 @@ bool Confirmed(Filer& f, int row) {
   }
   WriteLine(f.screen, "--- " + what + " ....");
   WriteText(f.screen, tr("Last chance to stop. Execute? ([y]/n)? "));
-  return AskYesNo(f);
+  return AskYesNo(f.screen) == Answer::Yes;
 }
 
 void RunInternal(Filer& f, int row) {
@@ -143,7 +148,7 @@ void RunInternal(Filer& f, int row) {
     ClearMessageArea(f.screen);
     return;
   }
-  f.infoAreaFree = false;
+  f.console.infoAreaFree = false;
   kTable[row](f);
 }
 
@@ -180,27 +185,46 @@ bool ExternalLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
   return false;
 }
 
-bool CommandKeys(Filer& f, std::uint8_t key, std::uint8_t mods, bool externalOnly) {
-  if (externalOnly) return ExternalLookup(f, key, mods);
+// The internal commands first, then the external ones; true when one ran.
+bool CommandLookup(Filer& f, std::uint8_t key, std::uint8_t mods) {
   return InternalLookup(f, key, mods) || ExternalLookup(f, key, mods);
+}
+
+// The command keys of this dispatch, for the screens that pass keys on.
+class DispatchedKeys final : public CommandKeys {
+ public:
+  explicit DispatchedKeys(Filer& f) : f_(f) {}
+  bool runExternal(std::uint8_t key, std::uint8_t mods) override { return ExternalLookup(f_, key, mods); }
+  bool run(std::uint8_t key, std::uint8_t mods) override { return CommandLookup(f_, key, mods); }
+
+ private:
+  Filer& f_;
+};
+
+void HelpPassingKeys(Filer& f) {
+  DispatchedKeys keys(f);
+  Help(f, keys);
+}
+
+void ViewFilePassingKeys(Filer& f) {
+  DispatchedKeys keys(f);
+  ViewFile(f, keys);
 }
 
 void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   if (f.settings.on(sw::CommandMessage)) ShowCommandExecuting(f);
   DrawCursorLine(f.display(), true);
-  bool handled = CommandKeys(f, key, mods, false);
+  bool handled = CommandLookup(f, key, mods);
   if (!handled || f.beepAfterCommand) Beep(f.screen);
   ClearBottomLine(f);
 }
 
 }  // namespace
 
-void InstallCommandKeys(Filer& f) { f.commandKeys = CommandKeys; }
-
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
-  if (!f.infoAreaFree) {
+  if (!f.console.infoAreaFree) {
     ClearMessageArea(f.screen);
-    f.infoAreaFree = true;
+    f.console.infoAreaFree = true;
   }
   if (f.settings.on(sw::Click)) Beep(f.screen);
   DrawCursorLine(f.display(), false);

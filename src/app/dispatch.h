@@ -15,8 +15,5 @@ using CommandHandler = void (*)(Filer&);
 // code is FFh (no code in KEYTABLE) matches no binding, not even the
 // unbound ones, so it only beeps.
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods);
-// Gives the filer the command-key dispatch that the viewer and the help
-// pass keys to.
-void InstallCommandKeys(Filer& f);
 
 }  // namespace kd

@@ -35,11 +35,11 @@ void MainLoop(Filer& f) {
     f.state().lastPath = CurrentPath(f.state()).view();
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
-    if (f.settings.on(sw::AutoFileInfo) && f.infoAreaFree) ShowFileInfo(f, false);
-    TitleForWindows(f);
+    if (f.settings.on(sw::AutoFileInfo) && f.console.infoAreaFree) ShowFileInfo(f, false);
+    TitleForWindows(f.machine, f.state());
     WaitWatchingTheSize(f);
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
-    std::uint8_t key = WaitKey(f);
+    std::uint8_t key = WaitKey(f.screen);
     DispatchKey(f, UpperByte(key), f.console.lastModifiers);
   }
 }

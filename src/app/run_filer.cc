@@ -68,7 +68,7 @@ void ExitProcedure(Filer& f, int code, const std::string& cause, const std::stri
   if (!keepForInspection) {
     if (f.screenSwitched) Guarded([&] { ShowDosScreen(f.screens()); });
     f.screenSwitched = false;
-    Guarded([&] { ReleaseListingStorage(f); });
+    Guarded([&] { ReleaseListingStorage(f.storage, f.machine.ems); });
   }
   std::string message = ExitText(code, cause);
   if (!message.empty()) Guarded([&] { f.machine.dos.writeStdout(message + "\r\n"); });
@@ -103,7 +103,6 @@ std::string_view ExitMessage(int code) {
 int RunFiler(Filer& f, const std::vector<DosText>& args) {
   int code = exit_code::Quit;
   std::string cause, detail;
-  InstallCommandKeys(f);
   RedrawOnResize redraw(f);
   try {
     StartUp(f, args);

@@ -127,7 +127,7 @@ void ApplyArguments(Filer& f) {
     std::string arg = f.startup.args[w.index()].str();
     if (arg.empty() || arg[0] == '@') continue;
     if (!EndsInBackslash(arg, f.doubleByte())) arg += '\\';
-    std::string full = ExpandPath(f, arg);
+    std::string full = ExpandPath(f.machine.dos, arg, f.doubleByte());
     if (FitsPath(full)) s.win(w).path = full;
   }
   s.pendingCommand = "ABCDEFGH";
@@ -143,7 +143,7 @@ void HonourWaitKey(Filer& f) {
   if (!s.waitKeyFlag) return;
   KeepDosScreenInView(f.screen, true);
   f.machine.dos.writeStdout(tr("Hit anykey to continue...."));
-  ReadKeyRaw(f);
+  ReadKeyRaw(f.screen);
   f.machine.dos.writeStdout("\r" + std::string(26, ' ') + "\r");
   KeepDosScreenInView(f.screen, false);
   s.waitKeyFlag = 0;
@@ -162,7 +162,7 @@ void ReportCommandStatus(Filer& f) {
   line.replace(line.find("%1"), 2, status);
   ClearMessageArea(f.screen);
   WriteText(f.screen, line);
-  f.infoAreaFree = false;
+  f.console.infoAreaFree = false;
 }
 
 void HonourFollowDir(Filer& f) {
@@ -200,14 +200,14 @@ bool WindowsShowTheSame(Filer& f) {
 
 // When both windows show the same thing the directory is read once.
 void LoadBothWindows(Filer& f) {
-  LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
+  LoadWindow(f.windowLoad(), kWindow1, f.state().win(kWindow1).cursorFile.view());
   if (WindowsShowTheSame(f)) {
     std::memcpy(&f.state().win(kWindow2), &f.state().win(kWindow1), sizeof(WindowState));
     CopyListing(f.listings(), kWindow1, kWindow2);
     DrawWindow(f.display(), kWindow2);
     UnmapPages(f.storage, f.machine.ems);
   } else {
-    LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+    LoadWindow(f.windowLoad(), kWindow2, f.state().win(kWindow2).cursorFile.view());
   }
 }
 
@@ -218,9 +218,9 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   SetTableDefaults(f, args);
   CheckCompanion(f);
   ProbeLongNames(f);
-  LoadConfiguration(f);
+  LoadConfiguration(f.configurationLoad());
   f.console.filerVideoMode = f.console.startVideoMode;
-  SetUpListingStorage(f);
+  SetUpListingStorage(f.storage, f.machine.dos, f.machine.ems, f.machine.video, f.settings);
   MapScreens(f.storage, f.machine.ems);
   SaveDosScreen(f.screens());
   ReadTmp(f);

@@ -63,7 +63,7 @@ void DropRepeatedKey(Filer& f) {
 // yet whether the key is held. The move goes on while it is.
 void ContinuousMove(Filer& f, CursorMove& m, bool up) {
   for (bool first = true; first || ShiftOrCtrlHeld(f); first = false) {
-    if (up ? m.oldIndex <= FirstEntry(f) : m.oldIndex >= Count(f)) return;
+    if (up ? m.oldIndex <= FirstEntry(f) : m.oldIndex >= Count(f.state(), f.listings())) return;
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
     up ? CursorUp(f, m) : CursorDown(f, m);
     DropRepeatedKey(f);
@@ -72,10 +72,10 @@ void ContinuousMove(Filer& f, CursorMove& m, bool up) {
 
 }  // namespace
 
-CursorMove StartMove(Filer& f) { return {CursorRow(f.state()), CurrentEntryIndex(f)}; }
+CursorMove StartMove(Filer& f) { return {CursorRow(f.state()), CurrentEntryIndex(f.state(), f.listings())}; }
 
 int FirstEntry(Filer& f) {
-  if (!f.settings.on(sw::ShowOwnEntry) || Count(f) < 1) return 1;
+  if (!f.settings.on(sw::ShowOwnEntry) || Count(f.state(), f.listings()) < 1) return 1;
   MapListing(f.storage, f.machine.ems);
   return Entry(f.listings(), CurrentWindow(f.state()), 1).name.view() == "*.*" ? 2 : 1;
 }
@@ -87,14 +87,14 @@ void CursorUp(Filer& f, CursorMove& m) {
   }
   if (CursorRow(f.state()) > 1) {
     SetRow(f, CursorRow(f.state()) - 1);
-  } else if (Top(f) > 0) {
+  } else if (Top(f.state(), f.listings()) > 0) {
     RollBack(f, m);
   }
-  m.oldIndex = CurrentEntryIndex(f);
+  m.oldIndex = CurrentEntryIndex(f.state(), f.listings());
 }
 
 void CursorDown(Filer& f, CursorMove& m) {
-  bool more = Count(f) > m.oldIndex;
+  bool more = Count(f.state(), f.listings()) > m.oldIndex;
   if (Cylindric(f) && !more) {
     TopBottom(f);
     return;
@@ -104,17 +104,17 @@ void CursorDown(Filer& f, CursorMove& m) {
   } else if (more) {
     SetRow(f, CursorRow(f.state()) + 1);
   }
-  m.oldIndex = CurrentEntryIndex(f);
+  m.oldIndex = CurrentEntryIndex(f.state(), f.listings());
 }
 
 void RollForward(Filer& f, CursorMove& m) {
-  int n = Count(f), rows = Rows(f);
+  int n = Count(f.state(), f.listings()), rows = Rows(f);
   if (Cylindric(f) && n <= m.oldIndex) {
     TopBottom(f);
     return;
   }
-  if (Top(f) < n - rows) {
-    SetTop(f, Top(f) + 1);
+  if (Top(f.state(), f.listings()) < n - rows) {
+    SetTop(f, Top(f.state(), f.listings()) + 1);
     ScrollListUp(f);
   } else if (CursorRow(f.state()) < rows && CursorRow(f.state()) < n) {
     SetRow(f, CursorRow(f.state()) + 1);
@@ -126,8 +126,8 @@ void RollBack(Filer& f, CursorMove& m) {
     TopBottom(f);
     return;
   }
-  if (Top(f) > 0) {
-    SetTop(f, Top(f) - 1);
+  if (Top(f.state(), f.listings()) > 0) {
+    SetTop(f, Top(f.state(), f.listings()) - 1);
     ScrollListDown(f);
   } else if (CursorRow(f.state()) > 1) {
     SetRow(f, CursorRow(f.state()) - 1);
@@ -136,18 +136,19 @@ void RollBack(Filer& f, CursorMove& m) {
 
 void PageUp(Filer& f, CursorMove& m) {
   int rows = Rows(f);
-  if (m.oldRow == 1) SetTop(f, Top(f) < rows ? 0 : Top(f) - rows);
-  SetRow(f, Top(f) == 0 && FirstEntry(f) == 2 ? 2 : 1);
+  if (m.oldRow == 1) SetTop(f, Top(f.state(), f.listings()) < rows ? 0 : Top(f.state(), f.listings()) - rows);
+  SetRow(f, Top(f.state(), f.listings()) == 0 && FirstEntry(f) == 2 ? 2 : 1);
   DrawList(f.display(), CurrentWindow(f.state()));
 }
 
 // An empty listing still keeps the cursor on row 1.
 void PageDown(Filer& f, CursorMove& m) {
-  int rows = Rows(f), n = Count(f);
+  int rows = Rows(f), n = Count(f.state(), f.listings());
   if (m.oldRow == rows) {
-    SetTop(f, std::max(Top(f), std::min(Top(f) + rows, n - rows)));
+    SetTop(f,
+           std::max(Top(f.state(), f.listings()), std::min(Top(f.state(), f.listings()) + rows, n - rows)));
   } else {
-    SetRow(f, Top(f) + rows < n ? rows : n - Top(f));
+    SetRow(f, Top(f.state(), f.listings()) + rows < n ? rows : n - Top(f.state(), f.listings()));
   }
   DrawList(f.display(), CurrentWindow(f.state()));
 }
@@ -163,8 +164,8 @@ void ShiftedDown(Filer& f, CursorMove& m) {
 }
 
 void TopBottom(Filer& f) {
-  int rows = Rows(f), n = Count(f);
-  if (CurrentEntryIndex(f) == 1) {
+  int rows = Rows(f), n = Count(f.state(), f.listings());
+  if (CurrentEntryIndex(f.state(), f.listings()) == 1) {
     SetRow(f, n > rows ? rows : n);
     SetTop(f, n > rows ? n - rows : 0);
   } else {
@@ -172,7 +173,7 @@ void TopBottom(Filer& f) {
     SetTop(f, 0);
   }
   DrawList(f.display(), CurrentWindow(f.state()));
-  f.infoAreaFree = true;
+  f.console.infoAreaFree = true;
 }
 
 void MoveOneLine(Filer& f, bool up) {

@@ -16,20 +16,20 @@ namespace {
 void Toggle(Filer& f, Window w, int k) {
   MapListing(f.storage, f.machine.ems);
   if (Entry(f.listings(), w, k).mark) {
-    UnmarkEntry(f, w, k);
+    UnmarkEntry(f.marking(), w, k);
   } else {
-    MarkEntry(f, w, k);
+    MarkEntry(f.marking(), w, k);
   }
 }
 
 // The cursor steps below are the arrow keys' own moves, without the
 // dispatch: no second click and the message area left as it is.
 void ToggleAndStep(Filer& f, bool backward) {
-  f.infoAreaFree = true;
+  f.console.infoAreaFree = true;
   if (backward) MoveOneLine(f, true);
-  int k = CurrentEntryIndex(f);
+  int k = CurrentEntryIndex(f.state(), f.listings());
   // Row 2 of a one-entry listing lies past its end: nothing to toggle.
-  if (k >= 1 && k <= Count(f)) Toggle(f, CurrentWindow(f.state()), k);
+  if (k >= 1 && k <= Count(f.state(), f.listings())) Toggle(f, CurrentWindow(f.state()), k);
   if (!backward) MoveOneLine(f, false);
 }
 
@@ -44,11 +44,11 @@ void BulkMark(Filer& f, Bulk mode) {
     bool marked = e.mark != 0;
     bool markable = MarkableByBulk(f.settings, e);
     bool wanted = mode == Bulk::All ? markable && !anyMarked : (markable ? !marked : marked);
-    if (wanted && !marked) MarkEntry(f, w, k);
-    if (!wanted && marked) UnmarkEntry(f, w, k);
+    if (wanted && !marked) MarkEntry(f.marking(), w, k);
+    if (!wanted && marked) UnmarkEntry(f.marking(), w, k);
   }
   DrawList(f.display(), w);
-  f.infoAreaFree = true;
+  f.console.infoAreaFree = true;
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void KeepMarkedOnly(Filer& f, Window w) {
   for (int k = 0; k < listing.count; ++k)
     if (entries[k].mark) entries[kept++] = entries[k];
   listing.count = std::uint16_t(kept);
-  PlaceCursor(f, w, cursor.name.str() + cursor.extension.str());
+  PlaceCursor(f.cursorView(), w, cursor.name.str() + cursor.extension.str());
   DrawWindow(f.display(), w);
 }
 

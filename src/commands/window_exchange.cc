@@ -46,9 +46,9 @@ void ExchangeWindow(Filer& f) {
 
 void CopyWindow(Filer& f) {
   Window w = CurrentWindow(f.state());
-  std::string ownEntry = ExpandPath(f, CurrentPath(f.state()).str() + ".");
+  std::string ownEntry = ExpandPath(f.machine.dos, CurrentPath(f.state()).str() + ".", f.doubleByte());
   f.state().win(w).path = OtherPath(f.state()).view();
-  LoadWindow(f, w, ownEntry);
+  LoadWindow(f.windowLoad(), w, ownEntry);
 }
 
 }  // namespace kd

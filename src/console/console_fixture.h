@@ -62,7 +62,7 @@ class ConsoleTest : public ::testing::Test {
     StateBlock& s = f.state();
     if (s.pendingCommand == std::string_view("*ZORVA*")) initialise(s);
     ReadStartupConsole(f.screen);
-    SetUpListingStorage(f);
+    SetUpListingStorage(f.storage, f.machine.dos, f.machine.ems, f.machine.video, f.settings);
     SetUpGeometry(f.screen);
     SetUpScreen(f.screen);
   }

@@ -5,7 +5,6 @@
 #include "console/clock.h"
 #include "console/screen_layers.h"
 #include "messages/messages.h"
-#include "model/filer.h"
 
 namespace kd {
 
@@ -66,29 +65,29 @@ namespace {
 
 // The idle wait before a key, drawing the screen again when the terminal
 // changes size meanwhile.
-void WaitForAKey(Filer& f) {
-  Keyboard& kb = *f.machine.keyboard;
-  CaptureLayers(f.screen);
+void WaitForAKey(Console& screen) {
+  Keyboard& kb = *screen.keyboard;
+  CaptureLayers(screen);
   while (!kb.keyAvailable()) {
-    if (ScreenSizeChanged(f.screen)) RedrawForNewSize(f.screen);
-    if (kb.waitIdle(ClockIdleMilliseconds(f.screen, f.machine.dos))) break;
+    if (ScreenSizeChanged(screen)) RedrawForNewSize(screen);
+    if (kb.waitIdle(ClockIdleMilliseconds(screen))) break;
   }
   // The size may change in the very wait that brought the key.
-  if (ScreenSizeChanged(f.screen)) RedrawForNewSize(f.screen);
+  if (ScreenSizeChanged(screen)) RedrawForNewSize(screen);
 }
 
 }  // namespace
 
-std::uint8_t WaitKey(Filer& f) {
-  Keyboard& kb = *f.machine.keyboard;
+std::uint8_t WaitKey(Console& screen) {
+  Keyboard& kb = *screen.keyboard;
   // kdj keeps the Japanese input method off while it waits for keys.
   if (JapaneseBuild()) kb.setDosvShiftStatus(kb.dosvShiftStatus() & 0x7F);
-  WaitForAKey(f);
+  WaitForAKey(screen);
   Keystroke k = kb.readKey();
   // The keystroke carries the shift state held with it: on a terminal that
   // is the only moment the modifiers are known.
-  f.console.lastModifiers = ModifiersFromShiftState(k.shift);
-  f.console.clockRequested = false;
+  screen.state.lastModifiers = ModifiersFromShiftState(k.shift);
+  screen.state.clockRequested = false;
   return KEYTABLE[k.scan];
 }
 
@@ -111,12 +110,12 @@ RawKey RawKeyOf(const Keystroke& k) {
   }
 }
 
-RawKey ReadRawKey(Filer& f) {
-  WaitForAKey(f);
-  return RawKeyOf(f.machine.keyboard->readKey());
+RawKey ReadRawKey(Console& screen) {
+  WaitForAKey(screen);
+  return RawKeyOf(screen.keyboard->readKey());
 }
 
-std::uint8_t ReadKeyRaw(Filer& f) { return ReadRawKey(f).code; }
+std::uint8_t ReadKeyRaw(Console& screen) { return ReadRawKey(screen).code; }
 
 void TranslateDiamond(std::uint8_t& modifiers, std::uint8_t& key) {
   if (modifiers != mods::Ctrl) return;

@@ -12,7 +12,6 @@
 
 namespace kd {
 
-struct Filer;
 struct Console;
 
 // Scan code -> key code; FFh: the key has no code.
@@ -25,7 +24,7 @@ std::uint8_t ModifiersFromShiftState(std::uint8_t shiftState);
 bool KeyAvailable(Console& screen);
 // Waits for a key (showing the clock when clockRequested), returns its
 // code from KEYTABLE and sets lastModifiers; clears clockRequested.
-std::uint8_t WaitKey(Filer& f);
+std::uint8_t WaitKey(Console& screen);
 
 // One keystroke as DOS function 07h gives it: the character as typed, or
 // for an extended key its scan byte (the cursor and editing keys mapped to
@@ -34,8 +33,8 @@ struct RawKey {
   std::uint8_t code = 0;
   bool extended = false;
 };
-RawKey ReadRawKey(Filer& f);
-std::uint8_t ReadKeyRaw(Filer& f);  // ReadRawKey(f).code
+RawKey ReadRawKey(Console& screen);
+std::uint8_t ReadKeyRaw(Console& screen);  // ReadRawKey(screen).code
 // The mapping of ReadKeyRaw, for a keystroke already read.
 RawKey RawKeyOf(const Keystroke& k);
 

@@ -66,7 +66,7 @@ TEST_F(WaitKeyTest, ShiftCtrlAndAltOfOneKeyShareItsCode) {
   const std::uint8_t expected[] = {1, 4, 8};
   for (int i = 0; i < 3; ++i) {
     type(letter('a', shifts[i]));
-    EXPECT_EQ(WaitKey(f()), 'a');
+    EXPECT_EQ(WaitKey(f().screen), 'a');
     EXPECT_EQ(f().console.lastModifiers, expected[i]);
   }
 }
@@ -76,7 +76,7 @@ TEST_F(WaitKeyTest, ShiftCtrlAndAltOfOneKeyShareItsCode) {
 TEST_F(WaitKeyTest, TheEnglishBuildLeavesTheInputMethodAlone) {
   machine().keyboard->setDosvShiftStatus(0x81);
   type(letter('a'));
-  EXPECT_EQ(WaitKey(f()), 'a');
+  EXPECT_EQ(WaitKey(f().screen), 'a');
   EXPECT_EQ(machine().keyboard->dosvShiftStatus(), 0x81);
 }
 
@@ -85,15 +85,15 @@ TEST_F(WaitKeyTest, KeypadAndFunctionKeys) {
   type(key(0x4C, '5'));
   type(key(scan::F11));
   type(key(0x45));
-  EXPECT_EQ(WaitKey(f()), 0x0C);
-  EXPECT_EQ(WaitKey(f()), '5');
-  EXPECT_EQ(WaitKey(f()), 0x8A);
-  EXPECT_EQ(WaitKey(f()), 0x8A);
+  EXPECT_EQ(WaitKey(f().screen), 0x0C);
+  EXPECT_EQ(WaitKey(f().screen), '5');
+  EXPECT_EQ(WaitKey(f().screen), 0x8A);
+  EXPECT_EQ(WaitKey(f().screen), 0x8A);
 }
 
 TEST_F(WaitKeyTest, AKeyWithoutCodeKeepsItsModifiers) {
   type(key(0x29, '`', shift::Ctrl | shift::LeftShift));
-  EXPECT_EQ(WaitKey(f()), 0xFF);
+  EXPECT_EQ(WaitKey(f().screen), 0xFF);
   EXPECT_EQ(f().console.lastModifiers, 5);
 }
 
@@ -102,7 +102,7 @@ TEST_F(WaitKeyTest, TheRequestedClockRunsWhileNoKeyWaitsAndOnlyForOneWait) {
   f().console.clockRequested = true;
   keyboard().pushNoKeyYet();
   type(letter('q'));
-  EXPECT_EQ(WaitKey(f()), 'q');
+  EXPECT_EQ(WaitKey(f().screen), 'q');
   EXPECT_FALSE(f().console.clockRequested);
   std::string clock = text(1, 80 - 22, 19);
   EXPECT_TRUE(std::regex_match(clock, std::regex(R"([A-Z][a-z]{2}\.\d\d\([A-Z][a-z]{2}\)\d\d:\d\d:\d\d)")))
@@ -114,7 +114,7 @@ TEST_F(WaitKeyTest, TheRequestedClockRunsWhileNoKeyWaitsAndOnlyForOneWait) {
 TEST_F(WaitKeyTest, WithoutTheRequestTheTopRowStays) {
   keyboard().pushNoKeyYet();
   type(letter('q'));
-  WaitKey(f());
+  WaitKey(f().screen);
   EXPECT_EQ(text(1, 58, 19), std::string(19, ' '));
 }
 
@@ -126,16 +126,16 @@ TEST_F(WaitKeyTest, ReadKeyRawGivesCharactersAndMappedExtendedKeys) {
   type(letter('a', shift::LeftShift));
   type(key(scan::Del));
   type(key(0, 0xE0));  // a lead byte typed through the input method
-  EXPECT_EQ(ReadKeyRaw(f()), 0x3B);
-  EXPECT_EQ(ReadKeyRaw(f()), 0x0C);
-  EXPECT_EQ(ReadKeyRaw(f()), 0x0C);
-  EXPECT_EQ(ReadKeyRaw(f()), 0x16);
-  EXPECT_EQ(ReadKeyRaw(f()), 'A');
-  EXPECT_EQ(ReadKeyRaw(f()), 0x07);
-  EXPECT_EQ(ReadKeyRaw(f()), 0xE0);
+  EXPECT_EQ(ReadKeyRaw(f().screen), 0x3B);
+  EXPECT_EQ(ReadKeyRaw(f().screen), 0x0C);
+  EXPECT_EQ(ReadKeyRaw(f().screen), 0x0C);
+  EXPECT_EQ(ReadKeyRaw(f().screen), 0x16);
+  EXPECT_EQ(ReadKeyRaw(f().screen), 'A');
+  EXPECT_EQ(ReadKeyRaw(f().screen), 0x07);
+  EXPECT_EQ(ReadKeyRaw(f().screen), 0xE0);
   f().console.lastModifiers = 9;
   type(letter('a', shift::Ctrl));
-  ReadKeyRaw(f());
+  ReadKeyRaw(f().screen);
   EXPECT_EQ(f().console.lastModifiers, 9);  // only WaitKey sets it
 }
 

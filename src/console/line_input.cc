@@ -9,8 +9,8 @@
 #include "console/screen.h"
 #include "console/screen_layers.h"
 #include "console/window_display.h"
-#include "model/filer.h"
 #include "model/settings.h"
+#include "model/state_block.h"
 
 namespace kd {
 
@@ -49,14 +49,19 @@ constexpr std::string_view kMacroHelp[] = {
 // the text count from 1, as the cursor p = o + c does.
 class Editor {
  public:
-  Editor(Filer& f, std::string& text, std::size_t capacity, bool insert)
-      : f_(f), text_(text), capacity_(std::min(capacity, kMaxInput + text.size())), insert_(insert) {
+  Editor(const Screens& s, StateBlock& state, std::string& text, std::size_t capacity, bool insert)
+      : s_(s),
+        screen_(s.screen),
+        state_(state),
+        text_(text),
+        capacity_(std::min(capacity, kMaxInput + text.size())),
+        insert_(insert) {
     cut();
-    x0_ = CursorX(f.screen);
-    y0_ = CursorY(f.screen);
-    int room = std::min(f.console.columns - 2, f.console.window.width()) - x0_;
+    x0_ = CursorX(screen_);
+    y0_ = CursorY(screen_);
+    int room = std::min(screen_.state.columns - 2, screen_.state.window.width()) - x0_;
     fw_ = std::max(room, 1);
-    h_ = HistoryCount(f.state());
+    h_ = HistoryCount(state_);
   }
 
   // Returns true on Enter, false on Esc.
@@ -64,8 +69,8 @@ class Editor {
     place(start);
     redraw();
     for (;;) {
-      SetCursorShape(f_.screen, insert_ ? cursor_shape::Block : cursor_shape::Underline);
-      RawKey k = ReadRawKey(f_);
+      SetCursorShape(screen_, insert_ ? cursor_shape::Block : cursor_shape::Underline);
+      RawKey k = ReadRawKey(screen_);
       if (!k.extended && k.code == keycode::CR) return accept();
       if (!k.extended && k.code == keycode::Esc) return abandon();
       if (!k.extended) {
@@ -81,7 +86,7 @@ class Editor {
  private:
   long p() const { return o_ + c_; }
   long length() const { return long(text_.size()); }
-  bool pairAt(long n) const { return n >= 1 && IsDoubleByteAt(f_.doubleByte(), text_, std::size_t(n)); }
+  bool pairAt(long n) const { return n >= 1 && IsDoubleByteAt(screen_.doubleByte, text_, std::size_t(n)); }
   void cut() {
     if (text_.size() > capacity_) text_.resize(capacity_);
   }
@@ -123,7 +128,7 @@ class Editor {
       case keycode::Clr: clear(); break;
       case keycode::Up: recall(-1); break;
       case keycode::Down: recall(+1); break;
-      case 0x16: put(ReadKeyRaw(f_)); break;  // Ctrl+V: the next byte as it is
+      case 0x16: put(ReadKeyRaw(screen_)); break;  // Ctrl+V: the next byte as it is
       case keycode::Tab: showDosScreen(); break;
       case keycode::Help: toggleHelp(); break;
       default:
@@ -151,13 +156,13 @@ class Editor {
     text_.clear();
     o_ = 1;
     c_ = 0;
-    h_ = HistoryCount(f_.state());
+    h_ = HistoryCount(state_);
   }
   void recall(int step) {
     int next = h_ + step;
-    if (next < 0 || next >= HistoryCount(f_.state())) return;
+    if (next < 0 || next >= HistoryCount(state_)) return;
     h_ = next;
-    text_ = f_.state().history[h_].str();
+    text_ = state_.history[h_].str();
     cut();
     placeAfterEnd();
   }
@@ -168,7 +173,7 @@ class Editor {
     char ch = static_cast<char>(b);
     std::size_t at = std::size_t(p() - 1);
     bool second = secondByteDue_;
-    secondByteDue_ = !second && f_.doubleByte() && IsLeadByte(b);
+    secondByteDue_ = !second && screen_.doubleByte && IsLeadByte(b);
     if (insert_ || second || p() > length()) {
       text_.insert(at, 1, ch);
     } else {
@@ -200,41 +205,41 @@ class Editor {
   }
 
   void redraw() {
-    SetCursorShape(f_.screen, cursor_shape::Hidden);
-    MoveTo(f_.screen, x0_, y0_);
+    SetCursorShape(screen_, cursor_shape::Hidden);
+    MoveTo(screen_, x0_, y0_);
     std::string shown = o_ <= length() ? text_.substr(std::size_t(o_ - 1), std::size_t(fw_)) : "";
     shown.resize(std::size_t(fw_), ' ');
-    WriteText(f_.screen, shown);
-    MoveTo(f_.screen, x0_ + int(c_), y0_);
+    WriteText(screen_, shown);
+    MoveTo(screen_, x0_ + int(c_), y0_);
   }
 
   void showDosScreen() {
     // The help lives in the saved filer screen: put it away first, or the
     // DOS screen switch would save over the screen it hides.
     if (help_) toggleHelp();
-    ShowDosScreen(f_.screens());
-    ReadKeyRaw(f_);
-    ShowFilerScreen(f_.screens());
-    OpenMessageArea(f_.screen);
+    ShowDosScreen(s_);
+    ReadKeyRaw(screen_);
+    ShowFilerScreen(s_);
+    OpenMessageArea(screen_);
   }
 
   void toggleHelp() {
     if (help_) {
-      RestoreScreen(f_.screens());
+      RestoreScreen(s_);
     } else {
-      SaveScreen(f_.screens());
-      Window other = Window(f_.state().currentWindow).other();
-      OpenPopup(f_.screen, other);
-      WriteLine(f_.screen, "HELP");
-      OpenPopupInside(f_.screen, other);
-      ClearArea(f_.screen);
+      SaveScreen(s_);
+      Window other = Window(state_.currentWindow).other();
+      OpenPopup(screen_, other);
+      WriteLine(screen_, "HELP");
+      OpenPopupInside(screen_, other);
+      ClearArea(screen_);
       for (std::size_t i = 0; i < std::size(kMacroHelp); ++i) {
-        WriteText(f_.screen, kMacroHelp[i]);
-        if (i + 1 < std::size(kMacroHelp)) WriteLine(f_.screen);
+        WriteText(screen_, kMacroHelp[i]);
+        if (i + 1 < std::size(kMacroHelp)) WriteLine(screen_);
       }
     }
     help_ = !help_;
-    OpenMessageArea(f_.screen);
+    OpenMessageArea(screen_);
   }
 
   bool accept() {
@@ -242,22 +247,22 @@ class Editor {
       toggleHelp();
       redraw();
     }
-    AddToHistory(f_.state(), text_);
-    f_.abortFlag = false;
-    SetCursorShape(f_.screen, cursor_shape::Hidden);
-    WriteLine(f_.screen);
+    AddToHistory(state_, text_);
+    SetCursorShape(screen_, cursor_shape::Hidden);
+    WriteLine(screen_);
     return true;
   }
 
   bool abandon() {
-    SetCursorShape(f_.screen, cursor_shape::Hidden);
+    SetCursorShape(screen_, cursor_shape::Hidden);
     if (help_) toggleHelp();
-    ClearArea(f_.screen);
-    f_.abortFlag = true;
+    ClearArea(screen_);
     return false;
   }
 
-  Filer& f_;
+  Screens s_;
+  Console& screen_;
+  StateBlock& state_;
   std::string& text_;
   std::size_t capacity_;
   bool insert_;
@@ -270,9 +275,10 @@ class Editor {
 
 }  // namespace
 
-void LineInput(Filer& f, std::string& text, std::size_t capacity, int start, bool insert) {
-  ScopedLayer prompt(f.screen, ScreenLayer::Place::MessageArea);
-  Editor(f, text, capacity, insert).run(start);
+bool LineInput(const Screens& s, StateBlock& state, std::string& text, std::size_t capacity, int start,
+               bool insert) {
+  ScopedLayer prompt(s.screen, ScreenLayer::Place::MessageArea);
+  return Editor(s, state, text, capacity, insert).run(start);
 }
 
 int HistoryCount(const StateBlock& s) { return std::min<int>(s.historyCount, kHistorySlots); }
@@ -302,27 +308,26 @@ bool IsDoubleByteAt(bool doubleByte, std::string_view text, std::size_t n) {
   return false;
 }
 
-bool AskYesNo(Filer& f) {
-  ScopedLayer question(f.screen, ScreenLayer::Place::MessageArea);
-  f.abortFlag = false;
-  SetCursorShape(f.screen, cursor_shape::Block);
-  bool yes = false;
+Answer AskYesNo(Console& screen) {
+  ScopedLayer question(screen, ScreenLayer::Place::MessageArea);
+  SetCursorShape(screen, cursor_shape::Block);
+  Answer answer = Answer::No;
   for (;;) {
-    std::uint8_t key = WaitKey(f);
+    std::uint8_t key = WaitKey(screen);
     if (key >= 'a' && key <= 'z') key -= 0x20;
     if (key == 'Y' || key == keycode::CR) {
-      yes = true;
+      answer = Answer::Yes;
       break;
     }
     if (key == 'N' || key == keycode::Space || key == keycode::Esc) {
-      f.abortFlag = key == keycode::Esc;
+      answer = key == keycode::Esc ? Answer::Esc : Answer::No;
       break;
     }
-    Beep(f.screen);
+    Beep(screen);
   }
-  WriteLine(f.screen);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
-  return yes;
+  WriteLine(screen);
+  SetCursorShape(screen, cursor_shape::Hidden);
+  return answer;
 }
 
 namespace {
@@ -338,59 +343,59 @@ int PadWidth(const ChoiceList& list) {
   return int(w);
 }
 
-void DrawItem(Filer& f, const ChoiceList& list, int k, int pad) {
-  MoveTo(f.screen, 1, RowOf(k));
+void DrawItem(Console& screen, const ChoiceList& list, int k, int pad) {
+  MoveTo(screen, 1, RowOf(k));
   if (list.item[k].empty()) {
-    WriteSpaces(f.screen, pad);
+    WriteSpaces(screen, pad);
   } else {
-    WriteText(f.screen, list.item[k].view());
+    WriteText(screen, list.item[k].view());
   }
 }
 
-void DrawPage(Filer& f, const ChoiceList& list, int line, int pad) {
+void DrawPage(Console& screen, const ChoiceList& list, int line, int pad) {
   int firstOfPage = PageOf(line) * kChoicePage + 1;
   for (int k = firstOfPage; k < firstOfPage + kChoicePage && k < int(list.item.size()); ++k)
-    DrawItem(f, list, k, pad);
+    DrawItem(screen, list, k, pad);
 }
 
 }  // namespace
 
-void ChooseFromList(Filer& f, const ChoiceList& list, int first, int last, int& cursor,
+void ChooseFromList(Console& screen, const ChoiceList& list, int first, int last, int& cursor,
                     std::uint8_t& modifiers, std::uint8_t& key) {
   last = std::clamp(last, 1, int(list.item.size()) - 1);
   first = std::clamp(first, 1, last);
   cursor = std::clamp(cursor, first, last);
-  ScopedLayer menu(f.screen, ScreenLayer::Place::Popup, f.console.popupWindow);
+  ScopedLayer menu(screen, ScreenLayer::Place::Popup, screen.state.popupWindow);
   int pad = PadWidth(list);
-  SetColour(f.screen, f.settings.number(num::TitleColour));
-  MoveTo(f.screen, 1, 1);
-  WriteText(f.screen, list.item[0].view());
-  SetColour(f.screen, f.settings.number(num::TextColour));
-  DrawPage(f, list, cursor, pad);
+  SetColour(screen, screen.settings.number(num::TitleColour));
+  MoveTo(screen, 1, 1);
+  WriteText(screen, list.item[0].view());
+  SetColour(screen, screen.settings.number(num::TextColour));
+  DrawPage(screen, list, cursor, pad);
   for (;;) {
-    SetColour(f.screen, colour::Reverse);
-    DrawItem(f, list, cursor, pad);
-    SetColour(f.screen, colour::BrightWhite);
-    key = WaitKey(f);
-    modifiers = f.console.lastModifiers;
-    if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(modifiers, key);
+    SetColour(screen, colour::Reverse);
+    DrawItem(screen, list, cursor, pad);
+    SetColour(screen, colour::BrightWhite);
+    key = WaitKey(screen);
+    modifiers = screen.state.lastModifiers;
+    if (screen.settings.on(sw::DiamondKeys)) TranslateDiamond(modifiers, key);
     int old = cursor;
     if (key == keycode::Up) {
       if (cursor <= first) continue;
       --cursor;
-      cursor % kChoicePage == 0 ? DrawPage(f, list, cursor, pad) : DrawItem(f, list, old, pad);
+      cursor % kChoicePage == 0 ? DrawPage(screen, list, cursor, pad) : DrawItem(screen, list, old, pad);
     } else if (key == keycode::Down) {
       if (cursor >= last) continue;
       ++cursor;
-      cursor % kChoicePage == 1 ? DrawPage(f, list, cursor, pad) : DrawItem(f, list, old, pad);
+      cursor % kChoicePage == 1 ? DrawPage(screen, list, cursor, pad) : DrawItem(screen, list, old, pad);
     } else if (key == keycode::PgUp) {
       if (PageOf(cursor) == 0) continue;
       cursor = std::max((PageOf(cursor) - 1) * kChoicePage + 1, first);
-      DrawPage(f, list, cursor, pad);
+      DrawPage(screen, list, cursor, pad);
     } else if (key == keycode::PgDn) {
       if (PageOf(cursor) >= PageOf(last)) continue;
       cursor = (PageOf(cursor) + 1) * kChoicePage + 1;
-      DrawPage(f, list, cursor, pad);
+      DrawPage(screen, list, cursor, pad);
     } else {
       if (key == keycode::Esc) cursor = 0;
       return;

@@ -18,7 +18,7 @@ class LineInputTest : public ConsoleTest {
   }
   std::string edit(std::string text = "", int start = -1, bool insert = true, std::size_t capacity = 255) {
     prompt();
-    LineInput(f(), text, capacity, start, insert);
+    escaped_ = !LineInput(f().screens(), f().state(), text, capacity, start, insert);
     return text;
   }
   void enter() { type(key(scan::Enter, 0x0D)); }
@@ -38,14 +38,15 @@ class LineInputTest : public ConsoleTest {
   }
   // The field's row in the message area (row 2 of the screen), from x0 = 10.
   std::string field(int length) { return text(2, 11, length); }
+  bool escaped_ = false;  // Esc ended the last edit()
 };
 
 TEST_F(LineInputTest, TypedTextIsAcceptedAndRemembered) {
   typeText("dir /w");
   enter();
-  f().abortFlag = true;
+  escaped_ = true;
   EXPECT_EQ(edit(), "dir /w");
-  EXPECT_FALSE(f().abortFlag);
+  EXPECT_FALSE(escaped_);
   EXPECT_EQ(history(), std::vector<std::string>{"dir /w"});
   EXPECT_EQ(field(7), "dir /w ");
   EXPECT_EQ(CursorY(f().screen), 2);  // the line end after the field
@@ -53,11 +54,11 @@ TEST_F(LineInputTest, TypedTextIsAcceptedAndRemembered) {
   EXPECT_EQ(video().cursorShape(), cursor_shape::Hidden);
 }
 
-TEST_F(LineInputTest, EscClearsTheAreaAndSetsTheAbortFlag) {
+TEST_F(LineInputTest, EscClearsTheAreaAndTellsTheCaller) {
   typeText("abc");
   esc();
   EXPECT_EQ(edit("x"), "xabc");
-  EXPECT_TRUE(f().abortFlag);
+  EXPECT_TRUE(escaped_);
   EXPECT_EQ(text(2, 2, 20), std::string(20, ' '));
   EXPECT_TRUE(history().empty());
 }
@@ -118,7 +119,7 @@ TEST_F(LineInputTest, LongTextScrollsInTheField) {
   std::string long100(100, 'a');
   for (int i = 0; i < 100; ++i) long100[i] = char('0' + i % 10);
   prompt();
-  EXPECT_THROW(LineInput(f(), long100, 255), ScriptEnded);
+  EXPECT_THROW((void)LineInput(f().screens(), f().state(), long100, 255), ScriptEnded);
   EXPECT_EQ(field(68), long100.substr(32, 68));
   EXPECT_EQ(video().cursorCol(), 1 + 10 + 68 - 1);  // after the end, 0-based
 }
@@ -132,7 +133,7 @@ TEST_F(LineInputTest, HistoryRecallAFieldOfSixty) {
   ClearMessageArea(f().screen);
   MoveTo(f().screen, 18, 1);  // 80 - 2 - 18 = 60 columns
   std::string s;
-  LineInput(f(), s, 255);
+  (void)LineInput(f().screens(), f().state(), s, 255);
   EXPECT_EQ(s, long100);
   EXPECT_EQ(text(2, 19, 60), long100.substr(40));
   EXPECT_EQ(history(), (std::vector<std::string>{"short", long100}));
@@ -327,7 +328,7 @@ TEST_F(LineInputTest, LeftOverADoubleByteCharacterMovesTwoColumns) {
   prompt();
   type(key(scan::Left));
   type(key(scan::Left));
-  EXPECT_THROW(LineInput(f(), s, 255), ScriptEnded);
+  EXPECT_THROW((void)LineInput(f().screens(), f().state(), s, 255), ScriptEnded);
   // After the end at column 14 (0-based): "b" back one, the kanji two.
   EXPECT_EQ(video().cursorCol(), 11);
 }
@@ -348,11 +349,11 @@ TEST_F(LineInputTest, OnASingleByteMachineEveryByteIsACharacter) {
 TEST_F(LineInputTest, TheInsertModeShowsInTheCursorShape) {
   std::string s;
   prompt();
-  EXPECT_THROW(LineInput(f(), s, 255), ScriptEnded);
+  EXPECT_THROW((void)LineInput(f().screens(), f().state(), s, 255), ScriptEnded);
   EXPECT_EQ(video().cursorShape(), cursor_shape::Block);
   type(key(scan::Ins));
   prompt();
-  EXPECT_THROW(LineInput(f(), s, 255), ScriptEnded);
+  EXPECT_THROW((void)LineInput(f().screens(), f().state(), s, 255), ScriptEnded);
   EXPECT_EQ(video().cursorShape(), cursor_shape::Underline);
 }
 
@@ -386,7 +387,7 @@ TEST_F(LineInputTest, TheHelpStaysWhileEditing) {
   typeText("x");
   prompt();
   std::string s;
-  EXPECT_THROW(LineInput(f(), s, 255), ScriptEnded);
+  EXPECT_THROW((void)LineInput(f().screens(), f().state(), s, 255), ScriptEnded);
   EXPECT_TRUE(screenHas("MACRO CHARACTERS ---"));
   EXPECT_EQ(text(6, 44, 4), "HELP");
   EXPECT_EQ(text(7, 44, 20), "MACRO CHARACTERS ---");
@@ -403,7 +404,7 @@ TEST_F(LineInputTest, HelpGoesAwayWithTheSecondPress) {
   typeText("q");
   prompt();
   std::string s;
-  EXPECT_THROW(LineInput(f(), s, 255), ScriptEnded);
+  EXPECT_THROW((void)LineInput(f().screens(), f().state(), s, 255), ScriptEnded);
   EXPECT_FALSE(screenHas("MACRO CHARACTERS"));
   EXPECT_EQ(field(1), "q");
 }
@@ -425,9 +426,9 @@ TEST_F(ConsoleTest, AskYesNoAnswers) {
   };
   for (const auto& c : cases) {
     type(c.key);
-    f().abortFlag = !c.abort;
-    EXPECT_EQ(AskYesNo(f()), c.yes);
-    EXPECT_EQ(f().abortFlag, c.abort);
+    Answer answer = AskYesNo(f().screen);
+    EXPECT_EQ(answer == Answer::Yes, c.yes);
+    EXPECT_EQ(answer == Answer::Esc, c.abort);
     EXPECT_EQ(video().cursorShape(), cursor_shape::Hidden);
   }
 }
@@ -437,7 +438,7 @@ TEST_F(ConsoleTest, AskYesNoBeepsAtOtherKeys) {
   type(key(scan::F1));
   type(letter('y'));
   int beeps = keyboard().beeps();
-  EXPECT_TRUE(AskYesNo(f()));
+  EXPECT_EQ(AskYesNo(f().screen), Answer::Yes);
   EXPECT_EQ(keyboard().beeps(), beeps + 2);
 }
 
@@ -459,7 +460,7 @@ class ChooseTest : public ConsoleTest {
   int choose(std::initializer_list<Keystroke> keys, int cursor = 1, int first = 1) {
     for (auto k : keys) type(k);
     type(letter('q'));
-    ChooseFromList(f(), list_, first, last_, cursor, mods_, key_);
+    ChooseFromList(f().screen, list_, first, last_, cursor, mods_, key_);
     return cursor;
   }
   // Popup over window 1: items in column 4, item k of a page on row 6 + row.
@@ -510,12 +511,12 @@ TEST_F(ChooseTest, EscGivesZeroOtherKeysComeBackWithModifiers) {
   lines(5);
   type(key(scan::Esc, 0x1B));
   int cursor = 3;
-  ChooseFromList(f(), list_, 1, last_, cursor, mods_, key_);
+  ChooseFromList(f().screen, list_, 1, last_, cursor, mods_, key_);
   EXPECT_EQ(cursor, 0);
   EXPECT_EQ(key_, 0x1B);
   type(letter('d', shift::Alt));
   cursor = 3;
-  ChooseFromList(f(), list_, 1, last_, cursor, mods_, key_);
+  ChooseFromList(f().screen, list_, 1, last_, cursor, mods_, key_);
   EXPECT_EQ(cursor, 3);
   EXPECT_EQ(key_, 'd');
   EXPECT_EQ(mods_, 8);
@@ -525,7 +526,7 @@ TEST_F(ChooseTest, DiamondKeysMoveWhenSwitchedOn) {
   lines(5);
   type(letter('x', shift::Ctrl));
   int cursor = 1;
-  ChooseFromList(f(), list_, 1, last_, cursor, mods_, key_);
+  ChooseFromList(f().screen, list_, 1, last_, cursor, mods_, key_);
   EXPECT_EQ(key_, 'x');
   EXPECT_EQ(mods_, 4);
   f().settings.switches[sw::DiamondKeys] = 1;

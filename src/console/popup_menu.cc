@@ -4,7 +4,6 @@
 
 #include "console/window_display.h"
 #include "model/dos_memory.h"
-#include "model/filer.h"
 #include "model/tables.h"
 
 namespace kd {
@@ -17,16 +16,17 @@ std::string KeyedItem(std::uint8_t key, std::string_view text) {
   return item;
 }
 
-void ChooseInPopup(Filer& f, Window w, const std::function<void(ChoiceList&)>& fill, int first, int last,
-                   int& cursor, std::uint8_t& key) {
-  FarPtr block = DosAllocOrExit(f.machine.dos, f.storage, sizeof(ChoiceList));
-  auto* list = new (f.machine.memory.at(block)) ChoiceList();
+void ChooseInPopup(Console& screen, const DosBlocks& blocks, Window w,
+                   const std::function<void(ChoiceList&)>& fill, int first, int last, int& cursor,
+                   std::uint8_t& key) {
+  FarPtr block = DosAllocOrExit(blocks.dos, blocks.storage, sizeof(ChoiceList));
+  auto* list = new (blocks.memory.at(block)) ChoiceList();
   fill(*list);
-  OpenPopup(f.screen, w);
+  OpenPopup(screen, w);
   std::uint8_t modifiers = 0;
-  ChooseFromList(f, *list, first, last, cursor, modifiers, key);
+  ChooseFromList(screen, *list, first, last, cursor, modifiers, key);
   list->~ChoiceList();
-  DosFree(f.machine.dos, f.storage, block);
+  DosFree(blocks.dos, blocks.storage, block);
 }
 
 }  // namespace kd

@@ -8,17 +8,17 @@
 #include <string_view>
 
 #include "console/line_input.h"
+#include "model/dos_memory.h"
 #include "model/window.h"
 
 namespace kd {
 
-struct Filer;
-
 // fill writes the items (all empty before it); cursor starts the bar and
 // comes back as the chosen line, 0 after Esc, with the key that ended the
 // menu. The screen under the box is the caller's to save and restore.
-void ChooseInPopup(Filer& f, Window w, const std::function<void(ChoiceList&)>& fill, int first, int last,
-                   int& cursor, std::uint8_t& key);
+void ChooseInPopup(Console& screen, const DosBlocks& blocks, Window w,
+                   const std::function<void(ChoiceList&)>& fill, int first, int last, int& cursor,
+                   std::uint8_t& key);
 
 // A line of a keyed list (the jump list, the mask list): "K: text", a
 // space for a row without a key, blank-padded to the width of the lists.

@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "machine/machine.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
-#include "model/filer.h"
+#include "model/state_block.h"
 
 namespace kd {
 
@@ -14,14 +15,14 @@ std::string Program() { return JapaneseBuild() ? "kdj" : "kd"; }
 
 }  // namespace
 
-void TitleForWindows(Filer& f) {
+void TitleForWindows(Machine& machine, const StateBlock& state) {
   std::string host;
-  if (!ok(f.machine.dos.dosToHost(CurrentPath(f.state()).str() + ".", host))) host.clear();
-  f.machine.setTitle(host.empty() ? Program() : Program() + ": " + host);
+  if (!ok(machine.dos.dosToHost(CurrentPath(state).str() + ".", host))) host.clear();
+  machine.setTitle(host.empty() ? Program() : Program() + ": " + host);
 }
 
-void TitleForOperation(Filer& f, int percent) {
-  f.machine.setTitle(Program() + ": " + std::to_string(percent) + "%");
+void TitleForOperation(Machine& machine, int percent) {
+  machine.setTitle(Program() + ": " + std::to_string(percent) + "%");
 }
 
 }  // namespace kd

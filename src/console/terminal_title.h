@@ -6,9 +6,10 @@
 
 namespace kd {
 
-struct Filer;
+struct Machine;
+struct StateBlock;
 
-void TitleForWindows(Filer& f);
-void TitleForOperation(Filer& f, int percent);
+void TitleForWindows(Machine& machine, const StateBlock& state);  // the current window's path
+void TitleForOperation(Machine& machine, int percent);
 
 }  // namespace kd

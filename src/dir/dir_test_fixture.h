@@ -77,7 +77,7 @@ class DirTest : public ::testing::Test {
     if (configure) configure(f.settings);
     f.startup.searchAttrs = ListingSearchAttributes(f.settings);
     DetectExpandedMemory(f.storage, f.machine.ems);
-    SetUpListingStorage(f);
+    SetUpListingStorage(f.storage, f.machine.dos, f.machine.ems, f.machine.video, f.settings);
     SetUpGeometry(f.screen);
     StateBlock& s = f.state();
     s.exitPath = "C:\\";
@@ -97,7 +97,7 @@ class DirTest : public ::testing::Test {
 
   void load(Window w, std::string_view path, std::string_view target = "") {
     win(w).path = path;
-    LoadWindow(*filer_, w, target);
+    LoadWindow((*filer_).windowLoad(), w, target);
   }
 
   std::vector<std::string> names(Window w) {

@@ -20,7 +20,8 @@ class LiveView : public FilesScenario {
   }
   std::vector<std::pair<int, std::string>> marks() {
     std::vector<std::pair<int, std::string>> out;
-    for (const auto& [w, name] : MarkedNames(filer())) out.emplace_back(w.number(), name.str());
+    for (const auto& [w, name] : MarkedNames(filer().marks, filer().machine.memory))
+      out.emplace_back(w.number(), name.str());
     return out;
   }
 };

@@ -9,14 +9,14 @@ Window OtherWindow(const StateBlock& s) { return CurrentWindow(s).other(); }
 PStr<79> CurrentFile(const StateBlock& s) { return s.win(CurrentWindow(s)).cursorFile; }
 PStr<67> CurrentPath(const StateBlock& s) { return s.win(CurrentWindow(s)).path; }
 PStr<67> OtherPath(const StateBlock& s) { return s.win(OtherWindow(s)).path; }
-void ResetMask(Filer& f) {
-  f.state().win(CurrentWindow(f.state())).mask = "*.*";
-  f.hostNamesOf(CurrentWindow(f.state())).filter.clear();
+void ResetMask(StateBlock& s, const Listings& l) {
+  s.win(CurrentWindow(s)).mask = "*.*";
+  l.hostNamesOf(CurrentWindow(s)).filter.clear();
 }
 int CursorRow(const StateBlock& s) { return s.win(CurrentWindow(s)).cursorRow(); }
-int Top(Filer& f) { return f.listingOf(CurrentWindow(f.state())).top; }
-int Count(Filer& f) { return f.listingOf(CurrentWindow(f.state())).count; }
-int CurrentEntryIndex(Filer& f) { return Top(f) + CursorRow(f.state()); }
+int Top(const StateBlock& s, const Listings& l) { return l.of(CurrentWindow(s)).top; }
+int Count(const StateBlock& s, const Listings& l) { return l.of(CurrentWindow(s)).count; }
+int CurrentEntryIndex(const StateBlock& s, const Listings& l) { return Top(s, l) + CursorRow(s); }
 
 DosText LongPathForm(Dos& dos, bool longNames, std::string_view path) {
   if (!longNames) return DosText(path);

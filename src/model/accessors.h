@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "base/pstr.h"
-#include "model/filer.h"
+#include "machine/dos/dos.h"
+#include "model/listings.h"
+#include "model/state_block.h"
 
 namespace kd {
 
@@ -12,11 +14,14 @@ Window OtherWindow(const StateBlock& s);
 PStr<79> CurrentFile(const StateBlock& s);  // cursorFile of the current window
 PStr<67> CurrentPath(const StateBlock& s);
 PStr<67> OtherPath(const StateBlock& s);
-void ResetMask(Filer& f);  // the current window's mask back to "*.*"
+// The current window's mask back to "*.*", its host-name filter gone.
+void ResetMask(StateBlock& s, const Listings& l);
 int CursorRow(const StateBlock& s);
-int Top(Filer& f);
-int Count(Filer& f);
-int CurrentEntryIndex(Filer& f);  // Top + CursorRow of the current window
+// The current window's listing: its top, its count of entries, and the
+// index of the entry under the cursor (Top + CursorRow).
+int Top(const StateBlock& s, const Listings& l);
+int Count(const StateBlock& s, const Listings& l);
+int CurrentEntryIndex(const StateBlock& s, const Listings& l);
 
 // The long-file-name form of a full path when the long-name interface was
 // found usable at start-up, else the path unchanged.

@@ -16,13 +16,13 @@ TEST_F(Accessors, WindowsAndTheEntryUnderTheCursor) {
   EXPECT_EQ(OtherWindow(filer().state()), kWindow1);
   listing(kWindow2).top = 3;
   state().win(kWindow2).setCursorRow(2);
-  EXPECT_EQ(CurrentEntryIndex(filer()), 5);
-  EXPECT_EQ(Top(filer()), 3);
+  EXPECT_EQ(CurrentEntryIndex(filer().state(), filer().listings()), 5);
+  EXPECT_EQ(Top(filer().state(), filer().listings()), 3);
   EXPECT_EQ(CursorRow(filer().state()), 2);
-  EXPECT_EQ(Count(filer()), 21);
+  EXPECT_EQ(Count(filer().state(), filer().listings()), 21);
   EXPECT_EQ(CurrentPath(filer().state()).str(), "C:\\D\\");
   state().win(kWindow2).mask = "*.TXT";
-  ResetMask(filer());
+  ResetMask(filer().state(), filer().listings());
   EXPECT_EQ(state().win(kWindow2).mask.str(), "*.*");
 }
 

@@ -18,4 +18,13 @@ bool DosFree(Dos& dos, ListingStorage& storage, FarPtr block);
 // DosAlloc that ends the program with exit_code::NoMemory when it fails.
 FarPtr DosAllocOrExit(Dos& dos, ListingStorage& storage, std::uint32_t bytes);
 
+// What taking a DOS block and using it works on: DOS, the storage that
+// keeps the error byte, and the memory the block lies in. A view of the
+// filer's state: it holds references and is passed by value.
+struct DosBlocks {
+  Dos& dos;
+  ListingStorage& storage;
+  Memory& memory;
+};
+
 }  // namespace kd

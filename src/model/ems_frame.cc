@@ -1,6 +1,8 @@
 #include "model/ems_frame.h"
 
-#include "model/filer.h"
+#include "model/listing_storage.h"
+#include "model/settings.h"
+#include "model/window_model.h"
 
 namespace kd {
 
@@ -40,11 +42,10 @@ void FillMapTables(ListingStorage& s, unsigned screenPages) {
   }
 }
 
-bool EmsWanted(Filer& f, unsigned pages) {
-  ListingStorage& s = f.storage;
-  if (!s.emsPresent || !f.settings.on(sw::UseExpandedMemory)) return false;
+bool EmsWanted(ListingStorage& s, Ems& ems, const Settings& settings, unsigned pages) {
+  if (!s.emsPresent || !settings.on(sw::UseExpandedMemory)) return false;
   std::uint16_t free = 0, total = 0;
-  s.emsStatus = f.machine.ems.pageCounts(free, total);
+  s.emsStatus = ems.pageCounts(free, total);
   return s.emsStatus == ems_status::Ok && free >= pages;
 }
 

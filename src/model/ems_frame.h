@@ -6,8 +6,8 @@
 
 namespace kd {
 
-struct Filer;
 struct ListingStorage;
+struct Settings;
 class Ems;
 
 // Expanded memory is present when the driver answers.
@@ -17,7 +17,7 @@ unsigned EmsPagesFor(std::size_t bytes);
 // Expanded-memory pages the storage needs for a screen of this many bytes.
 unsigned EmsPagesNeeded(std::size_t screenBytes);
 // The settings allow expanded memory and it has this many pages free.
-bool EmsWanted(Filer& f, unsigned pages);
+bool EmsWanted(ListingStorage& storage, Ems& ems, const Settings& settings, unsigned pages);
 // Allocates and names the handle and finds the frame; on any failure the
 // pages go back and DOS blocks are used instead.
 bool TakeExpandedMemory(ListingStorage& storage, Ems& ems, unsigned pages);

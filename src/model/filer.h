@@ -8,30 +8,26 @@
 
 #include "base/pstr.h"
 #include "machine/machine.h"
+#include "model/configuration_load.h"
 #include "model/console_state.h"
+#include "model/cursor_view.h"
+#include "model/dos_memory.h"
 #include "model/exit.h"
 #include "model/host_names.h"
 #include "model/listing_storage.h"
 #include "model/listings.h"
 #include "model/mark_list.h"
-#include "model/operation_progress.h"
 #include "model/screen_buffers.h"
 #include "model/settings.h"
+#include "model/startup_state.h"
 #include "model/state_block.h"
 #include "model/tables.h"
 #include "model/window.h"
 #include "model/window_display_view.h"
+#include "model/window_load.h"
 #include "model/window_model.h"
 
 namespace kd {
-
-struct StartupState {
-  PStr<67> tmp;  // empty or ending in a backslash
-  PStr<67> args[2];
-  std::uint16_t searchAttrs = 0x3F;
-  bool longNames = false;  // the long-file-name interface is usable
-  std::uint8_t savedCtrlBreak = 0;
-};
 
 struct Filer {
   explicit Filer(Machine& m) : machine(m), settings(doubleByte()) {}
@@ -52,43 +48,36 @@ struct Filer {
   WindowHostNames hostNames[2];  // filled while the long-name view is on
   MarkList marks;
   StartupState startup;
-  OperationProgress progress;  // of the file operation running, while it runs
-  Console screen{console, machine.video, machine.keyboard, settings, doubleByte()};
+  Console screen{console, machine.video, machine.keyboard, settings, doubleByte(), machine.dos};
 
   // The flags that cross from one function to another one far from it,
-  // each with who sets it and who reads it.
+  // each with who sets it and who reads it. (The message area's free flag
+  // is the console's, console.infoAreaFree; a copy, move or removal keeps
+  // its stop, its failures and its count in its own FileOperation.)
   // QUIT sets it; the main loop ends after the command.
   bool quitFlag = false;
   // The filer's screen is up over the saved DOS screen: start-up sets it
   // once the screens are saved; the exit procedure shows the DOS screen
   // again when it is set, and QUIT clears it as it leaves to that screen.
   bool screenSwitched = false;
-  // False while the message area holds a line the user is to read: a
-  // command, a load that reported a drive or a prompt clears it; the
-  // dispatch clears the area at the next key and sets it, and the main
-  // loop shows the automatic file information only when it is set.
-  bool infoAreaFree = false;
-  // Esc at a question: LineInput and AskYesNo set it (and clear it at
-  // their start); the loops of the command that asked read it and stop.
-  bool abortFlag = false;
-  // The last file operation failed: the file calls of copy, move and
-  // delete set it (CopyOneFile clears it when it starts); MOVE FILES reads
-  // it before it removes a source, REMOVE FILES before it goes on.
-  bool operationFailed = false;
-  int entriesNotDone = 0;         // what a copy, move or delete could not do, counted for its end
-  bool beepAfterCommand = false;  // the dispatch beeps once the command is done
-
-  // What the screens that pass keys on (the viewer, the help) need of the
-  // dispatch above them: the command keys (external commands only, or
-  // internal ones first; true when a command ran).
-  bool (*commandKeys)(Filer&, std::uint8_t key, std::uint8_t mods, bool externalOnly) = nullptr;
+  // The command wants the beep when it is done: the dispatch clears it
+  // before a command, the copy, move and removal set it from the switch,
+  // and the dispatch beeps after the command when it is set.
+  bool beepAfterCommand = false;
 
   WindowHostNames& hostNamesOf(Window w) { return hostNames[w.index()]; }
   const WindowHostNames& hostNamesOf(Window w) const { return hostNames[w.index()]; }
   WindowListing& listingOf(Window w) { return listing[w.index()]; }
   Listings listings() { return {machine.memory, machine.ems, storage, listing, hostNames}; }
+  DosBlocks dosBlocks() { return {machine.dos, storage, machine.memory}; }
   Screens screens() { return {screen, storage, machine.memory, machine.ems}; }
   WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
+  Marking marking() { return {marks, listings(), machine.dos}; }
+  CursorView cursorView() { return {display(), state(), console.infoAreaFree}; }
+  ConfigurationLoad configurationLoad() {
+    return {machine.dos, machine.memory, storage, machine.video, state(), settings, tables, doubleByte()};
+  }
+  WindowLoad windowLoad() { return {display(), state(), marks, startup, console.infoAreaFree}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/bios/video.h"
+#include "machine/dos/dos.h"
 #include "model/dos_memory.h"
 #include "model/ems_frame.h"
-#include "model/filer.h"
+#include "model/settings.h"
+#include "model/window_model.h"
 
 namespace kd {
 
@@ -15,37 +18,35 @@ std::size_t ScreenBytesFor(const Video& video) {
   return std::max<std::size_t>(16384, video.textBufferBytes());
 }
 
-void TakeDosBlocks(Filer& f, bool listingToo) {
-  ListingStorage& s = f.storage;
-  s.dosScreen = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(s.screenBytes));
-  s.filerScreen = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(s.screenBytes));
-  if (listingToo) s.listing = DosAllocOrExit(f.machine.dos, f.storage, std::uint32_t(kListingBytes));
+void TakeDosBlocks(ListingStorage& s, Dos& dos, bool listingToo) {
+  s.dosScreen = DosAllocOrExit(dos, s, std::uint32_t(s.screenBytes));
+  s.filerScreen = DosAllocOrExit(dos, s, std::uint32_t(s.screenBytes));
+  if (listingToo) s.listing = DosAllocOrExit(dos, s, std::uint32_t(kListingBytes));
 }
 
 }  // namespace
 
-void SetUpListingStorage(Filer& f) {
-  ListingStorage& s = f.storage;
+void SetUpListingStorage(ListingStorage& s, Dos& dos, Ems& ems, const Video& video,
+                         const Settings& settings) {
   if (s.ready) return;
-  DetectExpandedMemory(f.storage, f.machine.ems);
-  s.screenBytes = ScreenBytesFor(f.machine.video);
+  DetectExpandedMemory(s, ems);
+  s.screenBytes = ScreenBytesFor(video);
   unsigned pages = EmsPagesNeeded(s.screenBytes);
   s.screensInEms = pages > kFramePages;
-  if (EmsWanted(f, pages) && TakeExpandedMemory(f.storage, f.machine.ems, pages)) {
+  if (EmsWanted(s, ems, settings, pages) && TakeExpandedMemory(s, ems, pages)) {
     FillMapTables(s, EmsPagesFor(s.screenBytes));
-    if (!s.screensInEms) TakeDosBlocks(f, false);
+    if (!s.screensInEms) TakeDosBlocks(s, dos, false);
   } else {
     s.screensInEms = false;
-    TakeDosBlocks(f, true);
+    TakeDosBlocks(s, dos, true);
   }
   s.ready = true;
-  UnmapPages(f.storage, f.machine.ems);
+  UnmapPages(s, ems);
 }
 
-void ReleaseListingStorage(Filer& f) {
-  ListingStorage& s = f.storage;
-  UnmapPages(f.storage, f.machine.ems);
-  if (s.emsInUse && s.emsHandle != 0) s.emsStatus = f.machine.ems.release(s.emsHandle);
+void ReleaseListingStorage(ListingStorage& s, Ems& ems) {
+  UnmapPages(s, ems);
+  if (s.emsInUse && s.emsHandle != 0) s.emsStatus = ems.release(s.emsHandle);
   s.emsHandle = 0;
   s.emsInUse = false;
   s.screensInEms = false;

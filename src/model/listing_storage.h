@@ -19,8 +19,10 @@
 
 namespace kd {
 
-struct Filer;
+class Dos;
+class Video;
 struct FileEntry;
+struct Settings;
 
 constexpr int kFramePages = 4;
 constexpr char kEmsHandleName[8] = {'z', 'o', 'r', 'v', 'a', '2', '5', '6'};
@@ -53,8 +55,11 @@ struct ListingStorage {
 
 // Takes the listing region and the screen buffers, in expanded memory when
 // it is there and allowed. Throws FilerExit{exit_code::NoMemory} when DOS memory runs out.
-void SetUpListingStorage(Filer& f);
+// The screen buffers are sized for the video's screen; the settings say
+// whether expanded memory may be used.
+void SetUpListingStorage(ListingStorage& storage, Dos& dos, Ems& ems, const Video& video,
+                         const Settings& settings);
 // Unmaps and gives the handle back. Safe to call twice.
-void ReleaseListingStorage(Filer& f);
+void ReleaseListingStorage(ListingStorage& storage, Ems& ems);
 
 }  // namespace kd

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "model/dos_memory.h"
-#include "model/filer.h"
+#include "model/ems_frame.h"
 
 namespace kd {
 
-// // Each node is an 18-byte DOS block in conventional memory: the far pointer
+// Each node is an 18-byte DOS block in conventional memory: the far pointer
 // to the next node (offset, then segment, as the machine stores it), the
 // window byte and the name (a length byte and 12 characters).
 
@@ -16,114 +16,114 @@ namespace {
 constexpr std::uint32_t kMarkNodeBytes = 18;
 constexpr std::size_t kWindowAt = 4, kNameAt = 5;
 
-std::uint8_t* NodeBytes(Filer& f, FarPtr node) { return f.machine.memory.at(node); }
-
-FarPtr NextOf(Filer& f, FarPtr node) {
-  const std::uint8_t* p = NodeBytes(f, node);
+FarPtr NextOf(Memory& memory, FarPtr node) {
+  const std::uint8_t* p = memory.at(node);
   return FarPtr{std::uint16_t(p[2] | p[3] << 8), std::uint16_t(p[0] | p[1] << 8)};
 }
 
-void SetNext(Filer& f, FarPtr node, FarPtr next) {
-  std::uint8_t* p = NodeBytes(f, node);
+void SetNext(Memory& memory, FarPtr node, FarPtr next) {
+  std::uint8_t* p = memory.at(node);
   p[0] = std::uint8_t(next.off), p[1] = std::uint8_t(next.off >> 8);
   p[2] = std::uint8_t(next.seg), p[3] = std::uint8_t(next.seg >> 8);
 }
 
-Window WindowOf(Filer& f, FarPtr node) { return Window(NodeBytes(f, node)[kWindowAt]); }
+Window WindowOf(Memory& memory, FarPtr node) { return Window(memory.at(node)[kWindowAt]); }
 
-PStr<12> NameOf(Filer& f, FarPtr node) {
+PStr<12> NameOf(Memory& memory, FarPtr node) {
   PStr<12> name;
-  std::memcpy(&name, NodeBytes(f, node) + kNameAt, sizeof name);
+  std::memcpy(&name, memory.at(node) + kNameAt, sizeof name);
   return name;
 }
 
-FarPtr NewNode(Filer& f, Window w, const PStr<12>& name) {
-  FarPtr node = DosAllocOrExit(f.machine.dos, f.storage, kMarkNodeBytes);
-  SetNext(f, node, FarPtr{});
-  NodeBytes(f, node)[kWindowAt] = std::uint8_t(w.number());
-  std::memcpy(NodeBytes(f, node) + kNameAt, &name, sizeof name);
+FarPtr NewNode(const Marking& m, Window w, const PStr<12>& name) {
+  Memory& memory = m.listings.memory;
+  FarPtr node = DosAllocOrExit(m.dos, m.listings.storage, kMarkNodeBytes);
+  SetNext(memory, node, FarPtr{});
+  memory.at(node)[kWindowAt] = std::uint8_t(w.number());
+  std::memcpy(memory.at(node) + kNameAt, &name, sizeof name);
   return node;
 }
 
-void Append(Filer& f, FarPtr node) {
-  MarkList& list = f.marks;
+void Append(const Marking& m, FarPtr node) {
+  MarkList& list = m.list;
   if (list.tail.null()) {
     list.head = node;
   } else {
-    SetNext(f, list.tail, node);
+    SetNext(m.listings.memory, list.tail, node);
   }
   list.tail = node;
 }
 
 // The first node of window w with exactly this name leaves the list.
-void RemoveNode(Filer& f, Window w, std::string_view name) {
-  MarkList& list = f.marks;
+void RemoveNode(const Marking& m, Window w, std::string_view name) {
+  MarkList& list = m.list;
+  Memory& memory = m.listings.memory;
   FarPtr previous;
-  for (FarPtr node = list.head; !node.null(); previous = node, node = NextOf(f, node)) {
-    if (WindowOf(f, node) != w || NameOf(f, node).view() != name) continue;
-    FarPtr next = NextOf(f, node);
+  for (FarPtr node = list.head; !node.null(); previous = node, node = NextOf(memory, node)) {
+    if (WindowOf(memory, node) != w || NameOf(memory, node).view() != name) continue;
+    FarPtr next = NextOf(memory, node);
     if (previous.null()) {
       list.head = next;
     } else {
-      SetNext(f, previous, next);
+      SetNext(memory, previous, next);
     }
     if (list.tail == node) list.tail = previous;
-    DosFree(f.machine.dos, f.storage, node);  // a refusal is ignored
+    DosFree(m.dos, m.listings.storage, node);  // a refusal is ignored
     return;
   }
 }
 
-void ReleaseAllNodes(Filer& f) {
-  for (FarPtr node = f.marks.head; !node.null();) {
-    FarPtr next = NextOf(f, node);
-    DosFree(f.machine.dos, f.storage, node);
+void ReleaseAllNodes(const Marking& m) {
+  for (FarPtr node = m.list.head; !node.null();) {
+    FarPtr next = NextOf(m.listings.memory, node);
+    DosFree(m.dos, m.listings.storage, node);
     node = next;
   }
-  f.marks = {};
+  m.list = {};
 }
 
 }  // namespace
 
-void MarkEntry(Filer& f, Window w, int k) {
-  MapListing(f.storage, f.machine.ems);
-  FileEntry& e = Entry(f.listings(), w, k);
-  PStr<12> name = e.name;
-  FarPtr node = NewNode(f, w, name);  // may end the program: the mark waits
-  MapListing(f.storage, f.machine.ems);
-  Entry(f.listings(), w, k).mark = 1;
-  Append(f, node);
+void MarkEntry(const Marking& m, Window w, int k) {
+  m.listings.map();
+  PStr<12> name = Entry(m.listings, w, k).name;
+  FarPtr node = NewNode(m, w, name);  // may end the program: the mark waits
+  m.listings.map();
+  Entry(m.listings, w, k).mark = 1;
+  Append(m, node);
 }
 
-void UnmarkEntry(Filer& f, Window w, int k) {
-  MapListing(f.storage, f.machine.ems);
-  FileEntry& e = Entry(f.listings(), w, k);
+void UnmarkEntry(const Marking& m, Window w, int k) {
+  m.listings.map();
+  FileEntry& e = Entry(m.listings, w, k);
   e.mark = 0;
-  RemoveNode(f, w, e.name.view());
+  RemoveNode(m, w, e.name.view());
 }
 
-PStr<12> TakeFirstMark(Filer& f, Window* window) {
-  MarkList& list = f.marks;
+PStr<12> TakeFirstMark(const Marking& m, Window* window) {
+  MarkList& list = m.list;
+  Memory& memory = m.listings.memory;
   if (list.head.null()) return {};
   FarPtr node = list.head;
-  PStr<12> name = NameOf(f, node);
-  if (window) *window = Window(WindowOf(f, node));
-  list.head = NextOf(f, node);
+  PStr<12> name = NameOf(memory, node);
+  if (window) *window = Window(WindowOf(memory, node));
+  list.head = NextOf(memory, node);
   if (list.head.null()) list.tail = {};
-  DosFree(f.machine.dos, f.storage, node);
+  DosFree(m.dos, m.listings.storage, node);
   return name;
 }
 
-void ClearMarks(Filer& f, Window w) {
-  MapListing(f.storage, f.machine.ems);
-  FileEntry* entries = ListingEntries(f.listings(), w);
+void ClearMarks(const Marking& m, Window w) {
+  m.listings.map();
+  FileEntry* entries = ListingEntries(m.listings, w);
   for (int k = 0; k < kMaxEntries; ++k) entries[k].mark = 0;
-  ReleaseAllNodes(f);
+  ReleaseAllNodes(m);
 }
 
-std::vector<std::pair<Window, PStr<12>>> MarkedNames(Filer& f) {
+std::vector<std::pair<Window, PStr<12>>> MarkedNames(const MarkList& marks, Memory& memory) {
   std::vector<std::pair<Window, PStr<12>>> out;
-  for (FarPtr node = f.marks.head; !node.null(); node = NextOf(f, node))
-    out.emplace_back(WindowOf(f, node), NameOf(f, node));
+  for (FarPtr node = marks.head; !node.null(); node = NextOf(memory, node))
+    out.emplace_back(WindowOf(memory, node), NameOf(memory, node));
   return out;
 }
 

@@ -1,7 +1,5 @@
 #include "model/paths.h"
 
-#include "model/filer.h"
-
 namespace kd {
 
 std::string DriveCurrentDir(const Dos& dos, std::uint8_t drive) {
@@ -13,10 +11,6 @@ std::string DriveCurrentDir(const Dos& dos, std::uint8_t drive) {
 std::string ExpandPath(const Dos& dos, std::string_view path, bool doubleByte) {
   return ExpandPath(path, doubleByte, dos.currentDrive(),
                     [&dos](std::uint8_t drive) { return DriveCurrentDir(dos, drive); });
-}
-
-std::string ExpandPath(Filer& f, std::string_view path) {
-  return ExpandPath(f.machine.dos, path, f.doubleByte());
 }
 
 }  // namespace kd

@@ -10,13 +10,10 @@
 
 namespace kd {
 
-struct Filer;
-
 // The drive's current directory with its leading "\" and without the drive
 // (drive 0 = A); an error gives an empty text.
 std::string DriveCurrentDir(const Dos& dos, std::uint8_t drive);
 
 std::string ExpandPath(const Dos& dos, std::string_view path, bool doubleByte);
-std::string ExpandPath(Filer& f, std::string_view path);
 
 }  // namespace kd

@@ -146,11 +146,11 @@ TEST_F(JapaneseWaitKey, EveryKeyWaitSwitchesTheInputMethodOff) {
   start(80, 25, 932);
   machine().keyboard->setDosvShiftStatus(0x83);
   type(letter('a'));
-  EXPECT_EQ(WaitKey(f()), 'a');
+  EXPECT_EQ(WaitKey(f().screen), 'a');
   EXPECT_EQ(machine().keyboard->dosvShiftStatus(), 0x03);
   machine().keyboard->setDosvShiftStatus(0x80);  // switched on again while a command ran
   type(letter('b'));
-  EXPECT_EQ(WaitKey(f()), 'b');
+  EXPECT_EQ(WaitKey(f().screen), 'b');
   EXPECT_EQ(machine().keyboard->dosvShiftStatus(), 0x00);
 }
 

@@ -94,7 +94,7 @@ TEST_F(Compare, MarkedEntriesAreDrawnAndListedInOrder) {
   type(letter('p'));
   run2();
   EXPECT_TRUE(screenHas("*BIGGER  .TXT"));
-  ASSERT_EQ(MarkedNames(filer()).size(), 2u);
+  ASSERT_EQ(MarkedNames(filer().marks, filer().machine.memory).size(), 2u);
 }
 
 }  // namespace

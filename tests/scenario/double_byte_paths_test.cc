@@ -62,7 +62,8 @@ TEST_F(DoubleBytePaths, ExpandSplitAndParentNeverCutAPair) {
       {"C:\\a\x95", "C:\\A\x95"},            // a lone lead byte at the end stays as it is
   };
   // clang-format on
-  for (const Expand& e : expands) EXPECT_EQ(ExpandPath(filer(), e.in), e.out) << e.in;
+  for (const Expand& e : expands)
+    EXPECT_EQ(ExpandPath(filer().machine.dos, e.in, filer().doubleByte()), e.out) << e.in;
 
   struct Split {
     std::string in, directory, name, extension;
@@ -106,9 +107,9 @@ TEST_F(DoubleBytePaths, ACurrentDirectoryEndingIn5ChTakesItsSeparator) {
   startIn(S({"c/", kTableHost}));
   run();
   EXPECT_EQ(path(kWindow1), S({"C:\\", kTable, "\\"}));
-  EXPECT_EQ(ExpandPath(filer(), "x"), S({"C:\\", kTable, "\\X"}));
-  EXPECT_EQ(ExpandPath(filer(), "C:.\\"), S({"C:\\", kTable, "\\"}));
-  EXPECT_EQ(ExpandPath(filer(), "."), S({"C:\\", kTable}));
+  EXPECT_EQ(ExpandPath(filer().machine.dos, "x", filer().doubleByte()), S({"C:\\", kTable, "\\X"}));
+  EXPECT_EQ(ExpandPath(filer().machine.dos, "C:.\\", filer().doubleByte()), S({"C:\\", kTable, "\\"}));
+  EXPECT_EQ(ExpandPath(filer().machine.dos, ".", filer().doubleByte()), S({"C:\\", kTable}));
   EXPECT_EQ(ParseMaskInput(filer().machine.dos, path(kWindow1), "C:*.TXT", filer().doubleByte()).path,
             S({"C:\\", kTable, "\\"}));  // SET PATH MASK
 }

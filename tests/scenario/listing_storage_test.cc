@@ -93,10 +93,10 @@ TEST_F(Storage, HandleIsNamedAndTablesPointIntoTheFrame) {
   EXPECT_EQ(s.screensTable[1].logical, 1);
   EXPECT_EQ(s.filerScreen.seg, s.frameSegment + 0x400);
   EXPECT_EQ(freePages(), 10u);
-  ReleaseListingStorage(filer());
+  ReleaseListingStorage(filer().storage, filer().machine.ems);
   EXPECT_EQ(freePages(), 16u);
   EXPECT_FALSE(s.emsInUse);
-  ReleaseListingStorage(filer());  // a second release does nothing
+  ReleaseListingStorage(filer().storage, filer().machine.ems);  // a second release does nothing
 }
 
 TEST_F(Storage, ConfigurationCanForbidExpandedMemory) {

@@ -25,7 +25,8 @@ class Marking : public Scenario {
   void settings(const std::string& extra) { writeKdDef(std::string(kBasicKdDef) + "802 +\r\n" + extra); }
   std::vector<std::string> markList() {
     std::vector<std::string> out;
-    for (auto& [w, name] : MarkedNames(filer())) out.push_back(std::to_string(w.number()) + ":" + name.str());
+    for (auto& [w, name] : MarkedNames(filer().marks, filer().machine.memory))
+      out.push_back(std::to_string(w.number()) + ":" + name.str());
     return out;
   }
   using Names = std::vector<std::string>;
@@ -132,9 +133,9 @@ TEST_F(Marking, AnEmptyWindowOnlyRedraws) {
 
 TEST_F(Marking, ClearingOneWindowEmptiesTheWholeList) {
   run();
-  MarkEntry(filer(), kWindow1, 3);
-  MarkEntry(filer(), kWindow2, 4);
-  ClearMarks(filer(), kWindow1);
+  MarkEntry(filer().marking(), kWindow1, 3);
+  MarkEntry(filer().marking(), kWindow2, 4);
+  ClearMarks(filer().marking(), kWindow1);
   EXPECT_TRUE(markList().empty());
   EXPECT_TRUE(MarkListEmpty(filer().marks));
   EXPECT_EQ(entry(kWindow1, 3).mark, 0);
@@ -143,30 +144,30 @@ TEST_F(Marking, ClearingOneWindowEmptiesTheWholeList) {
 
 TEST_F(Marking, UnmarkWithoutANodeOnlyClearsTheByte) {
   run();
-  MarkEntry(filer(), kWindow1, 3);
+  MarkEntry(filer().marking(), kWindow1, 3);
   entry(kWindow1, 4).mark = 1;  // a byte without a node
-  UnmarkEntry(filer(), kWindow1, 4);
+  UnmarkEntry(filer().marking(), kWindow1, 4);
   EXPECT_EQ(entry(kWindow1, 4).mark, 0);
   EXPECT_EQ(markList(), (Names{"1:A.TXT"}));
 }
 
 TEST_F(Marking, TakeFirstMarkGivesNamesInMarkingOrder) {
   run();
-  MarkEntry(filer(), kWindow1, 5);
-  MarkEntry(filer(), kWindow2, 3);
-  EXPECT_EQ(TakeFirstMark(filer()).str(), "C.TXT");
-  EXPECT_EQ(TakeFirstMark(filer()).str(), "A.TXT");
-  EXPECT_EQ(TakeFirstMark(filer()).str(), "");
-  MarkEntry(filer(), kWindow1, 4);  // the emptied list takes nodes again
+  MarkEntry(filer().marking(), kWindow1, 5);
+  MarkEntry(filer().marking(), kWindow2, 3);
+  EXPECT_EQ(TakeFirstMark(filer().marking()).str(), "C.TXT");
+  EXPECT_EQ(TakeFirstMark(filer().marking()).str(), "A.TXT");
+  EXPECT_EQ(TakeFirstMark(filer().marking()).str(), "");
+  MarkEntry(filer().marking(), kWindow1, 4);  // the emptied list takes nodes again
   EXPECT_EQ(markList(), (Names{"1:B.TXT"}));
 }
 
 TEST_F(Marking, RemovingTheTailKeepsAppendingRight) {
   run();
-  MarkEntry(filer(), kWindow1, 3);
-  MarkEntry(filer(), kWindow1, 4);
-  UnmarkEntry(filer(), kWindow1, 4);
-  MarkEntry(filer(), kWindow1, 5);
+  MarkEntry(filer().marking(), kWindow1, 3);
+  MarkEntry(filer().marking(), kWindow1, 4);
+  UnmarkEntry(filer().marking(), kWindow1, 4);
+  MarkEntry(filer().marking(), kWindow1, 5);
   EXPECT_EQ(markList(), (Names{"1:A.TXT", "1:C.TXT"}));
 }
 

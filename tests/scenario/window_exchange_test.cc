@@ -123,7 +123,7 @@ TEST_F(Windows, ExchangeAndMarksWorkWithTheListingInExpandedMemory) {
   ASSERT_TRUE(filer().storage.emsInUse);
   EXPECT_EQ(path(kWindow1), "C:\\RIGHT\\");
   EXPECT_EQ(markedInListing(kWindow2).size(), 2u);
-  EXPECT_EQ(MarkedNames(filer()).size(), 2u);
+  EXPECT_EQ(MarkedNames(filer().marks, filer().machine.memory).size(), 2u);
 }
 
 TEST_F(Windows, CopyWindowOntoTheParentPutsTheCursorOnTheDirectoryLeft) {

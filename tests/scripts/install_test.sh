@@ -12,8 +12,8 @@ failed=0
 fail() { echo "$*" >&2; failed=1; }
 
 files=(bin/kd bin/kdj bin/r share/kd/KD.DEF share/kd/shell/kd.bash share/kd/shell/kd.zsh
-       share/kd/shell/kd.fish share/man/man1/kd.1 share/man/man1/kdj.1 share/man/man1/r.1
-       share/man/man5/kd.def.5 share/doc/kd/README.md)
+       share/kd/shell/kd.fish share/man/man1/kd.1.gz share/man/man1/kdj.1.gz share/man/man1/r.1.gz
+       share/man/man5/kd.def.5.gz share/doc/kd/README.md)
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -21,7 +21,7 @@ for f in "${files[@]}"; do
   [[ -e $prefix/$f ]] || fail "cmake --install put no $f"
 done
 # Each manual renders from where it was installed, whatever the directory.
-for page in man1/kd.1 man1/kdj.1 man1/r.1 man5/kd.def.5; do
+for page in man1/kd.1.gz man1/kdj.1.gz man1/r.1.gz man5/kd.def.5.gz; do
   warnings=$(cd / && MANWIDTH=80 man --warnings -l "$prefix/share/man/$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "man -l $page warns: $warnings"
 done
@@ -48,7 +48,8 @@ else
   for f in "${files[@]}"; do
     grep -Eq " \./usr/$f( -> [^/]+)?\$" <<<"$listing" || fail "the package lacks /usr/$f"
   done
-  for f in etc/profile.d/kd.sh usr/share/fish/vendor_functions.d/kd.fish; do
+  for f in etc/profile.d/kd.sh usr/share/fish/vendor_functions.d/kd.fish usr/share/doc/kd/changelog.gz \
+           usr/share/lintian/overrides/kd; do
     grep -q " \./$f\$" <<<"$listing" || fail "the package lacks /$f"
   done
   [[ $(dpkg-deb -I "$deb" conffiles) == /etc/profile.d/kd.sh ]] || fail "/etc/profile.d/kd.sh is no conffile"

@@ -61,13 +61,13 @@ bool SelectedByCompare(std::string_view options, const FileEntry& entry, const F
 void CompareFiles(Filer& f) {
   Window w = CurrentWindow(f.state());
   std::string options = f.settings.option(opt::CompareOptions).str();
-  ClearMarks(f, w);
+  ClearMarks(f.marking(), w);
   for (int k = 1; k <= f.listingOf(w).count; ++k) {
     MapListing(f.storage, f.machine.ems);
     FileEntry e = Entry(f.listings(), w, k);
     if (!Compared(e)) continue;
     std::optional<FileEntry> other = Namesake(f, w.other(), e.name.view());
-    if (SelectedByCompare(options, e, other ? &*other : nullptr)) MarkEntry(f, w, k);
+    if (SelectedByCompare(options, e, other ? &*other : nullptr)) MarkEntry(f.marking(), w, k);
   }
   DrawList(f.display(), w);
 }

@@ -99,7 +99,7 @@ bool FitForHandOver(Filer& f, Run& run, std::string& line) {
 // The echo of a direct run, like a DOS prompt; control characters of a
 // name never reach the terminal as they are.
 void Echo(Filer& f, std::string_view line) {
-  std::string text = ExpandPath(f, ".") + ">" + std::string(line);
+  std::string text = ExpandPath(f.machine.dos, ".", f.doubleByte()) + ">" + std::string(line);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   f.machine.dos.writeStdout(text + "\r\n");
@@ -108,7 +108,7 @@ void Echo(Filer& f, std::string_view line) {
 void FollowDirectory(Filer& f) {
   StateBlock& s = f.state();
   if (!s.followDirFlag) return;
-  std::string full = ExpandPath(f, ".\\");
+  std::string full = ExpandPath(f.machine.dos, ".\\", f.doubleByte());
   if (FitsPath(full)) s.win(CurrentWindow(f.state())).path = full;
   s.followDirFlag = 0;
 }
@@ -182,7 +182,7 @@ bool UsesBatchFile(Filer& f, const Run& run) {
 }
 
 void EndCommand(Filer& f, bool screenSwitched) {
-  while (!TakeFirstMark(f).empty()) {}
+  while (!TakeFirstMark(f.marking()).empty()) {}
   f.state().echoFlag = f.settings.on(sw::EchoCommands);
   f.state().waitKeyFlag = 0;
   f.machine.dos.removeOwnFile(BatchFilePath(f.startup));
@@ -207,7 +207,7 @@ CommandOutcome NothingRan(Filer& f, std::string_view message) {
 std::string BatchFilePath(const StartupState& startup) { return startup.tmp.str() + std::string(kBatchName); }
 
 CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view templ) {
-  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f);
+  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f.windowLoad());
   if (!ok(ChangeDosDirectory(f.machine.dos, CurrentPath(f.state()).str() + "."))) return {};
   Run run;
   Preparation p = PrepareTemplate(f, title, templ, run.x);
@@ -238,14 +238,14 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
 
 void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome) {
   DrawTitle(f.screen);
-  LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
-  LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+  LoadWindow(f.windowLoad(), kWindow1, f.state().win(kWindow1).cursorFile.view());
+  LoadWindow(f.windowLoad(), kWindow2, f.state().win(kWindow2).cursorFile.view());
   ReadWorkFile(f);
   if (outcome.message.empty()) return;
   ClearMessageArea(f.screen);
   WriteLine(f.screen, outcome.message);
   Beep(f.screen);
-  f.infoAreaFree = false;
+  f.console.infoAreaFree = false;
 }
 
 }  // namespace kd

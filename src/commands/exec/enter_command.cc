@@ -40,7 +40,7 @@ void EnterFile(Filer& f, int k) {
   if (int row = AssociationFor(f, Entry(f.listings(), w, k).name.view())) {
     const Association& a = f.tables.association(row);
     f.state().waitKeyFlag = a.wait;
-    if (a.nextEntry && k < Count(f)) {
+    if (a.nextEntry && k < Count(f.state(), f.listings())) {
       MapListing(f.storage, f.machine.ems);
       f.state().win(w).cursorFile = CurrentPath(f.state()).str() + Entry(f.listings(), w, k + 1).name.str();
     }
@@ -49,8 +49,7 @@ void EnterFile(Filer& f, int k) {
   ReloadAfterCommand(f, outcome);
 }
 
-}  // namespace
-
+// The directory branch: entry k of the current window is a directory.
 void EnterDirectory(Filer& f, int k) {
   Window w = CurrentWindow(f.state());
   MapListing(f.storage, f.machine.ems);
@@ -59,8 +58,9 @@ void EnterDirectory(Filer& f, int k) {
   // The cursor goes to ".." of a directory entered, and to the directory
   // left when going up or reading the same directory again.
   std::string target = "..";
-  if (name == ".." || name == kOwnEntry) target = ExpandPath(f, path + ".");
-  std::string full = ExpandPath(f, path + (name == kOwnEntry ? "." : name) + "\\");
+  if (name == ".." || name == kOwnEntry) target = ExpandPath(f.machine.dos, path + ".", f.doubleByte());
+  std::string full =
+      ExpandPath(f.machine.dos, path + (name == kOwnEntry ? "." : name) + "\\", f.doubleByte());
   bool messageShown = false;
   if (FitsPath(full)) {
     f.state().win(w).path = full;
@@ -68,16 +68,18 @@ void EnterDirectory(Filer& f, int k) {
     if (!EnterDeepDirectory(f.screen, f.machine.dos, f.state().win(w), full)) return;
     messageShown = true;
   }
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   // The automatic file information would write over the new-drive line;
   // a report of the load keeps the message area too.
-  f.infoAreaFree = !messageShown;
-  LoadWindow(f, w, target);
+  f.console.infoAreaFree = !messageShown;
+  LoadWindow(f.windowLoad(), w, target);
 }
 
+}  // namespace
+
 void EnterKeyCommand(Filer& f) {
-  int k = CurrentEntryIndex(f);
-  if (k < 1 || k > Count(f)) return;  // an empty listing: nothing under the cursor
+  int k = CurrentEntryIndex(f.state(), f.listings());
+  if (k < 1 || k > Count(f.state(), f.listings())) return;  // an empty listing: nothing under the cursor
   MapListing(f.storage, f.machine.ems);
   std::uint8_t attributes = Entry(f.listings(), CurrentWindow(f.state()), k).attr;
   if (attributes & attr::Directory) {
@@ -95,7 +97,7 @@ void Shell(Filer& f) { ReloadAfterCommand(f, RunCommandLine(f, tr("Command shell
 
 void ShowDosPlane(Filer& f) {
   ShowDosScreen(f.screens());
-  ReadKeyRaw(f);
+  ReadKeyRaw(f.screen);
   ShowFilerScreen(f.screens());
 }
 

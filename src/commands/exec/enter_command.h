@@ -10,9 +10,6 @@ struct Filer;
 
 void EnterKeyCommand(Filer& f);
 
-// The directory branch alone: entry k of the current window is a directory.
-void EnterDirectory(Filer& f, int k);
-
 // SHELL: a command line typed at a DOS-like prompt, with every macro.
 void Shell(Filer& f);
 // SHOW DOS PLANE: the screen the commands left, until a key.

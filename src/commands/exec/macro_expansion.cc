@@ -49,8 +49,8 @@ std::optional<std::string> NameWord(Filer& f, Window w, std::string_view name, b
 }
 
 std::optional<std::string> CursorWord(Filer& f, bool base) {
-  int k = CurrentEntryIndex(f);
-  if (k < 1 || k > Count(f)) return std::string("''");
+  int k = CurrentEntryIndex(f.state(), f.listings());
+  if (k < 1 || k > Count(f.state(), f.listings())) return std::string("''");
   MapListing(f.storage, f.machine.ems);
   return NameWord(f, CurrentWindow(f.state()), Entry(f.listings(), CurrentWindow(f.state()), k).name.view(),
                   base);
@@ -176,18 +176,20 @@ bool PreExpand(Filer& f, Expansion& x) {
 bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t at) {
   ClearMessageArea(f.screen);
   if (!title.empty()) WriteLine(f.screen, std::string(title) + " --- ");
-  WriteText(
-      f.screen,
-      DisplayForm(f.screen, f.startup.longNames, ExpandPath(f, CurrentPath(f.state()).str() + ".")) + ">");
+  WriteText(f.screen,
+            DisplayForm(f.screen, f.startup.longNames,
+                        ExpandPath(f.machine.dos, CurrentPath(f.state()).str() + ".", f.doubleByte())) +
+                ">");
   x.text.erase(at, 2);
   x.fromMacro.erase(x.fromMacro.begin() + long(at), x.fromMacro.begin() + long(at + 2));
   std::string edited = x.text;
   // The names already in the line are never cut: what is typed may add a
   // template's length.
-  LineInput(f, edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
+  bool accepted =
+      LineInput(f.screens(), f.state(), edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
   x.fromMacro = OriginsAfterEdit(x.text, x.fromMacro, edited);
   x.text = std::move(edited);
-  if (!f.abortFlag) return true;
+  if (accepted) return true;
   f.state().waitKeyFlag = 0;
   f.state().followDirFlag = 0;
   return false;
@@ -195,11 +197,12 @@ bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t 
 
 void WriteMarkFileFor(Filer& f, char letter) {
   if (letter == 'F') {
-    if (MarkListEmpty(f.marks) && CurrentEntryIndex(f) >= 1 && CurrentEntryIndex(f) <= Count(f))
-      MarkEntry(f, CurrentWindow(f.state()), CurrentEntryIndex(f));
-    WriteMarkedList(f);
+    if (MarkListEmpty(f.marks) && CurrentEntryIndex(f.state(), f.listings()) >= 1 &&
+        CurrentEntryIndex(f.state(), f.listings()) <= Count(f.state(), f.listings()))
+      MarkEntry(f.marking(), CurrentWindow(f.state()), CurrentEntryIndex(f.state(), f.listings()));
+    WriteMarkedList(f.windowLoad());
   } else {
-    WriteWindowList(f, CurrentWindow(f.state()));
+    WriteWindowList(f.windowLoad(), CurrentWindow(f.state()));
   }
 }
 
@@ -250,7 +253,8 @@ Preparation ChooseDirectories(Filer& f, Expansion& x) {
       ++i;
       continue;
     }
-    std::string chosen = DirectoryTree(f, tr(" Choice Directory "), CurrentPath(f.state()).view());
+    std::string chosen = DirectoryTree(f.screens(), f.dosBlocks(), OtherWindow(f.state()),
+                                       tr(" Choice Directory "), CurrentPath(f.state()).view());
     if (chosen.empty()) return Preparation::Abandoned;
     std::optional<std::string> word = Word(f, chosen, WordForm::DirectoryWithSlash);
     if (!word) {
@@ -297,7 +301,7 @@ bool Pass::marked(bool base, bool group) {
   int more = group ? int(f.settings.number(num::MarkedPerLine)) - 1 : 0;
   for (int k = 0; k < more; ++k) {
     Window w = kWindow1;
-    PStr<12> next = TakeFirstMark(f, &w);
+    PStr<12> next = TakeFirstMark(f.marking(), &w);
     if (next.empty()) break;
     line += ' ';
     if (!append(NameWord(f, w, next.view(), base))) return false;
@@ -352,7 +356,7 @@ Preparation PrepareTemplate(Filer& f, std::string_view title, std::string_view t
 
 bool ExpandPass(Filer& f, Expansion& x, std::vector<std::string>& sink, std::string& line) {
   Pass p{f, x, sink, {}, kWindow1, {}};
-  p.mark = TakeFirstMark(f, &p.markWindow);
+  p.mark = TakeFirstMark(f.marking(), &p.markWindow);
   std::string& c = x.text;
   for (std::size_t i = 0; i < c.size();) {
     char ch = c[i];

@@ -52,7 +52,7 @@ void MarkNamedBy(Filer& f, std::string_view line) {
     int k = EntryNamed(f, w, f.machine.dos.listedName(dir, word));
     if (k == 0) continue;
     MapListing(f.storage, f.machine.ems);
-    if (!Entry(f.listings(), w, k).mark) MarkEntry(f, w, k);
+    if (!Entry(f.listings(), w, k).mark) MarkEntry(f.marking(), w, k);
     return;
   }
 }

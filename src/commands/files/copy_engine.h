@@ -11,12 +11,12 @@
 
 namespace kd {
 
-struct Filer;
+class FileOperation;
 
-// Copies source to destination (a file path, or a directory path). Sets
-// operationFailed on failure. copied is written by the file copy only:
-// true when it starts a file, false when the policy skips it.
-void CopyItem(Filer& f, std::string source, std::string destination, bool& copied);
+// Copies source to destination (a file path, or a directory path). True
+// when every file it names went whole: none failed, none skipped by the
+// same-name policy, no stop (a move deletes its source only then).
+bool CopyItem(FileOperation& op, std::string source, std::string destination);
 
 // A destination directory: its path (the DOS name it has there), and
 // whether this command made it (else it was there already).
@@ -31,17 +31,18 @@ struct TargetDirectory {
 // existing directory is used as it is. False when there is no directory
 // afterwards. A new one stays private: its mode, owner and times are the
 // caller's to give once the directory is filled.
-bool MakeTargetDirectory(Filer& f, std::string_view destDir, std::string_view source, std::uint8_t attrs,
-                         TargetDirectory& made);
+bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::string_view source,
+                         std::uint8_t attrs, TargetDirectory& made);
 
 // Gives a directory made by MakeTargetDirectory, now filled, the mode,
 // owner and times of its source (as cp -p); one that was there already
 // gets the read-only bit alone, if the source had it.
-void FinishTargetDirectory(Filer& f, const TargetDirectory& made, std::uint8_t attrs);
+void FinishTargetDirectory(Dos& dos, const TargetDirectory& made, std::uint8_t attrs);
 
-// The same-name policy and the transfer of one file. found: the source's
-// record when the caller's search just gave it, else it is looked up.
-void CopyOneFile(Filer& f, std::string_view source, std::string_view destination, bool& copied,
+// The same-name policy and the transfer of one file; true when the file
+// went whole. found: the source's record when the caller's search just
+// gave it, else it is looked up.
+bool CopyOneFile(FileOperation& op, std::string_view source, std::string_view destination,
                  const FindRecord* found = nullptr);
 
 }  // namespace kd

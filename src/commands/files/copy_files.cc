@@ -1,6 +1,7 @@
 #include "commands/files/copy_files.h"
 
 #include "commands/files/copy_engine.h"
+#include "commands/files/file_operation.h"
 #include "commands/files/file_ops.h"
 #include "commands/files/operation_progress.h"
 #include "console/console.h"
@@ -15,23 +16,25 @@ namespace kd {
 
 namespace {
 
-void CopyMarked(Filer& f, const EntrySnapshot& e) {
-  std::string from = CurrentPath(f.state()).str(), to = OtherPath(f.state()).str();
-  bool copied = false;
+// from: the current window's directory, to: the other's.
+void CopyMarked(FileOperation& op, const std::string& from, const std::string& to, const EntrySnapshot& e) {
   if (NeverHandled(e)) return;
-  if (e.name == "*.*") return CopyItem(f, from + "*.*", to, copied);
-  CopyItem(f, from + e.name, to + e.name, copied);
+  if (e.name == "*.*") {
+    CopyItem(op, from + "*.*", to);
+    return;
+  }
+  CopyItem(op, from + e.name, to + e.name);
 }
 
-void CopyCursorEntry(Filer& f) {
-  std::string s = CurrentFile(f.state()).str();
-  bool copied = false;
-  std::string name(FileNamePart(f.doubleByte(), s));
-  if (name == "*.*") return CopyItem(f, s, OtherPath(f.state()).str(), copied);
-  CopyItem(f, s, OtherPath(f.state()).str() + name, copied);
+// s: the cursor entry's path; to: the other window's directory.
+void CopyCursorEntry(FileOperation& op, const std::string& s, const std::string& to) {
+  std::string name(FileNamePart(op.doubleByte(), s));
+  if (name == "*.*") {
+    CopyItem(op, s, to);
+    return;
+  }
+  CopyItem(op, s, to + name);
 }
-
-}  // namespace
 
 // Both windows re-read with the cursor on the current window's cursor
 // name; in the other window a copy beyond its first page shows on the
@@ -40,18 +43,21 @@ void ReloadAfterCopy(Filer& f) {
   Window other = OtherWindow(f.state());
   f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
   std::string cursorFile = CurrentFile(f.state()).str();
-  LoadWindow(f, kWindow1, cursorFile);
-  LoadWindow(f, kWindow2, cursorFile);
+  LoadWindow(f.windowLoad(), kWindow1, cursorFile);
+  LoadWindow(f.windowLoad(), kWindow2, cursorFile);
 }
 
+}  // namespace
+
 void CopyFiles(Filer& f) {
-  BeginFileCommand(f);
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
-  BeginProgress(f, ItemsOfCommand(f, list, CurrentEntryIndex(f)), ProgressOf::Copy);
-  bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { CopyMarked(f, e); });
-  if (!done) CopyCursorEntry(f);
-  WriteFinished(f, "1 entry was not copied.", "%1 entries were not copied.");
-  EndProgress(f);
+  FileOperation op(f);
+  std::string from = CurrentPath(f.state()).str(), to = OtherPath(f.state()).str();
+  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
+  BeginProgress(op, ItemsOfCommand(from, list, CurrentEntryIndex(f.state(), f.listings())), ProgressOf::Copy);
+  bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) { CopyMarked(op, from, to, e); });
+  if (!done) CopyCursorEntry(op, CurrentFile(f.state()).str(), to);
+  WriteFinished(op, "1 entry was not copied.", "%1 entries were not copied.");
+  EndProgress(op);
   SwallowAbortKey(f.screen);
   ReloadAfterCopy(f);
 }

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/screen.h"
-#include "model/filer.h"
+#include "machine/dos/dos.h"
 
 namespace kd {
 
@@ -17,23 +17,24 @@ constexpr std::int64_t kDay = 24 * 60 * 60 * 100;
 
 }  // namespace
 
-CopyProgress::CopyProgress(Filer& f)
-    : f_(f),
-      x_(CursorX(f.screen)),
-      y_(CursorY(f.screen)),
-      room_(x_ + kWidth <= f.console.window.width()),
+CopyProgress::CopyProgress(Console& screen, Dos& dos)
+    : screen_(screen),
+      dos_(dos),
+      x_(CursorX(screen)),
+      y_(CursorY(screen)),
+      room_(x_ + kWidth <= screen.state.window.width()),
       start_(now()),
       last_(start_) {}
 
 std::int64_t CopyProgress::now() const {
-  DosDateTime t = f_.machine.dos.getDateTime();
+  DosDateTime t = dos_.getDateTime();
   return ((std::int64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
 }
 
 void CopyProgress::show(const char* text) {
-  MoveTo(f_.screen, x_, y_);
-  WriteText(f_.screen, text);
-  MoveTo(f_.screen, x_, y_);
+  MoveTo(screen_, x_, y_);
+  WriteText(screen_, text);
+  MoveTo(screen_, x_, y_);
 }
 
 void CopyProgress::update(std::int64_t done, std::int64_t total) {

@@ -6,18 +6,20 @@
 
 namespace kd {
 
-struct Filer;
+struct Console;
+class Dos;
 
 class CopyProgress {
  public:
-  explicit CopyProgress(Filer& f);  // at the end of the line just written
+  CopyProgress(Console& screen, Dos& dos);  // at the end of the line just written
   void update(std::int64_t done, std::int64_t total);
   void finish();
 
  private:
   std::int64_t now() const;  // hundredths of a second of the day
   void show(const char* text);
-  Filer& f_;
+  Console& screen_;
+  Dos& dos_;  // its clock
   int x_, y_;
   bool room_;
   bool shown_ = false;

@@ -4,6 +4,7 @@
 
 #include "base/double_byte.h"
 #include "base/text.h"
+#include "commands/files/file_operation.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/window_display.h"
@@ -13,6 +14,7 @@
 #include "model/ems_frame.h"
 #include "model/filer.h"
 #include "model/listing_storage.h"
+#include "model/listings.h"
 #include "model/settings.h"
 
 namespace kd {
@@ -22,7 +24,7 @@ bool CtrlAltHeld(Console& screen) {
   return (screen.keyboard->shiftState() & both) == both;
 }
 
-bool Interrupted(Filer& f) { return f.abortFlag || CtrlAltHeld(f.screen); }
+bool Interrupted(FileOperation& op) { return op.aborted || CtrlAltHeld(op.screen); }
 
 void SwallowAbortKey(Console& screen) {
   while (screen.keyboard->keyAvailable() && CtrlAltHeld(screen)) screen.keyboard->readKey();
@@ -80,15 +82,15 @@ std::string Msg(Message english) { return std::string(tr(english)); }
 
 void Report(Console& screen, std::string_view line) { WriteLine(screen, line); }
 
-std::string Shown(Filer& f, std::string_view path) {
-  return DisplayForm(f.screen, f.startup.longNames, path);
+std::string Shown(const FileOperation& op, std::string_view path) {
+  return DisplayForm(op.screen, op.startup.longNames, path);
 }
 
 namespace {
 
 // Host text of a path in the display form: "/" for "" when asked.
-std::string HostShown(Filer& f, std::string text) {
-  if (f.settings.on(sw::SlashSeparators)) std::replace(text.begin(), text.end(), '\\', '/');
+std::string HostShown(const FileOperation& op, std::string text) {
+  if (op.settings.on(sw::SlashSeparators)) std::replace(text.begin(), text.end(), '\\', '/');
   return text;
 }
 
@@ -115,25 +117,25 @@ bool HostNamesShown(const Settings& settings, bool longNames) {
 
 NamedLine& NamedLine::path(std::string_view dosPath) {
   Dos::Readable r;
-  if (!HostNamesShown(f_.settings, f_.startup.longNames) || !ok(f_.machine.dos.readablePath(dosPath, r))) {
-    add(Shown(f_, dosPath), false);
+  if (!HostNamesShown(op_.settings, op_.startup.longNames) || !ok(op_.machine.dos.readablePath(dosPath, r))) {
+    add(Shown(op_, dosPath), false);
   } else if (r.host) {
-    add(HostShown(f_, std::move(r.text)), true);
+    add(HostShown(op_, std::move(r.text)), true);
   } else {
-    add(DisplayForm(r.text, f_.settings.on(sw::SlashSeparators), false, f_.doubleByte()), false);
+    add(DisplayForm(r.text, op_.settings.on(sw::SlashSeparators), false, op_.doubleByte()), false);
   }
   return *this;
 }
 
 NamedLine& NamedLine::pathNamedAfter(std::string_view dir, std::string_view like, std::string_view dosPath) {
   Dos::Readable r;
-  if (!HostNamesShown(f_.settings, f_.startup.longNames) ||
-      !ok(f_.machine.dos.readablePathNamed(dir, like, r)))
+  if (!HostNamesShown(op_.settings, op_.startup.longNames) ||
+      !ok(op_.machine.dos.readablePathNamed(dir, like, r)))
     return path(dosPath);
   if (r.host) {
-    add(HostShown(f_, std::move(r.text)), true);
+    add(HostShown(op_, std::move(r.text)), true);
   } else {
-    add(DisplayForm(r.text, f_.settings.on(sw::SlashSeparators), false, f_.doubleByte()), false);
+    add(DisplayForm(r.text, op_.settings.on(sw::SlashSeparators), false, op_.doubleByte()), false);
   }
   return *this;
 }
@@ -149,19 +151,19 @@ NamedLine& NamedLine::parts(const NamedLine& other) {
 }
 
 void NamedLine::write() {
-  for (const auto& [text, host] : parts_) WriteReadable(f_.screen, text, host);
+  for (const auto& [text, host] : parts_) WriteReadable(op_.screen, text, host);
 }
 
 void NamedLine::report() {
   write();
-  WriteLine(f_.screen);
+  WriteLine(op_.screen);
 }
 
-std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w) {
-  MapListing(f.storage, f.machine.ems);
+std::vector<EntrySnapshot> SnapshotEntries(const Listings& l, Window w) {
+  l.map();
   std::vector<EntrySnapshot> out;
-  for (int k = 1; k <= f.listingOf(w).count; ++k) {
-    out.push_back(SnapshotOf(Entry(f.listings(), w, k)));
+  for (int k = 1; k <= l.of(w).count; ++k) {
+    out.push_back(SnapshotOf(Entry(l, w, k)));
   }
   return out;
 }
@@ -176,11 +178,11 @@ std::string NameAt(const std::vector<EntrySnapshot>& entries, int k) {
   return k >= 1 && k <= int(entries.size()) ? entries[std::size_t(k - 1)].name : std::string();
 }
 
-bool ForEachMarked(Filer& f, const std::vector<EntrySnapshot>& list,
+bool ForEachMarked(FileOperation& op, const std::vector<EntrySnapshot>& list,
                    const std::function<void(const EntrySnapshot&)>& handle) {
   bool done = false;
   for (const EntrySnapshot& e : list) {
-    if (Interrupted(f)) {
+    if (Interrupted(op)) {
       done = true;
     } else if (e.marked) {
       handle(e);
@@ -190,50 +192,41 @@ bool ForEachMarked(Filer& f, const std::vector<EntrySnapshot>& list,
   return done;
 }
 
-void BeginFileCommand(Filer& f) {
-  f.abortFlag = false;
-  f.operationFailed = false;
-  f.entriesNotDone = 0;
-  f.beepAfterCommand = f.settings.on(sw::CommandBeep);
-  OpenMessageArea(f.screen);
-  ClearMessageArea(f.screen);
-}
-
-void NotDone(Filer& f) {
-  f.operationFailed = true;
-  ++f.entriesNotDone;
+void NotDone(FileOperation& op) {
+  op.anyFailed = true;
+  ++op.entriesNotDone;
 }
 
 bool SearchFailed(DosError e) { return !ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound; }
 
-void Unreadable(Filer& f, std::string_view dir) {
-  Report(f.screen, Shown(f, WithoutBackslash(f.doubleByte(), dir)) + Msg(" cannot be read."));
-  NotDone(f);
+void Unreadable(FileOperation& op, std::string_view dir) {
+  Report(op.screen, Shown(op, WithoutBackslash(op.doubleByte(), dir)) + Msg(" cannot be read."));
+  NotDone(op);
 }
 
-bool SameNameOnDisk(Filer& f, std::string_view dir, std::string_view source) {
+bool SameNameOnDisk(FileOperation& op, std::string_view dir, std::string_view source) {
   Dos::Readable other;
-  if (!f.startup.longNames || !ok(f.machine.dos.foldedOnto(dir, source, other))) return false;
-  NamedLine line(f);
+  if (!op.startup.longNames || !ok(op.machine.dos.foldedOnto(dir, source, other))) return false;
+  NamedLine line(op);
   line.path(source).text(Msg(" and "));
   if (other.host)
-    line.hostText(HostShown(f, std::move(other.text)));
+    line.hostText(HostShown(op, std::move(other.text)));
   else
-    line.text(DisplayForm(other.text, f.settings.on(sw::SlashSeparators), false, f.doubleByte()));
+    line.text(DisplayForm(other.text, op.settings.on(sw::SlashSeparators), false, op.doubleByte()));
   line.text(Msg(" are one name on this disk.")).report();
-  NotDone(f);
+  NotDone(op);
   return true;
 }
 
-void WriteFinished(Filer& f, Message one, Message many) {
+void WriteFinished(FileOperation& op, Message one, Message many) {
   std::string line = Msg("finished....");
-  if (f.entriesNotDone > 0) {
-    std::string count = f.entriesNotDone == 1 ? Msg(one) : Msg(many);
+  if (op.entriesNotDone > 0) {
+    std::string count = op.entriesNotDone == 1 ? Msg(one) : Msg(many);
     if (std::size_t at = count.find("%1"); at != std::string::npos)
-      count.replace(at, 2, std::to_string(f.entriesNotDone));
+      count.replace(at, 2, std::to_string(op.entriesNotDone));
     line += " " + count;
   }
-  WriteText(f.screen, line);
+  WriteText(op.screen, line);
 }
 
 }  // namespace kd

@@ -17,15 +17,16 @@
 
 namespace kd {
 
-struct Filer;
+class FileOperation;
 struct Console;
+struct Listings;
 struct Settings;
 class Dos;
 
 // Ctrl and Alt held together: the user stops a long file operation.
 bool CtrlAltHeld(Console& screen);
 // Either the keys or an Esc given at a question stop the loops.
-bool Interrupted(Filer& f);
+bool Interrupted(FileOperation& op);
 // After a stop by the keys, the keystroke that held them is not a command.
 void SwallowAbortKey(Console& screen);
 
@@ -48,8 +49,8 @@ std::string LongLastComponent(Dos& dos, bool longNames, std::string_view path);
 std::string Msg(Message english);
 
 // Lines of the message area.
-void Report(Console& screen, std::string_view line);  // a line as it stands
-std::string Shown(Filer& f, std::string_view path);   // the display form
+void Report(Console& screen, std::string_view line);                // a line as it stands
+std::string Shown(const FileOperation& op, std::string_view path);  // the display form
 
 // A line that names files as the user reads them: DOS text and paths by
 // their host names (in the code page where it holds them, else the
@@ -57,7 +58,7 @@ std::string Shown(Filer& f, std::string_view path);   // the display form
 bool HostNamesShown(const Settings& settings, bool longNames);  // the long-name view, with long names in use
 class NamedLine {
  public:
-  explicit NamedLine(Filer& f) : f_(f) {}
+  explicit NamedLine(FileOperation& op) : op_(op) {}
   NamedLine& text(std::string_view dosText);
   NamedLine& path(std::string_view dosPath);  // an existing entry, else its display form
   // A path a copy or a move is about to make: dir + the name of `like`.
@@ -70,7 +71,7 @@ class NamedLine {
 
  private:
   void add(std::string text, bool host);
-  Filer& f_;
+  FileOperation& op_;
   std::vector<std::pair<std::string, bool>> parts_;
 };
 
@@ -83,7 +84,7 @@ struct EntrySnapshot {
   std::uint32_t time = 0;
   std::int64_t size = 0;
 };
-std::vector<EntrySnapshot> SnapshotEntries(Filer& f, Window w);
+std::vector<EntrySnapshot> SnapshotEntries(const Listings& l, Window w);
 EntrySnapshot SnapshotOf(const FileEntry& e);
 // The parent entry and the volume label can be marked but are never the
 // object of a file command.
@@ -95,26 +96,22 @@ std::string NameAt(const std::vector<EntrySnapshot>& entries, int k);
 // the user stops (Ctrl+Alt, or Esc at a question) the loop only runs out.
 // True when an entry was handled or the loop was stopped: then the cursor
 // entry is not taken in place of the marked ones.
-bool ForEachMarked(Filer& f, const std::vector<EntrySnapshot>& list,
+bool ForEachMarked(FileOperation& op, const std::vector<EntrySnapshot>& list,
                    const std::function<void(const EntrySnapshot&)>& handle);
-
-// The start of the copy, move and delete commands: flags cleared, the
-// beep request from the switch, the message area open and clear.
-void BeginFileCommand(Filer& f);
 
 // An entry the command could not do: its failure line is written, and it
 // is counted for the end of the command.
-void NotDone(Filer& f);
+void NotDone(FileOperation& op);
 // Where the file system of dir takes source's name for another entry
 // (it folds case, and a case twin of source came there first): a line
 // naming both, counted, and true.
-bool SameNameOnDisk(Filer& f, std::string_view dir, std::string_view source);
+bool SameNameOnDisk(FileOperation& op, std::string_view dir, std::string_view source);
 // A directory whose entries could not be read: a line naming it, counted.
-void Unreadable(Filer& f, std::string_view dir);
+void Unreadable(FileOperation& op, std::string_view dir);
 // The end of the command: "finished...." (no line end), and after it how
 // many entries it could not do, when any ("finished.... 3 entries were not
 // copied."); one and many are the two forms, many with %1 for the count.
-void WriteFinished(Filer& f, Message one, Message many);
+void WriteFinished(FileOperation& op, Message one, Message many);
 // A search of a directory that ended without reading it (not merely
 // finding nothing).
 bool SearchFailed(DosError e);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/files/copy_progress.h"
+#include "commands/files/file_operation.h"
 #include "commands/files/file_ops.h"
 #include "commands/files/operation_progress.h"
 #include "console/console.h"
@@ -30,22 +31,22 @@ constexpr std::uint8_t kFileAttrs = attr::AnyFile;
 // The copy buffer, taken last-fit from the arena for one file.
 class CopyBuffer {
  public:
-  CopyBuffer(Filer& f, std::uint32_t bytes) : f_(f), bytes_(std::max(bytes, kSmallestBuffer)) {
-    Dos& dos = f.machine.dos;
+  CopyBuffer(FileOperation& op, std::uint32_t bytes) : op_(op), bytes_(std::max(bytes, kSmallestBuffer)) {
+    Dos& dos = op.machine.dos;
     std::uint8_t saved = dos.allocationStrategy();
     dos.setAllocationStrategy(strategy::LastFit);
-    bool got = DosAlloc(f.machine.dos, f.storage, block_, bytes_);
+    bool got = DosAlloc(op.machine.dos, op.storage, block_, bytes_);
     dos.setAllocationStrategy(saved);
     if (!got) throw FilerExit{exit_code::NoMemory};
   }
-  ~CopyBuffer() { DosFree(f_.machine.dos, f_.storage, block_); }
+  ~CopyBuffer() { DosFree(op_.machine.dos, op_.storage, block_); }
   CopyBuffer(const CopyBuffer&) = delete;
   CopyBuffer& operator=(const CopyBuffer&) = delete;
-  void* data() { return f_.machine.memory.at(block_); }
+  void* data() { return op_.machine.memory.at(block_); }
   std::size_t size() const { return bytes_; }
 
  private:
-  Filer& f_;
+  FileOperation& op_;
   std::uint32_t bytes_;
   FarPtr block_;
 };
@@ -108,19 +109,19 @@ bool LinkWork(Dos& dos, std::string_view source, std::string_view dir, std::stri
   return false;
 }
 
-Outcome CopyBlocks(Filer& f, Handle& in, Handle& out, std::int64_t total, CopyProgress& progress) {
-  CopyBuffer buffer(f, f.settings.number(num::CopyBufferSize));
+Outcome CopyBlocks(FileOperation& op, Handle& in, Handle& out, std::int64_t total, CopyProgress& progress) {
+  CopyBuffer buffer(op, op.settings.number(num::CopyBufferSize));
   std::size_t kernelBlock = buffer.size() * kBuffersPerKernelBlock;
   std::int64_t done = 0;
   for (;;) {
     std::size_t moved = 0;
-    if (!ok(f.machine.dos.copyBlock(in.id(), out.id(), buffer.data(), buffer.size(), kernelBlock, moved)))
+    if (!ok(op.machine.dos.copyBlock(in.id(), out.id(), buffer.data(), buffer.size(), kernelBlock, moved)))
       return Outcome::Failed;
     if (moved == 0) return Outcome::Done;
     done += std::int64_t(moved);
-    if (CtrlAltHeld(f.screen)) return Outcome::Interrupted;
+    if (CtrlAltHeld(op.screen)) return Outcome::Interrupted;
     progress.update(done, total);
-    FileBytesMoved(f, done);
+    FileBytesMoved(op, done);
   }
 }
 
@@ -162,13 +163,13 @@ bool NameAfterSource(Dos& dos, Handle& out, std::string_view dir, Handle& in, st
 
 // unnamed: the destination is named once it is complete, after the
 // source (whose host name it takes in dir); else it is a work file.
-Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, CopyProgress& progress,
-                   std::string_view dir, std::string_view source, bool unnamed) {
-  Dos& dos = f.machine.dos;
+Outcome CopyOpened(FileOperation& op, Handle& in, Handle& out, const FindRecord& found,
+                   CopyProgress& progress, std::string_view dir, std::string_view source, bool unnamed) {
+  Dos& dos = op.machine.dos;
   // The source's mode before its first byte, so the data is never more
   // open than there; best kept, as a file system without modes refuses.
   dos.copyFileMode(in.id(), out.id());
-  Outcome o = CopyBlocks(f, in, out, found.size, progress);
+  Outcome o = CopyBlocks(op, in, out, found.size, progress);
   if (o != Outcome::Done) return o;
   if (!ok(dos.copyFileTimes(in.id(), out.id()))) return Outcome::Failed;
   // Best kept: a file system without stored attributes still gets the data.
@@ -181,20 +182,20 @@ Outcome CopyOpened(Filer& f, Handle& in, Handle& out, const FindRecord& found, C
 // The work file takes the destination's place. Where the names agree the
 // destination gets the source's own host name (the destination's path
 // holds the source's alias).
-bool PutInPlace(Filer& f, std::string_view work, std::string_view source, std::string_view destination,
-                bool exists) {
-  Dos& dos = f.machine.dos;
-  if (f.startup.longNames &&
-      SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination)))
-    return ok(dos.renameNamed(work, DirectoryPart(f.doubleByte(), destination), source, exists));
+bool PutInPlace(FileOperation& op, std::string_view work, std::string_view source,
+                std::string_view destination, bool exists) {
+  Dos& dos = op.machine.dos;
+  if (op.startup.longNames &&
+      SameText(FileNamePart(op.doubleByte(), source), FileNamePart(op.doubleByte(), destination)))
+    return ok(dos.renameNamed(work, DirectoryPart(op.doubleByte(), destination), source, exists));
   return ok(exists ? dos.longReplace(work, destination) : dos.longRename(work, destination));
 }
 
-void RemoveWork(Filer& f, std::string_view dir, std::string_view name) {
+void RemoveWork(FileOperation& op, std::string_view dir, std::string_view name) {
   if (name.empty()) return;
   std::string work = std::string(dir) + std::string(name);
-  f.machine.dos.setAttributes(work, 0);
-  f.machine.dos.remove(work);
+  op.machine.dos.setAttributes(work, 0);
+  op.machine.dos.remove(work);
 }
 
 // The work file of one transfer: removed unless it took the destination's
@@ -202,10 +203,10 @@ void RemoveWork(Filer& f, std::string_view dir, std::string_view name) {
 // it); declared before the destination's handle, so that is closed first.
 class WorkFile {
  public:
-  WorkFile(Filer& f, std::string_view dir) : f_(f), dir_(dir) {}
+  WorkFile(FileOperation& op, std::string_view dir) : op_(op), dir_(dir) {}
   ~WorkFile() {
-    RemoveWork(f_, dir_, name);
-    f_.machine.dos.workFileEnded();
+    RemoveWork(op_, dir_, name);
+    op_.machine.dos.workFileEnded();
   }
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
@@ -213,7 +214,7 @@ class WorkFile {
   std::string name;  // in dir; empty while there is none
 
  private:
-  Filer& f_;
+  FileOperation& op_;
   std::string_view dir_;
 };
 
@@ -231,13 +232,13 @@ namespace {
 // "copy " and the display form of the two paths with the arrow between
 // them and the dots after them (which no display form changes), put
 // together in one string and written in one go.
-void WriteCopyLine(Filer& f, std::string_view source, std::string_view destination) {
+void WriteCopyLine(FileOperation& op, std::string_view source, std::string_view destination) {
   std::string_view copy = tr("copy "), arrow = " ---> ", dots = " ....";
-  if (HostNamesShown(f.settings, f.startup.longNames)) {
-    NamedLine line(f);
+  if (HostNamesShown(op.settings, op.startup.longNames)) {
+    NamedLine line(op);
     line.text(copy).path(source).text(arrow);
-    if (SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination)))
-      line.pathNamedAfter(DirectoryPart(f.doubleByte(), destination), source, destination);
+    if (SameText(FileNamePart(op.doubleByte(), source), FileNamePart(op.doubleByte(), destination)))
+      line.pathNamedAfter(DirectoryPart(op.doubleByte(), destination), source, destination);
     else
       line.path(destination);
     line.text(dots).write();
@@ -246,28 +247,29 @@ void WriteCopyLine(Filer& f, std::string_view source, std::string_view destinati
   std::string line;
   line.reserve(copy.size() + source.size() + arrow.size() + destination.size() + dots.size());
   line += copy;
-  AppendDisplayForm(f.screen, f.startup.longNames, line, source);
+  AppendDisplayForm(op.screen, op.startup.longNames, line, source);
   line += arrow;
-  AppendDisplayForm(f.screen, f.startup.longNames, line, destination);
+  AppendDisplayForm(op.screen, op.startup.longNames, line, destination);
   line += dots;
-  WriteText(f.screen, line);
+  WriteText(op.screen, line);
 }
 
 // A new destination can take the source's own host name.
-bool UnderOwnName(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination) {
-  return !found.link && f.startup.longNames &&
-         SameText(FileNamePart(f.doubleByte(), source), FileNamePart(f.doubleByte(), destination));
+bool UnderOwnName(FileOperation& op, std::string_view source, const FindRecord& found,
+                  std::string_view destination) {
+  return !found.link && op.startup.longNames &&
+         SameText(FileNamePart(op.doubleByte(), source), FileNamePart(op.doubleByte(), destination));
 }
 
 // onlyIfNew: the destination takes the source's own host name, and a
 // name taken already gives false with nothing shown or written. Every
 // file is written as the work file beside the destination, which takes
 // the destination's name only when it is complete.
-bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
-              bool destinationExists, bool onlyIfNew) {
-  Dos& dos = f.machine.dos;
+Transferred Transfer(FileOperation& op, std::string_view source, const FindRecord& found,
+                     std::string_view destination, bool destinationExists, bool onlyIfNew) {
+  Dos& dos = op.machine.dos;
   Dos::OneLook look(dos);
-  std::string_view dir = DirectoryPart(f.doubleByte(), destination);
+  std::string_view dir = DirectoryPart(op.doubleByte(), destination);
   Handle in(dos);
   DosError opened = DosError::Ok;
   if (!found.link) {
@@ -279,49 +281,49 @@ bool Transfer(Filer& f, std::string_view source, const FindRecord& found, std::s
     // Asked after the open source, whose name is not looked up again.
     DosError there = in.open() ? dos.namedIn(dir, in.id(), taken) : DosError::InvalidHandle;
     if (there == DosError::InvalidHandle) there = dos.namedIn(dir, source, taken);
-    if (there != DosError::FileNotFound) return false;
+    if (there != DosError::FileNotFound) return Transferred::NotTried;
   }
-  WorkFile work(f, dir);
+  WorkFile work(op, dir);
   Handle out(dos);
   // A new file is written without a name and named once complete, where
   // the host can: an end of the filer at any moment then leaves nothing.
   bool unnamed = false;
   if (ok(opened) && !found.link) opened = OpenDestination(dos, dir, in, out, work.name, onlyIfNew, unnamed);
-  WriteCopyLine(f, source, destination);
-  CopyProgress progress(f);
+  WriteCopyLine(op, source, destination);
+  CopyProgress progress(op.screen, dos);
   Outcome o = Outcome::Failed;
   if (found.link) {
     o = LinkWork(dos, source, dir, work.name) ? Outcome::Done : Outcome::Failed;
   } else if (ok(opened)) {
-    o = CopyOpened(f, in, out, found, progress, dir, source, unnamed);
+    o = CopyOpened(op, in, out, found, progress, dir, source, unnamed);
   }
   progress.finish();
-  WriteLine(f.screen);
+  WriteLine(op.screen);
   if (o == Outcome::Done &&
-      (unnamed || PutInPlace(f, std::string(dir) + work.name, source, destination, destinationExists))) {
+      (unnamed || PutInPlace(op, std::string(dir) + work.name, source, destination, destinationExists))) {
     work.placed();
-    return true;
+    return Transferred::Whole;
   }
   out.close();
   in.close();
-  if (o != Outcome::Interrupted && !SameNameOnDisk(f, dir, source)) {
-    Report(f.screen, Msg("Cannot write to disk"));
-    NotDone(f);
+  if (o != Outcome::Interrupted && !SameNameOnDisk(op, dir, source)) {
+    Report(op.screen, Msg("Cannot write to disk"));
+    NotDone(op);
   }
-  f.operationFailed = true;
-  return true;
+  return Transferred::Failed;
 }
 
 }  // namespace
 
-void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
-                  bool destinationExists) {
-  Transfer(f, source, found, destination, destinationExists, false);
+bool TransferFile(FileOperation& op, std::string_view source, const FindRecord& found,
+                  std::string_view destination, bool destinationExists) {
+  return Transfer(op, source, found, destination, destinationExists, false) == Transferred::Whole;
 }
 
-bool TransferNewFile(Filer& f, std::string_view source, const FindRecord& found,
-                     std::string_view destination) {
-  return UnderOwnName(f, source, found, destination) && Transfer(f, source, found, destination, false, true);
+Transferred TransferNewFile(FileOperation& op, std::string_view source, const FindRecord& found,
+                            std::string_view destination) {
+  if (!UnderOwnName(op, source, found, destination)) return Transferred::NotTried;
+  return Transfer(op, source, found, destination, false, true);
 }
 
 }  // namespace kd

@@ -9,20 +9,22 @@
 
 namespace kd {
 
-struct Filer;
+class FileOperation;
 
-// Copies source (found as `found`) to destination. A failure writes
-// "Cannot write to disk" and sets operationFailed; an interruption sets it
-// alone. Either way no work file and no partial destination stay behind.
-// destinationExists: the destination was found when the policy looked.
-void TransferFile(Filer& f, std::string_view source, const FindRecord& found, std::string_view destination,
-                  bool destinationExists);
+// Copies source (found as `found`) to destination: true when the file went
+// whole. A failure writes "Cannot write to disk" and counts the file; an
+// interruption fails it alone. Either way no work file and no partial
+// destination stay behind. destinationExists: the destination was found
+// when the policy looked.
+bool TransferFile(FileOperation& op, std::string_view source, const FindRecord& found,
+                  std::string_view destination, bool destinationExists);
 // As TransferFile onto a destination not there yet, made under the
-// source's own host name: false, with nothing shown or written, when that
-// name is taken already or the destination cannot take it (long names
-// off, the two names unlike, a link).
-bool TransferNewFile(Filer& f, std::string_view source, const FindRecord& found,
-                     std::string_view destination);
+// source's own host name: NotTried, with nothing shown or written, when
+// that name is taken already or the destination cannot take it (long
+// names off, the two names unlike, a link).
+enum class Transferred { Whole, Failed, NotTried };
+Transferred TransferNewFile(FileOperation& op, std::string_view source, const FindRecord& found,
+                            std::string_view destination);
 
 // The work file names of a directory, the first free one taken: the
 // classic "!zorva!.bin" and then numbered ones, so that a user's file of

@@ -18,15 +18,14 @@ void MakeDir(Filer& f) {
   WriteLine(f.screen, tr("Make Directory ---"));
   WriteText(f.screen, tr("Directory name : "));
   std::string name;
-  LineInput(f, name, 255);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), name, 255)) return;
   std::string path = CurrentPath(f.state()).str() + name;
   Dos& dos = f.machine.dos;
   DosError e = name.empty()          ? DosError::PathNotFound
                : f.startup.longNames ? dos.longMakeDir(path)
                                      : dos.makeDir(path);
   if (!ok(e)) WriteLine(f.screen, tr("Can't make directory"));
-  LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentFile(f.state()).str());
 }
 
 }  // namespace kd

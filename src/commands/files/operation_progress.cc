@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "base/path.h"
+#include "commands/files/file_operation.h"
 #include "commands/files/file_ops.h"
 #include "console/console.h"
 #include "console/terminal_title.h"
 #include "console/window_display.h"
+#include "machine/machine.h"
 #include "messages/messages.h"
-#include "model/accessors.h"
-#include "model/filer.h"
+#include "model/console_state.h"
 #include "model/settings.h"
 
 namespace kd {
@@ -70,15 +71,15 @@ std::string Duration(std::int64_t seconds) {
 }
 
 // The progress row, written with the lines' window and cursor kept.
-void DrawRow(Filer& f, const std::string& text) {
-  ConsoleState& c = f.console;
+void DrawRow(FileOperation& op, const std::string& text) {
+  ConsoleState& c = op.screen.state;
   ScreenRect window = c.window;
   int x = c.cursorX, y = c.cursorY;
-  SetWindow(f.screen, 2, kProgressRow, c.columns - 1, kProgressRow);
-  ClearArea(f.screen);
-  WriteText(f.screen, text.substr(0, std::size_t(std::max(0, c.columns - 3))));
-  SetWindow(f.screen, window.left, window.top, window.right, window.bottom);
-  MoveTo(f.screen, x, y);
+  SetWindow(op.screen, 2, kProgressRow, c.columns - 1, kProgressRow);
+  ClearArea(op.screen);
+  WriteText(op.screen, text.substr(0, std::size_t(std::max(0, c.columns - 3))));
+  SetWindow(op.screen, window.left, window.top, window.right, window.bottom);
+  MoveTo(op.screen, x, y);
 }
 
 std::string ProgressLine(const OperationProgress& p, std::int64_t now) {
@@ -103,21 +104,21 @@ std::string ProgressLine(const OperationProgress& p, std::int64_t now) {
 
 // The message area gives its last row to the line: its lines move up
 // one when the cursor is on that row.
-void HoldRow(Filer& f) {
-  OperationProgress& p = f.progress;
+void HoldRow(FileOperation& op) {
+  OperationProgress& p = op.progress;
   if (p.rowHeld) return;
   p.rowHeld = true;
-  ConsoleState& c = f.console;
+  ConsoleState& c = op.screen.state;
   int x = c.cursorX, y = c.cursorY;
-  OpenMessageArea(f.screen);
+  OpenMessageArea(op.screen);
   if (y >= kProgressRow - 1) {
-    MoveTo(f.screen, 1, 1);
-    DeleteLine(f.screen);
+    MoveTo(op.screen, 1, 1);
+    DeleteLine(op.screen);
     --y;
   }
   c.messageRowsHeld = 1;
-  OpenMessageArea(f.screen);
-  MoveTo(f.screen, x, y);
+  OpenMessageArea(op.screen);
+  MoveTo(op.screen, x, y);
 }
 
 // An operation that ends within half a second shows no line; a longer one
@@ -128,45 +129,45 @@ int Percent(const OperationProgress& p) {
   return p.filesTotal > 0 ? int(std::min<std::int64_t>(100, p.filesDone * 100 / p.filesTotal)) : 100;
 }
 
-void Show(Filer& f, bool always, bool betweenFiles = true) {
-  OperationProgress& p = f.progress;
+void Show(FileOperation& op, bool always, bool betweenFiles = true) {
+  OperationProgress& p = op.progress;
   std::int64_t now = NowMs();
   if (!p.rowHeld) {
     if (now - p.beganMs < kQuietMs || !betweenFiles) return;
-    HoldRow(f);
+    HoldRow(op);
     always = true;
   }
   if (!always && now - p.shownMs < kRefreshMs) return;
   p.shownMs = now;
-  DrawRow(f, ProgressLine(p, now));
-  TitleForOperation(f, Percent(p));
+  DrawRow(op, ProgressLine(p, now));
+  TitleForOperation(op.machine, Percent(p));
 }
 
 // The count before the operation: the same walk as the file information's
 // (every entry but volume labels, links counted alone, no link followed).
 struct Counter {
-  Filer& f;
+  FileOperation& op;
   ProgressOf kind;
   std::int64_t files = 0, bytes = 0;
   std::int64_t start = NowMs(), shown = 0;
   bool stopped = false;
 
   bool takes(const FindRecord& r) const {
-    return kind == ProgressOf::Removal || r.link || (r.attr & ~f.settings.number(num::CopyAttributes)) == 0;
+    return kind == ProgressOf::Removal || r.link || (r.attr & ~op.settings.number(num::CopyAttributes)) == 0;
   }
   // The keys and the clock every 64 entries: a count of a large tree
   // costs its walk and next to nothing more.
   std::uint32_t entries = 0;
   void tick() {
     if (++entries % 64 != 0) return;
-    if (CtrlAltHeld(f.screen)) {
+    if (CtrlAltHeld(op.screen)) {
       stopped = true;
       return;
     }
     std::int64_t now = NowMs();
     if (now - start < kQuietMs || now - shown < kRefreshMs) return;
     shown = now;
-    DrawRow(f, Filled("Counting: %1 files, %2", Grouped(files), Bytes(bytes)));
+    DrawRow(op, Filled("Counting: %1 files, %2", Grouped(files), Bytes(bytes)));
   }
   void file(const FindRecord& r) {
     ++files;
@@ -176,8 +177,8 @@ struct Counter {
     std::string at = DeepForm(dir + "\\");
     FindState search;
     FindRecord r;
-    for (DosError e = f.machine.dos.findFirst(at + "*.*", kAnyEntry, search, r); ok(e) && !stopped;
-         e = f.machine.dos.findNext(search, r)) {
+    for (DosError e = op.machine.dos.findFirst(at + "*.*", kAnyEntry, search, r); ok(e) && !stopped;
+         e = op.machine.dos.findNext(search, r)) {
       tick();
       if (r.name == "." || r.name == "..") continue;
       if ((r.attr & attr::Directory) && !r.link)
@@ -189,12 +190,12 @@ struct Counter {
   // The files of a directory's own entry: for a copy those the copy mask
   // takes, for a removal every entry with its tree, each counted apart.
   void own(const std::string& pattern) {
-    std::string dir(DirectoryPart(f.doubleByte(), pattern));
+    std::string dir(DirectoryPart(op.doubleByte(), pattern));
     if (kind == ProgressOf::Copy) {
       FindState search;
       FindRecord r;
-      for (DosError e = f.machine.dos.findFirst(pattern, f.settings.number(num::CopyAttributes), search, r);
-           ok(e) && !stopped; e = f.machine.dos.findNext(search, r)) {
+      for (DosError e = op.machine.dos.findFirst(pattern, op.settings.number(num::CopyAttributes), search, r);
+           ok(e) && !stopped; e = op.machine.dos.findNext(search, r)) {
         tick();
         file(r);
       }
@@ -202,12 +203,12 @@ struct Counter {
     }
     FindState search;
     FindRecord r;
-    for (DosError e = f.machine.dos.findFirst(pattern, kAnyEntry, search, r); ok(e) && !stopped;
-         e = f.machine.dos.findNext(search, r)) {
+    for (DosError e = op.machine.dos.findFirst(pattern, kAnyEntry, search, r); ok(e) && !stopped;
+         e = op.machine.dos.findNext(search, r)) {
       if (r.name == "." || r.name == "..") continue;
       std::int64_t before = files;
       item(dir + r.name.str(), (r.attr & attr::Directory) && !r.link, r);
-      f.progress.itemFiles[dir + r.name.str()] = files - before;
+      op.progress.itemFiles[dir + r.name.str()] = files - before;
     }
   }
   void item(const std::string& path, bool directory, const FindRecord& r) {
@@ -220,27 +221,27 @@ struct Counter {
 
 }  // namespace
 
-bool BeginProgress(Filer& f, const std::vector<CountedItem>& items, ProgressOf kind) {
-  OperationProgress& p = f.progress;
+bool BeginProgress(FileOperation& op, const std::vector<CountedItem>& items, ProgressOf kind) {
+  OperationProgress& p = op.progress;
   p = OperationProgress{};
-  Counter count{f, kind};
+  Counter count{op, kind};
   p.beganMs = count.start;
   for (const CountedItem& i : items) {
     if (count.stopped) break;
     std::int64_t before = count.files;
-    if (FileNamePart(f.doubleByte(), i.path) == "*.*") {
+    if (FileNamePart(op.doubleByte(), i.path) == "*.*") {
       count.own(i.path);
       continue;
     }
     FindState search;
     FindRecord r;
-    if (!ok(f.machine.dos.findFirst(i.path, kAnyEntry, search, r))) continue;
+    if (!ok(op.machine.dos.findFirst(i.path, kAnyEntry, search, r))) continue;
     count.item(i.path, (r.attr & attr::Directory) && !r.link, r);
     p.itemFiles[i.path] = count.files - before;
   }
   if (count.stopped) {
-    f.abortFlag = true;
-    DrawRow(f, "");
+    op.aborted = true;
+    DrawRow(op, "");
     return false;
   }
   p.active = true;
@@ -249,39 +250,39 @@ bool BeginProgress(Filer& f, const std::vector<CountedItem>& items, ProgressOf k
   p.bytesTotal = count.bytes;
   p.startMs = NowMs();
   if (count.shown) {
-    HoldRow(f);
-    Show(f, true);
+    HoldRow(op);
+    Show(op, true);
   }
   return true;
 }
 
-void FileHandled(Filer& f, std::int64_t size) {
-  OperationProgress& p = f.progress;
+void FileHandled(FileOperation& op, std::int64_t size) {
+  OperationProgress& p = op.progress;
   if (!p.active) return;
   ++p.filesDone;
   p.bytesDone += size;
   p.fileBytes = 0;
-  Show(f, false);
+  Show(op, false);
 }
 
-void FilesHandled(Filer& f, std::int64_t files) {
-  OperationProgress& p = f.progress;
+void FilesHandled(FileOperation& op, std::int64_t files) {
+  OperationProgress& p = op.progress;
   if (!p.active) return;
   p.filesDone += files;
-  Show(f, false);
+  Show(op, false);
 }
 
-void FileRemoved(Filer& f) {
-  if (f.progress.active && !f.progress.showsBytes) FileHandled(f, 0);
+void FileRemoved(FileOperation& op) {
+  if (op.progress.active && !op.progress.showsBytes) FileHandled(op, 0);
 }
 
-std::vector<CountedItem> ItemsOfCommand(Filer& f, const std::vector<EntrySnapshot>& list, int k) {
-  std::string here = CurrentPath(f.state()).str();
+std::vector<CountedItem> ItemsOfCommand(std::string_view here, const std::vector<EntrySnapshot>& list,
+                                        int k) {
   std::vector<CountedItem> items;
   auto add = [&](const EntrySnapshot& e) {
     if (NeverHandled(e)) return;
     bool dir = e.name == "*.*" || ((e.attr & attr::Directory) && !e.link);
-    items.push_back({here + e.name, dir});
+    items.push_back({std::string(here) + e.name, dir});
   };
   bool any = false;
   for (const EntrySnapshot& e : list)
@@ -293,34 +294,34 @@ std::vector<CountedItem> ItemsOfCommand(Filer& f, const std::vector<EntrySnapsho
   return items;
 }
 
-void FileBytesMoved(Filer& f, std::int64_t moved) {
-  OperationProgress& p = f.progress;
+void FileBytesMoved(FileOperation& op, std::int64_t moved) {
+  OperationProgress& p = op.progress;
   if (!p.active) return;
   p.fileBytes = moved;
-  Show(f, false, false);
+  Show(op, false, false);
 }
 
-void EndProgress(Filer& f) {
-  OperationProgress& p = f.progress;
+void EndProgress(FileOperation& op) {
+  OperationProgress& p = op.progress;
   if (!p.active) return;
   // What was not reached (a directory that could not be made or read)
   // failed with it: a whole operation ends at its total.
   // A stop by the keys leaves its keystroke waiting (looked at only then).
-  bool stopped = f.abortFlag || (f.machine.keyboard->keyAvailable() && CtrlAltHeld(f.screen));
+  bool stopped = op.aborted || (op.machine.keyboard->keyAvailable() && CtrlAltHeld(op.screen));
   if (!stopped) {
     p.filesDone = std::max(p.filesDone, p.filesTotal);
     p.bytesDone = std::max(p.bytesDone, p.bytesTotal);
   }
   p.fileBytes = 0;
-  if (p.rowHeld) Show(f, true);
+  if (p.rowHeld) Show(op, true);
   p.active = false;
   if (!p.rowHeld) return;
   p.rowHeld = false;
-  f.console.messageRowsHeld = 0;
-  ConsoleState& c = f.console;
+  op.screen.state.messageRowsHeld = 0;
+  ConsoleState& c = op.screen.state;
   int x = c.cursorX, y = c.cursorY;
-  OpenMessageArea(f.screen);
-  MoveTo(f.screen, x, y);
+  OpenMessageArea(op.screen);
+  MoveTo(op.screen, x, y);
 }
 
 }  // namespace kd

@@ -7,13 +7,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/files/file_ops.h"
 
 namespace kd {
 
-struct Filer;
+class FileOperation;
 
 enum class ProgressOf { Copy, Removal };
 
@@ -27,20 +28,21 @@ struct CountedItem {
 
 // Counts the items and shows the line. False when the user stopped the
 // count: then nothing is shown and the operation does not start.
-bool BeginProgress(Filer& f, const std::vector<CountedItem>& items, ProgressOf kind);
+bool BeginProgress(FileOperation& op, const std::vector<CountedItem>& items, ProgressOf kind);
 // A file handled (copied, moved, removed, skipped or failed).
-void FileHandled(Filer& f, std::int64_t size);
+void FileHandled(FileOperation& op, std::int64_t size);
 // Several at once: an entry that went whole.
-void FilesHandled(Filer& f, std::int64_t files);
+void FilesHandled(FileOperation& op, std::int64_t files);
 // A file removed (or left) by a removal; nothing while a move deletes
 // what it copied.
-void FileRemoved(Filer& f);
+void FileRemoved(FileOperation& op);
 // The items of a command: the marked entries of list, else the entry
-// under the cursor (k), each as its path in the current window.
-std::vector<CountedItem> ItemsOfCommand(Filer& f, const std::vector<EntrySnapshot>& list, int k);
+// under the cursor (k), each as its path in here (the current window's
+// directory).
+std::vector<CountedItem> ItemsOfCommand(std::string_view here, const std::vector<EntrySnapshot>& list, int k);
 // Bytes of the file in hand moved so far.
-void FileBytesMoved(Filer& f, std::int64_t moved);
+void FileBytesMoved(FileOperation& op, std::int64_t moved);
 // The last figures; the message area whole again.
-void EndProgress(Filer& f);
+void EndProgress(FileOperation& op);
 
 }  // namespace kd

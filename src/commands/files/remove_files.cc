@@ -1,11 +1,11 @@
 #include "commands/files/remove_files.h"
 
 #include "base/path.h"
+#include "commands/files/file_operation.h"
 #include "commands/files/file_ops.h"
 #include "commands/files/operation_progress.h"
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/line_input.h"
 #include "console/screen.h"
 #include "dir/load_window.h"
 #include "messages/messages.h"
@@ -18,9 +18,9 @@ namespace {
 
 constexpr std::uint8_t kChangeable = attr::AnyFile;
 
-bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
-  NamedLine(f).path(path).text(Msg(" is readonly file. Choice remove or not ([y]/n)? ")).write();
-  return AskYesNo(f);
+bool AgreesToRemoveReadOnly(FileOperation& op, const std::string& path) {
+  NamedLine(op).path(path).text(Msg(" is readonly file. Choice remove or not ([y]/n)? ")).write();
+  return op.askYesNo();
 }
 
 // The entry removed (a directory emptied first). Of its attributes only
@@ -28,8 +28,8 @@ bool AgreesToRemoveReadOnly(Filer& f, const std::string& path) {
 // archive go with the entry, so a removal that clears nothing makes no
 // attribute call. An entry that stays gets its attributes back, and why
 // holds the host's reason, read before anything else is asked of it.
-bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r, std::string& why) {
-  Dos& dos = f.machine.dos;
+bool RemoveOne(FileOperation& op, const std::string& path, const FindRecord& r, std::string& why) {
+  Dos& dos = op.machine.dos;
   auto failed = [&] {
     why = dos.failureReason();
     return false;
@@ -39,7 +39,7 @@ bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r, std::stri
   if (cleared && !ok(dos.setAttributes(path, 0))) return failed();
   bool gone;
   if (r.attr & attr::Directory) {
-    DeletePath(f, DeepForm(path + "\\") + "*.*");
+    DeletePath(op, DeepForm(path + "\\") + "*.*");
     gone = ok(dos.removeDir(path));
   } else {
     gone = ok(cleared ? dos.remove(path) : dos.removeFound(path, r));
@@ -52,102 +52,103 @@ bool RemoveOne(Filer& f, const std::string& path, const FindRecord& r, std::stri
 
 }  // namespace
 
-void DeletePath(Filer& f, std::string_view path) {
-  std::string dir(DirectoryPart(f.doubleByte(), path));
+void DeletePath(FileOperation& op, std::string_view path) {
+  std::string dir(DirectoryPart(op.doubleByte(), path));
   FindState search;
   FindRecord r;
-  DosError e = f.machine.dos.findFirst(path, attr::AnyEntry, search, r);
-  if (SearchFailed(e)) return Unreadable(f, dir);
-  for (; ok(e); e = f.machine.dos.findNext(search, r)) {
-    if (Interrupted(f)) return;
+  DosError e = op.machine.dos.findFirst(path, attr::AnyEntry, search, r);
+  if (SearchFailed(e)) return Unreadable(op, dir);
+  for (; ok(e); e = op.machine.dos.findNext(search, r)) {
+    if (Interrupted(op)) return;
     if (r.name == "." || r.name == "..") continue;
     std::string entry = dir + r.name.str();
     bool file = !(r.attr & attr::Directory) || r.link;
-    if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToRemoveReadOnly(f, entry)) {
-      if (f.abortFlag) return;
-      if (file) FileRemoved(f);
+    if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToRemoveReadOnly(op, entry)) {
+      if (op.aborted) return;
+      if (file) FileRemoved(op);
       continue;
     }
     // Named before it goes: its host name is read where it was.
-    NamedLine name(f), gone(f), stays(f);
+    NamedLine name(op), gone(op), stays(op);
     name.path(entry);
     gone.text(Msg("deleted ")).parts(name).text(" ....");
     stays.text(Msg("can't delete ")).parts(name);
-    if (std::string why; RemoveOne(f, entry, r, why)) {
+    if (std::string why; RemoveOne(op, entry, r, why)) {
       gone.report();
     } else {
       if (!why.empty()) stays.text(": ").hostText(why);
       stays.report();
-      NotDone(f);
+      NotDone(op);
     }
-    if (file) FileRemoved(f);
+    if (file) FileRemoved(op);
   }
 }
 
 namespace {
 
-bool AgreesToTrashReadOnly(Filer& f, const std::string& path) {
-  NamedLine(f).path(path).text(Msg(" is readonly file. Move it to the trash ([y]/n)? ")).write();
-  return AskYesNo(f);
+bool AgreesToTrashReadOnly(FileOperation& op, const std::string& path) {
+  NamedLine(op).path(path).text(Msg(" is readonly file. Move it to the trash ([y]/n)? ")).write();
+  return op.askYesNo();
 }
 
 // What path names (an entry, or every entry of a directory + "\*.*")
 // moved to the trash whole, one line each. Where no trash can be made the
 // entry stays, with a line that names it: it is never deleted instead.
-void TrashPath(Filer& f, std::string_view path) {
-  std::string dir(DirectoryPart(f.doubleByte(), path));
+void TrashPath(FileOperation& op, std::string_view path) {
+  std::string dir(DirectoryPart(op.doubleByte(), path));
   FindState search;
   FindRecord r;
-  for (DosError e = f.machine.dos.findFirst(path, attr::AnyEntry, search, r); ok(e);
-       e = f.machine.dos.findNext(search, r)) {
-    if (Interrupted(f)) return;
+  for (DosError e = op.machine.dos.findFirst(path, attr::AnyEntry, search, r); ok(e);
+       e = op.machine.dos.findNext(search, r)) {
+    if (Interrupted(op)) return;
     if (r.name == "." || r.name == "..") continue;
     std::string entry = dir + r.name.str();
-    if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToTrashReadOnly(f, entry)) {
-      if (f.abortFlag) return;
+    if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToTrashReadOnly(op, entry)) {
+      if (op.aborted) return;
       continue;
     }
     // Named before it goes: its host name is read where it was.
-    NamedLine name(f), gone(f), stays(f);
+    NamedLine name(op), gone(op), stays(op);
     name.path(entry);
     gone.text(Msg("to the trash ")).parts(name).text(" ....");
     stays.text(Msg("can't move to the trash ")).parts(name);
-    if (ok(f.machine.dos.moveToTrash(entry))) {
+    if (ok(op.machine.dos.moveToTrash(entry))) {
       gone.report();
     } else {
       stays.report();
-      NotDone(f);
+      NotDone(op);
     }
-    FilesHandled(f, f.progress.itemFiles[entry]);
+    FilesHandled(op, op.progress.itemFiles[entry]);
   }
 }
 
-bool AllFilesGo(Filer& f) {
-  bool trash = f.settings.on(sw::RemoveToTrash);
-  WriteText(f.screen, trash ? tr("All files will be moved to the trash. OK([y]/n)?")
-                            : tr("All files will be removed. OK([y]/n)?"));
-  return AskYesNo(f);
+bool AllFilesGo(FileOperation& op) {
+  bool trash = op.settings.on(sw::RemoveToTrash);
+  WriteText(op.screen, trash ? tr("All files will be moved to the trash. OK([y]/n)?")
+                             : tr("All files will be removed. OK([y]/n)?"));
+  return op.askYesNo();
 }
 
-void RemoveEntry(Filer& f, const EntrySnapshot& e) {
-  std::string here = CurrentPath(f.state()).str();
+// An entry of here, the current window's directory; there is the other's.
+void RemoveEntry(FileOperation& op, const std::string& here, const std::string& there,
+                 const EntrySnapshot& e) {
   if (NeverHandled(e)) return;
-  if (e.name != "*.*" && InsideOrSame(f.doubleByte(), OtherPath(f.state()).str(), here + e.name)) {
-    NamedLine(f).path(here + e.name).text(Msg(" isn't able to remove.")).report();
-    f.operationFailed = true;
+  if (e.name != "*.*" && InsideOrSame(op.doubleByte(), there, here + e.name)) {
+    NamedLine(op).path(here + e.name).text(Msg(" isn't able to remove.")).report();
+    op.anyFailed = true;
     return;
   }
-  if (e.name == "*.*" && !AllFilesGo(f)) return;
-  if (f.settings.on(sw::RemoveToTrash))
-    TrashPath(f, here + e.name);
+  if (e.name == "*.*" && !AllFilesGo(op)) return;
+  if (op.settings.on(sw::RemoveToTrash))
+    TrashPath(op, here + e.name);
   else
-    DeletePath(f, here + e.name);
+    DeletePath(op, here + e.name);
 }
 
 // The entry the cursor goes to, from the list as it was: the next one (the
 // one before at the end), or the same one when something failed.
-std::string NameAfterRemoval(Filer& f, const std::vector<EntrySnapshot>& list, int k) {
-  if (f.operationFailed) return NameAt(list, k);
+std::string NameAfterRemoval(bool anyFailed, const std::vector<EntrySnapshot>& list, int k) {
+  if (anyFailed) return NameAt(list, k);
   return NameAt(list, k == int(list.size()) ? k - 1 : k + 1);
 }
 
@@ -158,35 +159,36 @@ void ReloadOtherWindow(Filer& f, const std::vector<EntrySnapshot>& list, bool sa
   std::string name = sameCursor              ? NameAt(list, k2 + 1)
                      : k2 < int(list.size()) ? NameAt(list, k2)
                                              : NameAt(list, k2 - 1);
-  LoadWindow(f, other, OtherPath(f.state()).str() + name);
+  LoadWindow(f.windowLoad(), other, OtherPath(f.state()).str() + name);
 }
 
-bool EnterDriveRoot(Filer& f) {
-  if (ok(f.machine.dos.changeDir(CurrentPath(f.state()).str().substr(0, 3)))) return true;
-  Beep(f.screen);
-  Report(f.screen, tr("Drive is not ready."));
-  f.operationFailed = true;
-  f.abortFlag = true;
-  return false;
+// The removal works from the drive's root; without it nothing is done.
+void EnterDriveRoot(FileOperation& op, const std::string& here) {
+  if (ok(op.machine.dos.changeDir(here.substr(0, 3)))) return;
+  Beep(op.screen);
+  Report(op.screen, tr("Drive is not ready."));
+  op.anyFailed = true;
+  op.aborted = true;
 }
 
 }  // namespace
 
 void RemoveFiles(Filer& f) {
-  BeginFileCommand(f);
-  EnterDriveRoot(f);
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
-  int k = CurrentEntryIndex(f);
+  FileOperation op(f);
+  std::string here = CurrentPath(f.state()).str(), there = OtherPath(f.state()).str();
+  EnterDriveRoot(op, here);
+  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
+  int k = CurrentEntryIndex(f.state(), f.listings());
   bool sameCursor = CurrentFile(f.state()).str() == f.state().win(OtherWindow(f.state())).cursorFile.str();
-  if (!f.abortFlag) BeginProgress(f, ItemsOfCommand(f, list, k), ProgressOf::Removal);
-  bool done = ForEachMarked(f, list, [&](const EntrySnapshot& e) { RemoveEntry(f, e); });
-  if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(f, list[std::size_t(k - 1)]);
-  WriteFinished(f, "1 entry was not removed.", "%1 entries were not removed.");
-  EndProgress(f);
+  if (!op.aborted) BeginProgress(op, ItemsOfCommand(here, list, k), ProgressOf::Removal);
+  bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) { RemoveEntry(op, here, there, e); });
+  if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(op, here, there, list[std::size_t(k - 1)]);
+  WriteFinished(op, "1 entry was not removed.", "%1 entries were not removed.");
+  EndProgress(op);
   SwallowAbortKey(f.screen);
-  std::string name = NameAfterRemoval(f, list, k);
+  std::string name = NameAfterRemoval(op.anyFailed, list, k);
   if (CurrentPath(f.state()).str() == OtherPath(f.state()).str()) ReloadOtherWindow(f, list, sameCursor);
-  LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + name);
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentPath(f.state()).str() + name);
 }
 
 }  // namespace kd

@@ -7,12 +7,13 @@
 namespace kd {
 
 struct Filer;
+class FileOperation;
 
 void RemoveFiles(Filer& f);
 
 // Deletes what path names (a file, a directory, or a directory + "\*.*"),
 // with one line for each entry. An entry that could not go keeps its
 // attributes.
-void DeletePath(Filer& f, std::string_view path);
+void DeletePath(FileOperation& op, std::string_view path);
 
 }  // namespace kd

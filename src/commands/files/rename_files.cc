@@ -71,40 +71,41 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
   const std::string shown = LongPathForm(f.machine.dos, f.startup.longNames, from);
   std::string text = shown;
   int nameAt = int(DirectoryPart(f.doubleByte(), text).size()) + 1;
-  LineInput(f, text, 255, nameAt);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), text, 255, nameAt)) return;
   // The text as it was names the entry as it is: nothing to rename. (A
   // name the code page cannot hold is shown by its alias, which must never
   // become its host name unasked.)
-  if (text == shown) return LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
-  std::string typed = f.startup.longNames ? text : ExpandPath(f, text);
+  if (text == shown)
+    return LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentFile(f.state()).str());
+  std::string typed = f.startup.longNames ? text : ExpandPath(f.machine.dos, text, f.doubleByte());
   std::string dir = CurrentPath(f.state()).str();
   // A name with "?" in the same directory: the block rename does it.
   if (HasWildcards(FileNamePart(f.doubleByte(), typed)) &&
-      SameText(ExpandPath(f, std::string(DirectoryPart(f.doubleByte(), typed))), dir)) {
+      SameText(ExpandPath(f.machine.dos, std::string(DirectoryPart(f.doubleByte(), typed)), f.doubleByte()),
+               dir)) {
     std::string pattern(FileNamePart(f.doubleByte(), typed));
     if (!RenameByName(f, oldName, pattern)) return CannotRename(f);
     UpperCaseInPlace(pattern, f.doubleByte());
     std::string renamed = dir + BlockRenamed(oldName, pattern);  // the cursor goes to the new name
     f.state().win(CurrentWindow(f.state())).cursorFile = renamed;
-    return LoadWindow(f, CurrentWindow(f.state()), renamed);
+    return LoadWindow(f.windowLoad(), CurrentWindow(f.state()), renamed);
   }
   Dos& dos = f.machine.dos;
   if (HasWildcards(typed) || !ok(f.startup.longNames ? dos.longRename(from, typed) : dos.rename(from, typed)))
     return CannotRename(f);
-  std::string full = ExpandPath(f, typed);
+  std::string full = ExpandPath(f.machine.dos, typed, f.doubleByte());
   std::string fullName = dir + ShortName(f, full);
   f.state().win(CurrentWindow(f.state())).cursorFile = fullName;
-  LoadWindow(f, CurrentWindow(f.state()), fullName);
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), fullName);
 }
 
 void RenameNameOnly(Filer& f, const std::string& oldName) {
   std::string text = oldName;
-  LineInput(f, text, 12, 1);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), text, 12, 1)) return;
   UpperCaseInPlace(text, f.doubleByte());
   if (!RenameByName(f, oldName, text)) return CannotRename(f);
-  LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + BlockRenamed(oldName, text));
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()),
+             CurrentPath(f.state()).str() + BlockRenamed(oldName, text));
 }
 
 }  // namespace
@@ -117,8 +118,8 @@ void RenameFiles(Filer& f) {
   f.machine.dos.changeDir(dir.size() > 3 ? WithoutBackslash(f.doubleByte(), dir) : dir);
   WriteLine(f.screen, tr("Rename ---"));
   WriteText(f.screen, tr("newname : "));
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
-  int k = CurrentEntryIndex(f);
+  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
+  int k = CurrentEntryIndex(f.state(), f.listings());
   const EntrySnapshot* e = k >= 1 && k <= int(list.size()) ? &list[std::size_t(k - 1)] : nullptr;
   if (!e || e->name == ".." || e->name == "*.*") {
     WriteLine(f.screen);

@@ -30,6 +30,7 @@ constexpr std::size_t kTitleShown = 21;
 // is shown; a command run from a page runs without it.
 struct HelpPage {
   Filer& f;
+  CommandKeys& keys;
   std::optional<ScopedLayer> box = {};
   bool commandRan = false;
 };
@@ -47,12 +48,12 @@ std::uint8_t HelpPause(HelpPage& page) {
   Filer& f = page.f;
   WriteText(f.screen, tr("Hit HELP Key"));
   if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
-  std::uint8_t key = UpperByte(WaitKey(f));
+  std::uint8_t key = UpperByte(WaitKey(f.screen));
   std::uint8_t mods = f.console.lastModifiers;
   if (key == keycode::Esc || key == keycode::CR || IsHelpKey(f, key, mods)) return key;
   RestoreScreen(f.screens());
   page.box.reset();
-  if (PassCommandKey(f, key, mods)) {
+  if (page.keys.run(key, mods)) {
     page.commandRan = true;
     return keycode::Esc;
   }
@@ -129,8 +130,8 @@ bool Pause(HelpPage& page) {
 
 }  // namespace
 
-void Help(Filer& f) {
-  HelpPage page{f};
+void Help(Filer& f, CommandKeys& keys) {
+  HelpPage page{f, keys};
   SaveScreen(f.screens());
   ReopenHelp(page);
   bool shown = ListInternal(page) && Pause(page) && ListExternal(page);

@@ -8,7 +8,8 @@
 namespace kd {
 
 struct Filer;
+class CommandKeys;
 
-void Help(Filer& f);  // HELP
+void Help(Filer& f, CommandKeys& keys);  // HELP; a bound key runs through keys
 
 }  // namespace kd

@@ -22,44 +22,47 @@ namespace {
 
 constexpr std::int64_t kEntryBytes = 32;  // a directory entry's own space
 
+// What the file information reads: the window drawn, and the sizes of the
+// current window's disk.
 struct TreeSize {
+  const WindowDisplay& v;
   bool walk;  // the directories' trees are measured, not only counted
   std::uint64_t bytes = 0, files = 0, directories = 0;
+
+  std::uint64_t rounded(std::int64_t size) const {
+    return std::uint64_t(ClusterRounded(size, v.listings.of(CurrentWindow(v.state)).clusterBytes));
+  }
 };
 
-std::uint64_t Rounded(Filer& f, std::int64_t size) {
-  return std::uint64_t(ClusterRounded(size, f.listingOf(CurrentWindow(f.state())).clusterBytes));
-}
-
 // A directory and, for a command, everything below it; links count alone.
-void AddDirectory(Filer& f, const std::string& dir, TreeSize& t) {
+void AddDirectory(const std::string& dir, TreeSize& t) {
   ++t.directories;
-  if (!t.walk || CtrlAltHeld(f.screen)) return;
+  if (!t.walk || CtrlAltHeld(t.v.screen)) return;
   std::int64_t entries = 0;
   FindState search;
   FindRecord r;
   std::string at = DeepForm(dir + "\\");  // below the DOS limit, its deep form
-  for (DosError e = f.machine.dos.findFirst(at + "*.*", attr::AnyEntry, search, r); ok(e);
-       e = f.machine.dos.findNext(search, r)) {
+  for (DosError e = t.v.dos.findFirst(at + "*.*", attr::AnyEntry, search, r); ok(e);
+       e = t.v.dos.findNext(search, r)) {
     ++entries;
     if (r.name == "." || r.name == "..") continue;
     if ((r.attr & attr::Directory) && !r.link) {
-      AddDirectory(f, at + r.name.str(), t);
+      AddDirectory(at + r.name.str(), t);
     } else {
       ++t.files;
-      t.bytes += Rounded(f, r.link ? 0 : r.size);
+      t.bytes += t.rounded(r.link ? 0 : r.size);
     }
   }
-  t.bytes += Rounded(f, entries * kEntryBytes);
+  t.bytes += t.rounded(entries * kEntryBytes);
 }
 
 bool IsDirectory(const EntrySnapshot& e) {
   return e.name == "*.*" || ((e.attr & attr::Directory) && !e.link);
 }
 
-std::string DirectoryOf(Filer& f, const EntrySnapshot& e) {
-  std::string here = CurrentPath(f.state()).str();
-  return e.name == "*.*" ? WithoutBackslash(f.doubleByte(), here) : here + e.name;
+std::string DirectoryOf(const WindowDisplay& v, const EntrySnapshot& e) {
+  std::string here = CurrentPath(v.state).str();
+  return e.name == "*.*" ? WithoutBackslash(v.screen.doubleByte, here) : here + e.name;
 }
 
 std::string SummaryLine(std::uint64_t size, std::uint64_t used) {
@@ -67,38 +70,39 @@ std::string SummaryLine(std::uint64_t size, std::uint64_t used) {
          PercentPart(size, used);
 }
 
-void ShowMarked(Filer& f, const std::vector<EntrySnapshot>& list, std::uint64_t used, bool walk) {
-  TreeSize t{walk};
+void ShowMarked(const WindowDisplay& v, const std::vector<EntrySnapshot>& list, std::uint64_t used,
+                bool walk) {
+  TreeSize t{v, walk};
   std::uint64_t marked = 0;
   for (const EntrySnapshot& e : list) {
     if (!e.marked || NeverHandled(e)) continue;
     ++marked;
     if (IsDirectory(e)) {
-      AddDirectory(f, DirectoryOf(f, e), t);
+      AddDirectory(DirectoryOf(v, e), t);
     } else {
       ++t.files;
-      t.bytes += Rounded(f, e.size);
+      t.bytes += t.rounded(e.size);
     }
   }
-  WriteLine(f.screen, Msg("Marked Entrys") + Padded(marked, 8) + Msg(" / Total files") + Padded(t.files, 10) +
+  WriteLine(v.screen, Msg("Marked Entrys") + Padded(marked, 8) + Msg(" / Total files") + Padded(t.files, 10) +
                           Msg(" / Directorys") + Padded(t.directories, 7));
-  WriteText(f.screen, SummaryLine(t.bytes, used));
+  WriteText(v.screen, SummaryLine(t.bytes, used));
 }
 
-void ShowCursorEntry(Filer& f, const EntrySnapshot& e, std::uint64_t used, bool walk) {
+void ShowCursorEntry(const WindowDisplay& v, const EntrySnapshot& e, std::uint64_t used, bool walk) {
   std::uint64_t size = std::uint64_t(e.size);
   if (IsDirectory(e)) {
-    TreeSize t{walk};
-    AddDirectory(f, DirectoryOf(f, e), t);
+    TreeSize t{v, walk};
+    AddDirectory(DirectoryOf(v, e), t);
     size = t.bytes;
   }
   // On 80 columns: 71 cells, else the first two, "~" and the last 69.
-  Dos::Readable path = CursorPathText(f.machine.dos, f.screen, f.startup.longNames,
-                                      CurrentFile(f.state()).view(), f.console.window.width() - 7);
-  WriteText(f.screen, Msg("Path:"));
-  WriteReadable(f.screen, path.text, path.host);
-  WriteLine(f.screen);
-  WriteText(f.screen, Msg("FileAttribute :  ") + AttributeText(e.attr) + " / " + DateTimeText(e.time) +
+  Dos::Readable path = CursorPathText(v.dos, v.screen, v.longNames, CurrentFile(v.state).view(),
+                                      v.screen.state.window.width() - 7);
+  WriteText(v.screen, Msg("Path:"));
+  WriteReadable(v.screen, path.text, path.host);
+  WriteLine(v.screen);
+  WriteText(v.screen, Msg("FileAttribute :  ") + AttributeText(e.attr) + " / " + DateTimeText(e.time) +
                           "  / Size" + Grouped(size) + PercentPart(size, used));
 }
 
@@ -131,26 +135,28 @@ Dos::Readable CursorPathText(Dos& dos, const Console& screen, bool longNames, st
 }
 
 void ShowFileInfo(Filer& f, bool measureTrees) {
-  OpenMessageArea(f.screen);
-  ClearMessageArea(f.screen);
-  const WindowListing& l = f.listingOf(CurrentWindow(f.state()));
+  const WindowDisplay v = f.display();
+  OpenMessageArea(v.screen);
+  ClearMessageArea(v.screen);
+  Window w = CurrentWindow(v.state);
+  const WindowListing& l = v.listings.of(w);
   std::uint64_t total = std::uint64_t(l.diskTotal), free = std::uint64_t(l.diskFree);
   std::uint64_t used = total > free ? total - free : 0;
-  WriteLine(f.screen, DiskLine(total, free, used, l.clusterBytes, std::size_t(f.console.window.width() - 1)));
+  WriteLine(v.screen,
+            DiskLine(total, free, used, l.clusterBytes, std::size_t(v.screen.state.window.width() - 1)));
   // The display after each key copies only the cursor entry; the whole
   // listing only when marks are summed.
-  Window w = CurrentWindow(f.state());
-  int k = CurrentEntryIndex(f);
+  int k = CurrentEntryIndex(v.state, v.listings);
   if (k < 1 || k > l.count) {
-    WriteLine(f.screen, tr("Path:    No files ..."));
-    WriteText(f.screen, SummaryLine(0, used));
+    WriteLine(v.screen, tr("Path:    No files ..."));
+    WriteText(v.screen, SummaryLine(0, used));
   } else if (AnyMarked(f, w)) {
-    ShowMarked(f, SnapshotEntries(f, w), used, measureTrees);
+    ShowMarked(v, SnapshotEntries(v.listings, w), used, measureTrees);
   } else {
-    MapListing(f.storage, f.machine.ems);
-    ShowCursorEntry(f, SnapshotOf(Entry(f.listings(), w, k)), used, measureTrees);
+    v.listings.map();
+    ShowCursorEntry(v, SnapshotOf(Entry(v.listings, w, k)), used, measureTrees);
   }
-  f.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
+  f.console.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
 }
 
 void FileInfo(Filer& f) { ShowFileInfo(f, true); }

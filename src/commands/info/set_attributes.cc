@@ -29,7 +29,7 @@ void ReportChange(Filer& f, std::string_view shown, bool done) {
 // The marked entries, else the cursor entry; ".." and the volume label
 // are left alone. The window is re-read afterwards.
 void ApplyToEntries(Filer& f, const Change& change) {
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
+  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
   std::string here = CurrentPath(f.state()).str();
   bool done = false;
   for (const EntrySnapshot& e : list) {
@@ -37,17 +37,17 @@ void ApplyToEntries(Filer& f, const Change& change) {
     done = true;
     if (!NeverHandled(e)) ReportChange(f, e.name, change(here + e.name));
   }
-  int k = CurrentEntryIndex(f);
+  int k = CurrentEntryIndex(f.state(), f.listings());
   if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {
     std::string path = CurrentFile(f.state()).str();
     ReportChange(f, path, change(path));
   }
-  LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentFile(f.state()).str());
 }
 
 std::optional<EntrySnapshot> CursorEntry(Filer& f) {
-  std::vector<EntrySnapshot> list = SnapshotEntries(f, CurrentWindow(f.state()));
-  int k = CurrentEntryIndex(f);
+  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
+  int k = CurrentEntryIndex(f.state(), f.listings());
   if (k < 1 || k > int(list.size())) return std::nullopt;
   return list[std::size_t(k - 1)];
 }
@@ -128,8 +128,7 @@ bool SetTime(Filer& f, const std::string& path, std::uint32_t dosTime) {
 
 bool Ask(Filer& f, std::string_view prompt, std::string& text) {
   WriteText(f.screen, prompt);
-  LineInput(f, text, 255, 1, false);
-  return !f.abortFlag;
+  return LineInput(f.screens(), f.state(), text, 255, 1, false);
 }
 
 }  // namespace

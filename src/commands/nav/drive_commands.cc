@@ -33,34 +33,34 @@ WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f.state
 // The window takes its directory back from DOS, so what it shows is what
 // DOS really entered; the mask goes back to every file.
 void TakeDosDirectory(Filer& f) {
-  CurrentState(f).path = ExpandPath(f, ".\\");
-  ResetMask(f);
+  CurrentState(f).path = ExpandPath(f.machine.dos, ".\\", f.doubleByte());
+  ResetMask(f.state(), f.listings());
 }
 
-void ReportDriveNotReady(Filer& f) {
-  Beep(f.screen);
-  WriteLine(f.screen, tr("Drive is not ready."));
+void ReportDriveNotReady(Console& screen) {
+  Beep(screen);
+  WriteLine(screen, tr("Drive is not ready."));
 }
 
 // The probe of the drive prompt: a search in the drive's current
 // directory. Nothing found in an empty directory still means a good drive.
-bool ProbeDrive(Filer& f, char letter) {
+bool ProbeDrive(Console& screen, Dos& dos, char letter) {
   if (!IsDriveLetter(letter)) {
-    Beep(f.screen);
-    WriteLine(f.screen, tr("Drive name is wrong."));
+    Beep(screen);
+    WriteLine(screen, tr("Drive name is wrong."));
     return false;
   }
   FindState search;
   FindRecord found;
   std::string pattern = std::string(1, letter) + ":*.*";
-  DosError e = f.machine.dos.findFirst(pattern, kProbeAttributes, search, found);
+  DosError e = dos.findFirst(pattern, kProbeAttributes, search, found);
   if (e == DosError::DriveNotReady) {
-    ReportDriveNotReady(f);
+    ReportDriveNotReady(screen);
     return false;
   }
   if (!ok(e) && e != DosError::NoMoreFiles && e != DosError::FileNotFound) {
-    Beep(f.screen);
-    WriteLine(f.screen, tr("Drive name is wrong."));
+    Beep(screen);
+    WriteLine(screen, tr("Drive name is wrong."));
     return false;
   }
   return true;
@@ -81,8 +81,8 @@ int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
-      f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1, kChoiceRowsShown,
-      cursor, key);
+      f.screen, f.dosBlocks(), OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1,
+      kChoiceRowsShown, cursor, key);
   RestoreScreen(f.screens());
   return cursor;
 }
@@ -111,38 +111,38 @@ void GoToDirectory(Filer& f, std::string_view target) {
   // to the nearest parent that exists, and says so. That is as far up as
   // PARENT DIR. goes.
   if (ChangeDosDirectory(f.machine.dos, path + ".") == DosError::PathNotFound) {
-    LoadWindow(f, CurrentWindow(f.state()), ".");
+    LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
     if (target == "..\\") return;
     path = CurrentState(f).path.str();
   }
-  std::string left = ExpandPath(f, path + ".");
+  std::string left = ExpandPath(f.machine.dos, path + ".", f.doubleByte());
   // Both changes are made before either is judged: the second is relative
   // to the window's own directory.
   bool intoWindow = ok(ChangeDosDirectory(f.machine.dos, path + "."));
   bool intoTarget = ok(ChangeDosDirectory(f.machine.dos, std::string(target) + "."));
   if (!intoWindow || !intoTarget) {
     ClearMessageArea(f.screen);
-    ReportDriveNotReady(f);
+    ReportDriveNotReady(f.screen);
     return;
   }
   TakeDosDirectory(f);
   ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
-  LoadWindow(f, CurrentWindow(f.state()), left);
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), left);
 }
 
 }  // namespace
 
-std::optional<char> AskDrive(Filer& f, char defaultLetter) {
-  WriteText(f.screen, tr("Enter drive name : "));
-  SetCursorShape(f.screen, cursor_shape::Block);
-  std::uint8_t key = WaitKey(f);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
+std::optional<char> AskDrive(Console& screen, Dos& dos, char defaultLetter) {
+  WriteText(screen, tr("Enter drive name : "));
+  SetCursorShape(screen, cursor_shape::Block);
+  std::uint8_t key = WaitKey(screen);
+  SetCursorShape(screen, cursor_shape::Hidden);
   if (key == keycode::Esc) {
-    ClearMessageArea(f.screen);
+    ClearMessageArea(screen);
     return std::nullopt;
   }
   char letter = key == keycode::CR ? defaultLetter : char(key);
-  if (!ProbeDrive(f, letter)) return std::nullopt;
+  if (!ProbeDrive(screen, dos, letter)) return std::nullopt;
   return letter;
 }
 
@@ -182,17 +182,17 @@ bool EnterDeepDirectory(Console& screen, Dos& dos, WindowState& window, std::str
 void ChangeDrive(Filer& f) {
   ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Change drive ---"));
-  std::optional<char> letter = AskDrive(f, CurrentState(f).path[0]);
+  std::optional<char> letter = AskDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
   if (!letter) return;
   if (!ok(f.machine.dos.setDrive(DriveNumber(*letter)))) {
-    ReportDriveNotReady(f);
+    ReportDriveNotReady(f.screen);
     return;
   }
-  CurrentState(f).path = ExpandPath(f, std::string(1, *letter) + ":.\\");
+  CurrentState(f).path = ExpandPath(f.machine.dos, std::string(1, *letter) + ":.\\", f.doubleByte());
   WriteLine(f.screen, std::string(1, UpperLetter(*letter)) + ":");
   WriteLine(f.screen, tr("Succeed in changing drive..."));
-  ResetMask(f);
-  LoadWindow(f, CurrentWindow(f.state()), ".");
+  ResetMask(f.state(), f.listings());
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
 }
 
 void RootDir(Filer& f) { GoToDirectory(f, "\\"); }
@@ -222,7 +222,7 @@ void ChoiceDir(Filer& f) {
   }
   TakeDosDirectory(f);
   ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
-  LoadWindow(f, CurrentWindow(f.state()), ".");
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
 }
 
 }  // namespace kd

@@ -20,7 +20,7 @@ class Dos;
 // the console window on it): Enter takes defaultLetter. Gives the letter as
 // typed (lower case from the keyboard), or none after Esc or when the drive
 // is not ready or does not exist (the reason is written after the prompt).
-std::optional<char> AskDrive(Filer& f, char defaultLetter);
+std::optional<char> AskDrive(Console& screen, Dos& dos, char defaultLetter);
 
 // Makes path's drive the current drive and path its current directory.
 DosError ChangeDosDirectory(Dos& dos, std::string_view path);

@@ -29,7 +29,7 @@ std::string WithBackslash(std::string path, bool doubleByte) {
   return path;
 }
 
-void Reload(Filer& f, Window w) { LoadWindow(f, w, f.state().win(w).cursorFile.view()); }
+void Reload(Filer& f, Window w) { LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view()); }
 
 void FillMaskList(Filer& f, ChoiceList& list) {
   for (int i = 0; i < 100; ++i) list.item[i] = std::string(kKeyedItemWidth, ' ');
@@ -45,8 +45,8 @@ int ChooseMaskRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
-      f, OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1, kMaskRowsShown, cursor,
-      key);
+      f.screen, f.dosBlocks(), OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1,
+      kMaskRowsShown, cursor, key);
   return cursor;
 }
 
@@ -99,12 +99,11 @@ void SetPathMask(Filer& f) {
   WriteLine(f.screen, tr("Set Mask ---"));
   WriteText(f.screen, tr("Mask : "));
   std::string typed = CurrentPath(f.state()).str();
-  LineInput(f, typed, kMaxInput, -1, true);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), typed, kMaxInput, -1, true)) return;
   MaskRequest request = ParseMaskInput(f.machine.dos, CurrentPath(f.state()).view(), typed, f.doubleByte());
   if (!request.path.empty() && !FitsPath(request.path)) {
     if (!EnterDeepDirectory(f.screen, f.machine.dos, CurrentState(f), request.path)) return;
-    f.infoAreaFree = false;  // the new-drive line stays
+    f.console.infoAreaFree = false;  // the new-drive line stays
   } else if (!request.path.empty()) {
     CurrentState(f).path = request.path;
   }
@@ -130,7 +129,7 @@ void ChoicePathMask(Filer& f) {
 }
 
 void ClearWindow(Filer& f) {
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   Reload(f, CurrentWindow(f.state()));
 }
 
@@ -139,7 +138,7 @@ void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f.state())); }
 void RewriteDisp(Filer& f) {
   ClearScreenFrom(f.screen, 1);
   DrawTitle(f.screen);
-  ResetMask(f);
+  ResetMask(f.state(), f.listings());
   Reload(f, CurrentWindow(f.state()));
   Window other = OtherWindow(f.state());
   if (f.settings.on(sw::RewriteResetsOtherMask)) {

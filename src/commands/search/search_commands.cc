@@ -30,7 +30,7 @@ std::uint8_t ReadSearchKey(Filer& f, int column, bool secondByte = false) {
   OpenMessageArea(f.screen);
   MoveTo(f.screen, column, 2);
   SetCursorShape(f.screen, cursor_shape::Underline);
-  RawKey k = ReadRawKey(f);
+  RawKey k = ReadRawKey(f.screen);
   SetCursorShape(f.screen, cursor_shape::Hidden);
   if (k.extended) return 0;
   return secondByte ? k.code : UpperByte(k.code);
@@ -44,7 +44,7 @@ void ApplyPattern(Filer& f, const std::string& pattern) {
   WriteSpaces(f.screen, 11);
   Window w = CurrentWindow(f.state());
   f.state().win(w).mask = pattern;
-  LoadWindow(f, w, f.state().win(w).cursorFile.view());
+  LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view());
 }
 
 // Backspace over position n + 1 (1-based): the rest of the pattern comes
@@ -126,7 +126,7 @@ std::uint8_t ReadTypedKey(Filer& f, int column) {
   OpenMessageArea(f.screen);
   MoveTo(f.screen, column, 2);
   SetCursorShape(f.screen, cursor_shape::Underline);
-  RawKey k = ReadRawKey(f);
+  RawKey k = ReadRawKey(f.screen);
   SetCursorShape(f.screen, cursor_shape::Hidden);
   return k.extended ? 0 : std::uint8_t(k.code);
 }
@@ -142,7 +142,7 @@ void ApplyHostPattern(Filer& f, const std::string& typed, std::size_t shownBefor
   WindowHostNames& host = f.hostNamesOf(w);
   host.filter = typed;
   host.filterPath = f.state().win(w).path.str();
-  LoadWindow(f, w, f.state().win(w).cursorFile.view());
+  LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view());
 }
 
 // A dot closes the name as in the DOS search: "ab." finds every name that
@@ -195,7 +195,7 @@ void IncrementalSearchByHostNames(Filer& f) {
   f.hostNamesOf(w).filter = savedFilter;
   f.hostNamesOf(w).filterPath = savedPath;
   f.state().win(w).cursorFile = savedCursor;
-  LoadWindow(f, w, savedCursor.view());
+  LoadWindow(f.windowLoad(), w, savedCursor.view());
 }
 
 }  // namespace
@@ -253,7 +253,7 @@ void IncrementalSearch(Filer& f) {
   if (key != keycode::Esc) return;
   f.state().win(w).mask = savedMask;
   f.state().win(w).cursorFile = savedCursor;
-  LoadWindow(f, w, savedCursor.view());
+  LoadWindow(f.windowLoad(), w, savedCursor.view());
 }
 
 void SkipSearch(Filer& f) {
@@ -261,7 +261,7 @@ void SkipSearch(Filer& f) {
   ScopedLayer prompt(f.screen, ScreenLayer::Place::MessageArea);  // back on top after a resize
   WriteLine(f.screen, tr("Skipping search ----"));
   WriteText(f.screen, tr("Enter Capital of Filename : "));
-  int position = CurrentEntryIndex(f);
+  int position = CurrentEntryIndex(f.state(), f.listings());
   std::uint8_t key = 0xFF;
   bool found = true;
   std::size_t echoed = 1;
@@ -288,7 +288,7 @@ void SkipSearch(Filer& f) {
     if (!found) break;
     Window w = CurrentWindow(f.state());
     MapListing(f.storage, f.machine.ems);
-    PlaceCursor(f, w, Entry(f.listings(), w, k).name.view());
+    PlaceCursor(f.cursorView(), w, Entry(f.listings(), w, k).name.view());
     DrawList(f.display(), w);
     position = k;
   }

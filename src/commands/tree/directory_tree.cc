@@ -11,10 +11,8 @@
 #include "console/screen.h"
 #include "console/window_display.h"
 #include "messages/messages.h"
-#include "model/accessors.h"
 #include "model/dos_memory.h"
 #include "model/ems_frame.h"
-#include "model/filer.h"
 #include "model/listing_storage.h"
 
 namespace kd {
@@ -30,7 +28,7 @@ std::string TreeLine(std::string_view text) {
 }
 
 struct Scan {
-  Filer& f;
+  Dos& dos;
   ChoiceList& items;
   TreePaths& paths;
   std::string preselect;
@@ -43,8 +41,8 @@ struct Scan {
 };
 
 // The next directory of the search (not "." or "..", not a link), or none.
-std::optional<FindRecord> NextDirectory(Filer& f, FindState& search, DosError e, FindRecord& r) {
-  for (; ok(e); e = f.machine.dos.findNext(search, r)) {
+std::optional<FindRecord> NextDirectory(Dos& dos, FindState& search, DosError e, FindRecord& r) {
+  for (; ok(e); e = dos.findNext(search, r)) {
     if (!(r.attr & attr::Directory) || r.link) continue;
     if (r.name == "." || r.name == "..") continue;
     return r;
@@ -57,12 +55,12 @@ std::optional<FindRecord> NextDirectory(Filer& f, FindState& search, DosError e,
 void ScanLevel(Scan& s, const std::string& prefix, const std::string& dir) {
   FindState search;
   FindRecord r;
-  std::optional<FindRecord> here = NextDirectory(
-      s.f, search, s.f.machine.dos.findFirst(DeepForm(dir) + "*.*", attr::Directory, search, r), r);
+  std::optional<FindRecord> here =
+      NextDirectory(s.dos, search, s.dos.findFirst(DeepForm(dir) + "*.*", attr::Directory, search, r), r);
   while (here) {
     // Past the DOS limit the walk names its paths in their deep form.
     std::string child = DeepForm(dir + here->name.str() + "\\");
-    std::optional<FindRecord> next = NextDirectory(s.f, search, s.f.machine.dos.findNext(search, r), r);
+    std::optional<FindRecord> next = NextDirectory(s.dos, search, s.dos.findNext(search, r), r);
     if (s.n == kMaxTreeNodes) {
       s.full = true;
       return;
@@ -80,13 +78,13 @@ void ScanLevel(Scan& s, const std::string& prefix, const std::string& dir) {
   }
 }
 
-std::string ChooseNode(Filer& f, Scan& s) {
-  SaveScreen(f.screens());
-  OpenPopup(f.screen, OtherWindow(f.state()));
+std::string ChooseNode(const Screens& screens, Window popupOver, Scan& s) {
+  SaveScreen(screens);
+  OpenPopup(screens.screen, popupOver);
   int cursor = s.selected;
   std::uint8_t modifiers = 0, key = 0;
-  ChooseFromList(f, s.items, 1, s.n, cursor, modifiers, key);
-  RestoreScreen(f.screens());
+  ChooseFromList(screens.screen, s.items, 1, s.n, cursor, modifiers, key);
+  RestoreScreen(screens);
   bool chosen = cursor >= 1 && (key == keycode::CR || key == keycode::Space);
   if (!chosen) return {};
   auto deep = s.deep.find(cursor);
@@ -95,32 +93,34 @@ std::string ChooseNode(Filer& f, Scan& s) {
 
 }  // namespace
 
-std::string DirectoryTree(Filer& f, std::string_view title, std::string_view preselect) {
-  ClearMessageArea(f.screen);
-  WriteLine(f.screen, tr("Directorytree ---"));
-  std::optional<char> answer = AskDrive(f, preselect.empty() ? 'C' : preselect[0]);
+std::string DirectoryTree(const Screens& screens, const DosBlocks& blocks, Window popupOver,
+                          std::string_view title, std::string_view preselect) {
+  Console& screen = screens.screen;
+  ClearMessageArea(screen);
+  WriteLine(screen, tr("Directorytree ---"));
+  std::optional<char> answer = AskDrive(screen, blocks.dos, preselect.empty() ? 'C' : preselect[0]);
   if (!answer) return {};
   char letter = *answer >= 'a' && *answer <= 'z' ? char(*answer - 32) : *answer;
-  WriteLine(f.screen, std::string(1, letter) + ":");
-  WriteText(f.screen, tr("Now scanning directories."));
-  FarPtr itemBlock = DosAllocOrExit(f.machine.dos, f.storage, sizeof(ChoiceList));
-  FarPtr pathBlock = DosAllocOrExit(f.machine.dos, f.storage, sizeof(TreePaths));
-  auto* items = new (f.machine.memory.at(itemBlock)) ChoiceList();
-  auto* paths = new (f.machine.memory.at(pathBlock)) TreePaths();
+  WriteLine(screen, std::string(1, letter) + ":");
+  WriteText(screen, tr("Now scanning directories."));
+  FarPtr itemBlock = DosAllocOrExit(blocks.dos, blocks.storage, sizeof(ChoiceList));
+  FarPtr pathBlock = DosAllocOrExit(blocks.dos, blocks.storage, sizeof(TreePaths));
+  auto* items = new (blocks.memory.at(itemBlock)) ChoiceList();
+  auto* paths = new (blocks.memory.at(pathBlock)) TreePaths();
   items->item[0] = title;
   items->item[1] = TreeLine(tr("[root]"));
   paths->path[1] = std::string(1, letter) + ":\\";
-  Scan s{f, *items, *paths, std::string(preselect)};
+  Scan s{blocks.dos, *items, *paths, std::string(preselect)};
   ScanLevel(s, "", paths->path[1].str());
   if (s.full) {
-    WriteLine(f.screen);
-    WriteText(f.screen, tr("The tree shows the first 800 directories only."));
+    WriteLine(screen);
+    WriteText(screen, tr("The tree shows the first 800 directories only."));
   }
-  std::string result = ChooseNode(f, s);
+  std::string result = ChooseNode(screens, popupOver, s);
   items->~ChoiceList();
   paths->~TreePaths();
-  DosFree(f.machine.dos, f.storage, pathBlock);
-  DosFree(f.machine.dos, f.storage, itemBlock);
+  DosFree(blocks.dos, blocks.storage, pathBlock);
+  DosFree(blocks.dos, blocks.storage, itemBlock);
   return result;
 }
 

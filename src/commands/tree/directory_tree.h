@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "base/pstr.h"
+#include "model/dos_memory.h"
+#include "model/screen_buffers.h"
+#include "model/window.h"
 
 namespace kd {
-
-struct Filer;
 
 constexpr int kMaxTreeNodes = 800;
 
@@ -20,7 +21,9 @@ struct TreePaths {
 };
 
 // The chosen directory's full path with a trailing backslash, or empty
-// when the user gave up (Esc at the drive or in the list).
-std::string DirectoryTree(Filer& f, std::string_view title, std::string_view preselect);
+// when the user gave up (Esc at the drive or in the list). The lines and
+// paths live in DOS blocks while the popup over window popupOver is open.
+std::string DirectoryTree(const Screens& screens, const DosBlocks& blocks, Window popupOver,
+                          std::string_view title, std::string_view preselect);
 
 }  // namespace kd

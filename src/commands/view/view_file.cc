@@ -25,6 +25,7 @@ constexpr int kNumberedColumns = 87;  // from this width on, lines are numbered
 struct Viewer {
   Filer& f;
   ViewText& text;
+  CommandKeys& keys;
   int header = 0;   // rows of the filer kept above the viewer
   int top = 1;      // the line on the first text row
   int pending = 1;  // the first line of the page not yet drawn complete
@@ -162,7 +163,7 @@ struct Key {
 
 Key ReadKey(Filer& f) {
   Key k;
-  k.code = WaitKey(f);
+  k.code = WaitKey(f.screen);
   if (k.code >= 'a' && k.code <= 'z') k.code = std::uint8_t(k.code - 0x20);
   k.mods = f.console.lastModifiers;
   if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(k.mods, k.code);
@@ -198,7 +199,7 @@ bool HandleKey(Viewer& v, Key& key) {
       return false;
     default:
       if (!v.f.settings.on(sw::ViewerPassesKeys) || IsEndKey(v.f, key.code)) return false;
-      if (PassExternalCommandKey(v.f, key.code, key.mods)) v.commandRan = true;
+      if (v.keys.runExternal(key.code, key.mods)) v.commandRan = true;
       return false;
   }
 }
@@ -264,7 +265,7 @@ void ReportCannotOpen(Filer& f) {
 
 }  // namespace
 
-void ViewFile(Filer& f) {
+void ViewFile(Filer& f, CommandKeys& keys) {
   FarPtr store = DosAllocOrExit(f.machine.dos, f.storage, kViewStoreBytes);
   FarPtr buffer = DosAllocOrExit(f.machine.dos, f.storage, kViewBlock);
   SaveScreen(f.screens());
@@ -273,7 +274,7 @@ void ViewFile(Filer& f) {
   DosError opened = f.machine.dos.open(CurrentFile(f.state()).view(), open_mode::Read, handle);
   ViewText text(f.machine.dos, handle, reinterpret_cast<ViewLine*>(f.machine.memory.at(store)),
                 f.machine.memory.at(buffer));
-  Viewer v{f, text, header};
+  Viewer v{f, text, keys, header};
   ScopedLayer screen(f.screen, [&v] { RedrawAtNewSize(v); });
   DrawHeading(v);
   if (ok(opened)) {

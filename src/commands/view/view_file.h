@@ -6,7 +6,10 @@
 namespace kd {
 
 struct Filer;
+class CommandKeys;
 
-void ViewFile(Filer& f);
+// While the switch lets the viewer pass keys on, a key bound to an
+// external command runs it through keys and ends the viewer.
+void ViewFile(Filer& f, CommandKeys& keys);
 
 }  // namespace kd

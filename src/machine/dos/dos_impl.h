@@ -97,23 +97,28 @@ struct Location {
       shortNames.push_back(std::move(shortName));
       longNames.push_back(std::move(longName));
     }
-    hostDir.clear();
+    // A walk asks for the host path of every directory on its way: each
+    // grows from the one before instead of being put together again.
+    if (!hostDir.empty()) {
+      if (hostDir.back() != '/') hostDir += '/';
+      hostDir += hostName;
+    }
   }
   void dropLast() {
     host.pop_back();
     if (apart) shortNames.pop_back(), longNames.pop_back();
     hostDir.clear();
   }
-  // The place a remembered walk of firm names led to, copied into the room
-  // this one has: a file call that keeps its Location between calls makes
-  // no allocation for a directory it named before.
-  void setFirm(std::uint8_t d, const std::vector<std::string>& names, const std::string& dir) {
-    drive = d;
-    host = names;
-    shortNames.clear();
-    longNames.clear();
-    hostDir = dir;
-    apart = false;
+  // The place a remembered walk led to, copied into the room this one
+  // has: a file call that keeps its Location between calls makes no
+  // allocation for a directory it named before.
+  void setRecalled(const ResolvedDirs::Entry& e) {
+    drive = e.drive;
+    host = e.host;
+    apart = e.apart;
+    shortNames = e.shortNames;
+    longNames = e.longNames;
+    hostDir = e.hostDir;
   }
 };
 

@@ -1,0 +1,33 @@
+#include "commands/files/file_operation.h"
+
+#include "console/line_input.h"
+#include "console/window_display.h"
+#include "model/filer.h"
+#include "model/screen_buffers.h"
+#include "model/settings.h"
+
+namespace kd {
+
+FileOperation::FileOperation(Filer& f)
+    : machine(f.machine), screen(f.screen), settings(f.settings), startup(f.startup), storage(f.storage) {
+  f.beepAfterCommand = f.settings.on(sw::CommandBeep);
+  OpenMessageArea(f.screen);
+  ClearMessageArea(f.screen);
+}
+
+bool FileOperation::doubleByte() const { return machine.dos.codePage() == 932; }
+
+StateBlock& FileOperation::state() const { return *reinterpret_cast<StateBlock*>(machine.resident.block()); }
+
+bool FileOperation::askYesNo() {
+  Answer answer = AskYesNo(screen);
+  aborted = answer == Answer::Esc;
+  return answer == Answer::Yes;
+}
+
+bool FileOperation::askLine(std::string& text, std::size_t capacity) {
+  aborted = !LineInput(Screens{screen, storage, machine.memory, machine.ems}, state(), text, capacity);
+  return !aborted;
+}
+
+}  // namespace kd
