@@ -237,7 +237,7 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   ApplyDisplaySettings(f);
   SetUpFilerScreen(f);
   LoadBothWindows(f);
-  ReadWorkFile(f);
+  ReadWorkFile(f.display(), f.marks, f.startup);
   ReportCommandStatus(f);
   // The parent's environment block has no counterpart on this host: the
   // machine's environment already is the parent's.

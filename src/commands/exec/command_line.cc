@@ -240,7 +240,7 @@ void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome) {
   DrawTitle(f.screen);
   LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
   LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
-  ReadWorkFile(f);
+  ReadWorkFile(f.display(), f.marks, f.startup);
   if (outcome.message.empty()) return;
   ClearMessageArea(f.screen);
   WriteLine(f.screen, outcome.message);
