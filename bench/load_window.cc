@@ -70,7 +70,7 @@ Window OpenOn(const std::filesystem::path& dir) {
 
 double TimeLoad(kd::Filer& f) {
   auto t0 = Clock::now();
-  kd::LoadWindow(f, kd::kWindow1, "C:\\F000500.TXT");
+  kd::LoadWindow(f.windowLoad(), kd::kWindow1, "C:\\F000500.TXT");
   return MsSince(t0);
 }
 

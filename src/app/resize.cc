@@ -42,7 +42,7 @@ void WaitForRoom(Filer& f) {
 // The cursor stays on the entry it was on, inside the new number of rows.
 void KeepCursor(Filer& f, Window w) {
   PathParts parts = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
-  PlaceCursor(f, w, parts.name.str() + parts.extension.str());
+  PlaceCursor(f.cursorView(), w, parts.name.str() + parts.extension.str());
 }
 
 }  // namespace
@@ -63,9 +63,8 @@ void WaitWatchingTheSize(Filer& f) {
   Keyboard& keyboard = *f.machine.keyboard;
   while (!keyboard.keyAvailable()) {
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
-    FollowTheDisk(f);
-    if (keyboard.waitIdle(FollowIdleMilliseconds(f.settings, ClockIdleMilliseconds(f.screen, f.machine.dos))))
-      return;
+    FollowTheDisk(f.windowLoad());
+    if (keyboard.waitIdle(FollowIdleMilliseconds(f.settings, ClockIdleMilliseconds(f.screen)))) return;
   }
 }
 

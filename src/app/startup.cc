@@ -200,14 +200,14 @@ bool WindowsShowTheSame(Filer& f) {
 
 // When both windows show the same thing the directory is read once.
 void LoadBothWindows(Filer& f) {
-  LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
+  LoadWindow(f.windowLoad(), kWindow1, f.state().win(kWindow1).cursorFile.view());
   if (WindowsShowTheSame(f)) {
     std::memcpy(&f.state().win(kWindow2), &f.state().win(kWindow1), sizeof(WindowState));
     CopyListing(f.listings(), kWindow1, kWindow2);
     DrawWindow(f.display(), kWindow2);
     UnmapPages(f.storage, f.machine.ems);
   } else {
-    LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+    LoadWindow(f.windowLoad(), kWindow2, f.state().win(kWindow2).cursorFile.view());
   }
 }
 
@@ -218,7 +218,7 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   SetTableDefaults(f, args);
   CheckCompanion(f);
   ProbeLongNames(f);
-  LoadConfiguration(f);
+  LoadConfiguration(f.configurationLoad());
   f.console.filerVideoMode = f.console.startVideoMode;
   SetUpListingStorage(f.storage, f.machine.dos, f.machine.ems, f.machine.video, f.settings);
   MapScreens(f.storage, f.machine.ems);

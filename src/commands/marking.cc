@@ -81,7 +81,7 @@ void KeepMarkedOnly(Filer& f, Window w) {
   for (int k = 0; k < listing.count; ++k)
     if (entries[k].mark) entries[kept++] = entries[k];
   listing.count = std::uint16_t(kept);
-  PlaceCursor(f, w, cursor.name.str() + cursor.extension.str());
+  PlaceCursor(f.cursorView(), w, cursor.name.str() + cursor.extension.str());
   DrawWindow(f.display(), w);
 }
 

@@ -48,7 +48,7 @@ void CopyWindow(Filer& f) {
   Window w = CurrentWindow(f.state());
   std::string ownEntry = ExpandPath(f.machine.dos, CurrentPath(f.state()).str() + ".", f.doubleByte());
   f.state().win(w).path = OtherPath(f.state()).view();
-  LoadWindow(f, w, ownEntry);
+  LoadWindow(f.windowLoad(), w, ownEntry);
 }
 
 }  // namespace kd

@@ -11,7 +11,7 @@
 #include "config/quit_key.h"
 #include "messages/messages.h"
 #include "model/dos_memory.h"
-#include "model/filer.h"
+#include "model/exit.h"
 #include "model/listing_storage.h"
 #include "model/paths.h"
 
@@ -42,65 +42,65 @@ DosText AsDosPath(Dos& dos, const DosText& value) {
   return ok(dos.hostToDos(value, converted)) ? converted : value;
 }
 
-ConfigHooks HooksOf(Filer& f) {
+ConfigHooks HooksOf(const ConfigurationLoad& c) {
   ConfigHooks hooks;
-  hooks.expandPath = [&f](std::string_view path) { return ExpandPath(f.machine.dos, path, f.doubleByte()); };
-  hooks.getEnv = [&f](std::string_view name) { return f.machine.dos.getEnv(name); };
-  hooks.hostToDos = [&f](std::string_view host) {
+  hooks.expandPath = [&c](std::string_view path) { return ExpandPath(c.dos, path, c.doubleByte); };
+  hooks.getEnv = [&c](std::string_view name) { return c.dos.getEnv(name); };
+  hooks.hostToDos = [&c](std::string_view host) {
     DosText converted;
-    return ok(f.machine.dos.hostToDos(host, converted)) ? converted : DosText();
+    return ok(c.dos.hostToDos(host, converted)) ? converted : DosText();
   };
-  hooks.doubleByte = f.doubleByte();
+  hooks.doubleByte = c.doubleByte;
   return hooks;
 }
 
 // At most kMaxConfigBytes of the file, read through a DOS memory block as
 // the filer has no heap of its own.
-std::string ReadConfigurationFile(Filer& f, std::string_view path, bool& whole) {
-  Dos& dos = f.machine.dos;
+std::string ReadConfigurationFile(const ConfigurationLoad& c, std::string_view path, bool& whole) {
+  Dos& dos = c.dos;
   std::int64_t size = 0;
   if (!FileExists(dos, path, &size)) throw FilerExit{exit_code::ConfigMissing};
   whole = size <= std::int64_t(kMaxConfigBytes);
   std::uint32_t bytes = std::uint32_t(std::clamp<std::int64_t>(size, 1, kMaxConfigBytes));
-  FarPtr buffer = DosAllocOrExit(f.machine.dos, f.storage, bytes);
+  FarPtr buffer = DosAllocOrExit(c.dos, c.storage, bytes);
   std::uint16_t handle = 0;
   if (!ok(dos.open(path, open_mode::Read, handle))) {
-    DosFree(f.machine.dos, f.storage, buffer);
+    DosFree(c.dos, c.storage, buffer);
     throw FilerExit{exit_code::ConfigMissing};
   }
   std::size_t got = 0;
-  DosError read = dos.read(handle, f.machine.memory.at(buffer), bytes, got);
+  DosError read = dos.read(handle, c.memory.at(buffer), bytes, got);
   dos.close(handle);
   if (!ok(read)) got = 0;
-  std::string data(reinterpret_cast<const char*>(f.machine.memory.at(buffer)), got);
-  DosFree(f.machine.dos, f.storage, buffer);
+  std::string data(reinterpret_cast<const char*>(c.memory.at(buffer)), got);
+  DosFree(c.dos, c.storage, buffer);
   return data;
 }
 
 }  // namespace
 
-KdDefPlaces ConfigurationPlaces(Filer& f) {
-  Dos& dos = f.machine.dos;
+KdDefPlaces ConfigurationPlaces(const ConfigurationLoad& c) {
+  Dos& dos = c.dos;
   return KdDefPlacesFor(dos.hostEnv("XDG_CONFIG_HOME"), dos.hostEnv("HOME"), dos.programHostDirectory());
 }
 
-DosText ConfigurationPath(Filer& f) {
-  Dos& dos = f.machine.dos;
+DosText ConfigurationPath(const ConfigurationLoad& c) {
+  Dos& dos = c.dos;
   DosText variable = dos.getEnv("KDDEF");
   if (!variable.empty()) {
     std::string name = "kd.def";
     std::string directory;
-    DosText full = ExpandPath(f.machine.dos, AsDosPath(dos, variable), f.doubleByte());
+    DosText full = ExpandPath(c.dos, AsDosPath(dos, variable), c.doubleByte);
     if (FileExists(dos, full))
-      std::tie(directory, name) = SplitAtLastBackslash(full, f.doubleByte());
+      std::tie(directory, name) = SplitAtLastBackslash(full, c.doubleByte);
     else
       directory = full;  // the variable names a directory
-    if (directory.empty()) directory = f.state().exitPath.str();
-    if (!EndsInBackslash(directory, f.doubleByte())) directory.push_back('\\');
+    if (directory.empty()) directory = c.state.exitPath.str();
+    if (!EndsInBackslash(directory, c.doubleByte)) directory.push_back('\\');
     return directory + name;
   }
   // Only the place that holds the file becomes a DOS path.
-  for (const std::string& place : ConfigurationPlaces(f).files) {
+  for (const std::string& place : ConfigurationPlaces(c).files) {
     DosText path;
     if (dos.hostFileExists(place) && ok(dos.hostToDos(place, path))) return path;
   }
@@ -112,14 +112,14 @@ namespace {
 // "Line 12 of KD.DEF: " and the line, cut to the screen's width at a
 // character boundary; control bytes are shown as "?" so the line cannot
 // reach the terminal as a sequence.
-std::string WrongLineReport(Filer& f, const ParseResult& result) {
+std::string WrongLineReport(const ConfigurationLoad& c, const ParseResult& result) {
   std::string prefix(tr("Line # of KD.DEF: "));
   prefix.replace(prefix.find('#'), 1, std::to_string(result.errorLine));
-  std::size_t room = std::size_t(std::max(1, f.machine.video.columns() - 1));
+  std::size_t room = std::size_t(std::max(1, c.video.columns() - 1));
   std::string_view text = result.errorText;
   std::string line = prefix;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = CharLength(text, i, f.doubleByte());
+    std::size_t n = CharLength(text, i, c.doubleByte);
     if (line.size() + n > room) break;
     std::uint8_t b = std::uint8_t(text[i]);
     line += n == 1 && (b < 0x20 || b == 0x7F) ? std::string("?") : std::string(text.substr(i, n));
@@ -148,9 +148,9 @@ std::string_view LineAt(std::string_view text, std::size_t offset) {
 // code-page text already, as DOS editors wrote it. A character the code
 // page cannot hold ends the start with its line named. `whole`: the file
 // was read to its end (else a character cut by the size limit is dropped).
-std::string InCodePage(Filer& f, std::string data, bool whole) {
+std::string InCodePage(const ConfigurationLoad& c, std::string data, bool whole) {
   if (IsAscii(data)) return data;
-  Dos& dos = f.machine.dos;
+  Dos& dos = c.dos;
   if (!dos.isHostText(data, whole)) return data;
   if (!whole) {
     std::size_t i = data.size();
@@ -166,7 +166,7 @@ std::string InCodePage(Filer& f, std::string data, bool whole) {
   std::string shown = dos.hostTextAsDos(LineAt(data, lost));
   at.errorText = shown;
   throw FilerExit{exit_code::ConfigWrong,
-                  WrongLineReport(f, at) + "\r\n" +
+                  WrongLineReport(c, at) + "\r\n" +
                       std::string(tr("KD.DEF was read as UTF-8: a character shown as ? in that line has no "
                                      "place in the code page."))};
 }
@@ -177,9 +177,9 @@ namespace {
 
 // The line after "KD.DEF is not found": where the filer looked, and how to
 // start from the copy the installation ships.
-std::string NotFoundHint(Filer& f) {
-  Dos& dos = f.machine.dos;
-  KdDefPlaces places = ConfigurationPlaces(f);
+std::string NotFoundHint(const ConfigurationLoad& c) {
+  Dos& dos = c.dos;
+  KdDefPlaces places = ConfigurationPlaces(c);
   if (std::string kddef = dos.hostEnv("KDDEF"); !kddef.empty()) {
     places.files = {"KDDEF=" + kddef};
     places.userDirectory.clear();
@@ -190,15 +190,14 @@ std::string NotFoundHint(Filer& f) {
 
 }  // namespace
 
-void LoadConfiguration(Filer& f) {
-  DosText path = ConfigurationPath(f);
-  if (path.empty() || !FileExists(f.machine.dos, path))
-    throw FilerExit{exit_code::ConfigMissing, NotFoundHint(f)};
+void LoadConfiguration(const ConfigurationLoad& c) {
+  DosText path = ConfigurationPath(c);
+  if (path.empty() || !FileExists(c.dos, path)) throw FilerExit{exit_code::ConfigMissing, NotFoundHint(c)};
   bool whole = false;
-  std::string data = InCodePage(f, ReadConfigurationFile(f, path, whole), whole);
-  ParseResult result = ParseConfiguration(data, f.settings, f.tables, HooksOf(f));
-  if (!result.ok) throw FilerExit{exit_code::ConfigWrong, WrongLineReport(f, result)};
-  if (!GiveQuitAKey(f.tables))
+  std::string data = InCodePage(c, ReadConfigurationFile(c, path, whole), whole);
+  ParseResult result = ParseConfiguration(data, c.settings, c.tables, HooksOf(c));
+  if (!result.ok) throw FilerExit{exit_code::ConfigWrong, WrongLineReport(c, result)};
+  if (!GiveQuitAKey(c.tables))
     throw FilerExit{
         exit_code::ConfigWrong,
         std::string(tr("No key is bound to QUIT and F10 does another command: bind a key to QUIT."))};

@@ -9,12 +9,11 @@
 #include <string_view>
 
 #include "machine/types.h"
+#include "model/configuration_load.h"
 #include "model/settings.h"
 #include "model/tables.h"
 
 namespace kd {
-
-struct Filer;
 
 constexpr std::size_t kMaxConfigBytes = 32768;
 
@@ -43,15 +42,15 @@ ParseResult ParseConfiguration(std::string_view bytes, Settings& settings, Confi
                                const ConfigHooks& hooks = {});
 
 // Locates KD.DEF (KDDEF when set, else the places of KdDefPlacesFor),
-// reads and parses it into f.settings and f.tables.
+// reads and parses it into the settings and the tables of the view.
 // Throws FilerExit with exit_code::ConfigMissing when the file is missing
 // or cannot be opened (with a line naming where it was looked for),
 // ConfigWrong on a wrong record, NoMemory when there is no memory for the
 // buffer.
-void LoadConfiguration(Filer& f);
+void LoadConfiguration(const ConfigurationLoad& c);
 
 // Where LoadConfiguration looks: the DOS path of the file; empty when KDDEF
 // is unset and no place holds one.
-DosText ConfigurationPath(Filer& f);
+DosText ConfigurationPath(const ConfigurationLoad& c);
 
 }  // namespace kd

@@ -46,7 +46,7 @@ class LoadConfigurationTest : public ::testing::Test {
     filer_ = std::make_unique<Filer>(*machine_);
     detail.clear();
     try {
-      LoadConfiguration(*filer_);
+      LoadConfiguration((*filer_).configurationLoad());
     } catch (const FilerExit& e) {
       detail = e.detail;
       return e.code;
@@ -69,7 +69,7 @@ TEST_F(LoadConfigurationTest, KdDefNamesADirectoryAsAHostPath) {
   setKdDef(host("c/conf"));
   ASSERT_EQ(load(), 0);
   EXPECT_EQ(filer().tables.command(19).first.key, 'C');
-  EXPECT_EQ(ConfigurationPath(filer()), "C:\\CONF\\kd.def");
+  EXPECT_EQ(ConfigurationPath(filer().configurationLoad()), "C:\\CONF\\kd.def");
 }
 
 TEST_F(LoadConfigurationTest, KdDefNamesAFile) {
@@ -195,7 +195,7 @@ TEST_F(LoadConfigurationTest, WithoutKdDefTheUsersBesideTheProgramThenTheShipped
   write("c/home/.config/kd/KD.DEF", "019 C\n");
   ASSERT_EQ(load(), 0);
   EXPECT_EQ(filer().tables.command(19).first.key, 'C');
-  std::string path = ConfigurationPath(filer());  // .config has a short alias
+  std::string path = ConfigurationPath(filer().configurationLoad());  // .config has a short alias
   EXPECT_TRUE(path.starts_with("C:\\HOME\\") && path.ends_with("\\KD\\KD.DEF")) << path;
   // XDG_CONFIG_HOME, when set, is the user's place instead of ~/.config.
   options.environment.push_back({"XDG_CONFIG_HOME", host("c/xdg")});

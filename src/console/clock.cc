@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "console/screen.h"
-#include "model/filer.h"
+#include "model/console_state.h"
 
 namespace kd {
 
@@ -47,10 +46,10 @@ void DrawClock(Console& screen, const Dos& dos) {
   if (screen.doubleByte) v.pushCells(v.cells(), std::min<std::size_t>(512, v.textBufferBytes() / 2));
 }
 
-int ClockIdleMilliseconds(Console& screen, const Dos& dos) {
+int ClockIdleMilliseconds(Console& screen) {
   if (!screen.state.clockRequested) return 1000;
-  DrawClock(screen, dos);
-  return (100 - dos.getDateTime().hundredths) * 10 + 5;
+  DrawClock(screen, screen.clock);
+  return (100 - screen.clock.getDateTime().hundredths) * 10 + 5;
 }
 
 }  // namespace kd

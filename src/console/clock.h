@@ -13,6 +13,6 @@ std::string ClockText(const DosDateTime& t);
 // One pass of a key wait: draws the clock when it is requested and returns
 // how long to wait for a key, to the next full second so the clock changes
 // on time; a second without the clock.
-int ClockIdleMilliseconds(Console& screen, const Dos& dos);
+int ClockIdleMilliseconds(Console& screen);
 
 }  // namespace kd

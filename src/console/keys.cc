@@ -70,7 +70,7 @@ void WaitForAKey(Console& screen) {
   CaptureLayers(screen);
   while (!kb.keyAvailable()) {
     if (ScreenSizeChanged(screen)) RedrawForNewSize(screen);
-    if (kb.waitIdle(ClockIdleMilliseconds(screen, screen.clock))) break;
+    if (kb.waitIdle(ClockIdleMilliseconds(screen))) break;
   }
   // The size may change in the very wait that brought the key.
   if (ScreenSizeChanged(screen)) RedrawForNewSize(screen);

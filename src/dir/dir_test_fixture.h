@@ -97,7 +97,7 @@ class DirTest : public ::testing::Test {
 
   void load(Window w, std::string_view path, std::string_view target = "") {
     win(w).path = path;
-    LoadWindow(*filer_, w, target);
+    LoadWindow((*filer_).windowLoad(), w, target);
   }
 
   std::vector<std::string> names(Window w) {

@@ -4,12 +4,11 @@
 // kept where they can be. The kernel tells the machine of the changes as
 // they happen, so a look costs no reading of the disk.
 #pragma once
+#include "model/settings.h"
 #include "model/window.h"
+#include "model/window_load.h"
 
 namespace kd {
-
-struct Filer;
-struct Settings;
 
 // The longest idle wait between two looks while the windows follow the
 // disk; idle otherwise.
@@ -18,11 +17,11 @@ int FollowIdleMilliseconds(const Settings& settings, int idle);
 // One look: a window whose directory changed since it was read, and that
 // was not read again in the last half second, is read again. True when a
 // window was.
-bool FollowTheDisk(Filer& f);
+bool FollowTheDisk(const WindowLoad& v);
 
 // Window w read again from the disk, its marks, cursor entry and top row
 // kept; the marks of the other window stay as they are, and so does the
 // DOS current directory.
-void RereadWindow(Filer& f, Window w);
+void RereadWindow(const WindowLoad& v, Window w);
 
 }  // namespace kd

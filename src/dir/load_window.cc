@@ -10,7 +10,6 @@
 #include "dir/sort.h"
 #include "messages/messages.h"
 #include "model/accessors.h"
-#include "model/filer.h"
 #include "model/listing_storage.h"
 #include "model/paths.h"
 
@@ -43,20 +42,20 @@ bool MendPath(PStr<67>& path, bool doubleByte) {
 }
 
 // A report of the load stays until the next key, which clears it.
-void ReportText(Filer& f, std::string_view text) {
-  ClearMessageArea(f.screen);
-  WriteText(f.screen, text);
-  f.infoAreaFree = false;
+void ReportText(const WindowLoad& v, std::string_view text) {
+  ClearMessageArea(v.screen());
+  WriteText(v.screen(), text);
+  v.infoAreaFree = false;
 }
 
-void Report(Filer& f, Message text) { ReportText(f, tr(text)); }
+void Report(const WindowLoad& v, Message text) { ReportText(v, tr(text)); }
 
 // A directory of more entries than a window holds says so at every load.
-void ReportUnlisted(Filer& f, int listed, int total) {
+void ReportUnlisted(const WindowLoad& v, int listed, int total) {
   std::string text(tr("Only %1 of %2 entries are listed: a mask narrows the window (P)."));
   text.replace(text.find("%1"), 2, std::to_string(listed));
   text.replace(text.find("%2"), 2, std::to_string(total));
-  ReportText(f, text);
+  ReportText(v, text);
 }
 
 // "C:\A\B\" -> "C:\A\"; a root stays.
@@ -68,9 +67,9 @@ std::string ParentPath(std::string_view path, bool doubleByte) {
 
 // The search of one load, in DOS order, straight into the listing.
 struct Loader {
-  Loader(Filer& filer, Window window) : f(filer), w(window) {}
+  Loader(const WindowLoad& view, Window window) : v(view), w(window) {}
 
-  Filer& f;
+  const WindowLoad& v;
   Window w;
   FindState search;
   FindRecord rec;
@@ -79,12 +78,12 @@ struct Loader {
   HostNames* names = nullptr;  // the long-name view keeps the host names
   std::string filter;          // the host pattern of an incremental search
 
-  WindowState& ws() { return f.state().win(w); }
-  WindowListing& wl() { return f.listingOf(w); }
-  Dos& dos() { return f.machine.dos; }
+  WindowState& ws() { return v.state.win(w); }
+  WindowListing& wl() { return v.listings().of(w); }
+  Dos& dos() { return v.dos(); }
 
   std::uint16_t attributesFor(std::string_view path) {
-    std::uint16_t attrs = f.startup.searchAttrs;
+    std::uint16_t attrs = v.startup.searchAttrs;
     return path.size() == 3 ? attrs : std::uint16_t(attrs & ~attr::Volume);
   }
 
@@ -106,7 +105,7 @@ struct Loader {
   // Before the search, so that no change after it goes unseen.
   void takeChangeStamp() {
     WindowListing& l = wl();
-    l.stamped = f.settings.on(sw::FollowDisk) && ok(dos().changeStamp(ws().path.view(), l.diskStamp));
+    l.stamped = v.settings().on(sw::FollowDisk) && ok(dos().changeStamp(ws().path.view(), l.diskStamp));
   }
 
   void takeDiskFigures() {
@@ -140,7 +139,7 @@ struct Loader {
   void climbToExistingParent() {
     std::string path = ws().path.str();
     do {
-      path = ParentPath(path, f.doubleByte());
+      path = ParentPath(path, v.doubleByte());
       ws().path = path;
     } while (path.size() > 3 && !ok(changeToWindowDir()));
     if (path.size() <= 3) changeToWindowDir();
@@ -149,12 +148,12 @@ struct Loader {
   bool isWorkFile() {
     if (!SameText(rec.name.view(), kWorkFile)) return false;
     if (workFile.empty())
-      workFile = ExpandPath(f.machine.dos, f.startup.tmp.str() + std::string(kWorkFile), f.doubleByte());
+      workFile = ExpandPath(v.dos(), v.startup.tmp.str() + std::string(kWorkFile), v.doubleByte());
     return SameText(ws().path.str() + rec.name.str(), workFile);
   }
 
   void ownEntry() {
-    FileEntry& e = Entry(f.listings(), w, 1);
+    FileEntry& e = Entry(v.listings(), w, 1);
     e = FileEntry{};
     e.name = "*.*";
     e.time = have ? rec.time : 0;
@@ -162,7 +161,7 @@ struct Loader {
   }
 
   void add(int n) {
-    FileEntry& e = Entry(f.listings(), w, n);
+    FileEntry& e = Entry(v.listings(), w, n);
     e = FileEntry{};
     e.attr = rec.attr;
     e.time = rec.time;
@@ -184,16 +183,16 @@ struct Loader {
   // an entry; long-name entries neither. The count of all the entries
   // the directory has, listed or not.
   int readEntries() {
-    WindowHostNames& host = f.hostNamesOf(w);
+    WindowHostNames& host = v.listings().hostNamesOf(w);
     host.names.clear();
-    if (f.settings.on(sw::LongNameView)) {
+    if (v.settings().on(sw::LongNameView)) {
       names = &host.names;
       if (!host.filter.empty() && host.filterPath != ws().path.view()) host.filter.clear();
       if (!host.filter.empty()) filter = dos().hostPattern(host.filter);
     }
-    MapListing(f.storage, f.machine.ems);
+    v.listings().map();
     ownEntry();
-    int n = f.settings.on(sw::ShowOwnEntry) ? 1 : 0;
+    int n = v.settings().on(sw::ShowOwnEntry) ? 1 : 0;
     for (; have && n < kMaxEntries; next())
       if (listable()) add(++n);
     wl().count = std::uint16_t(n);
@@ -203,101 +202,101 @@ struct Loader {
 
   // The sort leaves the directory's own entry and ".." at the top.
   void sort() {
-    if (!f.settings.on(sw::SortDirectory)) return;
+    if (!v.settings().on(sw::SortDirectory)) return;
     int count = wl().count, first = 1;
-    if (first <= count && Entry(f.listings(), w, first).name == "*.*") ++first;
-    if (first <= count && Entry(f.listings(), w, first).name == "..") ++first;
-    if (count > first) SortListing(f, w, first, count);
+    if (first <= count && Entry(v.listings(), w, first).name == "*.*") ++first;
+    if (first <= count && Entry(v.listings(), w, first).name == "..") ++first;
+    if (count > first) SortListing(v.listings(), v.settings(), w, first, count);
   }
 };
 
 // A directory that cannot be read is not entered: the window goes back to
 // where it was, the cursor on the entry it was on. A load that is itself
 // the retry lists nothing, so the window still shows.
-bool StayWhereItWas(Filer& f, Window w, std::string_view target) {
-  StateBlock& s = f.state();
-  if (target == kRetryTarget || w != CurrentWindow(f.state()) ||
+bool StayWhereItWas(const WindowLoad& v, Window w, std::string_view target) {
+  StateBlock& s = v.state;
+  if (target == kRetryTarget || w != CurrentWindow(v.state) ||
       SameText(s.win(w).path.view(), s.lastPath.view()))
     return false;
-  std::string back(EntryNamePart(s.win(w).cursorFile.view(), f.doubleByte()));
+  std::string back(EntryNamePart(s.win(w).cursorFile.view(), v.doubleByte()));
   s.win(w).path = s.lastPath;
-  LoadWindow(f, w, back.empty() ? std::string(kRetryTarget) : back);
-  Report(f, "The directory cannot be read.");
+  LoadWindow(v, w, back.empty() ? std::string(kRetryTarget) : back);
+  Report(v, "The directory cannot be read.");
   return true;
 }
 
 // After a failed search: exitPath when the failed path is on the drive of
 // lastPath (lastPath would fail the same way), else lastPath; then one
 // more load, unless this one already was that retry.
-void FallBack(Filer& f, Window w, std::string_view target, bool towardsExitPath) {
-  StateBlock& s = f.state();
+void FallBack(const WindowLoad& v, Window w, std::string_view target, bool towardsExitPath) {
+  StateBlock& s = v.state;
   WindowState& ws = s.win(w);
   if (towardsExitPath && SameText(ws.path.view().substr(0, 1), s.lastPath.view().substr(0, 1)))
     ws.path = s.exitPath;
   else
     ws.path = s.lastPath;
-  if (target != kRetryTarget) LoadWindow(f, w, kRetryTarget);
+  if (target != kRetryTarget) LoadWindow(v, w, kRetryTarget);
 }
 
 }  // namespace
 
-bool ReadWindowListing(Filer& f, Window w, std::string_view target) {
-  if (!MendPath(f.state().win(w).path, f.doubleByte())) {
-    Report(f, "Drive name is wrong.");
-    FallBack(f, w, target, false);
+bool ReadWindowListing(const WindowLoad& v, Window w, std::string_view target) {
+  if (!MendPath(v.state.win(w).path, v.doubleByte())) {
+    Report(v, "Drive name is wrong.");
+    FallBack(v, w, target, false);
     return false;
   }
-  Loader load(f, w);
+  Loader load(v, w);
   DosError changeError = load.changeToWindowDir();
   load.takeDiskFigures();
   load.takeChangeStamp();
   switch (load.searchWindow(changeError)) {
     case SearchOutcome::DriveNotReady:
-      Report(f, "Drive is not ready.");
-      FallBack(f, w, target, true);
+      Report(v, "Drive is not ready.");
+      FallBack(v, w, target, true);
       return false;
     case SearchOutcome::WrongDrive:
-      Report(f, "Drive name is wrong.");
-      FallBack(f, w, target, false);
+      Report(v, "Drive name is wrong.");
+      FallBack(v, w, target, false);
       return false;
     case SearchOutcome::Unreadable:
-      if (StayWhereItWas(f, w, target)) return false;
-      Report(f, "The directory cannot be read.");
+      if (StayWhereItWas(v, w, target)) return false;
+      Report(v, "The directory cannot be read.");
       load.have = false;
       break;
     case SearchOutcome::Climbed:
-      Report(f, "The directory is gone: its nearest parent is shown.");
+      Report(v, "The directory is gone: its nearest parent is shown.");
       load.takeChangeStamp();
       break;
     case SearchOutcome::Listed: break;
   }
   int total = load.readEntries();
-  int listed = f.listingOf(w).count;
-  if (total > listed) ReportUnlisted(f, listed, total);
+  int listed = v.listings().of(w).count;
+  if (total > listed) ReportUnlisted(v, listed, total);
   load.sort();
   return true;
 }
 
-void LoadWindow(Filer& f, Window w, std::string_view fullName) {
+void LoadWindow(const WindowLoad& v, Window w, std::string_view fullName) {
   // The last set of marks stays readable for a program started later.
-  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f);
-  ClearMarks(f.marking(), w);
-  std::string target(EntryNamePart(fullName, f.doubleByte()));
-  if (!ReadWindowListing(f, w, target)) return;
-  PlaceCursor(f, w, target);
-  DrawWindow(f.display(), w);
-  UnmapPages(f.storage, f.machine.ems);
+  if (v.settings().on(sw::WriteMarkFile) && !MarkListEmpty(v.marks)) WriteMarkedList(v);
+  ClearMarks(v.marking(), w);
+  std::string target(EntryNamePart(fullName, v.doubleByte()));
+  if (!ReadWindowListing(v, w, target)) return;
+  PlaceCursor(v.cursor(), w, target);
+  DrawWindow(v.display, w);
+  UnmapPages(v.listings().storage, v.listings().ems);
 }
 
-void PlaceCursor(Filer& f, Window w, std::string_view name) {
-  WindowListing& l = f.listingOf(w);
-  WindowState& ws = f.state().win(w);
-  int rows = std::max(1, ListRows(f.console, w));
+void PlaceCursor(const CursorView& v, Window w, std::string_view name) {
+  WindowListing& l = v.listings().of(w);
+  WindowState& ws = v.state.win(w);
+  int rows = std::max(1, ListRows(v.screen().state, w));
   l.top = 0;
-  MapListing(f.storage, f.machine.ems);
+  v.listings().map();
   int k = 1;
   while (k <= l.count &&
-         !(Entry(f.listings(), w, k).name == name && !(Entry(f.listings(), w, k).attr & attr::Volume)))
+         !(Entry(v.listings(), w, k).name == name && !(Entry(v.listings(), w, k).attr & attr::Volume)))
     ++k;
   if (k > l.count) {
     ws.setCursorRow(std::uint16_t(std::min({2, rows, std::max(1, int(l.count))})));

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/cursor_view.h"
 #include "model/settings.h"
 #include "model/window.h"
+#include "model/window_load.h"
 
 namespace kd {
-
-struct Filer;
 
 // The target name that no entry has: it marks a load that is itself the
 // retry after a drive error.
@@ -24,18 +24,18 @@ constexpr std::string_view kRetryTarget = "||";
 // and a directory of more entries than the window holds, each with a line
 // in the message area. Leaves the DOS current directory at the window's
 // directory when the change worked, and the frame unmapped.
-void LoadWindow(Filer& f, Window w, std::string_view fullName);
+void LoadWindow(const WindowLoad& v, Window w, std::string_view fullName);
 
 // The part of LoadWindow that reads the listing (the marks already
 // cleared): the search, its reports and fallbacks, the sort. False when a
 // fallback took over, which loaded and drew the window itself.
-bool ReadWindowListing(Filer& f, Window w, std::string_view target);
+bool ReadWindowListing(const WindowLoad& v, Window w, std::string_view target);
 
 // Top back to 0, then the cursor onto the first entry named name (not a volume
 // label), scrolling so it keeps its screen row when it can; row 2 when
 // there is no such entry. Always leaves 0 <= Top and 1 <= CursorRow <=
 // the list rows of the window.
-void PlaceCursor(Filer& f, Window w, std::string_view name);
+void PlaceCursor(const CursorView& v, Window w, std::string_view name);
 
 // The attribute set of every window search (start-up): read-only, hidden,
 // system, volume label, directory and archive, less what the settings hide.

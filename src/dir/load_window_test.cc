@@ -414,7 +414,7 @@ TEST_P(PlaceCursorCases, PutsTopAndRow) {
   listing(kWindow1).count = std::uint16_t(c.count);
   listing(kWindow1).top = 7;
   win(kWindow1).setCursorRow(std::uint16_t(c.storedRow));
-  PlaceCursor(f, kWindow1, c.target ? "E" + std::to_string(c.target) : "NOT.HERE");
+  PlaceCursor(f.cursorView(), kWindow1, c.target ? "E" + std::to_string(c.target) : "NOT.HERE");
   EXPECT_EQ(listing(kWindow1).top, c.top);
   EXPECT_EQ(win(kWindow1).cursorRow(), c.row);
 }
@@ -443,7 +443,7 @@ TEST_F(Load, PlaceCursorPassesOverAVolumeLabelOfTheSameName) {
   Entry(f.listings(), kWindow1, 3) = FileEntry{};
   Entry(f.listings(), kWindow1, 3).name = "DISK";
   listing(kWindow1).count = 3;
-  PlaceCursor(f, kWindow1, "DISK");
+  PlaceCursor(f.cursorView(), kWindow1, "DISK");
   EXPECT_EQ(win(kWindow1).cursorRow(), 3);
 }
 

@@ -5,16 +5,15 @@
 #pragma once
 #include <string>
 
+#include "model/startup_state.h"
 #include "model/window.h"
+#include "model/window_load.h"
 
 namespace kd {
 
-struct Filer;
-struct StartupState;
-
 std::string MarkFilePath(const StartupState& startup);
-void WriteMarkedList(Filer& f);
+void WriteMarkedList(const WindowLoad& v);
 // Every entry of window w but ".." and the directory's own entry.
-void WriteWindowList(Filer& f, Window w);
+void WriteWindowList(const WindowLoad& v, Window w);
 
 }  // namespace kd

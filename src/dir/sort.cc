@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "machine/dos/dos.h"
-#include "model/filer.h"
 #include "model/listing_storage.h"
 
 namespace kd {
@@ -180,15 +179,15 @@ void SortEntries(FileEntry* first, FileEntry* last, std::string_view order) {
   Sorter{first - 1, order}.sort(1, n, 1);
 }
 
-void SortListing(Filer& f, Window w, int lo, int hi) {
+void SortListing(const Listings& l, const Settings& settings, Window w, int lo, int hi) {
   if (lo < 1 || hi > kMaxEntries || lo >= hi) return;
-  FileEntry* entries = ListingEntries(f.listings(), w);
-  std::string_view order = f.settings.option(opt::SortOrder);
-  if (!f.settings.on(sw::LongNameView) || order.empty()) {
+  FileEntry* entries = ListingEntries(l, w);
+  std::string_view order = settings.option(opt::SortOrder);
+  if (!settings.on(sw::LongNameView) || order.empty()) {
     SortEntries(entries + lo - 1, entries + hi, order);
     return;
   }
-  HostKeys keys{&f.hostNamesOf(w).names, {}};
+  HostKeys keys{&l.hostNamesOf(w).names, {}};
   for (std::uint32_t id = 1; keys.names->has(id); ++id)
     keys.folded.push_back(Dos::foldedHostName(keys.names->host(id)));
   Sorter{entries + lo - 2, order, &keys}.sort(1, hi - lo + 1, 1);

@@ -6,16 +6,18 @@
 #pragma once
 #include <string_view>
 
+#include "model/listings.h"
+#include "model/settings.h"
 #include "model/window.h"
 
 namespace kd {
 
-struct Filer;
 struct FileEntry;
 
 // Sorts entries lo to hi (1 <= lo < hi <= Count) of window w by the
-// SortOrder option. The listing must be mapped.
-void SortListing(Filer& f, Window w, int lo, int hi);
+// SortOrder option (by the host names in the long-name view). The listing
+// must be mapped.
+void SortListing(const Listings& l, const Settings& settings, Window w, int lo, int hi);
 
 // The same on a plain array of records, [first, last).
 void SortEntries(FileEntry* first, FileEntry* last, std::string_view order);

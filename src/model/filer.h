@@ -8,7 +8,9 @@
 
 #include "base/pstr.h"
 #include "machine/machine.h"
+#include "model/configuration_load.h"
 #include "model/console_state.h"
+#include "model/cursor_view.h"
 #include "model/dos_memory.h"
 #include "model/exit.h"
 #include "model/host_names.h"
@@ -17,21 +19,15 @@
 #include "model/mark_list.h"
 #include "model/screen_buffers.h"
 #include "model/settings.h"
+#include "model/startup_state.h"
 #include "model/state_block.h"
 #include "model/tables.h"
 #include "model/window.h"
 #include "model/window_display_view.h"
+#include "model/window_load.h"
 #include "model/window_model.h"
 
 namespace kd {
-
-struct StartupState {
-  PStr<67> tmp;  // empty or ending in a backslash
-  PStr<67> args[2];
-  std::uint16_t searchAttrs = 0x3F;
-  bool longNames = false;  // the long-file-name interface is usable
-  std::uint8_t savedCtrlBreak = 0;
-};
 
 struct Filer {
   explicit Filer(Machine& m) : machine(m), settings(doubleByte()) {}
@@ -85,6 +81,11 @@ struct Filer {
   Screens screens() { return {screen, storage, machine.memory, machine.ems}; }
   WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
   Marking marking() { return {marks, listings(), machine.dos}; }
+  CursorView cursorView() { return {display(), state(), infoAreaFree}; }
+  ConfigurationLoad configurationLoad() {
+    return {machine.dos, machine.memory, storage, machine.video, state(), settings, tables, doubleByte()};
+  }
+  WindowLoad windowLoad() { return {display(), state(), marks, startup, infoAreaFree}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

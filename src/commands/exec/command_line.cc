@@ -207,7 +207,7 @@ CommandOutcome NothingRan(Filer& f, std::string_view message) {
 std::string BatchFilePath(const StartupState& startup) { return startup.tmp.str() + std::string(kBatchName); }
 
 CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view templ) {
-  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f);
+  if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f.windowLoad());
   if (!ok(ChangeDosDirectory(f.machine.dos, CurrentPath(f.state()).str() + "."))) return {};
   Run run;
   Preparation p = PrepareTemplate(f, title, templ, run.x);
@@ -238,8 +238,8 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
 
 void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome) {
   DrawTitle(f.screen);
-  LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
-  LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+  LoadWindow(f.windowLoad(), kWindow1, f.state().win(kWindow1).cursorFile.view());
+  LoadWindow(f.windowLoad(), kWindow2, f.state().win(kWindow2).cursorFile.view());
   ReadWorkFile(f.display(), f.marks, f.startup);
   if (outcome.message.empty()) return;
   ClearMessageArea(f.screen);

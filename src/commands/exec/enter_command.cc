@@ -72,7 +72,7 @@ void EnterDirectory(Filer& f, int k) {
   // The automatic file information would write over the new-drive line;
   // a report of the load keeps the message area too.
   f.infoAreaFree = !messageShown;
-  LoadWindow(f, w, target);
+  LoadWindow(f.windowLoad(), w, target);
 }
 
 }  // namespace

@@ -200,9 +200,9 @@ void WriteMarkFileFor(Filer& f, char letter) {
     if (MarkListEmpty(f.marks) && CurrentEntryIndex(f.state(), f.listings()) >= 1 &&
         CurrentEntryIndex(f.state(), f.listings()) <= Count(f.state(), f.listings()))
       MarkEntry(f.marking(), CurrentWindow(f.state()), CurrentEntryIndex(f.state(), f.listings()));
-    WriteMarkedList(f);
+    WriteMarkedList(f.windowLoad());
   } else {
-    WriteWindowList(f, CurrentWindow(f.state()));
+    WriteWindowList(f.windowLoad(), CurrentWindow(f.state()));
   }
 }
 

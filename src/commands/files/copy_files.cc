@@ -45,8 +45,8 @@ void ReloadAfterCopy(Filer& f) {
   Window other = OtherWindow(f.state());
   f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
   std::string cursorFile = CurrentFile(f.state()).str();
-  LoadWindow(f, kWindow1, cursorFile);
-  LoadWindow(f, kWindow2, cursorFile);
+  LoadWindow(f.windowLoad(), kWindow1, cursorFile);
+  LoadWindow(f.windowLoad(), kWindow2, cursorFile);
 }
 
 void CopyFiles(Filer& f) {

@@ -25,7 +25,7 @@ void MakeDir(Filer& f) {
                : f.startup.longNames ? dos.longMakeDir(path)
                                      : dos.makeDir(path);
   if (!ok(e)) WriteLine(f.screen, tr("Can't make directory"));
-  LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentFile(f.state()).str());
 }
 
 }  // namespace kd

@@ -145,8 +145,8 @@ void MoveFiles(Filer& f) {
   std::string next = NameAt(list, k == int(list.size()) ? k - 1 : k + 1);
   Window other = OtherWindow(f.state());
   f.state().win(other).setCursorRow(std::uint16_t(ListRows(f.console, other) - 1));
-  LoadWindow(f, other, CurrentFile(f.state()).str());
-  LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + next);
+  LoadWindow(f.windowLoad(), other, CurrentFile(f.state()).str());
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentPath(f.state()).str() + next);
 }
 
 }  // namespace kd

@@ -159,7 +159,7 @@ void ReloadOtherWindow(Filer& f, const std::vector<EntrySnapshot>& list, bool sa
   std::string name = sameCursor              ? NameAt(list, k2 + 1)
                      : k2 < int(list.size()) ? NameAt(list, k2)
                                              : NameAt(list, k2 - 1);
-  LoadWindow(f, other, OtherPath(f.state()).str() + name);
+  LoadWindow(f.windowLoad(), other, OtherPath(f.state()).str() + name);
 }
 
 // The removal works from the drive's root; without it nothing is done.
@@ -188,7 +188,7 @@ void RemoveFiles(Filer& f) {
   SwallowAbortKey(f.screen);
   std::string name = NameAfterRemoval(op.anyFailed, list, k);
   if (CurrentPath(f.state()).str() == OtherPath(f.state()).str()) ReloadOtherWindow(f, list, sameCursor);
-  LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + name);
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentPath(f.state()).str() + name);
 }
 
 }  // namespace kd

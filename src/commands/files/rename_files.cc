@@ -75,7 +75,8 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
   // The text as it was names the entry as it is: nothing to rename. (A
   // name the code page cannot hold is shown by its alias, which must never
   // become its host name unasked.)
-  if (text == shown) return LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
+  if (text == shown)
+    return LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentFile(f.state()).str());
   std::string typed = f.startup.longNames ? text : ExpandPath(f.machine.dos, text, f.doubleByte());
   std::string dir = CurrentPath(f.state()).str();
   // A name with "?" in the same directory: the block rename does it.
@@ -87,7 +88,7 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
     UpperCaseInPlace(pattern, f.doubleByte());
     std::string renamed = dir + BlockRenamed(oldName, pattern);  // the cursor goes to the new name
     f.state().win(CurrentWindow(f.state())).cursorFile = renamed;
-    return LoadWindow(f, CurrentWindow(f.state()), renamed);
+    return LoadWindow(f.windowLoad(), CurrentWindow(f.state()), renamed);
   }
   Dos& dos = f.machine.dos;
   if (HasWildcards(typed) || !ok(f.startup.longNames ? dos.longRename(from, typed) : dos.rename(from, typed)))
@@ -95,7 +96,7 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
   std::string full = ExpandPath(f.machine.dos, typed, f.doubleByte());
   std::string fullName = dir + ShortName(f, full);
   f.state().win(CurrentWindow(f.state())).cursorFile = fullName;
-  LoadWindow(f, CurrentWindow(f.state()), fullName);
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), fullName);
 }
 
 void RenameNameOnly(Filer& f, const std::string& oldName) {
@@ -103,7 +104,8 @@ void RenameNameOnly(Filer& f, const std::string& oldName) {
   if (!LineInput(f.screens(), f.state(), text, 12, 1)) return;
   UpperCaseInPlace(text, f.doubleByte());
   if (!RenameByName(f, oldName, text)) return CannotRename(f);
-  LoadWindow(f, CurrentWindow(f.state()), CurrentPath(f.state()).str() + BlockRenamed(oldName, text));
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()),
+             CurrentPath(f.state()).str() + BlockRenamed(oldName, text));
 }
 
 }  // namespace

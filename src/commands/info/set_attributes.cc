@@ -42,7 +42,7 @@ void ApplyToEntries(Filer& f, const Change& change) {
     std::string path = CurrentFile(f.state()).str();
     ReportChange(f, path, change(path));
   }
-  LoadWindow(f, CurrentWindow(f.state()), CurrentFile(f.state()).str());
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentFile(f.state()).str());
 }
 
 std::optional<EntrySnapshot> CursorEntry(Filer& f) {

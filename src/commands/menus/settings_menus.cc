@@ -202,8 +202,8 @@ void ChangeSwitches(Filer& f) {
   f.infoAreaFree = true;
   // The other view of the names: both windows read again, each cursor on its file.
   if (f.settings.on(sw::LongNameView) != longNames) {
-    LoadWindow(f, kWindow1, f.state().win(kWindow1).cursorFile.view());
-    LoadWindow(f, kWindow2, f.state().win(kWindow2).cursorFile.view());
+    LoadWindow(f.windowLoad(), kWindow1, f.state().win(kWindow1).cursorFile.view());
+    LoadWindow(f.windowLoad(), kWindow2, f.state().win(kWindow2).cursorFile.view());
   }
 }
 

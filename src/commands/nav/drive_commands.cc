@@ -111,7 +111,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
   // to the nearest parent that exists, and says so. That is as far up as
   // PARENT DIR. goes.
   if (ChangeDosDirectory(f.machine.dos, path + ".") == DosError::PathNotFound) {
-    LoadWindow(f, CurrentWindow(f.state()), ".");
+    LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
     if (target == "..\\") return;
     path = CurrentState(f).path.str();
   }
@@ -127,7 +127,7 @@ void GoToDirectory(Filer& f, std::string_view target) {
   }
   TakeDosDirectory(f);
   ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
-  LoadWindow(f, CurrentWindow(f.state()), left);
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), left);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ void ChangeDrive(Filer& f) {
   WriteLine(f.screen, std::string(1, UpperLetter(*letter)) + ":");
   WriteLine(f.screen, tr("Succeed in changing drive..."));
   ResetMask(f.state(), f.listings());
-  LoadWindow(f, CurrentWindow(f.state()), ".");
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
 }
 
 void RootDir(Filer& f) { GoToDirectory(f, "\\"); }
@@ -222,7 +222,7 @@ void ChoiceDir(Filer& f) {
   }
   TakeDosDirectory(f);
   ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
-  LoadWindow(f, CurrentWindow(f.state()), ".");
+  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
 }
 
 }  // namespace kd

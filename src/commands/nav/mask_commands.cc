@@ -29,7 +29,7 @@ std::string WithBackslash(std::string path, bool doubleByte) {
   return path;
 }
 
-void Reload(Filer& f, Window w) { LoadWindow(f, w, f.state().win(w).cursorFile.view()); }
+void Reload(Filer& f, Window w) { LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view()); }
 
 void FillMaskList(Filer& f, ChoiceList& list) {
   for (int i = 0; i < 100; ++i) list.item[i] = std::string(kKeyedItemWidth, ' ');

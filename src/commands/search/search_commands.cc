@@ -44,7 +44,7 @@ void ApplyPattern(Filer& f, const std::string& pattern) {
   WriteSpaces(f.screen, 11);
   Window w = CurrentWindow(f.state());
   f.state().win(w).mask = pattern;
-  LoadWindow(f, w, f.state().win(w).cursorFile.view());
+  LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view());
 }
 
 // Backspace over position n + 1 (1-based): the rest of the pattern comes
@@ -142,7 +142,7 @@ void ApplyHostPattern(Filer& f, const std::string& typed, std::size_t shownBefor
   WindowHostNames& host = f.hostNamesOf(w);
   host.filter = typed;
   host.filterPath = f.state().win(w).path.str();
-  LoadWindow(f, w, f.state().win(w).cursorFile.view());
+  LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view());
 }
 
 // A dot closes the name as in the DOS search: "ab." finds every name that
@@ -195,7 +195,7 @@ void IncrementalSearchByHostNames(Filer& f) {
   f.hostNamesOf(w).filter = savedFilter;
   f.hostNamesOf(w).filterPath = savedPath;
   f.state().win(w).cursorFile = savedCursor;
-  LoadWindow(f, w, savedCursor.view());
+  LoadWindow(f.windowLoad(), w, savedCursor.view());
 }
 
 }  // namespace
@@ -253,7 +253,7 @@ void IncrementalSearch(Filer& f) {
   if (key != keycode::Esc) return;
   f.state().win(w).mask = savedMask;
   f.state().win(w).cursorFile = savedCursor;
-  LoadWindow(f, w, savedCursor.view());
+  LoadWindow(f.windowLoad(), w, savedCursor.view());
 }
 
 void SkipSearch(Filer& f) {
@@ -288,7 +288,7 @@ void SkipSearch(Filer& f) {
     if (!found) break;
     Window w = CurrentWindow(f.state());
     MapListing(f.storage, f.machine.ems);
-    PlaceCursor(f, w, Entry(f.listings(), w, k).name.view());
+    PlaceCursor(f.cursorView(), w, Entry(f.listings(), w, k).name.view());
     DrawList(f.display(), w);
     position = k;
   }
