@@ -236,16 +236,16 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
   return Refused(run.failure);
 }
 
-void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome) {
-  DrawTitle(f.screen);
-  LoadWindow(f.windowLoad(), kWindow1, f.state().win(kWindow1).cursorFile.view());
-  LoadWindow(f.windowLoad(), kWindow2, f.state().win(kWindow2).cursorFile.view());
-  ReadWorkFile(f.display(), f.marks, f.startup);
+void ReloadAfterCommand(const WindowLoad& v, const CommandOutcome& outcome) {
+  DrawTitle(v.screen());
+  LoadWindow(v, kWindow1, v.state.win(kWindow1).cursorFile.view());
+  LoadWindow(v, kWindow2, v.state.win(kWindow2).cursorFile.view());
+  ReadWorkFile(v.display, v.marks, v.startup);
   if (outcome.message.empty()) return;
-  ClearMessageArea(f.screen);
-  WriteLine(f.screen, outcome.message);
-  Beep(f.screen);
-  f.infoAreaFree = false;
+  ClearMessageArea(v.screen());
+  WriteLine(v.screen(), outcome.message);
+  Beep(v.screen());
+  v.infoAreaFree = false;
 }
 
 }  // namespace kd
