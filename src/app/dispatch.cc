@@ -140,9 +140,7 @@ bool Confirmed(Filer& f, int row) {
   }
   WriteLine(f.screen, "--- " + what + " ....");
   WriteText(f.screen, tr("Last chance to stop. Execute? ([y]/n)? "));
-  Answer answer = AskYesNo(f.screen);
-  f.abortFlag = answer == Answer::Esc;
-  return answer == Answer::Yes;
+  return AskYesNo(f.screen) == Answer::Yes;
 }
 
 void RunInternal(Filer& f, int row) {
@@ -150,7 +148,7 @@ void RunInternal(Filer& f, int row) {
     ClearMessageArea(f.screen);
     return;
   }
-  f.infoAreaFree = false;
+  f.console.infoAreaFree = false;
   kTable[row](f);
 }
 
@@ -225,9 +223,9 @@ void RunCommandKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
 }  // namespace
 
 void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
-  if (!f.infoAreaFree) {
+  if (!f.console.infoAreaFree) {
     ClearMessageArea(f.screen);
-    f.infoAreaFree = true;
+    f.console.infoAreaFree = true;
   }
   if (f.settings.on(sw::Click)) Beep(f.screen);
   DrawCursorLine(f.display(), false);

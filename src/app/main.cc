@@ -52,7 +52,8 @@ void PrintHelp() {
               "                  else share/kd/KD.DEF of the installation\n"
               "  TMP             work files; r makes a private one when unset\n"
               "  NO_COLOR        set and not empty: no colours (as on vt100 or xterm-mono)\n"
-              "  LANG, LC_ALL    the terminal's characters: UTF-8, ISO 8859-1/15, else ASCII\n",
+              "  LANG, LC_ALL    the terminal's characters: UTF-8, a single-byte set (ISO 8859,\n"
+              "                  KOI8-R, CP1251 ...), else ASCII\n",
               kName, kUsage, kName, kCodePage == 932 ? " with Japanese messages" : "", kName);
 }
 

@@ -162,7 +162,7 @@ void ReportCommandStatus(Filer& f) {
   line.replace(line.find("%1"), 2, status);
   ClearMessageArea(f.screen);
   WriteText(f.screen, line);
-  f.infoAreaFree = false;
+  f.console.infoAreaFree = false;
 }
 
 void HonourFollowDir(Filer& f) {

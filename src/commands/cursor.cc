@@ -173,7 +173,7 @@ void TopBottom(Filer& f) {
     SetTop(f, 0);
   }
   DrawList(f.display(), CurrentWindow(f.state()));
-  f.infoAreaFree = true;
+  f.console.infoAreaFree = true;
 }
 
 void MoveOneLine(Filer& f, bool up) {

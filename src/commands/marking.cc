@@ -25,7 +25,7 @@ void Toggle(Filer& f, Window w, int k) {
 // The cursor steps below are the arrow keys' own moves, without the
 // dispatch: no second click and the message area left as it is.
 void ToggleAndStep(Filer& f, bool backward) {
-  f.infoAreaFree = true;
+  f.console.infoAreaFree = true;
   if (backward) MoveOneLine(f, true);
   int k = CurrentEntryIndex(f.state(), f.listings());
   // Row 2 of a one-entry listing lies past its end: nothing to toggle.
@@ -48,7 +48,7 @@ void BulkMark(Filer& f, Bulk mode) {
     if (!wanted && marked) UnmarkEntry(f.marking(), w, k);
   }
   DrawList(f.display(), w);
-  f.infoAreaFree = true;
+  f.console.infoAreaFree = true;
 }
 
 }  // namespace

@@ -88,6 +88,17 @@ struct ConsoleState {
   // The rows at the foot of the message area kept for a progress line
   // while a file operation runs: its lines scroll in the rows above.
   int messageRowsHeld = 0;
+  // False while the message area holds a line the user is to read. It
+  // crosses commands, so it lives here with the message area. Cleared by
+  // start-up, by the dispatch before an internal command and by what
+  // leaves a line there (a load's report, a new-drive line, "Invalid
+  // number.", the file information unless it is the automatic one); set
+  // by what leaves the area to the file information (the cursor and mark
+  // moves, the menus once their screen is back, a directory change that
+  // reported nothing). At the next key the dispatch clears the area and
+  // sets it; the main loop shows the automatic file information only
+  // while it is set.
+  bool infoAreaFree = false;
 
   // Keys.
   std::uint8_t lastModifiers = 0;  // of the key WaitKey returned last

@@ -51,23 +51,15 @@ struct Filer {
   Console screen{console, machine.video, machine.keyboard, settings, doubleByte(), machine.dos};
 
   // The flags that cross from one function to another one far from it,
-  // each with who sets it and who reads it.
+  // each with who sets it and who reads it. (The message area's free flag
+  // is the console's, console.infoAreaFree; a copy, move or removal keeps
+  // its stop, its failures and its count in its own FileOperation.)
   // QUIT sets it; the main loop ends after the command.
   bool quitFlag = false;
   // The filer's screen is up over the saved DOS screen: start-up sets it
   // once the screens are saved; the exit procedure shows the DOS screen
   // again when it is set, and QUIT clears it as it leaves to that screen.
   bool screenSwitched = false;
-  // False while the message area holds a line the user is to read: a
-  // command, a load that reported a drive or a prompt clears it; the
-  // dispatch clears the area at the next key and sets it, and the main
-  // loop shows the automatic file information only when it is set.
-  bool infoAreaFree = false;
-  // Esc at a question: the command that asked sets it from what LineInput
-  // or AskYesNo returned; its loops read it and stop. (A copy, move or
-  // removal keeps its own stop in its FileOperation, with what failed and
-  // how many entries it could not do.)
-  bool abortFlag = false;
   // The command wants the beep when it is done: the dispatch clears it
   // before a command, the copy, move and removal set it from the switch,
   // and the dispatch beeps after the command when it is set.
@@ -81,11 +73,11 @@ struct Filer {
   Screens screens() { return {screen, storage, machine.memory, machine.ems}; }
   WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
   Marking marking() { return {marks, listings(), machine.dos}; }
-  CursorView cursorView() { return {display(), state(), infoAreaFree}; }
+  CursorView cursorView() { return {display(), state(), console.infoAreaFree}; }
   ConfigurationLoad configurationLoad() {
     return {machine.dos, machine.memory, storage, machine.video, state(), settings, tables, doubleByte()};
   }
-  WindowLoad windowLoad() { return {display(), state(), marks, startup, infoAreaFree}; }
+  WindowLoad windowLoad() { return {display(), state(), marks, startup, console.infoAreaFree}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

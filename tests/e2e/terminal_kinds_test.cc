@@ -2,7 +2,8 @@
 // xterm-mono, or NO_COLOR) no colour sequence is sent, the cursor bar is
 // reverse video and marks are "*" even where KD.DEF asks for marks by
 // colour; in a locale that is not UTF-8 the bytes sent are the locale's:
-// ASCII frames, and names in ISO 8859-1 or as "?".
+// ASCII frames or the set's own line characters, and names in the set or
+// as "?".
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +40,7 @@ struct Tree {
   std::string kddef = root / "KD.DEF";
   Tree() {
     fs::create_directories(root / "c/work");
-    for (const char* name : {"alpha.txt", "beta.txt", "caf\xC3\xA9.txt"})
+    for (const char* name : {"alpha.txt", "beta.txt", "caf\xC3\xA9.txt", "\xD0\xB4\xD0\xB0.txt"})
       std::ofstream(root / ("c/work/" + std::string(name))) << 1;
     // The shipped KD.DEF, with marks by colour.
     fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path();
@@ -156,6 +157,27 @@ TEST(Locales, ALatin1LocaleGetsItsOwnBytes) {
   EXPECT_EQ(out.find("\xC3\xA9"), std::string::npos);  // no UTF-8 é
   EXPECT_NE(out.find("+===<<"), std::string::npos);
   EXPECT_NE(out.find("caf\xE9.txt"), std::string::npos);  // the name café in ISO 8859-1
+}
+
+// KOI8-R has the double lines of the frames and the Cyrillic letters: the
+// frames come in its line characters and the name да.txt in its bytes;
+// its bytes 80h-9Fh, which terminals may take for C1 controls, never come.
+TEST(Locales, AKoi8RLocaleGetsItsLineCharactersAndCyrillicNames) {
+  Tree tree;
+  PtySession s(tree.options("xterm-256color", {{"LC_ALL", "ru_RU.KOI8-R"}}));
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return sc.contains("alpha.txt"); })) << s.screen().text();
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+  const std::string& out = s.output();
+  EXPECT_EQ(out.find("\xE2\x95"), std::string::npos);            // no UTF-8 line characters
+  EXPECT_EQ(out.find("\xD0\xB4"), std::string::npos);            // no UTF-8 Cyrillic
+  EXPECT_NE(out.find("\xA5\xA0\xA0\xA0<<"), std::string::npos);  // the title box's corner and line
+  EXPECT_NE(out.find("\xC4\xC1.txt"), std::string::npos);        // да.txt in KOI8-R
+  EXPECT_NE(out.find("caf?.txt"), std::string::npos);            // KOI8-R has no é
+  for (char c : out) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    ASSERT_FALSE(byte >= 0x80 && byte < 0xA0) << "a byte " << int(byte) << " was sent";
+  }
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ void EnterDirectory(Filer& f, int k) {
   ResetMask(f.state(), f.listings());
   // The automatic file information would write over the new-drive line;
   // a report of the load keeps the message area too.
-  f.infoAreaFree = !messageShown;
+  f.console.infoAreaFree = !messageShown;
   LoadWindow(f.windowLoad(), w, target);
 }
 

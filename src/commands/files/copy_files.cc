@@ -36,8 +36,6 @@ void CopyCursorEntry(FileOperation& op, const std::string& s, const std::string&
   CopyItem(op, s, to + name);
 }
 
-}  // namespace
-
 // Both windows re-read with the cursor on the current window's cursor
 // name; in the other window a copy beyond its first page shows on the
 // next-to-last list row.
@@ -48,6 +46,8 @@ void ReloadAfterCopy(Filer& f) {
   LoadWindow(f.windowLoad(), kWindow1, cursorFile);
   LoadWindow(f.windowLoad(), kWindow2, cursorFile);
 }
+
+}  // namespace
 
 void CopyFiles(Filer& f) {
   FileOperation op(f);

@@ -7,7 +7,5 @@ namespace kd {
 struct Filer;
 
 void CopyFiles(Filer& f);
-// Both windows re-read after a copy or a move, the cursor rule of the copy.
-void ReloadAfterCopy(Filer& f);
 
 }  // namespace kd

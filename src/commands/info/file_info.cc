@@ -156,7 +156,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
     v.listings.map();
     ShowCursorEntry(v, SnapshotOf(Entry(v.listings, w, k)), used, measureTrees);
   }
-  f.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
+  f.console.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
 }
 
 void FileInfo(Filer& f) { ShowFileInfo(f, true); }

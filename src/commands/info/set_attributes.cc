@@ -128,8 +128,7 @@ bool SetTime(Filer& f, const std::string& path, std::uint32_t dosTime) {
 
 bool Ask(Filer& f, std::string_view prompt, std::string& text) {
   WriteText(f.screen, prompt);
-  f.abortFlag = !LineInput(f.screens(), f.state(), text, 255, 1, false);
-  return !f.abortFlag;
+  return LineInput(f.screens(), f.state(), text, 255, 1, false);
 }
 
 }  // namespace

@@ -155,12 +155,12 @@ void EditOption(Filer& f, std::span<const std::string_view> lines, int option) {
   ScopedLayer popup(f.screen, ScreenLayer::Place::Popup, OtherWindow(f.state()));
   Explain(f, lines);
   Ask(f, lines[0], "Option: ");
-  f.abortFlag = !LineInput(f.screens(), f.state(), f.settings.options[option]);
+  static_cast<void>(LineInput(f.screens(), f.state(), f.settings.options[option]));  // Esc or Enter: as typed
 }
 
 void SetBatchHeader(Filer& f) {
   Ask(f, tr("Set Batch Headder"), "Command: ");
-  f.abortFlag = !LineInput(f.screens(), f.state(), f.settings.options[opt::BatchHeader]);
+  static_cast<void>(LineInput(f.screens(), f.state(), f.settings.options[opt::BatchHeader]));  // as typed
 }
 
 // False when the digit typed is no copy option.
@@ -169,10 +169,10 @@ bool SetCopyOption(Filer& f) {
   Explain(f, Translated(kCopyLines));
   Ask(f, tr("Set Copy Option"), "Option: ");
   std::string text(1, char('0' + f.settings.numbers[num::CopyOption] % 10));
-  f.abortFlag = !LineInput(f.screens(), f.state(), text, 1, 1, false);
+  bool accepted = LineInput(f.screens(), f.state(), text, 1, 1, false);
   int v = text.empty() ? -1 : static_cast<unsigned char>(text[0]) - '0';
   if (v < copy_option::Overwrite || v > copy_option::Last) return false;
-  if (!f.abortFlag) f.settings.numbers[num::CopyOption] = std::uint16_t(v);
+  if (accepted) f.settings.numbers[num::CopyOption] = std::uint16_t(v);
   return true;
 }
 
@@ -181,7 +181,7 @@ bool SetCopyOption(Filer& f) {
 void ReportInvalidNumber(Filer& f) {
   ClearMessageArea(f.screen);
   WriteText(f.screen, tr("Invalid number."));
-  f.infoAreaFree = false;
+  f.console.infoAreaFree = false;
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ void ChangeSwitches(Filer& f) {
     Toggle(f, key);
   }
   RestoreScreen(f.screens());
-  f.infoAreaFree = true;
+  f.console.infoAreaFree = true;
   // The other view of the names: both windows read again, each cursor on its file.
   if (f.settings.on(sw::LongNameView) != longNames) {
     LoadWindow(f.windowLoad(), kWindow1, f.state().win(kWindow1).cursorFile.view());
@@ -222,7 +222,7 @@ void ChangeOptions(Filer& f) {
     default: break;
   }
   RestoreScreen(f.screens());
-  f.infoAreaFree = true;
+  f.console.infoAreaFree = true;
   if (!valid) ReportInvalidNumber(f);
 }
 

@@ -99,12 +99,11 @@ void SetPathMask(Filer& f) {
   WriteLine(f.screen, tr("Set Mask ---"));
   WriteText(f.screen, tr("Mask : "));
   std::string typed = CurrentPath(f.state()).str();
-  f.abortFlag = !LineInput(f.screens(), f.state(), typed, kMaxInput, -1, true);
-  if (f.abortFlag) return;
+  if (!LineInput(f.screens(), f.state(), typed, kMaxInput, -1, true)) return;
   MaskRequest request = ParseMaskInput(f.machine.dos, CurrentPath(f.state()).view(), typed, f.doubleByte());
   if (!request.path.empty() && !FitsPath(request.path)) {
     if (!EnterDeepDirectory(f.screen, f.machine.dos, CurrentState(f), request.path)) return;
-    f.infoAreaFree = false;  // the new-drive line stays
+    f.console.infoAreaFree = false;  // the new-drive line stays
   } else if (!request.path.empty()) {
     CurrentState(f).path = request.path;
   }

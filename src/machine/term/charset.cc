@@ -23,19 +23,6 @@ std::string codesetOf(std::string_view name) {
   return out;
 }
 
-// Latin-9 differs from Latin-1 in eight places.
-constexpr struct {
-  char32_t cp;
-  unsigned char byte;
-} kLatin9[] = {{0x20AC, 0xA4}, {0x0160, 0xA6}, {0x0161, 0xA8}, {0x017D, 0xB4},
-               {0x017E, 0xB8}, {0x0152, 0xBC}, {0x0153, 0xBD}, {0x0178, 0xBE}};
-
-bool latin9Replaced(char32_t cp) {
-  for (auto [c, byte] : kLatin9)
-    if (cp == byte) return true;
-  return false;
-}
-
 // The code point at text[i], advancing i; U+FFFD for a byte that starts
 // no character.
 char32_t nextCodePoint(std::string_view text, std::size_t& i) {
@@ -51,26 +38,50 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i) {
   return more == 0 ? cp : 0xFFFD;
 }
 
+// Other names locales give the sets.
+constexpr struct {
+  std::string_view alias, key;
+} kAliases[] = {
+    {"latin1", "iso88591"}, {"latin9", "iso885915"}, {"windows1251", "cp1251"}, {"windows1255", "cp1255"}};
+
 }  // namespace
 
-std::string textInCharset(std::string_view utf8, int cells, Charset charset) {
-  if (charset == Charset::Utf8) return std::string(utf8);
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size() && int(out.size()) < cells;)
-    appendInCharset(out, nextCodePoint(utf8, i), charset);
-  out.resize(std::size_t(std::max(cells, 0)), '?');
-  return out;
+const Charset Charset::Utf8{Kind::Utf8, nullptr};
+const Charset Charset::Ascii{Kind::Ascii, nullptr};
+const Charset Charset::Latin1 = Charset::ofCodeset("iso88591");
+const Charset Charset::Latin9 = Charset::ofCodeset("iso885915");
+
+Charset Charset::ofCodeset(std::string_view key) {
+  for (auto [alias, real] : kAliases)
+    if (key == alias) key = real;
+  for (std::size_t i = 0; i < kSingleByteSetCount; ++i)
+    if (key == kSingleByteSets[i].key) return Charset(Kind::SingleByte, &kSingleByteSets[i]);
+  return Charset(Kind::Ascii, nullptr);
+}
+
+const char* Charset::name() const { return set_ ? set_->name : isUtf8() ? "UTF-8" : "ASCII"; }
+
+char32_t Charset::codePointOfByte(unsigned char byte) const {
+  return set_ && byte >= 0x80 ? set_->upper[byte - 0x80] : 0;
+}
+
+// Bytes 80h-9Fh are never sent, though KOI8-R and CP1251 put characters
+// there: a terminal in an 8-bit mode may take them for C1 controls (9Bh
+// starts a control sequence on the Linux console).
+unsigned char Charset::byteOf(char32_t cp) const {
+  if (!set_ || cp < 0xA0 || cp > 0xFFFF) return 0;
+  for (int i = 0x20; i < 128; ++i)
+    if (set_->upper[i] == cp) return static_cast<unsigned char>(0x80 + i);
+  return 0;
 }
 
 Charset charsetOfLocale(std::string_view lcAll, std::string_view lcCtype, std::string_view lang) {
   std::string_view name = !lcAll.empty() ? lcAll : !lcCtype.empty() ? lcCtype : lang;
   std::string set = codesetOf(name);
   if (set == "utf8") return Charset::Utf8;
-  if (set == "iso88591" || set == "latin1") return Charset::Latin1;
-  if (set == "iso885915" || set == "latin9") return Charset::Latin9;
   // glibc's "xx_YY@euro" locales are ISO 8859-15.
   if (set.empty() && name.ends_with("@euro")) return Charset::Latin9;
-  return Charset::Ascii;
+  return Charset::ofCodeset(set);
 }
 
 Charset charsetFromEnvironment() {
@@ -79,13 +90,6 @@ Charset charsetFromEnvironment() {
     return std::string_view(v ? v : "");
   };
   return charsetOfLocale(value("LC_ALL"), value("LC_CTYPE"), value("LANG"));
-}
-
-char32_t codePointOfByte(unsigned char byte, Charset charset) {
-  if (charset == Charset::Latin9)
-    for (auto [cp, b] : kLatin9)
-      if (b == byte) return cp;
-  return byte;
 }
 
 char asciiForm(char32_t cp) {
@@ -127,28 +131,24 @@ char asciiForm(char32_t cp) {
 }
 
 void appendInCharset(std::string& out, char32_t cp, Charset charset) {
-  switch (charset) {
-    case Charset::Utf8: AppendUtf8(out, cp); return;
-    case Charset::Latin1:
-      if (cp >= 0xA0 && cp <= 0xFF) {
-        out += char(cp);
-        return;
-      }
-      break;
-    case Charset::Latin9:
-      for (auto [c, byte] : kLatin9)
-        if (c == cp) {
-          out += char(byte);
-          return;
-        }
-      if (cp >= 0xA0 && cp <= 0xFF && !latin9Replaced(cp)) {
-        out += char(cp);
-        return;
-      }
-      break;
-    case Charset::Ascii: break;
+  if (charset.isUtf8()) {
+    AppendUtf8(out, cp);
+    return;
+  }
+  if (unsigned char byte = charset.byteOf(cp)) {
+    out += char(byte);
+    return;
   }
   out += asciiForm(cp);
+}
+
+std::string textInCharset(std::string_view utf8, int cells, Charset charset) {
+  if (charset.isUtf8()) return std::string(utf8);
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size() && int(out.size()) < cells;)
+    appendInCharset(out, nextCodePoint(utf8, i), charset);
+  out.resize(std::size_t(std::max(cells, 0)), '?');
+  return out;
 }
 
 }  // namespace kd

@@ -1,6 +1,8 @@
 // What the terminal's character set can show, from the locale: UTF-8
-// shows every glyph; ISO 8859-1 and 8859-15 show their own characters as
-// single bytes; anything else (C, POSIX) gets ASCII. A character the set
+// shows every glyph; a single-byte set of a locale (ISO 8859-1 to -15,
+// KOI8-R, CP1251 ...) shows its own characters as single bytes, the frames
+// too where it has line-drawing characters (KOI8-R does); anything else (C,
+// POSIX, a multi-byte set other than UTF-8) gets ASCII. A character the set
 // lacks is sent as its nearest ASCII form (the line-drawing characters of
 // the frames as + - = |, shades as #) or as "?", never as bytes the
 // terminal would show as garbage.
@@ -8,9 +10,32 @@
 #include <string>
 #include <string_view>
 
+#include "machine/term/single_byte_sets.h"
+
 namespace kd {
 
-enum class Charset { Utf8, Latin1, Latin9, Ascii };
+class Charset {
+ public:
+  static const Charset Utf8, Ascii, Latin1, Latin9;
+  // The single-byte set a locale names by KEY ("koi8r"); ASCII for none.
+  static Charset ofCodeset(std::string_view key);
+
+  constexpr Charset() = default;  // UTF-8
+  bool isUtf8() const { return kind_ == Kind::Utf8; }
+  bool isSingleByte() const { return kind_ == Kind::SingleByte; }
+  const char* name() const;  // "UTF-8", "ASCII", or iconv's name of the set
+  // The character of a byte from 80h up; 0 when it stands for none shown.
+  char32_t codePointOfByte(unsigned char byte) const;
+  // The byte from A0h up that shows a character, 0 when there is none.
+  unsigned char byteOf(char32_t cp) const;
+  friend bool operator==(const Charset&, const Charset&) = default;
+
+ private:
+  enum class Kind { Utf8, SingleByte, Ascii };
+  constexpr Charset(Kind kind, const SingleByteSet* set) : kind_(kind), set_(set) {}
+  Kind kind_ = Kind::Utf8;
+  const SingleByteSet* set_ = nullptr;
+};
 
 // The locale's character set as LC_ALL, else LC_CTYPE, else LANG names it
 // (the first that is set and not empty); unset is the C locale.
@@ -24,9 +49,6 @@ void appendInCharset(std::string& out, char32_t cp, Charset charset);
 // column: each character in the set or its ASCII form, then filled with
 // "?" (a wide character) or cut (a combining one) to exactly that width.
 std::string textInCharset(std::string_view utf8, int cells, Charset charset);
-
-// The character of a byte of an 8-bit set (Latin-1 or Latin-9).
-char32_t codePointOfByte(unsigned char byte, Charset charset);
 
 // The ASCII form of a character outside ASCII: "?" when it has none.
 char asciiForm(char32_t cp);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <string>
 
 #include "machine/term/renderer.h"
@@ -14,30 +15,64 @@ namespace {
 
 TEST(Charset, OfTheLocale) {
   struct Case {
-    const char *lcAll, *lcCtype, *lang;
-    Charset charset;
+    const char *lcAll, *lcCtype, *lang, *charset;
   };
   const Case cases[] = {
-      {"", "", "", Charset::Ascii},  // unset: the C locale
-      {"", "", "C", Charset::Ascii},
-      {"", "", "POSIX", Charset::Ascii},
-      {"", "", "C.UTF-8", Charset::Utf8},
-      {"", "", "en_US.utf8", Charset::Utf8},
-      {"", "", "de_DE.ISO-8859-1", Charset::Latin1},
-      {"", "", "fr_FR.iso88591", Charset::Latin1},
-      {"", "", "de_DE.ISO-8859-15", Charset::Latin9},
-      {"", "", "fr_FR@euro", Charset::Latin9},
-      {"", "", "ja_JP.eucJP", Charset::Ascii},
-      {"", "", "ru_RU.KOI8-R", Charset::Ascii},
-      {"", "", "en_US", Charset::Ascii},
+      {"", "", "", "ASCII"},  // unset: the C locale
+      {"", "", "C", "ASCII"},
+      {"", "", "POSIX", "ASCII"},
+      {"", "", "C.UTF-8", "UTF-8"},
+      {"", "", "en_US.utf8", "UTF-8"},
+      {"", "", "de_DE.ISO-8859-1", "ISO-8859-1"},
+      {"", "", "fr_FR.iso88591", "ISO-8859-1"},
+      {"", "", "de_DE.ISO-8859-15", "ISO-8859-15"},
+      {"", "", "fr_FR@euro", "ISO-8859-15"},
+      {"", "", "pl_PL.ISO-8859-2", "ISO-8859-2"},
+      {"", "", "ru_RU.KOI8-R", "KOI8-R"},
+      {"", "", "uk_UA.koi8u", "KOI8-U"},
+      {"", "", "bg_BG.CP1251", "CP1251"},
+      {"", "", "ka_GE.GEORGIAN-PS", "GEORGIAN-PS"},
+      {"", "", "ja_JP.eucJP", "ASCII"},  // a multi-byte set
+      {"", "", "zh_CN.GB18030", "ASCII"},
+      {"", "", "en_US", "ASCII"},
       // LC_ALL over LC_CTYPE over LANG; an empty one does not count.
-      {"C", "en_US.UTF-8", "en_US.UTF-8", Charset::Ascii},
-      {"", "de_DE.ISO-8859-1", "en_US.UTF-8", Charset::Latin1},
-      {"en_US.UTF-8", "C", "C", Charset::Utf8},
+      {"C", "en_US.UTF-8", "en_US.UTF-8", "ASCII"},
+      {"", "de_DE.ISO-8859-1", "en_US.UTF-8", "ISO-8859-1"},
+      {"en_US.UTF-8", "C", "C", "UTF-8"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(charsetOfLocale(c.lcAll, c.lcCtype, c.lang), c.charset)
+    EXPECT_STREQ(charsetOfLocale(c.lcAll, c.lcCtype, c.lang).name(), c.charset)
         << c.lcAll << "|" << c.lcCtype << "|" << c.lang;
+}
+
+// The tables say what iconv says of every byte they show, show no control
+// (nothing below A0h), and each character at one byte only; the sets
+// keep most of their characters (only those a terminal does not show in
+// one cell, such as combining marks, are left out).
+TEST(Charset, EveryTableIsWhatIconvMakesOfItsBytes) {
+  for (std::size_t n = 0; n < kSingleByteSetCount; ++n) {
+    const SingleByteSet& set = kSingleByteSets[n];
+    iconv_t cd = iconv_open("UTF-32LE", set.name);
+    ASSERT_NE(cd, iconv_t(-1)) << set.name;
+    int shown = 0;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      char32_t cp = set.upper[byte - 0x80];
+      if (!cp) continue;
+      ++shown;
+      char in = char(byte);
+      char32_t out = 0;
+      char *from = &in, *to = reinterpret_cast<char*>(&out);
+      std::size_t inLeft = 1, outLeft = sizeof out;
+      EXPECT_NE(iconv(cd, &from, &inLeft, &to, &outLeft), std::size_t(-1)) << set.name << " " << byte;
+      iconv(cd, nullptr, nullptr, &to, &outLeft);  // CP1255 holds a letter back for its marks
+      EXPECT_EQ(out, cp) << set.name << " " << byte;
+      EXPECT_GE(cp, 0xA0u) << set.name << " " << byte;
+      for (int other = byte + 1; other <= 0xFF; ++other)
+        EXPECT_NE(set.upper[other - 0x80], cp) << set.name << " " << byte << " " << other;
+    }
+    iconv_close(cd);
+    EXPECT_GE(shown, 32) << set.name;  // Arabic keeps the fewest
+  }
 }
 
 std::string inSet(char32_t cp, Charset charset) {
@@ -62,6 +97,17 @@ TEST(Charset, EachCharacterInTheSetOrItsAsciiForm) {
   EXPECT_EQ(inSet(U'┼', Charset::Ascii), "+");
   EXPECT_EQ(inSet(U'░', Charset::Ascii), "#");
   EXPECT_EQ(inSet(U'日', Charset::Latin1), "?");
+  Charset koi8r = Charset::ofCodeset("koi8r"), cp1251 = Charset::ofCodeset("cp1251");
+  EXPECT_EQ(inSet(U'д', koi8r), "\xC4");
+  EXPECT_EQ(inSet(U'д', cp1251), "\xE4");
+  EXPECT_EQ(inSet(U'╔', koi8r), "\xA5");
+  EXPECT_EQ(inSet(U'═', koi8r), "\xA0");
+  EXPECT_EQ(inSet(U'╔', cp1251), "+");
+  // Characters KOI8-R and CP1251 keep at 80h-9Fh go as their ASCII form.
+  EXPECT_EQ(inSet(U'─', koi8r), "-");
+  EXPECT_EQ(inSet(U'░', koi8r), "#");
+  EXPECT_EQ(inSet(U'Ђ', cp1251), "?");
+  EXPECT_EQ(inSet(U'é', koi8r), "?");
 }
 
 TEST(Charset, HostTextTakesItsCellsExactly) {
@@ -108,6 +154,11 @@ TEST(RendererInCharset, FramesAndNamesOfEachLocale) {
   std::string ascii = renderFrame(nullptr, f, controlsFor(Charset::Ascii));
   EXPECT_NE(ascii.find("+=+|caf?"), std::string::npos);
   EXPECT_TRUE(allAscii(ascii));
+  std::string koi8r = renderFrame(nullptr, f, controlsFor(Charset::ofCodeset("koi8r")));
+  EXPECT_NE(koi8r.find("\xA5\xA0\xA8\xA1"
+                       "caf?"),
+            std::string::npos)
+      << koi8r;
 }
 
 // A Shift-JIS kanji takes two cells and shows as two question marks where

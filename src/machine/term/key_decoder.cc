@@ -546,10 +546,10 @@ std::size_t KeyDecoder::decodeText(std::string_view b, std::size_t i, bool& need
     textKey(c, c, false, mods);
     return i + 1;
   }
-  if (charset_ == Charset::Latin1 || charset_ == Charset::Latin9) {
-    char32_t cp = codePointOfByte(c, charset_);
-    if (c >= 0xA0) textKey(cp, cp, false, Mods{});
-    return i + 1;  // C1 controls are no keys
+  if (charset_.isSingleByte()) {
+    char32_t cp = charset_.codePointOfByte(c);
+    if (cp) textKey(cp, cp, false, Mods{});
+    return i + 1;  // C1 controls and bytes of no character are no keys
   }
   int len = utf8Length(c);
   if (len == 0) return i + 1;  // not UTF-8: dropped

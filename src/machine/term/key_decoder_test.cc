@@ -370,18 +370,27 @@ TEST(KeyDecoder, TheLayoutComesFromTheSettingElseTheMachine) {
     EXPECT_EQ(keyboardLayoutFrom(c.value, c.fallback), c.want) << (c.value ? c.value : "unset");
 }
 
-// In an ISO 8859 locale a typed é is its one byte; a C1 byte is no key.
-TEST(KeyDecoder, ALatinLocaleTypesOneByteACharacter) {
-  for (Charset charset : {Charset::Latin1, Charset::Latin9}) {
+// In a single-byte locale a typed character is its one byte; in ISO 8859
+// a C1 byte is no key, in KOI8-R 9Ch is the degree sign.
+TEST(KeyDecoder, ASingleByteLocaleTypesOneByteACharacter) {
+  struct Case {
+    Charset charset;
+    const char* typed;
+    int ch;
+  } cases[] = {{Charset::Latin1, "\xE9\x85x", 0x82},  // é in code page 437
+               {Charset::Latin9, "\xE9\x85x", 0x82},
+               {Charset::ofCodeset("iso88592"), "\xE9\x85x", 0x82},
+               {Charset::ofCodeset("koi8r"), "\x9Cx", 0xF8}};  // °
+  for (const Case& c : cases) {
     KeyDecoder d(KeyboardLayout::Us, TerminalFlavor::Xterm, 437);
-    d.setCharset(charset);
-    d.feed("\xE9\x85x");
+    d.setCharset(c.charset);
+    d.feed(c.typed);
     d.timeout();
     std::vector<Keystroke> keys;
     while (auto k = d.next()) keys.push_back(*k);
-    ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0].ch, 0x82);  // é in code page 437
-    EXPECT_EQ(keys[1].ch, 'x');
+    ASSERT_EQ(keys.size(), 2u) << c.charset.name();
+    EXPECT_EQ(keys[0].ch, c.ch) << c.charset.name();
+    EXPECT_EQ(keys[1].ch, 'x') << c.charset.name();
   }
 }
 

@@ -113,7 +113,7 @@ class Writer {
     appendInCharset(out_, cp, charset_);
     // A pair the character set cannot show as one wide character fills
     // both of its cells.
-    bool wideShown = charset_ == Charset::Utf8 && cp != kReplacementChar;
+    bool wideShown = charset_.isUtf8() && cp != kReplacementChar;
     if (g.cells == 2 && !g.narrowPair && !wideShown) appendInCharset(out_, cp, charset_);
     if (g.narrowPair) {
       state_.col = -1;
@@ -127,7 +127,7 @@ class Writer {
   // a character other cells than it should take: what follows host text
   // that is not ASCII is placed by an absolute move.
   void hostGlyph(const Glyph& g) {
-    if (charset_ != Charset::Utf8) {
+    if (!charset_.isUtf8()) {
       out_ += textInCharset(g.host, g.cells, charset_);  // a byte a column, so the column is known
     } else {
       out_ += g.host;
