@@ -9,12 +9,7 @@
 namespace kd {
 
 FileOperation::FileOperation(Filer& f)
-    : machine(f.machine),
-      screen(f.screen),
-      console(f.console),
-      settings(f.settings),
-      startup(f.startup),
-      storage(f.storage) {
+    : machine(f.machine), screen(f.screen), settings(f.settings), startup(f.startup), storage(f.storage) {
   f.beepAfterCommand = f.settings.on(sw::CommandBeep);
   OpenMessageArea(f.screen);
   ClearMessageArea(f.screen);

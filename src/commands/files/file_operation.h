@@ -13,7 +13,6 @@ namespace kd {
 
 struct Filer;
 struct Console;
-struct ConsoleState;
 struct Settings;
 struct StartupState;
 struct ListingStorage;
@@ -30,7 +29,6 @@ class FileOperation {
 
   Machine& machine;
   Console& screen;
-  ConsoleState& console;
   const Settings& settings;
   const StartupState& startup;
   ListingStorage& storage;  // the arena the copy buffer comes from

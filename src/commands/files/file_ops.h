@@ -26,7 +26,7 @@ class Dos;
 // Ctrl and Alt held together: the user stops a long file operation.
 bool CtrlAltHeld(Console& screen);
 // Either the keys or an Esc given at a question stop the loops.
-bool Interrupted(FileOperation& op);
+bool Interrupted(const FileOperation& op);
 // After a stop by the keys, the keystroke that held them is not a command.
 void SwallowAbortKey(Console& screen);
 

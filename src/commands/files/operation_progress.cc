@@ -72,7 +72,7 @@ std::string Duration(std::int64_t seconds) {
 
 // The progress row, written with the lines' window and cursor kept.
 void DrawRow(FileOperation& op, const std::string& text) {
-  ConsoleState& c = op.console;
+  ConsoleState& c = op.screen.state;
   ScreenRect window = c.window;
   int x = c.cursorX, y = c.cursorY;
   SetWindow(op.screen, 2, kProgressRow, c.columns - 1, kProgressRow);
@@ -108,7 +108,7 @@ void HoldRow(FileOperation& op) {
   OperationProgress& p = op.progress;
   if (p.rowHeld) return;
   p.rowHeld = true;
-  ConsoleState& c = op.console;
+  ConsoleState& c = op.screen.state;
   int x = c.cursorX, y = c.cursorY;
   OpenMessageArea(op.screen);
   if (y >= kProgressRow - 1) {
@@ -317,8 +317,8 @@ void EndProgress(FileOperation& op) {
   p.active = false;
   if (!p.rowHeld) return;
   p.rowHeld = false;
-  op.console.messageRowsHeld = 0;
-  ConsoleState& c = op.console;
+  op.screen.state.messageRowsHeld = 0;
+  ConsoleState& c = op.screen.state;
   int x = c.cursorX, y = c.cursorY;
   OpenMessageArea(op.screen);
   MoveTo(op.screen, x, y);

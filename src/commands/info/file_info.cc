@@ -42,7 +42,8 @@ void AddDirectory(const std::string& dir, TreeSize& t) {
   FindState search;
   FindRecord r;
   std::string at = DeepForm(dir + "\\");  // below the DOS limit, its deep form
-  for (DosError e = t.v.dos.findFirst(at + "*.*", attr::AnyEntry, search, r); ok(e);
+  // The count and the sizes need no stored attribute of any entry.
+  for (DosError e = t.v.dos.findFirst(at + "*.*", attr::AnyEntry, search, r, Dos::StoredBits::Unread); ok(e);
        e = t.v.dos.findNext(search, r)) {
     ++entries;
     if (r.name == "." || r.name == "..") continue;

@@ -43,6 +43,9 @@ class DirWatch {
     bool holds() const;
     // The count of names added and taken away in the directory itself.
     std::uint64_t names() const { return dir_->names; }
+    // The counts of the directory itself: a walk through it keeps them to
+    // tell later that no name came or went since.
+    std::shared_ptr<const Node> dir() const { return dir_; }
     // Names and contents together, for a directory followed.
     std::uint64_t changes() const { return dir_->names + dir_->contents; }
     // The directory, opened when it was watched (-1: it could not be): while

@@ -151,8 +151,25 @@ class Dos {
   // directories asked about are followed.
   DosError changeStamp(std::string_view dosDir, std::uint64_t& stamp);
 
-  // Directory search (4Eh / 4Fh).
-  DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
+  // Directory search (4Eh / 4Fh). A search that asks for hidden and system
+  // entries alike may leave the stored attributes (hidden, system, archive
+  // as kept beside the file) unread, for a caller that counts and sizes
+  // entries and never looks at those bits: its records carry what the
+  // entry's type, mode and name give (a file is archived, a dot name
+  // hidden) and cost one stat each. Later: the same records, and the
+  // stored bits are read when settleStoredBits asks, so that a screen can
+  // be shown before they are all read.
+  enum class StoredBits : std::uint8_t { Read, Unread, Later };
+  DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out,
+                     StoredBits stored = StoredBits::Read);
+  // The stored bits searches left for later, read now: changed hears of
+  // each entry whose attributes differ from those its record gave, with
+  // the path its search was given and the entry's DOS name. With only,
+  // just the entries it takes are read and the others stay for later.
+  using StoredBitsChanged = std::function<void(std::string_view search, std::string_view name, std::uint8_t)>;
+  using StoredBitsWanted = std::function<bool(std::string_view search, std::string_view name)>;
+  void settleStoredBits(const StoredBitsChanged& changed, const StoredBitsWanted& only = {});
+  bool storedBitsPending() const;
   DosError findNext(FindState& state, FindRecord& out);
   // How many more records findNext would give, counted from the names
   // alone (an entry's type and a leading dot stand for its attributes), so

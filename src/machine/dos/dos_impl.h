@@ -27,6 +27,29 @@ class ReadAhead;
 }
 
 // Where a search stands: the listing it walks and what it still owes.
+namespace dos_detail {
+
+// A record's stored bits were read, or it needs none: no ctime of an
+// entry whose bits are still to be read.
+constexpr std::int64_t kStoredBitsRead = INT64_MIN;
+
+// The entries of one search whose stored bits it left for later: each with
+// the attributes its record gave and its ctime then (for the cache).
+struct LateBits {
+  struct Entry {
+    std::size_t index;
+    std::uint8_t attrs;
+    std::int64_t ctime;
+  };
+  std::string search;  // the path the search was given
+  std::string hostDir;
+  unique_fd dirFd;
+  std::shared_ptr<const Listing> listing;
+  std::vector<Entry> entries;
+};
+
+}  // namespace dos_detail
+
 struct FindCursor {
   unique_fd dirFd;
   std::shared_ptr<const dos_detail::Listing> listing;
@@ -34,6 +57,8 @@ struct FindCursor {
   std::string pattern;   // 11 bytes: name and extension fields, "?" for any
   bool anyName = false;  // the pattern is "?" throughout: every name matches
   std::uint16_t attrs = 0;
+  bool readStored = true;                      // the entries' stored attributes are read
+  std::shared_ptr<dos_detail::LateBits> late;  // else, those to read later
   std::size_t index = 0;
   std::size_t end = SIZE_MAX;       // past the last name to look at
   std::string name;                 // scratch: the host name being looked at
@@ -96,23 +121,28 @@ struct Location {
       shortNames.push_back(std::move(shortName));
       longNames.push_back(std::move(longName));
     }
-    hostDir.clear();
+    // A walk asks for the host path of every directory on its way: each
+    // grows from the one before instead of being put together again.
+    if (!hostDir.empty()) {
+      if (hostDir.back() != '/') hostDir += '/';
+      hostDir += hostName;
+    }
   }
   void dropLast() {
     host.pop_back();
     if (apart) shortNames.pop_back(), longNames.pop_back();
     hostDir.clear();
   }
-  // The place a remembered walk of firm names led to, copied into the room
-  // this one has: a file call that keeps its Location between calls makes
-  // no allocation for a directory it named before.
-  void setFirm(std::uint8_t d, const std::vector<std::string>& names, const std::string& dir) {
-    drive = d;
-    host = names;
-    shortNames.clear();
-    longNames.clear();
-    hostDir = dir;
-    apart = false;
+  // The place a remembered walk led to, copied into the room this one
+  // has: a file call that keeps its Location between calls makes no
+  // allocation for a directory it named before.
+  void setRecalled(const ResolvedDirs::Entry& e) {
+    drive = e.drive;
+    host = e.host;
+    apart = e.apart;
+    shortNames = e.shortNames;
+    longNames = e.longNames;
+    hostDir = e.hostDir;
   }
 };
 
@@ -230,6 +260,7 @@ struct Dos::Impl {
   std::uint8_t strategy = strategy::FirstFit;
   bool verify = false;
   std::size_t searchesStarted = 0;
+  std::vector<std::shared_ptr<dos_detail::LateBits>> late;  // searches with stored bits to read
   bool ctrlBreak = true;
   ChildHooks hooks;
   bool lastRunInterrupted = false;  // Ctrl+C or Ctrl+\ came while the last child ran
@@ -293,6 +324,9 @@ struct Dos::Impl {
   std::uint8_t attributesOf(const std::string& hostPath, const struct stat& st, std::string_view hostName);
   std::uint8_t attributesFrom(const struct stat& st, std::string_view hostName, const char* blob,
                               ssize_t size);
+  // The attributes of an entry whose record left its stored bits unread
+  // (unread), once they are read (blob, size as from readAttrib).
+  static std::uint8_t withStoredBits(std::uint8_t unread, const char* blob, ssize_t size);
   // The stored attribute of name in the directory dirFd (host path dir).
   ssize_t readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer,
                      std::size_t size);
@@ -320,7 +354,8 @@ struct Dos::Impl {
   // Whether entry i of the cursor's listing is one its pattern asks for.
   bool matches(const FindCursor& c, std::size_t i) const;
   FindRecord recordFor(int dirFd, const std::string& hostDir, const std::string& hostName, unsigned char type,
-                       std::string_view dosName, bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr);
+                       std::string_view dosName, bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr,
+                       bool readStored = true, std::int64_t* unreadCtime = nullptr);
 };
 
 namespace dos_detail {

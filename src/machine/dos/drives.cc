@@ -292,15 +292,17 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, 
   std::uint8_t d = driveOf(p);
   bool firm = p.absolute && count > 0 && d < 26 && drives[d];
   if (firm) {
-    std::vector<std::string> host;
-    std::string hostDir;
     std::optional<DirStamp> stamp;
-    if (resolved.recall(d, drives[d]->root, p.parts, count, host, hostDir, stamp, text)) {
-      loc = Location{d, std::move(host), {}, {}, std::move(hostDir)};
+    if (const ResolvedDirs::Entry* e = resolved.recall(d, drives[d]->root, p.parts, count, stamp, text)) {
+      loc.setRecalled(*e);
       if (seen) *seen = stamp;
       return DosError::Ok;
     }
   }
+  // Else the walk is remembered with every directory listed on the way,
+  // while each is current by the kernel's watch.
+  bool watched = firm;
+  ResolvedDirs::Entry walked;
   // A walk from the root learns whether the drive is there from the
   // root's listing: the drive's directory is looked at only when that fails.
   bool driveUnchecked = p.absolute && count > 0;
@@ -319,7 +321,7 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, 
   };
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& part = p.parts[i];
-    if (part == "." || part == "..") firm = false;
+    if (part == "." || part == "..") firm = watched = false;
     if (part == ".") continue;
     if (part == "..") {
       if (!loc.host.empty()) {
@@ -341,11 +343,24 @@ DosError Dos::Impl::walk(const ParsedPath& p, std::size_t count, Location& loc, 
     if (type != DT_DIR && !(type != DT_REG && isDirectory(hostPath(loc) + "/" + std::string(host))))
       return DosError::PathNotFound;
     firm = firm && standsFirm(*listing, idx, part, cp);
+    if (watched && listing->watched && listing->watched->names() == listing->watchMark) {
+      auto node = listing->watched->dir();
+      walked.steps.push_back({node, node->names, node->moved});
+    } else {
+      watched = false;
+    }
     loc.add(host, listing->names[idx].shortName.str(), listing->longName(idx, cp));
   }
   if (driveUnchecked)  // the path held only "." and ".."
     if (DosError e = driveReady(d); !ok(e)) return e;
-  if (firm) resolved.remember(d, drives[d]->root, p.parts, count, loc.host, text);
+  if (firm) walked.steps.clear();
+  if (firm || watched) {
+    walked.host = loc.host;
+    walked.apart = loc.apart;
+    walked.shortNames = loc.shortNames;
+    walked.longNames = loc.longNames;
+    resolved.remember(d, drives[d]->root, p.parts, count, std::move(walked), text);
+  }
   return DosError::Ok;
 }
 
@@ -368,7 +383,8 @@ std::shared_ptr<const Listing> Dos::Impl::recalledWalk(std::string_view dirText,
   const ResolvedDirs::Entry* e = resolved.named(dirText);
   if (!e || !drives[e->drive] || drives[e->drive]->root != e->root) return nullptr;
   auto listing = listings.current(e->hostDir);
-  if (listing) loc.setFirm(e->drive, e->host, e->hostDir);
+  if (listing && !e->stepsHold()) return nullptr;  // the queue was read by the look at the listing
+  if (listing) loc.setRecalled(*e);
   return listing;
 }
 

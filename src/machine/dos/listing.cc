@@ -307,12 +307,8 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   return listing;
 }
 
-void ListingCache::usedNow(const std::string& hostDir) {
-  auto it = std::find(order_.begin(), order_.end(), hostDir);
-  if (it == order_.end())
-    order_.push_front(hostDir);
-  else if (it != order_.begin())
-    order_.splice(order_.begin(), order_, it);  // the node moves, nothing is copied
+void ListingCache::usedNow(Kept& kept) {
+  if (kept.used != order_.begin()) order_.splice(order_.begin(), order_, kept.used);  // the node moves
 }
 
 std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known,
@@ -327,36 +323,47 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
     stamp = *known;
   else if (!stampOf(hostDir, stamp))
     return nullptr;
-  if (it != map_.end() && it->second->stamp == stamp &&
-      (!it->second->racy || nowNanos() < it->second->ownUntil)) {
-    it->second->watchFrom(std::move(watched));
-    usedNow(hostDir);
-    return it->second;
+  if (it != map_.end() && it->second.listing->stamp == stamp &&
+      (!it->second.listing->racy || nowNanos() < it->second.listing->ownUntil)) {
+    it->second.listing->watchFrom(std::move(watched));
+    usedNow(it->second);
+    return it->second.listing;
   }
   auto fresh = read(hostDir, stamp, namesRead);
   if (!fresh) return nullptr;
   fresh->watchFrom(std::move(watched));
-  if (it == map_.end()) {
-    order_.push_front(hostDir);
-    if (order_.size() > kCachedDirectories) {
-      map_.erase(order_.back());
-      order_.pop_back();
-    }
+  return keepNew(hostDir, std::move(fresh));
+}
+
+std::shared_ptr<const Listing> ListingCache::keepNew(const std::string& hostDir,
+                                                     std::shared_ptr<Listing> fresh) {
+  auto it = map_.find(hostDir);
+  if (it != map_.end()) {
+    it->second.listing = fresh;
+    usedNow(it->second);
+    return fresh;
   }
-  map_[hostDir] = fresh;
+  order_.push_front(hostDir);
+  map_.emplace(hostDir, Kept{fresh, order_.begin()});
+  if (order_.size() > kCachedDirectories) {
+    map_.erase(order_.back());
+    order_.pop_back();
+  }
   return fresh;
 }
 
 std::shared_ptr<const Listing> ListingCache::current(const std::string& hostDir) {
   auto it = map_.find(hostDir);
-  if (it == map_.end() || !it->second->currentByWatch()) return nullptr;
-  usedNow(hostDir);
-  return it->second;
+  if (it == map_.end() || !it->second.listing->currentByWatch()) return nullptr;
+  usedNow(it->second);
+  return it->second.listing;
 }
 
 void ListingCache::forget(const std::string& hostDir) {
-  map_.erase(hostDir);
-  order_.remove(hostDir);
+  auto it = map_.find(hostDir);
+  if (it == map_.end()) return;
+  order_.erase(it->second.used);
+  map_.erase(it);
 }
 
 std::shared_ptr<const Listing> ListingCache::dropped(const std::string& hostDir) {
@@ -391,8 +398,9 @@ std::shared_ptr<const Listing> ListingCache::keep(const std::string& hostDir,
     changed->ownUntil = nowNanos() + kRacyNanos;
   }
   changed->storedAttrPages.resize((changed->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
-  auto& kept = map_[hostDir];
-  if (kept != changed) kept = changed;  // taken in place: already the one kept
+  auto it = map_.find(hostDir);
+  if (it == map_.end()) return keepNew(hostDir, std::move(changed));
+  if (it->second.listing != changed) it->second.listing = changed;  // taken in place: already the one kept
   return changed;
 }
 
@@ -400,7 +408,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
                                                    unsigned char type) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return nullptr;
-  const Listing& l = *it->second;
+  const Listing& l = *it->second.listing;
   if (host.size() > 255 || l.names.size() + 1 >= ShortTable::kMostSlots || l.findHost(host) >= 0)
     return dropped(hostDir);
   std::string text;
@@ -417,7 +425,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   if (l.byShort.taken(shortName)) return dropped(hostDir);
   // A listing nobody else holds takes the name in place: a directory being
   // filled by a copy is not copied once for every name.
-  std::shared_ptr<Listing> c = it->second.use_count() == 1 ? it->second : copyOf(l);
+  std::shared_ptr<Listing> c = it->second.listing.use_count() == 1 ? it->second.listing : copyOf(l);
   if (!c || (!c->byShort.roomFor(c->names.size()) && !c->byShort.grow(c->names))) return dropped(hostDir);
   std::optional<NameRef> ref =
       c->nameBytes.keep(apart ? NameSlot::apartForms(host, text) : std::string(host));
@@ -431,7 +439,7 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   c->indexHost(std::uint32_t(c->names.size() - 1));
   c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1),
                  own ? ShortTable::Kept : ShortTable::Alias);
-  usedNow(hostDir);  // as a look-up would have it
+  usedNow(it->second);  // as a look-up would have it
   return keep(hostDir, std::move(c));
 }
 
@@ -443,13 +451,13 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
 void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;
-  const Listing& l = *it->second;
+  const Listing& l = *it->second.listing;
   long i = l.findHost(host);
   if (i < 0) return forget(hostDir);
   const NameSlot& s = l.names[std::size_t(i)];
   if (l.byShort.hasFreedNames() || l.byShort.lookup(s.shortName) != i || l.byShort.contested(s.shortName))
     return forget(hostDir);
-  std::shared_ptr<Listing> c = it->second.use_count() == 1 ? it->second : copyOf(l);
+  std::shared_ptr<Listing> c = it->second.listing.use_count() == 1 ? it->second.listing : copyOf(l);
   if (!c || !c->dropSlot(std::size_t(i), cp_)) return forget(hostDir);
   constexpr std::size_t kFewGone = 64;
   if (c->goneCount >= kFewGone && 2 * c->goneCount > c->names.size() && !c->compact()) return forget(hostDir);
@@ -459,8 +467,8 @@ void ListingCache::removed(const std::string& hostDir, std::string_view host) {
 void ListingCache::replaced(const std::string& hostDir, std::string_view host) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;
-  if (it->second->findHost(host) < 0) return forget(hostDir);
-  keep(hostDir, it->second);  // the name event the rename brings is the machine's own
+  if (it->second.listing->findHost(host) < 0) return forget(hostDir);
+  keep(hostDir, it->second.listing);  // the name event the rename brings is the machine's own
 }
 
 }  // namespace kd::dos_detail

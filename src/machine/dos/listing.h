@@ -139,16 +139,25 @@ class ListingCache {
   std::size_t reads() const { return reads_; }
 
  private:
-  void usedNow(const std::string& hostDir);  // first in the order of use
+  // Each listing with its place in the order of use, so that a look-up
+  // moves it first without searching the order (a walk a hundred levels
+  // deep asks for a hundred listings at every call).
+  struct Kept {
+    std::shared_ptr<Listing> listing;
+    std::list<std::string>::iterator used;
+  };
+  void usedNow(Kept& kept);  // first in the order of use
   std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp,
                                 const NamesRead& namesRead);
   // A copy of a cached listing to change.
   std::shared_ptr<Listing> copyOf(const Listing& l);
   std::shared_ptr<const Listing> keep(const std::string& hostDir, std::shared_ptr<Listing> changed);
+  // A listing read or made afresh, kept first in the order of use.
+  std::shared_ptr<const Listing> keepNew(const std::string& hostDir, std::shared_ptr<Listing> fresh);
   std::shared_ptr<const Listing> dropped(const std::string& hostDir);  // forgets it: no listing
   const CodePage& cp_;
   DirWatch& watch_;
-  std::unordered_map<std::string, std::shared_ptr<Listing>> map_;
+  std::unordered_map<std::string, Kept> map_;
   std::list<std::string> order_;  // most recently used first
   std::size_t reads_ = 0;
 };

@@ -66,5 +66,45 @@ TEST_F(ResolvedDirsTest, ACaseTwinAddedBesideANameTakesIt) {
   EXPECT_FALSE(found("C:\\DST\\LOWER.TXT"));
 }
 
+// Walks down lower-case names are remembered too, while no name comes to
+// or leaves a directory on the way: a twin added further down, a
+// directory on the way replaced, each shows at the next call, whether it
+// names the directory by its path or by the text a copy gives again.
+TEST_F(ResolvedDirsTest, ACaseTwinAddedFurtherDownTakesTheWalk) {
+  tree.dir("top");
+  tree.dir("top/sub");
+  tree.file("top/sub/LOWER.TXT");
+  boot();
+  for (int again = 0; again < 3; ++again) ASSERT_EQ(hostOf("C:\\TOP\\SUB\\LOWER.TXT"), "/top/sub/LOWER.TXT");
+  ASSERT_TRUE(found("C:\\TOP\\SUB\\LOWER.TXT"));
+  tree.dir("top/SUB");
+  tree.file("top/SUB/UPPER.TXT");
+  EXPECT_EQ(hostOf("C:\\TOP\\SUB\\UPPER.TXT"), "/top/SUB/UPPER.TXT");
+  EXPECT_FALSE(found("C:\\TOP\\SUB\\LOWER.TXT"));
+  EXPECT_TRUE(found("C:\\TOP\\SUB\\UPPER.TXT"));
+  std::uint16_t h = 0;
+  ASSERT_EQ(dos->create("C:\\TOP\\SUB\\MADE.TXT", 0, h), DosError::Ok);
+  dos->close(h);
+  EXPECT_EQ(access(tree.path("top/SUB/MADE.TXT").c_str(), F_OK), 0);
+}
+
+TEST_F(ResolvedDirsTest, ALowerCaseDirectoryReplacedOnTheWayIsSeen) {
+  tree.dir("dst");
+  tree.dir("dst/sub");
+  tree.file("dst/sub/OLD.TXT");
+  boot();
+  for (int again = 0; again < 3; ++again) ASSERT_TRUE(found("C:\\DST\\SUB\\OLD.TXT"));
+  ASSERT_EQ(std::rename(tree.path("dst/sub").c_str(), tree.path("gone").c_str()), 0);
+  tree.dir("dst/sub");
+  tree.file("dst/sub/NEW.TXT");
+  EXPECT_FALSE(found("C:\\DST\\SUB\\OLD.TXT"));
+  EXPECT_TRUE(found("C:\\DST\\SUB\\NEW.TXT"));
+  std::uint16_t h = 0;
+  ASSERT_EQ(dos->create("C:\\DST\\SUB\\MADE.TXT", 0, h), DosError::Ok);
+  dos->close(h);
+  EXPECT_EQ(access(tree.path("dst/sub/MADE.TXT").c_str(), F_OK), 0);
+  EXPECT_NE(access(tree.path("gone/MADE.TXT").c_str(), F_OK), 0);
+}
+
 }  // namespace
 }  // namespace kd::testing_dos
