@@ -54,6 +54,7 @@ struct Filer {
   // each with who sets it and who reads it. (The message area's free flag
   // is the console's, console.infoAreaFree; a copy, move or removal keeps
   // its stop, its failures and its count in its own FileOperation.)
+
   // QUIT sets it; the main loop ends after the command.
   bool quitFlag = false;
   // The filer's screen is up over the saved DOS screen: start-up sets it
