@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -203,7 +204,10 @@ struct OpenFile {
   // The permission bits a new unnamed file was made with (0: private, to
   // be given its mode): copyFileMode has nothing to change when they are
   // the source's.
-  mode_t modeMade = 0;  // fewer blocks than its size fills: holes are kept as holes
+  mode_t modeMade = 0;
+  // The permission bits a file this handle made has now, as the copy gave
+  // them (0: not known): its attributes are then given without a look.
+  mode_t modeNow = 0;
   bool kernelCopyEnded = false;
   // A read, a write or a seek: the kernel copy no longer runs from the start.
   void movedByHand() {
@@ -257,6 +261,10 @@ struct Dos::Impl {
     namedHere.insert(std::move(hostPath));
   }
   dos_detail::Arena arena;
+  // The process's own user and group, asked of the kernel once: a copy
+  // compares every file's owner with them.
+  const uid_t user = geteuid();
+  const gid_t group = getegid();
   std::uint8_t strategy = strategy::FirstFit;
   bool verify = false;
   std::size_t searchesStarted = 0;
