@@ -151,7 +151,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
   if (k < 1 || k > l.count) {
     WriteLine(v.screen, tr("Path:    No files ..."));
     WriteText(v.screen, SummaryLine(0, used));
-  } else if (AnyMarked(f, w)) {
+  } else if (AnyMarked(f.listings(), w)) {
     ShowMarked(v, SnapshotEntries(v.listings, w), used, measureTrees);
   } else {
     v.listings.map();
