@@ -245,7 +245,7 @@ void ReloadAfterCommand(const WindowLoad& v, const CommandOutcome& outcome) {
   ClearMessageArea(v.screen());
   WriteLine(v.screen(), outcome.message);
   Beep(v.screen());
-  v.infoAreaFree = false;
+  v.screen().state.infoAreaFree = false;
 }
 
 }  // namespace kd
