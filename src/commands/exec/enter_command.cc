@@ -44,7 +44,7 @@ void EnterFile(Filer& f, int k) {
       MapListing(f.storage, f.machine.ems);
       f.state().win(w).cursorFile = CurrentPath(f.state()).str() + Entry(f.listings(), w, k + 1).name.str();
     }
-    outcome = RunCommandLine(f, tr("Input paramater"), a.command.view());
+    outcome = RunCommandLine(f.windowLoad(), f.machine, tr("Input paramater"), a.command.view());
   }
   ReloadAfterCommand(f.windowLoad(), outcome);
 }
@@ -94,7 +94,7 @@ void EnterKeyCommand(Filer& f) {
 namespace kd {
 
 void Shell(Filer& f) {
-  CommandOutcome outcome = RunCommandLine(f, tr("Command shell"), "$?");
+  CommandOutcome outcome = RunCommandLine(f.windowLoad(), f.machine, tr("Command shell"), "$?");
   ReloadAfterCommand(f.windowLoad(), outcome);
 }
 
