@@ -40,6 +40,9 @@ constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Volume = 0
 // Search masks: every kind of file; every entry but the volume label.
 constexpr std::uint8_t AnyFile = ReadOnly | Hidden | System | Archive;
 constexpr std::uint8_t AnyEntry = AnyFile | Directory;
+// No DOS bit: a search of a walk through a tree, which passes over "."
+// and "..", is given neither (each would cost a look at the disk).
+constexpr std::uint16_t NoDotEntries = 0x100;
 }  // namespace attr
 
 // A BIOS keystroke: the PC scan code and the character the key typed.

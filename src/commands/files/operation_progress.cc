@@ -177,8 +177,8 @@ struct Counter {
     std::string at = DeepForm(dir + "\\");
     FindState search;
     FindRecord r;
-    for (DosError e = op.machine.dos.findFirst(at + "*.*", kAnyEntry, search, r); ok(e) && !stopped;
-         e = op.machine.dos.findNext(search, r)) {
+    for (DosError e = op.machine.dos.findFirst(at + "*.*", kAnyEntry | attr::NoDotEntries, search, r);
+         ok(e) && !stopped; e = op.machine.dos.findNext(search, r)) {
       tick();
       if (r.name == "." || r.name == "..") continue;
       if ((r.attr & attr::Directory) && !r.link)
@@ -203,8 +203,8 @@ struct Counter {
     }
     FindState search;
     FindRecord r;
-    for (DosError e = op.machine.dos.findFirst(pattern, kAnyEntry, search, r); ok(e) && !stopped;
-         e = op.machine.dos.findNext(search, r)) {
+    for (DosError e = op.machine.dos.findFirst(pattern, kAnyEntry | attr::NoDotEntries, search, r);
+         ok(e) && !stopped; e = op.machine.dos.findNext(search, r)) {
       if (r.name == "." || r.name == "..") continue;
       std::int64_t before = files;
       item(dir + r.name.str(), (r.attr & attr::Directory) && !r.link, r);

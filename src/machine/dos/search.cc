@@ -175,7 +175,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     }
   }
   c->labelOnly = attrs == attr::Volume;
-  if (!root && (attrs & attr::Directory) && !c->labelOnly) {
+  if (!root && (attrs & attr::Directory) && !c->labelOnly && !(attrs & attr::NoDotEntries)) {
     for (const char* name : {".", ".."}) {
       // A pattern that cannot match them spares their stat and attributes.
       if (!matchFields(c->pattern, toFields(name, d.cp), d.cp)) continue;

@@ -55,13 +55,16 @@ TEST_F(SearchTest, AttributeRulesOfTheSearch) {
   auto all = names("SUB\\*.*", 0x3F);
   std::string hidden = *std::find_if(all.begin(), all.end(),
                                      [](const std::string& n) { return n.find('~') != std::string::npos; });
-  for (const auto& c : std::vector<Case>{{0x00, {"PLAIN.TXT"}},
-                                         {0x01, {"PLAIN.TXT"}},
-                                         {0x02, {"PLAIN.TXT", hidden}},
-                                         {0x04, {"PLAIN.TXT", "FIFO"}},
-                                         {0x10, {".", "..", "PLAIN.TXT", "INNER"}},
-                                         {0x08, {}},
-                                         {0x37, {".", "..", "PLAIN.TXT", "INNER", "FIFO", hidden}}}) {
+  for (const auto& c :
+       std::vector<Case>{{0x00, {"PLAIN.TXT"}},
+                         {0x01, {"PLAIN.TXT"}},
+                         {0x02, {"PLAIN.TXT", hidden}},
+                         {0x04, {"PLAIN.TXT", "FIFO"}},
+                         {0x10, {".", "..", "PLAIN.TXT", "INNER"}},
+                         {0x08, {}},
+                         {0x37, {".", "..", "PLAIN.TXT", "INNER", "FIFO", hidden}},
+                         {0x10 | attr::NoDotEntries, {"PLAIN.TXT", "INNER"}},
+                         {0x37 | attr::NoDotEntries, {"PLAIN.TXT", "INNER", "FIFO", hidden}}}) {
     EXPECT_EQ(nameSet("SUB\\*.*", c.attrs), c.expected) << std::hex << c.attrs;
   }
 }
