@@ -169,6 +169,11 @@ struct Counter {
     shown = now;
     DrawRow(op, Filled("Counting: %1 files, %2", Grouped(files), Bytes(bytes)));
   }
+  // A removal counts entries, not bytes: their names tell what it needs.
+  std::uint16_t walkAttrs() const {
+    return kind == ProgressOf::Removal ? kAnyEntry | attr::NoDotEntries | attr::NamesOnly
+                                       : kAnyEntry | attr::NoDotEntries;
+  }
   void file(const FindRecord& r) {
     ++files;
     bytes += r.link ? 0 : r.size;
@@ -177,8 +182,8 @@ struct Counter {
     std::string at = DeepForm(dir + "\\");
     FindState search;
     FindRecord r;
-    for (DosError e = op.machine.dos.findFirst(at + "*.*", kAnyEntry | attr::NoDotEntries, search, r);
-         ok(e) && !stopped; e = op.machine.dos.findNext(search, r)) {
+    for (DosError e = op.machine.dos.findFirst(at + "*.*", walkAttrs(), search, r); ok(e) && !stopped;
+         e = op.machine.dos.findNext(search, r)) {
       tick();
       if (r.name == "." || r.name == "..") continue;
       if ((r.attr & attr::Directory) && !r.link)
@@ -203,8 +208,8 @@ struct Counter {
     }
     FindState search;
     FindRecord r;
-    for (DosError e = op.machine.dos.findFirst(pattern, kAnyEntry | attr::NoDotEntries, search, r);
-         ok(e) && !stopped; e = op.machine.dos.findNext(search, r)) {
+    for (DosError e = op.machine.dos.findFirst(pattern, walkAttrs(), search, r); ok(e) && !stopped;
+         e = op.machine.dos.findNext(search, r)) {
       if (r.name == "." || r.name == "..") continue;
       std::int64_t before = files;
       item(dir + r.name.str(), (r.attr & attr::Directory) && !r.link, r);
