@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "console/screen_layers.h"
 #include "console/terminal_title.h"
+#include "dir/late_attributes.h"
 #include "model/accessors.h"
 #include "model/listing_storage.h"
 
@@ -40,6 +41,7 @@ void MainLoop(Filer& f) {
     WaitWatchingTheSize(f);
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
     std::uint8_t key = WaitKey(f.screen);
+    SettleLateAttributes(f.windowLoad());  // read already where no key was waiting
     DispatchKey(f, UpperByte(key), f.console.lastModifiers);
   }
 }

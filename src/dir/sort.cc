@@ -143,8 +143,15 @@ struct Sorter {
   // The whole name, the usual last key, is compared without asking the
   // key at each step.
   std::pair<int, int> partition(int lo, int hi, char key, const FileEntry& pivot) {
-    if (hostKeys)
+    if (hostKeys) {
+      const HostKeys& k = *hostKeys;
+      auto less = [&k](const FileEntry& a, const FileEntry& b) {
+        return CompareHost(k.key(a), k.key(b), k.host(a), k.host(b)) < 0;
+      };
+      if (key == 'f') return partition(lo, hi, pivot, less);
+      if (key == 'F') return partition(lo, hi, pivot, [&less](auto& a, auto& b) { return less(b, a); });
       return partition(lo, hi, pivot, [this, key](auto& a, auto& b) { return Before(key, a, b, hostKeys); });
+    }
     switch (key) {
       case 'f':
         return partition(lo, hi, pivot, [](auto& a, auto& b) { return a.name.view() < b.name.view(); });

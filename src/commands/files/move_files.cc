@@ -108,36 +108,34 @@ void MoveEntry(FileOperation& op, const std::string& name, const std::string& so
   MoveItem(op, source, destination);
 }
 
-std::string DestinationFor(Filer& f, std::string_view name) {
-  std::string other = OtherPath(f.state()).str();
-  return name == "*.*" ? WithoutBackslash(f.doubleByte(), other) : other + std::string(name);
+// Where the entry name goes in the other window's directory.
+std::string DestinationFor(const FileOperation& op, const std::string& other, std::string_view name) {
+  return name == "*.*" ? WithoutBackslash(op.doubleByte(), other) : other + std::string(name);
 }
-
-}  // namespace
 
 // A move to another file system copies the data: its whole progress is
 // shown. On one file system each entry is only renamed.
-bool CopiesTheData(Filer& f) {
+bool CopiesTheData(Dos& dos, const std::string& here, const std::string& other) {
   bool same = true;
-  return ok(f.machine.dos.sameFileSystem(CurrentPath(f.state()).str() + ".", OtherPath(f.state()).str() + ".",
-                                         same)) &&
-         !same;
+  return ok(dos.sameFileSystem(here + ".", other + ".", same)) && !same;
 }
+
+}  // namespace
 
 void MoveFiles(Filer& f) {
   FileOperation op(f);
   std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f.state(), f.listings());
-  if (CopiesTheData(f))
-    BeginProgress(op, ItemsOfCommand(CurrentPath(f.state()).str(), list, k), ProgressOf::Copy);
+  std::string here = CurrentPath(f.state()).str(), there = OtherPath(f.state()).str();
+  if (CopiesTheData(f.machine.dos, here, there))
+    BeginProgress(op, ItemsOfCommand(here, list, k), ProgressOf::Copy);
   bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) {
-    if (!NeverHandled(e))
-      MoveEntry(op, e.name, CurrentPath(f.state()).str() + e.name, DestinationFor(f, e.name));
+    if (!NeverHandled(e)) MoveEntry(op, e.name, here + e.name, DestinationFor(op, there, e.name));
   });
   if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {
     std::string s = CurrentFile(f.state()).str();
     MoveEntry(op, std::string(FileNamePart(f.doubleByte(), s)), s,
-              DestinationFor(f, FileNamePart(f.doubleByte(), s)));
+              DestinationFor(op, there, FileNamePart(f.doubleByte(), s)));
   }
   WriteFinished(op, "1 entry was not moved.", "%1 entries were not moved.");
   EndProgress(op);

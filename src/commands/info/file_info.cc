@@ -42,7 +42,8 @@ void AddDirectory(const std::string& dir, TreeSize& t) {
   FindState search;
   FindRecord r;
   std::string at = DeepForm(dir + "\\");  // below the DOS limit, its deep form
-  for (DosError e = t.v.dos.findFirst(at + "*.*", attr::AnyEntry, search, r); ok(e);
+  // The count and the sizes need no stored attribute of any entry.
+  for (DosError e = t.v.dos.findFirst(at + "*.*", attr::AnyEntry, search, r, Dos::StoredBits::Unread); ok(e);
        e = t.v.dos.findNext(search, r)) {
     ++entries;
     if (r.name == "." || r.name == "..") continue;
@@ -150,7 +151,7 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
   if (k < 1 || k > l.count) {
     WriteLine(v.screen, tr("Path:    No files ..."));
     WriteText(v.screen, SummaryLine(0, used));
-  } else if (AnyMarked(f, w)) {
+  } else if (AnyMarked(f.listings(), w)) {
     ShowMarked(v, SnapshotEntries(v.listings, w), used, measureTrees);
   } else {
     v.listings.map();

@@ -49,7 +49,7 @@ std::string labelFor(const std::string& root) {
 // symbolic link shows its target, a dangling one lists as a plain file.
 FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std::string& name,
                                 unsigned char type, std::string_view dosName, bool* found,
-                                Listing::StoredAttr* cache) {
+                                Listing::StoredAttr* cache, bool readStored, std::int64_t* unreadCtime) {
   FindRecord r;
   struct stat st {};
   bool linked = type == DT_LNK;
@@ -69,11 +69,12 @@ FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std
   std::int64_t ctime = nanos(st.st_ctim);
   if (!cache || !cache->get(ctime, r.attr)) {
     char blob[256];
-    ssize_t n = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)
-                    ? -1
-                    : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
+    bool special = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    ssize_t n = special || !readStored ? -1 : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
     r.attr = attributesFrom(st, name, blob, n);
-    if (cache) cache->set(settled(ctime) ? ctime : -1, r.attr);
+    // What was not read is not kept for a search that reads it.
+    if (cache && (readStored || special)) cache->set(settled(ctime) ? ctime : -1, r.attr);
+    if (unreadCtime && !readStored && !special) *unreadCtime = ctime;
   }
   r.time = packDosTime(st.st_mtim.tv_sec);
   r.size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0;
@@ -102,18 +103,20 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     if (!matches(c, i)) continue;
     bool found = false;
     FindRecord r;
+    std::int64_t unread = kStoredBitsRead;
     if (c.namesOnly && names[i].type() != DT_UNKNOWN) {
       r.attr = attributesByName(*c.listing, i);
       r.link = names[i].type() == DT_LNK;
       r.name = names[i].shortName;
       found = true;
-    } else if (!c.ahead || !c.ahead->take(i, r, found)) {
+    } else if (!c.ahead || !c.ahead->take(i, r, found, unread)) {
       const NameSlot& s = names[i];
       c.name.assign(c.listing->host(i));
-      r = recordFor(c.dirFd.get(), c.hostDir, c.name, s.type(), s.shortName, &found,
-                    c.listing->storedAttr(i));
+      r = recordFor(c.dirFd.get(), c.hostDir, c.name, s.type(), s.shortName, &found, c.listing->storedAttr(i),
+                    c.readStored, &unread);
     }
     if (found && wanted(r.attr, c.attrs)) {
+      if (c.late && unread != kStoredBitsRead) c.late->entries.push_back({i, r.attr, unread});
       out = r;
       const NameSlot& s = names[i];
       out.hostName = c.listing->host(i);
@@ -128,7 +131,8 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
 
 std::size_t Dos::searchesStarted() const { return impl_->searchesStarted; }
 
-DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out) {
+DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out,
+                        StoredBits stored) {
   state = FindState{};
   Impl& d = *impl_;
   ++d.searchesStarted;
@@ -142,6 +146,11 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
 
   auto c = std::make_shared<FindCursor>();
   c->hostDir = d.hostPath(dir);
+  // Unread stored bits cannot leave an entry out of a search that asks
+  // for hidden and system entries alike; of any other they can.
+  constexpr std::uint16_t kEither = attr::Hidden | attr::System;
+  c->readStored = stored == StoredBits::Read || (attrs & kEither) != kEither;
+  bool later = stored == StoredBits::Later && !c->readStored;
   // "*.*" takes every entry: in a directory read now, the threads that
   // read ahead start on the names while their short names are being made.
   ListingCache::NamesRead namesRead;
@@ -187,12 +196,26 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     }
   }
   c->labelOnly = attrs == attr::Volume;
+  if (later && !c->labelOnly) {
+    c->late = std::make_shared<LateBits>();
+    c->late->search.assign(path);
+    c->late->hostDir = c->hostDir;
+    c->late->dirFd.reset(::fcntl(c->dirFd.get(), F_DUPFD_CLOEXEC, 0));
+    c->late->listing = c->listing;
+    if (c->late->dirFd) {
+      d.late.push_back(c->late);
+    } else {
+      c->readStored = true;
+      c->late.reset();
+    }
+  }
   if (!root && (attrs & attr::Directory) && !c->labelOnly && !(attrs & attr::NoDotEntries)) {
     for (const char* name : {".", ".."}) {
       // A pattern that cannot match them spares their stat and attributes.
       if (!matchFields(c->pattern, toFields(name, d.cp), d.cp)) continue;
       bool found = false;
-      FindRecord r = d.recordFor(c->dirFd.get(), c->hostDir, name, DT_DIR, name, &found);
+      FindRecord r = d.recordFor(c->dirFd.get(), c->hostDir, name, DT_DIR, name, &found, nullptr,
+                                 c->readStored || later);
       if (found) c->pending.push_back(r);
     }
   }
@@ -244,6 +267,31 @@ DosError Dos::findNext(FindState& state, FindRecord& out) {
     state.cursor.reset();
   }
   return DosError::Ok;
+}
+
+bool Dos::storedBitsPending() const {
+  for (const auto& g : impl_->late)
+    if (!g->entries.empty()) return true;
+  return false;
+}
+
+void Dos::settleStoredBits(const StoredBitsChanged& changed, const StoredBitsWanted& only) {
+  std::string host;
+  char blob[256];
+  for (const auto& g : impl_->late) {
+    std::erase_if(g->entries, [&](const LateBits::Entry& e) {
+      const NameSlot& s = g->listing->names[e.index];
+      if (only && !only(g->search, s.shortName.view())) return false;
+      host.assign(g->listing->host(e.index));
+      ssize_t n = impl_->readAttrib(g->dirFd.get(), host, g->hostDir, blob, sizeof blob);
+      std::uint8_t attrs = Impl::withStoredBits(e.attrs, blob, n);
+      g->listing->storedAttr(e.index)->set(settled(e.ctime) ? e.ctime : -1, attrs);
+      if (attrs != e.attrs) changed(g->search, s.shortName.view(), attrs);
+      return true;
+    });
+  }
+  // A search still giving records keeps its group; one done and read goes.
+  std::erase_if(impl_->late, [](const auto& g) { return g->entries.empty() && g.use_count() == 1; });
 }
 
 bool dos_detail::cellsAsTerminal(std::string_view host, const CodePage& cp) {

@@ -294,6 +294,47 @@ TEST_F(ReadAheadTest, ThreadsFindWhatOneFinds) {
   }
 }
 
+// A search that leaves the stored bits unread gives every entry with its
+// size, time, type and mode as one that reads them; only the stored bits
+// (here hidden and system) are missing. A search that could leave an entry
+// out by them reads them anyway, and what was not read is not kept for
+// the next search that reads them.
+TEST_F(ReadAheadTest, ASearchCanLeaveTheStoredBitsUnread) {
+  auto unread = [&](const std::string& pattern, std::uint16_t attrs) {
+    std::vector<Found> out;
+    FindState s;
+    FindRecord r;
+    for (DosError e = dos->findFirst(pattern, attrs, s, r, Dos::StoredBits::Unread); ok(e);
+         e = dos->findNext(s, r))
+      out.push_back({r.name.str(), r.attr, r.time, r.size, r.link});
+    return out;
+  };
+  constexpr std::uint8_t kStored = attr::Hidden | attr::System | attr::Archive;
+  for (std::size_t from : {SIZE_MAX, std::size_t(1)}) {
+    readAheadFrom = from;
+    readAheadThreads = 3;
+    boot();
+    std::vector<Found> quick = unread("BIG\\*.*", 0x37);
+    std::vector<Found> full = search("BIG\\*.*", 0x37);
+    ASSERT_EQ(quick.size(), full.size());
+    int differ = 0;
+    for (std::size_t k = 0; k < full.size(); ++k) {
+      Found plain = full[k];
+      plain.attr = std::uint8_t(plain.attr & ~kStored);
+      Found got = quick[k];
+      got.attr = std::uint8_t(got.attr & ~kStored);
+      EXPECT_EQ(got, plain) << full[k].name;
+      if (quick[k].attr != full[k].attr) ++differ;
+      EXPECT_FALSE(quick[k].attr & attr::System && !(full[k].attr & attr::System)) << full[k].name;
+    }
+    EXPECT_GT(differ, 10) << "the stored hidden and system bits were read";
+    EXPECT_EQ(search("BIG\\*.*", 0x37), full);
+    boot();
+    EXPECT_EQ(unread("BIG\\*.*", 0x00), search("BIG\\*.*", 0x00));
+    EXPECT_EQ(unread("BIG\\*.TXT", 0x06).size(), search("BIG\\*.TXT", 0x06).size());
+  }
+}
+
 TEST_F(ReadAheadTest, AnAbandonedSearchStopsItsThreads) {
   readAheadFrom = 1;
   readAheadThreads = 3;

@@ -200,6 +200,35 @@ TEST_F(TransferTest, NamedEntriesTakeTheExactHostNameOfTheirModel) {
   EXPECT_EQ(made.substr(0, 3), "CAF");
 }
 
+// Named after the open source, a new file takes the host name the source
+// had when opened, whatever its bytes, and never one that is taken.
+TEST_F(TransferTest, AnUnnamedFileNamedAfterItsOpenSourceTakesItsExactHostName) {
+  const std::string bad = "caf\xFF\xFE name";
+  tree.dir("from");
+  tree.dir("to");
+  tree.file("from/" + bad, "bad");
+  tree.file("from/a long name.text", "long");
+  boot();
+  for (const std::string& host : {bad, std::string("a long name.text")}) {
+    std::string source = "FROM\\" + names("FROM\\" + host.substr(0, 1) + "*.*")[0];
+    std::uint16_t in = 0, out = 0, again = 0;
+    ASSERT_EQ(dos->open(source, open_mode::Read, in), DosError::Ok) << source;
+    DosText made;
+    EXPECT_EQ(dos->namedIn("TO", in, made), DosError::FileNotFound);
+    ASSERT_EQ(dos->createUnnamed("TO", in, out), DosError::Ok);
+    ASSERT_EQ(dos->createUnnamed("TO", in, again), DosError::Ok);
+    // The source renamed meanwhile: the copy keeps the name it copied.
+    ASSERT_EQ(rename(tree.path("from/" + host).c_str(), tree.path("from/moved").c_str()), 0);
+    EXPECT_EQ(dos->nameUnnamed(out, "TO", in), DosError::Ok);
+    EXPECT_EQ(dos->nameUnnamed(again, "TO", in), DosError::FileExists);
+    EXPECT_EQ(dos->namedIn("TO", in, made), DosError::Ok);
+    for (std::uint16_t h : {out, again, in}) dos->close(h);
+    ASSERT_EQ(rename(tree.path("from/moved").c_str(), tree.path("from/" + host).c_str()), 0);
+    EXPECT_TRUE(tree.exists("to/" + host)) << host;
+  }
+  EXPECT_EQ(nameSet("TO\\*.*").size(), 4u);  // the two, . and ..
+}
+
 TEST_F(TransferTest, ANameListFollowingItsOwnChangesEqualsAFreshReading) {
   tree.dir("d");
   for (int k = 0; k < 40; ++k) tree.file("d/seed" + std::to_string(k) + (k % 2 ? ".txt" : " long name.text"));
