@@ -46,7 +46,7 @@ bool MendPath(PStr<67>& path, bool doubleByte) {
 void ReportText(const WindowLoad& v, std::string_view text) {
   ClearMessageArea(v.screen());
   WriteText(v.screen(), text);
-  v.infoAreaFree = false;
+  v.screen().state.infoAreaFree = false;
 }
 
 void Report(const WindowLoad& v, Message text) { ReportText(v, tr(text)); }

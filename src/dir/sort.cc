@@ -119,6 +119,21 @@ struct Sorter {
   void sort(int lo, int hi, int level) {
     while (lo < hi) {
       char key = order[std::size_t(level - 1)];
+      // Host names order every pair one way by their folded form and then
+      // their bytes: no later key decides, and any sort gives this order.
+      if (hostKeys && (key == 'f' || key == 'F')) {
+        const HostKeys& k = *hostKeys;
+        auto less = [&k](const FileEntry& a, const FileEntry& b) {
+          int c = k.key(a).compare(k.key(b));
+          return c != 0 ? c < 0 : k.host(a) < k.host(b);  // the bytes only between names equal so
+        };
+        if (key == 'f')
+          std::sort(e + lo, e + hi + 1, less);
+        else
+          std::sort(e + lo, e + hi + 1,
+                    [&less](const FileEntry& a, const FileEntry& b) { return less(b, a); });
+        return;
+      }
       FileEntry first = e[lo];
       int i = lo + 1;
       while (i <= hi && Equal(key, e[i], first, hostKeys)) ++i;
@@ -143,15 +158,8 @@ struct Sorter {
   // The whole name, the usual last key, is compared without asking the
   // key at each step.
   std::pair<int, int> partition(int lo, int hi, char key, const FileEntry& pivot) {
-    if (hostKeys) {
-      const HostKeys& k = *hostKeys;
-      auto less = [&k](const FileEntry& a, const FileEntry& b) {
-        return CompareHost(k.key(a), k.key(b), k.host(a), k.host(b)) < 0;
-      };
-      if (key == 'f') return partition(lo, hi, pivot, less);
-      if (key == 'F') return partition(lo, hi, pivot, [&less](auto& a, auto& b) { return less(b, a); });
+    if (hostKeys)
       return partition(lo, hi, pivot, [this, key](auto& a, auto& b) { return Before(key, a, b, hostKeys); });
-    }
     switch (key) {
       case 'f':
         return partition(lo, hi, pivot, [](auto& a, auto& b) { return a.name.view() < b.name.view(); });

@@ -74,11 +74,11 @@ struct Filer {
   Screens screens() { return {screen, storage, machine.memory, machine.ems}; }
   WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
   Marking marking() { return {marks, listings(), machine.dos}; }
-  CursorView cursorView() { return {display(), state(), console.infoAreaFree}; }
+  CursorView cursorView() { return {display(), state()}; }
   ConfigurationLoad configurationLoad() {
     return {machine.dos, machine.memory, storage, machine.video, state(), settings, tables, doubleByte()};
   }
-  WindowLoad windowLoad() { return {display(), state(), marks, startup, console.infoAreaFree}; }
+  WindowLoad windowLoad() { return {display(), state(), marks, startup}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

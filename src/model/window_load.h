@@ -1,9 +1,8 @@
 // What reading a directory into a window works on: the drawing of the
-// windows (the console, the listings, DOS), the companion's block whose
-// paths and cursor rows a load changes, the marks it clears, TMP and the
-// search attributes of start-up, and the flag of a free message area that
-// its reports clear. A view of the filer's state: it holds references and
-// is passed by value.
+// windows (the console, whose message area its reports use, the listings,
+// DOS), the companion's block whose paths and cursor rows a load changes,
+// the marks it clears, TMP and the search attributes of start-up. A view
+// of the filer's state: it holds references and is passed by value.
 #pragma once
 
 #include "model/cursor_view.h"
@@ -19,7 +18,6 @@ struct WindowLoad {
   StateBlock& state;
   MarkList& marks;
   const StartupState& startup;
-  bool& infoAreaFree;
 
   const Listings& listings() const { return display.listings; }
   Console& screen() const { return display.screen; }
@@ -27,7 +25,7 @@ struct WindowLoad {
   Dos& dos() const { return display.dos; }
   bool doubleByte() const { return display.screen.doubleByte; }
   Marking marking() const { return {marks, display.listings, display.dos}; }
-  CursorView cursor() const { return {display, state, infoAreaFree}; }
+  CursorView cursor() const { return {display, state}; }
 };
 
 }  // namespace kd

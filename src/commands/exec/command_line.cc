@@ -136,7 +136,7 @@ bool ExpandPasses(Filer& f, Run& run) {
   for (;;) {
     if (run.batch && StopHeld(f)) return Interrupted(run);
     std::string line;
-    if (!ExpandPass(f, run.x, run.lines, line)) return Fail(run, run.x.refusal);
+    if (!ExpandPass(f.windowLoad(), run.x, run.lines, line)) return Fail(run, run.x.refusal);
     if (flags.usesMarkedFiles && MarkListEmpty(f.marks)) flags.lastPass = true;
     if (run.batch) {
       if (!line.empty()) run.lines.push_back(line);
@@ -210,7 +210,7 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
   if (f.settings.on(sw::WriteMarkFile) && !MarkListEmpty(f.marks)) WriteMarkedList(f.windowLoad());
   if (!ok(ChangeDosDirectory(f.machine.dos, CurrentPath(f.state()).str() + "."))) return {};
   Run run;
-  Preparation p = PrepareTemplate(f, title, templ, run.x);
+  Preparation p = PrepareTemplate(f.windowLoad(), title, templ, run.x);
   if (p == Preparation::Abandoned) return {};
   if (p == Preparation::Refused) return NothingRan(f, run.x.refusal);
   run.batch = UsesBatchFile(f, run);
@@ -236,16 +236,16 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
   return Refused(run.failure);
 }
 
-void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome) {
-  DrawTitle(f.screen);
-  LoadWindow(f.windowLoad(), kWindow1, f.state().win(kWindow1).cursorFile.view());
-  LoadWindow(f.windowLoad(), kWindow2, f.state().win(kWindow2).cursorFile.view());
-  ReadWorkFile(f);
+void ReloadAfterCommand(const WindowLoad& v, const CommandOutcome& outcome) {
+  DrawTitle(v.screen());
+  LoadWindow(v, kWindow1, v.state.win(kWindow1).cursorFile.view());
+  LoadWindow(v, kWindow2, v.state.win(kWindow2).cursorFile.view());
+  ReadWorkFile(v.display, v.marks, v.startup);
   if (outcome.message.empty()) return;
-  ClearMessageArea(f.screen);
-  WriteLine(f.screen, outcome.message);
-  Beep(f.screen);
-  f.console.infoAreaFree = false;
+  ClearMessageArea(v.screen());
+  WriteLine(v.screen(), outcome.message);
+  Beep(v.screen());
+  v.screen().state.infoAreaFree = false;
 }
 
 }  // namespace kd

@@ -14,6 +14,7 @@ namespace kd {
 
 struct Filer;
 struct StartupState;
+struct WindowLoad;
 
 // What a command that ended inside the filer has to say (why it did not
 // run), shown once the windows are back.
@@ -27,7 +28,7 @@ CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view
 // What every caller does once RunCommandLine returns: the title box, both
 // windows read again on their cursor files, the work file's marks, then
 // the outcome's message.
-void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome);
+void ReloadAfterCommand(const WindowLoad& v, const CommandOutcome& outcome);
 
 std::string BatchFilePath(const StartupState& startup);
 

@@ -46,7 +46,7 @@ void EnterFile(Filer& f, int k) {
     }
     outcome = RunCommandLine(f, tr("Input paramater"), a.command.view());
   }
-  ReloadAfterCommand(f, outcome);
+  ReloadAfterCommand(f.windowLoad(), outcome);
 }
 
 // The directory branch: entry k of the current window is a directory.
@@ -93,7 +93,10 @@ void EnterKeyCommand(Filer& f) {
 
 namespace kd {
 
-void Shell(Filer& f) { ReloadAfterCommand(f, RunCommandLine(f, tr("Command shell"), "$?")); }
+void Shell(Filer& f) {
+  CommandOutcome outcome = RunCommandLine(f, tr("Command shell"), "$?");
+  ReloadAfterCommand(f.windowLoad(), outcome);
+}
 
 void ShowDosPlane(Filer& f) {
   ShowDosScreen(f.screens());

@@ -70,7 +70,7 @@ void MoveDirectory(FileOperation& op, const std::string& source, const std::stri
   FindState search;
   FindRecord r;
   MovePair pair;
-  DosError e = op.machine.dos.findFirst(from + "*.*", attr::AnyEntry, search, r);
+  DosError e = op.machine.dos.findFirst(from + "*.*", attr::AnyEntry | attr::NoDotEntries, search, r);
   if (SearchFailed(e)) Unreadable(op, from);
   for (; ok(e); e = op.machine.dos.findNext(search, r)) {
     if (r.name == "." || r.name == "..") continue;

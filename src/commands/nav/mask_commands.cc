@@ -133,7 +133,7 @@ void ClearWindow(Filer& f) {
   Reload(f, CurrentWindow(f.state()));
 }
 
-void ChoiceMark(Filer& f) { KeepMarkedOnly(f, CurrentWindow(f.state())); }
+void ChoiceMark(Filer& f) { KeepMarkedOnly(f.cursorView(), f.marks, CurrentWindow(f.state())); }
 
 void RewriteDisp(Filer& f) {
   ClearScreenFrom(f.screen, 1);

@@ -23,6 +23,12 @@ constexpr std::size_t kReadAheadSpan = 2048;  // beyond what one listing of the 
 
 bool wanted(std::uint8_t a, std::uint16_t asked) { return (a & kAskedBits & ~asked) == 0; }
 
+}  // namespace
+
+std::uint8_t attributesByName(const Listing& l, std::size_t i);
+
+namespace {
+
 // The drive's label: the root directory's own name, as DOS text.
 std::string labelFor(const std::string& root) {
   std::string base = root.substr(root.rfind('/') + 1);
@@ -98,7 +104,12 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     bool found = false;
     FindRecord r;
     std::int64_t unread = kStoredBitsRead;
-    if (!c.ahead || !c.ahead->take(i, r, found, unread)) {
+    if (c.namesOnly && names[i].type() != DT_UNKNOWN) {
+      r.attr = attributesByName(*c.listing, i);
+      r.link = names[i].type() == DT_LNK;
+      r.name = names[i].shortName;
+      found = true;
+    } else if (!c.ahead || !c.ahead->take(i, r, found, unread)) {
       const NameSlot& s = names[i];
       c.name.assign(c.listing->host(i));
       r = recordFor(c.dir(), c.hostDir, c.name, s.type(), s.shortName, &found, c.listing->storedAttr(i),
@@ -143,8 +154,8 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   // "*.*" takes every entry: in a directory read now, the threads that
   // read ahead start on the names while their short names are being made.
   ListingCache::NamesRead namesRead;
-  if (attrs != attr::Volume && d.options.readAheadThreads > 0 && hasWildcards(pattern) &&
-      toFields(d.cp.upper(pattern), d.cp) == std::string(11, '?')) {
+  if (attrs != attr::Volume && !(attrs & attr::NamesOnly) && d.options.readAheadThreads > 0 &&
+      hasWildcards(pattern) && toFields(d.cp.upper(pattern), d.cp) == std::string(11, '?')) {
     c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (c->dirFd)
       namesRead = [&d, &c](const std::shared_ptr<const Listing>& l) {
@@ -170,6 +181,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (c->dir() < 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
+  c->namesOnly = attrs & attr::NamesOnly;
   bool root = dir.host.empty();
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing
@@ -199,7 +211,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
       c->late.reset();
     }
   }
-  if (!root && (attrs & attr::Directory) && !c->labelOnly) {
+  if (!root && (attrs & attr::Directory) && !c->labelOnly && !(attrs & attr::NoDotEntries)) {
     for (const char* name : {".", ".."}) {
       // A pattern that cannot match them spares their stat and attributes.
       if (!matchFields(c->pattern, toFields(name, d.cp), d.cp)) continue;
@@ -211,7 +223,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   }
   // The threads that read ahead start before ".." and the label are
   // handed out, so entries are ready when find next comes to them.
-  if (!c->ahead && !c->labelOnly && c->end == SIZE_MAX &&
+  if (!c->ahead && !c->labelOnly && !c->namesOnly && c->end == SIZE_MAX &&
       c->listing->names.size() >= d.options.readAheadFrom && d.options.readAheadThreads > 0)
     c->ahead =
         std::make_unique<ReadAhead>(d, *c, c->listing, std::min(c->listing->names.size(), kReadAheadSpan),
