@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <time.h>
 
 #include "base/text.h"
+#include "base/unique_fd.h"
 #include "machine/dos/local_file_system.h"
 
 namespace kd::dos_detail {
@@ -262,23 +264,31 @@ class NameStore {
 // the old and the new buffer at once, at the listing's peak.
 std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirStamp& stamp,
                                             const NamesRead& namesRead) {
-  DIR* d = opendir(hostDir.c_str());
-  if (!d) return nullptr;
+  // Read with getdents64 into a buffer kept for the next directory: a
+  // directory stream would also look at the directory (fstat) for every
+  // one read, and a tree being copied reads thousands of small ones.
+  unique_fd fd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return nullptr;
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
-  listing->racy = !trustedAfterRead(stamp, dirfd(d));
+  listing->racy = !trustedAfterRead(stamp, fd.get());
   NameStore store(listing->nameBytes);
-  while (dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == ".." || name.size() > 255) continue;
-    // The short-name table's indices reach half a billion names.
-    if (store.entries() + 1 >= ShortTable::kMostSlots || !store.keepEntry(name, e->d_type)) {
-      closedir(d);
-      errno = ENOMEM;
-      return nullptr;
+  if (!entryBuffer_) entryBuffer_ = std::make_unique<char[]>(kEntryBuffer);
+  // An error ends the names read, as it ends a directory stream.
+  for (ssize_t got; (got = getdents64(fd.get(), entryBuffer_.get(), kEntryBuffer)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(entryBuffer_.get() + at);
+      at += e->d_reclen;
+      std::string_view name = e->d_name;
+      if (name == "." || name == ".." || name.size() > 255) continue;
+      // The short-name table's indices reach half a billion names.
+      if (store.entries() + 1 >= ShortTable::kMostSlots || !store.keepEntry(name, e->d_type)) {
+        errno = ENOMEM;
+        return nullptr;
+      }
     }
   }
-  closedir(d);
+  fd.reset();
   listing->names.reserve(store.entries());
   std::string text;
   bool full = false;

@@ -160,6 +160,8 @@ class ListingCache {
   std::unordered_map<std::string, Kept> map_;
   std::list<std::string> order_;  // most recently used first
   std::size_t reads_ = 0;
+  static constexpr std::size_t kEntryBuffer = 64 * 1024;  // of getdents64, made at the first read
+  std::unique_ptr<char[]> entryBuffer_;
 };
 
 bool stampOf(const std::string& hostPath, DirStamp& out);
