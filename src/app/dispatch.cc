@@ -173,7 +173,7 @@ bool RunExternal(Filer& f, const ExternalCommand& row) {
     Beep(f.screen);
     return false;
   }
-  CommandOutcome outcome = RunCommandLine(f, row.title.view(), row.command.view());
+  CommandOutcome outcome = RunCommandLine(f.windowLoad(), f.machine, row.title.view(), row.command.view());
   ReloadAfterCommand(f.windowLoad(), outcome);
   return true;
 }

@@ -32,12 +32,6 @@ bool IsValueMacro(char c) { return std::string_view("CcXxDdPpOo").find(c) != std
 
 using WordForm = Dos::WordForm;
 
-// The "$?" prompt and the "$R" tree save and restore the screen.
-Screens ScreensOf(const WindowLoad& v) {
-  const Listings& l = v.listings();
-  return {v.screen(), l.storage, l.memory, l.ems};
-}
-
 // --- the values ------------------------------------------------------------
 
 std::optional<std::string> Word(Dos& dos, std::string_view dosPath, WordForm form) {
@@ -191,7 +185,7 @@ bool AskCommandLine(const WindowLoad& v, std::string_view title, Expansion& x, s
   // The names already in the line are never cut: what is typed may add a
   // template's length.
   bool accepted =
-      LineInput(ScreensOf(v), v.state, edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
+      LineInput(v.screens(), v.state, edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
   x.fromMacro = OriginsAfterEdit(x.text, x.fromMacro, edited);
   x.text = std::move(edited);
   if (accepted) return true;
@@ -259,7 +253,7 @@ Preparation ChooseDirectories(const WindowLoad& v, Expansion& x) {
       continue;
     }
     std::string chosen =
-        DirectoryTree(ScreensOf(v), DosBlocks{v.dos(), v.listings().storage, v.listings().memory},
+        DirectoryTree(v.screens(), DosBlocks{v.dos(), v.listings().storage, v.listings().memory},
                       OtherWindow(v.state), tr(" Choice Directory "), CurrentPath(v.state).view());
     if (chosen.empty()) return Preparation::Abandoned;
     std::optional<std::string> word = Word(v.dos(), chosen, WordForm::DirectoryWithSlash);

@@ -112,7 +112,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     } else if (!c.ahead || !c.ahead->take(i, r, found, unread)) {
       const NameSlot& s = names[i];
       c.name.assign(c.listing->host(i));
-      r = recordFor(c.dirFd.get(), c.hostDir, c.name, s.type(), s.shortName, &found, c.listing->storedAttr(i),
+      r = recordFor(c.dir(), c.hostDir, c.name, s.type(), s.shortName, &found, c.listing->storedAttr(i),
                     c.readStored, &unread);
     }
     if (found && wanted(r.attr, c.attrs)) {
@@ -176,8 +176,10 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     c->index = std::size_t(i);
     c->end = std::size_t(i) + 1;
   }
-  if (!c->dirFd) c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!c->dirFd) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  if (!c->dirFd && c->end != SIZE_MAX) c->dirAt = c->listing->dirFd();
+  if (!c->dirFd && c->dirAt < 0)
+    c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (c->dir() < 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
   c->namesOnly = attrs & attr::NamesOnly;
   bool root = dir.host.empty();
@@ -200,7 +202,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     c->late = std::make_shared<LateBits>();
     c->late->search.assign(path);
     c->late->hostDir = c->hostDir;
-    c->late->dirFd.reset(::fcntl(c->dirFd.get(), F_DUPFD_CLOEXEC, 0));
+    c->late->dirFd.reset(::fcntl(c->dir(), F_DUPFD_CLOEXEC, 0));
     c->late->listing = c->listing;
     if (c->late->dirFd) {
       d.late.push_back(c->late);
@@ -214,8 +216,8 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
       // A pattern that cannot match them spares their stat and attributes.
       if (!matchFields(c->pattern, toFields(name, d.cp), d.cp)) continue;
       bool found = false;
-      FindRecord r = d.recordFor(c->dirFd.get(), c->hostDir, name, DT_DIR, name, &found, nullptr,
-                                 c->readStored || later);
+      FindRecord r =
+          d.recordFor(c->dir(), c->hostDir, name, DT_DIR, name, &found, nullptr, c->readStored || later);
       if (found) c->pending.push_back(r);
     }
   }
