@@ -173,7 +173,8 @@ bool RunExternal(Filer& f, const ExternalCommand& row) {
     Beep(f.screen);
     return false;
   }
-  ReloadAfterCommand(f, RunCommandLine(f, row.title.view(), row.command.view()));
+  CommandOutcome outcome = RunCommandLine(f.windowLoad(), f.machine, row.title.view(), row.command.view());
+  ReloadAfterCommand(f.windowLoad(), outcome);
   return true;
 }
 

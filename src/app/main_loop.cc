@@ -36,7 +36,7 @@ void MainLoop(Filer& f) {
     f.state().lastPath = CurrentPath(f.state()).view();
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
-    if (f.settings.on(sw::AutoFileInfo) && f.console.infoAreaFree) ShowFileInfo(f, false);
+    if (f.settings.on(sw::AutoFileInfo) && f.console.infoAreaFree) ShowFileInfo(f.display(), false);
     TitleForWindows(f.machine, f.state());
     WaitWatchingTheSize(f);
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);

@@ -241,7 +241,7 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   f.startup.storedBitsLater = true;
   LoadBothWindows(f);
   f.startup.storedBitsLater = false;
-  ReadWorkFile(f);
+  ReadWorkFile(f.display(), f.marks, f.startup);
   ReportCommandStatus(f);
   // The parent's environment block has no counterpart on this host: the
   // machine's environment already is the parent's.

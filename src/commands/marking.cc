@@ -25,31 +25,31 @@ void Toggle(const Marking& m, Window w, int k) {
 
 // The cursor steps below are the arrow keys' own moves, without the
 // dispatch: no second click and the message area left as it is.
-void ToggleAndStep(Filer& f, bool backward) {
-  f.console.infoAreaFree = true;
-  if (backward) MoveOneLine(f.cursorView(), true);
-  int k = CurrentEntryIndex(f.state(), f.listings());
+void ToggleAndStep(const CursorView& v, const Marking& m, bool backward) {
+  v.screen().state.infoAreaFree = true;
+  if (backward) MoveOneLine(v, true);
+  int k = CurrentEntryIndex(v.state, v.listings());
   // Row 2 of a one-entry listing lies past its end: nothing to toggle.
-  if (k >= 1 && k <= Count(f.state(), f.listings())) Toggle(f.marking(), CurrentWindow(f.state()), k);
-  if (!backward) MoveOneLine(f.cursorView(), false);
+  if (k >= 1 && k <= Count(v.state, v.listings())) Toggle(m, CurrentWindow(v.state), k);
+  if (!backward) MoveOneLine(v, false);
 }
 
 enum class Bulk { Reverse, All };
 
-void BulkMark(Filer& f, Bulk mode) {
-  Window w = CurrentWindow(f.state());
-  bool anyMarked = AnyMarked(f.listings(), w);
-  for (int k = 1; k <= f.listingOf(w).count; ++k) {
-    MapListing(f.storage, f.machine.ems);
-    const FileEntry& e = Entry(f.listings(), w, k);
+void BulkMark(const CursorView& v, const Marking& m, Bulk mode) {
+  Window w = CurrentWindow(v.state);
+  bool anyMarked = AnyMarked(v.listings(), w);
+  for (int k = 1; k <= v.listings().of(w).count; ++k) {
+    v.listings().map();
+    const FileEntry& e = Entry(v.listings(), w, k);
     bool marked = e.mark != 0;
-    bool markable = MarkableByBulk(f.settings, e);
+    bool markable = MarkableByBulk(v.settings(), e);
     bool wanted = mode == Bulk::All ? markable && !anyMarked : (markable ? !marked : marked);
-    if (wanted && !marked) MarkEntry(f.marking(), w, k);
-    if (!wanted && marked) UnmarkEntry(f.marking(), w, k);
+    if (wanted && !marked) MarkEntry(m, w, k);
+    if (!wanted && marked) UnmarkEntry(m, w, k);
   }
-  DrawList(f.display(), w);
-  f.console.infoAreaFree = true;
+  DrawList(v.display, w);
+  v.screen().state.infoAreaFree = true;
 }
 
 }  // namespace
@@ -67,10 +67,10 @@ bool AnyMarked(const Listings& l, Window w) {
   return false;
 }
 
-void MarkFiles(Filer& f) { ToggleAndStep(f, false); }
-void MarkBackward(Filer& f) { ToggleAndStep(f, true); }
-void ReverseMarks(Filer& f) { BulkMark(f, Bulk::Reverse); }
-void MarkAllFiles(Filer& f) { BulkMark(f, Bulk::All); }
+void MarkFiles(Filer& f) { ToggleAndStep(f.cursorView(), f.marking(), false); }
+void MarkBackward(Filer& f) { ToggleAndStep(f.cursorView(), f.marking(), true); }
+void ReverseMarks(Filer& f) { BulkMark(f.cursorView(), f.marking(), Bulk::Reverse); }
+void MarkAllFiles(Filer& f) { BulkMark(f.cursorView(), f.marking(), Bulk::All); }
 
 void KeepMarkedOnly(const CursorView& v, const MarkList& marks, Window w) {
   if (MarkListEmpty(marks)) return;

@@ -7,6 +7,7 @@
 
 #include "model/cursor_view.h"
 #include "model/mark_list.h"
+#include "model/screen_buffers.h"
 #include "model/startup_state.h"
 #include "model/state_block.h"
 #include "model/window_display_view.h"
@@ -26,6 +27,9 @@ struct WindowLoad {
   bool doubleByte() const { return display.screen.doubleByte; }
   Marking marking() const { return {marks, display.listings, display.dos}; }
   CursorView cursor() const { return {display, state}; }
+  Screens screens() const {
+    return {display.screen, display.listings.storage, display.listings.memory, display.listings.ems};
+  }
 };
 
 }  // namespace kd

@@ -24,22 +24,33 @@ bool LookUp(FileOperation& op, std::string_view path, FindRecord& out) {
   return ok(op.machine.dos.findFirst(path, attr::AnyEntry, search, out));
 }
 
-void MoveItem(FileOperation& op, const std::string& source, const std::string& destination);
+// The files of one directory moved into another: renamed while the two
+// lie on one file system, else each copied and deleted (once a rename
+// found them on two, no other file of theirs is tried).
+struct MovePair {
+  bool renames = true;
+};
+
+// found: the source's record when the caller's search just gave it.
+void MoveItem(FileOperation& op, const std::string& source, const std::string& destination, MovePair& pair,
+              const FindRecord* found = nullptr);
 
 // The entry keeps its exact host name where it goes.
-bool RenameInPlace(FileOperation& op, const std::string& source, const std::string& destination) {
+DosError RenameInPlace(FileOperation& op, const std::string& source, const std::string& destination) {
   Dos& dos = op.machine.dos;
-  if (!op.startup.longNames) return ok(dos.rename(source, destination));
+  if (!op.startup.longNames) return dos.rename(source, destination);
   if (!SameText(FileNamePart(op.doubleByte(), source), FileNamePart(op.doubleByte(), destination)))
-    return ok(dos.longRename(source, destination));
-  return ok(dos.renameNamed(source, DirectoryPart(op.doubleByte(), destination), source, false));
+    return dos.longRename(source, destination);
+  return dos.renameNamed(source, DirectoryPart(op.doubleByte(), destination), source, false);
 }
 
-void MoveFile(FileOperation& op, const std::string& source, const std::string& destination,
-              std::int64_t size) {
+void MoveFile(FileOperation& op, const std::string& source, const std::string& destination, std::int64_t size,
+              MovePair& pair) {
   NamedLine line(op);
   if (HostNamesShown(op.settings, op.startup.longNames)) line.text(Msg("move ")).path(source).text(" ---> ");
-  if (RenameInPlace(op, source, destination)) {
+  DosError renamed = pair.renames ? RenameInPlace(op, source, destination) : DosError::NotSameDevice;
+  if (renamed == DosError::NotSameDevice) pair.renames = false;
+  if (ok(renamed)) {
     if (!HostNamesShown(op.settings, op.startup.longNames))
       Report(op.screen, Msg("move ") + Shown(op, source) + " ---> " + Shown(op, destination) + " ....");
     else
@@ -58,25 +69,29 @@ void MoveDirectory(FileOperation& op, const std::string& source, const std::stri
   std::string from = DeepForm(source + "\\"), to = DeepForm(made.path + "\\");
   FindState search;
   FindRecord r;
-  DosError e = op.machine.dos.findFirst(from + "*.*", attr::AnyEntry, search, r);
+  MovePair pair;
+  DosError e = op.machine.dos.findFirst(from + "*.*", attr::AnyEntry | attr::NoDotEntries, search, r);
   if (SearchFailed(e)) Unreadable(op, from);
   for (; ok(e); e = op.machine.dos.findNext(search, r)) {
     if (r.name == "." || r.name == "..") continue;
-    MoveItem(op, from + r.name.str(), to + r.name.str());
+    MoveItem(op, from + r.name.str(), to + r.name.str(), pair, &r);
   }
   FinishTargetDirectory(op.machine.dos, made, attrs);
   op.machine.dos.removeDir(source);  // goes only when it has become empty
 }
 
-void MoveItem(FileOperation& op, const std::string& source, const std::string& destination) {
+void MoveItem(FileOperation& op, const std::string& source, const std::string& destination, MovePair& pair,
+              const FindRecord* found) {
   FindRecord r;
-  if (!LookUp(op, source, r)) {
+  if (found) {
+    r = *found;
+  } else if (!LookUp(op, source, r)) {
     Report(op.screen, Msg("Source file or directory doesn't exist."));
     NotDone(op);
     return;
   }
   if ((r.attr & attr::Directory) && !r.link) return MoveDirectory(op, source, destination, r.attr);
-  MoveFile(op, source, destination, r.link ? 0 : r.size);
+  MoveFile(op, source, destination, r.link ? 0 : r.size, pair);
 }
 
 // The directory's own entry: each file the copy mask selects, one by one;
@@ -89,9 +104,10 @@ void MoveAllFiles(FileOperation& op, const std::string& source, const std::strin
   for (DosError e = op.machine.dos.findFirst(source, op.settings.number(num::CopyAttributes), search, r);
        ok(e); e = op.machine.dos.findNext(search, r))
     names.push_back(r.name.str());
+  MovePair pair;
   for (const std::string& name : names) {
     if (Interrupted(op)) return;
-    MoveItem(op, dir + name, destination + "\\" + name);
+    MoveItem(op, dir + name, destination + "\\" + name, pair);
   }
 }
 
@@ -105,7 +121,8 @@ void MoveEntry(FileOperation& op, const std::string& name, const std::string& so
     return;
   }
   if (all) return MoveAllFiles(op, source, destination);
-  MoveItem(op, source, destination);
+  MovePair pair;
+  MoveItem(op, source, destination, pair);
 }
 
 // Where the entry name goes in the other window's directory.

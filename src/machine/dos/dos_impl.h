@@ -53,10 +53,15 @@ struct LateBits {
 
 struct FindCursor {
   unique_fd dirFd;
+  // Else the directory the listing's watch holds open, borrowed while the
+  // cursor holds the listing: a search of one name opens nothing.
+  int dirAt = -1;
+  int dir() const { return dirFd ? dirFd.get() : dirAt; }
   std::shared_ptr<const dos_detail::Listing> listing;
   std::string hostDir;
-  std::string pattern;   // 11 bytes: name and extension fields, "?" for any
-  bool anyName = false;  // the pattern is "?" throughout: every name matches
+  std::string pattern;     // 11 bytes: name and extension fields, "?" for any
+  bool anyName = false;    // the pattern is "?" throughout: every name matches
+  bool namesOnly = false;  // records from the names (attr::NamesOnly)
   std::uint16_t attrs = 0;
   bool readStored = true;                      // the entries' stored attributes are read
   std::shared_ptr<dos_detail::LateBits> late;  // else, those to read later
@@ -180,10 +185,12 @@ struct OpenFile {
   unique_fd fd;
   std::string hostPath;
   bool written = false;
-  bool plainCopy = false;  // copy_file_range refused this file: read and write
-  bool madeHere = false;   // created new by this handle: no attributes stored for it yet
-  bool unnamed = false;    // made without a name (hostPath is its directory) until nameUnnamed
-  std::string longName;    // of a file opened by name: the DOS long name it had then
+  bool plainCopy = false;    // copy_file_range refused this file: sendfile, else read and write
+  bool sendRefused = false;  // sendfile refused it too: read and write
+  dev_t dev = 0;             // its file system, where known (0: not known)
+  bool madeHere = false;     // created new by this handle: no attributes stored for it yet
+  bool unnamed = false;      // made without a name (hostPath is its directory) until nameUnnamed
+  std::string longName;      // of a file opened by name: the DOS long name it had then
   // The size the file had when opened, while the kernel copy alone has
   // moved its data from the start (-1 once anything else read or seeks):
   // a short kernel copy that has passed it is the end of the file.
@@ -265,6 +272,10 @@ struct Dos::Impl {
   // compares every file's owner with them.
   const uid_t user = geteuid();
   const gid_t group = getegid();
+  // The file systems between which the kernel refused its in-kernel copy
+  // last (EXDEV): the files of a copy from one to the other go by
+  // sendfile at once, without a refused call each.
+  dev_t refusedFrom = 0, refusedTo = 0;
   std::uint8_t strategy = strategy::FirstFit;
   bool verify = false;
   std::size_t searchesStarted = 0;

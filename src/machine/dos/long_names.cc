@@ -364,7 +364,7 @@ DosError Dos::createUnnamed(std::string_view dir, std::uint16_t from, std::uint1
   // What the kernel made of it (the umask, a default access list): known
   // only by looking, which costs less than changing it.
   struct stat st {};
-  if (mode != 0600 && fstat(f->fd.get(), &st) == 0) f->modeMade = st.st_mode & 07777;
+  if (mode != 0600 && fstat(f->fd.get(), &st) == 0) f->modeMade = st.st_mode & 07777, f->dev = st.st_dev;
   return DosError::Ok;
 }
 

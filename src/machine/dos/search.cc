@@ -23,6 +23,12 @@ constexpr std::size_t kReadAheadSpan = 2048;  // beyond what one listing of the 
 
 bool wanted(std::uint8_t a, std::uint16_t asked) { return (a & kAskedBits & ~asked) == 0; }
 
+}  // namespace
+
+std::uint8_t attributesByName(const Listing& l, std::size_t i);
+
+namespace {
+
 // The drive's label: the root directory's own name, as DOS text.
 std::string labelFor(const std::string& root) {
   std::string base = root.substr(root.rfind('/') + 1);
@@ -98,10 +104,15 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     bool found = false;
     FindRecord r;
     std::int64_t unread = kStoredBitsRead;
-    if (!c.ahead || !c.ahead->take(i, r, found, unread)) {
+    if (c.namesOnly && names[i].type() != DT_UNKNOWN) {
+      r.attr = attributesByName(*c.listing, i);
+      r.link = names[i].type() == DT_LNK;
+      r.name = names[i].shortName;
+      found = true;
+    } else if (!c.ahead || !c.ahead->take(i, r, found, unread)) {
       const NameSlot& s = names[i];
       c.name.assign(c.listing->host(i));
-      r = recordFor(c.dirFd.get(), c.hostDir, c.name, s.type(), s.shortName, &found, c.listing->storedAttr(i),
+      r = recordFor(c.dir(), c.hostDir, c.name, s.type(), s.shortName, &found, c.listing->storedAttr(i),
                     c.readStored, &unread);
     }
     if (found && wanted(r.attr, c.attrs)) {
@@ -143,8 +154,8 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   // "*.*" takes every entry: in a directory read now, the threads that
   // read ahead start on the names while their short names are being made.
   ListingCache::NamesRead namesRead;
-  if (attrs != attr::Volume && d.options.readAheadThreads > 0 && hasWildcards(pattern) &&
-      toFields(d.cp.upper(pattern), d.cp) == std::string(11, '?')) {
+  if (attrs != attr::Volume && !(attrs & attr::NamesOnly) && d.options.readAheadThreads > 0 &&
+      hasWildcards(pattern) && toFields(d.cp.upper(pattern), d.cp) == std::string(11, '?')) {
     c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (c->dirFd)
       namesRead = [&d, &c](const std::shared_ptr<const Listing>& l) {
@@ -165,9 +176,12 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     c->index = std::size_t(i);
     c->end = std::size_t(i) + 1;
   }
-  if (!c->dirFd) c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!c->dirFd) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  if (!c->dirFd && c->end != SIZE_MAX) c->dirAt = c->listing->dirFd();
+  if (!c->dirFd && c->dirAt < 0)
+    c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (c->dir() < 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
+  c->namesOnly = attrs & attr::NamesOnly;
   bool root = dir.host.empty();
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing
@@ -188,7 +202,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     c->late = std::make_shared<LateBits>();
     c->late->search.assign(path);
     c->late->hostDir = c->hostDir;
-    c->late->dirFd.reset(::fcntl(c->dirFd.get(), F_DUPFD_CLOEXEC, 0));
+    c->late->dirFd.reset(::fcntl(c->dir(), F_DUPFD_CLOEXEC, 0));
     c->late->listing = c->listing;
     if (c->late->dirFd) {
       d.late.push_back(c->late);
@@ -197,19 +211,19 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
       c->late.reset();
     }
   }
-  if (!root && (attrs & attr::Directory) && !c->labelOnly) {
+  if (!root && (attrs & attr::Directory) && !c->labelOnly && !(attrs & attr::NoDotEntries)) {
     for (const char* name : {".", ".."}) {
       // A pattern that cannot match them spares their stat and attributes.
       if (!matchFields(c->pattern, toFields(name, d.cp), d.cp)) continue;
       bool found = false;
-      FindRecord r = d.recordFor(c->dirFd.get(), c->hostDir, name, DT_DIR, name, &found, nullptr,
-                                 c->readStored || later);
+      FindRecord r =
+          d.recordFor(c->dir(), c->hostDir, name, DT_DIR, name, &found, nullptr, c->readStored || later);
       if (found) c->pending.push_back(r);
     }
   }
   // The threads that read ahead start before ".." and the label are
   // handed out, so entries are ready when find next comes to them.
-  if (!c->ahead && !c->labelOnly && c->end == SIZE_MAX &&
+  if (!c->ahead && !c->labelOnly && !c->namesOnly && c->end == SIZE_MAX &&
       c->listing->names.size() >= d.options.readAheadFrom && d.options.readAheadThreads > 0)
     c->ahead =
         std::make_unique<ReadAhead>(d, *c, c->listing, std::min(c->listing->names.size(), kReadAheadSpan),

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -53,6 +54,18 @@ bool skipHole(OpenFile& in, OpenFile& out, std::size_t& count, std::size_t& move
   return false;
 }
 
+// A block moved by the kernel as the in-kernel copy does, by call (the
+// copy itself or sendfile): n is what the call gave.
+void movedInKernel(OpenFile& in, OpenFile& out, ssize_t n, std::size_t count, std::size_t& moved) {
+  moved = std::size_t(n);
+  if (n > 0) out.written = true;
+  in.kernelCopied += n;
+  // Short, and the size it had when opened is copied: that is the
+  // end, without one more call to find nothing after it.
+  if (std::size_t(n) < count && in.sizeAtOpen >= 0 && in.kernelCopied >= in.sizeAtOpen)
+    in.kernelCopyEnded = true;
+}
+
 }  // namespace
 
 DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t bufferSize,
@@ -62,25 +75,28 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
   OpenFile* out = impl_->file(to);
   if (!in || !out) return DosError::InvalidHandle;
   if (in->kernelCopyEnded) return DosError::Ok;
-  if (!in->plainCopy) {
-    if (in->sparse && in->sizeAtOpen >= 0 && skipHole(*in, *out, count, moved)) return DosError::Ok;
-    for (;;) {
-      ssize_t n = copy_file_range(in->fd.get(), nullptr, out->fd.get(), nullptr, count, 0);
-      if (n >= 0) {
-        moved = std::size_t(n);
-        if (n > 0) out->written = true;
-        in->kernelCopied += n;
-        // Short, and the size it had when opened is copied: that is the
-        // end, without one more call to find nothing after it.
-        if (std::size_t(n) < count && in->sizeAtOpen >= 0 && in->kernelCopied >= in->sizeAtOpen)
-          in->kernelCopyEnded = true;
-        return DosError::Ok;
-      }
-      if (errno == EINTR) continue;
-      if (!kernelCopyRefused(errno)) return errnoToDos(errno, DosError::GeneralFailure);
-      in->plainCopy = true;
-      break;
-    }
+  Impl& d = *impl_;
+  // Between two file systems the kernel refused to copy between just now,
+  // sendfile goes first.
+  if (!in->plainCopy && in->dev && in->dev == d.refusedFrom && out->dev && out->dev == d.refusedTo)
+    in->plainCopy = true;
+  if (!in->sendRefused && in->sparse && in->sizeAtOpen >= 0 && skipHole(*in, *out, count, moved))
+    return DosError::Ok;
+  while (!in->plainCopy) {
+    ssize_t n = copy_file_range(in->fd.get(), nullptr, out->fd.get(), nullptr, count, 0);
+    if (n >= 0) return movedInKernel(*in, *out, n, count, moved), DosError::Ok;
+    if (errno == EINTR) continue;
+    if (!kernelCopyRefused(errno)) return errnoToDos(errno, DosError::GeneralFailure);
+    in->plainCopy = true;
+    if (errno == EXDEV && in->dev && out->dev) d.refusedFrom = in->dev, d.refusedTo = out->dev;
+  }
+  // sendfile moves the data in the kernel from one file system to another.
+  while (!in->sendRefused) {
+    ssize_t n = sendfile(out->fd.get(), in->fd.get(), nullptr, count);
+    if (n >= 0) return movedInKernel(*in, *out, n, count, moved), DosError::Ok;
+    if (errno == EINTR) continue;
+    if (!kernelCopyRefused(errno)) return errnoToDos(errno, DosError::GeneralFailure);
+    in->sendRefused = true;
   }
   if (DosError e = read(from, buffer, std::min(count, bufferSize), moved); !ok(e)) return e;
   if (moved == 0) return DosError::Ok;
