@@ -32,23 +32,26 @@
 #include <functional>
 #include <optional>
 #include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "common.h"
 #include "harness/pty_session.h"
-
-extern char** environ;
+#include "kd_screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using kd::bench::Clock;
+using kd::bench::KdFrame;
+using kd::bench::LoadAverage;
+using kd::bench::Median;
+using kd::bench::RunTool;
+using kd::bench::SecondsSince;
 using kd::test::PtyOptions;
 using kd::test::PtySession;
 using kd::test::Screen;
@@ -60,17 +63,6 @@ constexpr int kLongMs = 30 * 60 * 1000;
 // after every key, no question before a command.
 const char kKdDef[] = "001 Q\r\n018 A\r\n019 C\r\n020 D\r\n021 M\r\n026 F\r\n"
                       "713 0\r\n802 +\r\n812 -\r\n813 -\r\n819 -\r\n822 +\r\n823 -\r\n";
-
-double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double LoadAverage() {
-  double one = -1;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &one) != 1) one = -1;
-    std::fclose(f);
-  }
-  return one;
-}
 
 // ---- trees ----------------------------------------------------------------
 
@@ -165,35 +157,6 @@ void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
 
 // ---- the contenders -------------------------------------------------------
 
-// A host tool, its output thrown away; -1 when it failed.
-double RunTool(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  auto t0 = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double s = Seconds(t0);
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
-}
-
-// kd: both window frames from row 6, both status lines on the frame's
-// bottom row with their figures.
-bool KdFrame(const Screen& s) {
-  int half = s.columns / 2;
-  std::string status = s.row(s.rows - 2);
-  std::size_t firstFree = status.find("free");
-  return s.at(5, 0).text == "╔" && s.at(5, half).text == "╔" && status.find("files(") != std::string::npos &&
-         firstFree != std::string::npos && status.find("files(", firstFree) != std::string::npos &&
-         status.find("free", firstFree + 4) != std::string::npos;
-}
-
 struct Setup {
   std::string build, kdDef, home;
   std::string c, d;  // the host directories of drives C: and D:
@@ -221,7 +184,7 @@ double RunKd(const Setup& s, const std::string& left, const std::string& right, 
   auto t0 = Clock::now();
   p.type(keys);
   bool finished = p.waitFor(done, kLongMs);
-  double took = Seconds(t0);
+  double took = SecondsSince(t0);
   lastScreen = p.screen().text();
   if (!finished) std::fprintf(stderr, "kd: not finished; the screen:\n%s", lastScreen.c_str());
   p.sendSignal(SIGTERM);
@@ -357,12 +320,6 @@ std::vector<Work> Works() {
 
 // ---- one row --------------------------------------------------------------
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 struct Row {
   double kd = -1, tool = -1, load = -1;
   std::string fault;
@@ -420,20 +377,6 @@ std::string Grouped(long n) {
   return out;
 }
 
-std::vector<long> ParseList(const std::string& list) {
-  std::vector<long> out;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(std::atol(item.c_str()));
-  return out;
-}
-
-std::vector<std::string> ParseWords(const std::string& list) {
-  std::vector<std::string> out;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
-  return out;
-}
-
 std::string MakeTemp(const std::string& base, const char* name) {
   std::string tmpl = (fs::path(base) / name).string() + "-XXXXXX";
   if (!mkdtemp(tmpl.data())) {
@@ -441,12 +384,6 @@ std::string MakeTemp(const std::string& base, const char* name) {
     std::exit(1);
   }
   return tmpl;
-}
-
-std::string SelfDir() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? fs::path(std::string(path, std::size_t(n))).parent_path().string() : ".";
 }
 
 }  // namespace
@@ -462,11 +399,11 @@ int main(int argc, char** argv) {
     if (a == "--rounds" && value)
       rounds = std::atoi(argv[++i]);
     else if (a == "--sizes" && value)
-      sizes = ParseList(argv[++i]);
+      sizes = kd::bench::NumberList(argv[++i]);
     else if (a == "--info-sizes" && value)
-      infoSizes = ParseList(argv[++i]);
+      infoSizes = kd::bench::NumberList(argv[++i]);
     else if (a == "--only" && value)
-      only = ParseWords(argv[++i]);
+      only = kd::bench::SplitList(argv[++i]);
     else if (a == "--dir" && value)
       base = argv[++i];
     else if (a == "--other" && value)
@@ -474,9 +411,7 @@ int main(int argc, char** argv) {
     else
       build = a;
   }
-  if (build.empty()) build = std::getenv("KD_BUILD_DIR") ? std::getenv("KD_BUILD_DIR") : SelfDir() + "/..";
-  build = fs::absolute(build).lexically_normal().string();
-  if (build.back() == '/') build.pop_back();
+  build = kd::bench::BuildDir(build);
   Setup s;
   s.build = build;
   std::string root = MakeTemp(base, "kd-commands");

@@ -14,27 +14,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <stdlib.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
 #include "app/run_filer.h"
+#include "common.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using kd::bench::Clock;
+using kd::bench::Median;
+using kd::bench::SecondsSince;
 
 const char kKdDef[] = "001 Q\r\n018 A\r\n019 C\r\n021 M\r\n026 F\r\n"
                       "713 0\r\n802 +\r\n812 -\r\n813 -\r\n819 -\r\n822 +\r\n823 -\r\n";
@@ -64,8 +62,6 @@ void WriteFile(const fs::path& p, std::size_t bytes) {
     out.write(block.data(), std::streamsize(std::min(block.size(), bytes - done)));
 }
 
-double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
 double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 // The processor time of the last run measured: in user space and in the kernel.
@@ -74,28 +70,12 @@ struct CpuTime {
 };
 CpuTime lastCpu;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// A host tool, its output thrown away.
-double RunTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  auto t0 = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
+// A host tool, its output thrown away; its processor time in lastCpu.
+double RunTool(const std::vector<std::string>& args) {
   rusage used{};
-  wait4(pid, &status, 0, &used);
+  double seconds = kd::bench::RunTool(args, &used);
   lastCpu = {Seconds(used.ru_utime), Seconds(used.ru_stime)};
-  posix_spawn_file_actions_destroy(&actions);
-  return Seconds(t0);
+  return seconds;
 }
 
 // The whole filer with windows C:\SRC and C:\DST (the drive is root/c) and these keys.
@@ -110,7 +90,7 @@ double RunFiler(const fs::path& root, const std::vector<kd::Keystroke>& keys) {
   getrusage(RUSAGE_SELF, &before);
   auto t0 = Clock::now();
   kd::RunFiler(*machine, {"C:\\SRC", "C:\\DST"});
-  double wall = Seconds(t0);
+  double wall = SecondsSince(t0);
   getrusage(RUSAGE_SELF, &after);
   lastCpu = {Seconds(after.ru_utime) - Seconds(before.ru_utime),
              Seconds(after.ru_stime) - Seconds(before.ru_stime)};

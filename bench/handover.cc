@@ -15,27 +15,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common.h"
 #include "harness/pty_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kd::bench::Clock;
+using kd::bench::Median;
+using kd::bench::MsSince;
 using kd::test::PtyOptions;
 using kd::test::PtySession;
 using kd::test::Screen;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 11;
 constexpr std::string_view kEnterAltScreen = "\x1b[?1049h";
-
-std::string buildDir(int argc, char** argv) {
-  if (argc > 1) return argv[1];
-  if (const char* b = std::getenv("KD_BUILD_DIR")) return b;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  return fs::path(std::string(self, std::size_t(n))).parent_path().parent_path().string();
-}
 
 bool complete(const Screen& s) { return s.altScreen && s.contains(".TXT") && s.contains("free"); }
 
@@ -43,15 +37,6 @@ std::size_t count(const std::string& text, std::string_view what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
-}
-
-double msSince(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
 }
 
 struct Setup {
@@ -80,7 +65,7 @@ std::vector<double> firstFrames(const Setup& setup) {
   for (int i = 0; i < kRuns; ++i) {
     auto start = Clock::now();
     PtySession s(setup.options());
-    if (s.waitFor(complete, 30000)) out.push_back(msSince(start));
+    if (s.waitFor(complete, 30000)) out.push_back(MsSince(start));
     s.type("q");
     s.waitExit(5000);
   }
@@ -97,7 +82,7 @@ std::vector<double> roundTrips(const Setup& setup) {
     s.type("y");
     bool back = s.waitFor(
         [&](const Screen& sc) { return count(s.output(), kEnterAltScreen) > starts && complete(sc); }, 30000);
-    if (back) out.push_back(msSince(start));
+    if (back) out.push_back(MsSince(start));
   }
   s.type("q");
   s.waitExit(5000);
@@ -107,13 +92,13 @@ std::vector<double> roundTrips(const Setup& setup) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Setup setup(buildDir(argc, argv));
+  Setup setup(kd::bench::BuildDir(argc > 1 ? argv[1] : ""));
   if (!fs::exists(setup.build + "/kd") || !fs::exists(setup.build + "/r")) {
     std::printf("no kd or r in %s\n", setup.build.c_str());
     return 0;
   }
-  double first = median(firstFrames(setup));
-  double trip = median(roundTrips(setup));
+  double first = Median(firstFrames(setup));
+  double trip = Median(roundTrips(setup));
   std::printf("directory of 1,000 files, medians of %d runs\n", kRuns);
   std::printf("  first frame (r kd)            %8.1f ms\n", first);
   std::printf("  hand-over round trip (true)   %8.1f ms\n", trip);

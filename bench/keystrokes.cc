@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "app/run_filer.h"
+#include "common.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
 #include "model/filer.h"
 
 namespace {
+
+using kd::bench::Median;
 
 namespace fs = std::filesystem;
 constexpr int kKeys = 10000, kEntries = 1000;
@@ -57,11 +60,6 @@ double Run(const Tree& t, const std::vector<kd::Keystroke>& keys) {
   double t0 = CpuSeconds();
   kd::RunFiler(*machine, {});
   return CpuSeconds() - t0;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 void Measure(const Tree& t, const char* what, const std::vector<kd::Keystroke>& keys) {

@@ -16,28 +16,18 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common.h"
 #include "harness/pty_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kd::bench::Clock;
+using kd::bench::Median;
+using kd::bench::MsSince;
 using kd::test::PtyOptions;
 using kd::test::PtySession;
 using kd::test::Screen;
-using Clock = std::chrono::steady_clock;
-
-std::string buildDir(int argc, char** argv) {
-  if (argc > 1) return argv[1];
-  if (const char* b = std::getenv("KD_BUILD_DIR")) return b;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  return fs::path(std::string(self, std::size_t(n))).parent_path().parent_path().string();
-}
-
-double msSince(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
 
 // User and system time of a process, in seconds.
 double cpuSeconds(pid_t pid) {
@@ -86,12 +76,12 @@ double cpuWhileWriting(PtySession& s, const Setup& setup, int rate, double secon
   made = 0;
   double before = sessionCpu(s.pid());
   auto start = Clock::now();
-  for (int due = 0; msSince(start) < seconds * 1000;) {
-    for (due = int(msSince(start) * rate / 1000); made < due; ++made)
+  for (int due = 0; MsSince(start) < seconds * 1000;) {
+    for (due = int(MsSince(start) * rate / 1000); made < due; ++made)
       std::ofstream(setup.dir.path() + "/w/new" + std::to_string(made) + ".txt") << "x";
     s.waitFor([](const Screen&) { return false; }, 5);
   }
-  return (sessionCpu(s.pid()) - before) / (msSince(start) / 1000);
+  return (sessionCpu(s.pid()) - before) / (MsSince(start) / 1000);
 }
 
 // From a file made to its name on the screen.
@@ -104,17 +94,12 @@ std::vector<double> latencies(PtySession& s, const Setup& setup, int n) {
     std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
     if (s.waitFor([&](const Screen& sc) { return sc.contains(name) || sc.contains(upper); }, 5000))
-      out.push_back(msSince(start));
+      out.push_back(MsSince(start));
     else if (std::getenv("KD_BENCH_DEBUG"))
       std::printf("%s\n", s.screen().text().c_str());
     s.waitFor([](const Screen&) { return false; }, 600);  // past the half second between re-reads
   }
   return out;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
 }
 
 void run(const std::string& build, bool follow) {
@@ -131,7 +116,7 @@ void run(const std::string& build, bool follow) {
     std::vector<double> l = latencies(s, setup, 9);
     double worst = l.empty() ? -1 : *std::max_element(l.begin(), l.end());
     std::printf("  a new file on the screen after     %6.1f ms median, %.1f ms at most (%zu of 9 seen)\n",
-                median(l), worst, l.size());
+                Median(l), worst, l.size());
   }
   double idle = cpuWhileWriting(s, setup, 0, 5, made);
   std::printf("  idle, 5 s                          %6.2f %% of a core\n", idle * 100);
@@ -146,7 +131,7 @@ void run(const std::string& build, bool follow) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string build = buildDir(argc, argv);
+  std::string build = kd::bench::BuildDir(argc > 1 ? argv[1] : "");
   if (!fs::exists(build + "/kd") || !fs::exists(build + "/r")) {
     std::printf("no kd or r in %s\n", build.c_str());
     return 0;

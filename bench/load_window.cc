@@ -16,12 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "common.h"
 #include "console/window_display.h"
 #include "machine/headless/headless.h"
 #include "model/filer.h"
 #include "model/listing_storage.h"
 
 namespace {
+
+using kd::bench::Median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -37,11 +40,6 @@ void MakeFiles(const std::filesystem::path& dir, int n) {
     std::snprintf(name, sizeof name, i % 3 ? "f%06d.txt" : "A long name %d.text", i);
     std::ofstream(dir / name) << i;
   }
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 struct Window {

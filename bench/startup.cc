@@ -42,11 +42,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common.h"
 #include "harness/pty_session.h"
+#include "kd_screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kd::bench::KdFrame;
 using kd::test::PtyOptions;
 using kd::test::PtySession;
 using kd::test::Screen;
@@ -83,14 +86,6 @@ long treeHwmKiB(pid_t pid) {
   long sum = hwmKiB(pid);
   for (pid_t c : children(pid)) sum += treeHwmKiB(c);
   return sum;
-}
-
-bool onPath(const std::string& program) {
-  const char* path = getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
 }
 
 void makeFiles(const std::string& dir, int count) {
@@ -228,17 +223,6 @@ std::string fileName(int i) {
   return name;
 }
 
-// kd: both window frames from row 6, both status lines on the frame's
-// bottom row with their figures.
-bool kdFrame(const Screen& s) {
-  int half = s.columns / 2;
-  std::string status = s.row(s.rows - 2);
-  std::size_t firstFree = status.find("free");
-  return s.at(5, 0).text == "╔" && s.at(5, half).text == "╔" && status.find("files(") != std::string::npos &&
-         firstFree != std::string::npos && status.find("files(", firstFree) != std::string::npos &&
-         status.find("free", firstFree + 4) != std::string::npos;
-}
-
 std::size_t countOf(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -265,7 +249,7 @@ HandOver measureHandOver(const std::string& build, const std::string& dir, const
   PtySession s(o);
   std::vector<double> ms;
   HandOver h;
-  if (!s.waitFor([](const Screen& sc) { return kdFrame(sc); }, 60000)) return h;
+  if (!s.waitFor([](const Screen& sc) { return KdFrame(sc); }, 60000)) return h;
   std::vector<pid_t> filer = children(s.pid());
   for (int i = 0; i < rounds + 1; ++i) {  // the first round is not counted
     s.type("x");
@@ -275,7 +259,7 @@ HandOver measureHandOver(const std::string& build, const std::string& dir, const
     s.type("true\r");
     bool back = s.waitFor(
         [&](const Screen& sc) {
-          return sc.altScreen && countOf(s.output(), "\x1b[?1049h") > entered && kdFrame(sc) &&
+          return sc.altScreen && countOf(s.output(), "\x1b[?1049h") > entered && KdFrame(sc) &&
                  !sc.contains("Command shell --- ");
         },
         60000);
@@ -293,12 +277,6 @@ HandOver measureHandOver(const std::string& build, const std::string& dir, const
   return h;
 }
 
-std::string selfPath() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, std::size_t(n)) : "bench_startup";
-}
-
 // The shipped KD.DEF with its long-name view (switch 829) off: the DOS
 // listing of 8.3 names and aliases.
 std::string dosListingKdDef(const std::string& build, const std::string& dir) {
@@ -313,16 +291,16 @@ std::string dosListingKdDef(const std::string& build, const std::string& dir) {
 
 std::vector<Contender> contenders(const std::string& build, const std::vector<std::string>& also,
                                   const std::string& scratch) {
-  std::string here = fs::path(selfPath()).parent_path().string();
+  std::string here = fs::path(kd::bench::SelfPath()).parent_path().string();
   std::vector<Contender> out;
   out.push_back({kHarness,
-                 {selfPath(), "--emit"},
+                 {kd::bench::SelfPath(), "--emit"},
                  [](const Screen& s, int) { return s.contains(".TXT") && s.contains("free"); },
                  ""});
   // The companion's own share: r starting the trivial child.
   if (fs::exists(build + "/r"))
     out.push_back({"r (harness)",
-                   {build + "/r", selfPath(), "--emit"},
+                   {build + "/r", kd::bench::SelfPath(), "--emit"},
                    [](const Screen& s, int) { return s.contains(".TXT") && s.contains("free"); },
                    "",
                    true});
@@ -338,12 +316,12 @@ std::vector<Contender> contenders(const std::string& build, const std::vector<st
   if (fs::exists(build + "/kd") && fs::exists(build + "/r")) {
     out.push_back({"kd (r kd)",
                    {build + "/r", build + "/kd"},
-                   [](const Screen& s, int) { return kdFrame(s); },
+                   [](const Screen& s, int) { return KdFrame(s); },
                    "",
                    true});
     out.push_back({"kd 829-",
                    {build + "/r", build + "/kd"},
-                   [](const Screen& s, int) { return kdFrame(s); },
+                   [](const Screen& s, int) { return KdFrame(s); },
                    "",
                    true,
                    false,
@@ -354,17 +332,17 @@ std::vector<Contender> contenders(const std::string& build, const std::vector<st
   if (fs::exists(build + "/kd") && fs::exists(build + "/r"))
     out.push_back({"kd C=/",
                    {build + "/r", build + "/kd"},
-                   [](const Screen& s, int) { return kdFrame(s); },
+                   [](const Screen& s, int) { return KdFrame(s); },
                    "",
                    true,
                    true});
   for (std::size_t i = 0; i < also.size(); ++i)
     out.push_back({"kd@" + std::to_string(i + 2),
                    {also[i] + "/r", also[i] + "/kd"},
-                   [](const Screen& s, int) { return kdFrame(s); },
+                   [](const Screen& s, int) { return KdFrame(s); },
                    "",
                    true});
-  if (onPath("mc"))
+  if (kd::bench::OnPath("mc"))
     out.push_back(
         {"mc",
          {"mc", "-u", "-d", "-X"},
@@ -372,7 +350,7 @@ std::vector<Contender> contenders(const std::string& build, const std::vector<st
          [](const Screen& s, int) { return twice(s, fileName(kRows - 11)) && s.contains("10Quit"); },
          "\x1b"
          "0"});
-  if (onPath("vifm"))
+  if (kd::bench::OnPath("vifm"))
     out.push_back({"vifm",
                    {"vifm"},
                    // the last line of both panes, and the position line
@@ -380,7 +358,7 @@ std::vector<Contender> contenders(const std::string& build, const std::vector<st
                      return twice(s, fileName(kRows - 6)) && s.contains("1/" + std::to_string(count + 1));
                    },
                    ":qa!\r"});
-  if (onPath("nnn"))
+  if (kd::bench::OnPath("nnn"))
     out.push_back({"nnn",
                    {"nnn"},
                    [](const Screen& s, int count) {
@@ -397,13 +375,6 @@ std::string ratio(double a, double b) {
   return text;
 }
 
-std::vector<std::string> parseList(const std::string& list) {
-  std::vector<std::string> out;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
-  return out;
-}
-
 // The first frame with this program and every contender on CPU 0 alone
 // (children keep the mask they are started with), then the mask as it was.
 void PinnedRows(const std::vector<Contender>& all, const kd::test::TempDir& root, const std::string& home,
@@ -415,7 +386,8 @@ void PinnedRows(const std::vector<Contender>& all, const kd::test::TempDir& root
   if (sched_setaffinity(0, sizeof one, &one) != 0) return;
   std::vector<Contender> pinned;
   for (const Contender& c : all)
-    if (c.name == "floor" || c.name == "floor1024" || c.name == "kd (r kd)" || c.name == "nnn")
+    if (c.name == "floor" || c.name == "floor1024" || c.name == "kd (r kd)" || c.name == "nnn" ||
+        c.name.rfind("kd@", 0) == 0)
       pinned.push_back(c);
   std::string dir = root / "pinned";
   makeFiles(dir, count);
@@ -451,15 +423,15 @@ int main(int argc, char** argv) {
       pinnedCount = std::stoi(argv[++i]);
     else if (a == "--sizes" && i + 1 < argc) {
       sizes.clear();
-      for (const std::string& n : parseList(argv[++i])) sizes.push_back(std::stoi(n));
+      for (const std::string& n : kd::bench::SplitList(argv[++i])) sizes.push_back(std::stoi(n));
     } else if (a == "--only" && i + 1 < argc)
-      only = parseList(argv[++i]);
+      only = kd::bench::SplitList(argv[++i]);
     else if (a == "--also" && i + 1 < argc)
       also.push_back(fs::absolute(argv[++i]).string());
     else
       build = a;
   }
-  build = fs::absolute(build.empty() ? kd::test::buildDir() : build).string();
+  build = kd::bench::BuildDir(build);
   kd::test::TempDir root;
   std::string home = root / "home";
   fs::create_directories(home + "/.config");

@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "app/run_filer.h"
+#include "common.h"
 #include "machine/headless/headless.h"
 #include "machine/headless/keys.h"
 #include "model/filer.h"
 
 namespace {
+
+using kd::bench::Median;
 
 namespace fs = std::filesystem;
 constexpr std::int64_t kMiB = 1 << 20, kGiB = std::int64_t(1) << 30;
@@ -77,11 +80,6 @@ double Run(const Tree& t, const std::vector<kd::Keystroke>& keys) {
   double t0 = Seconds();
   kd::RunFiler(*machine, {});
   return Seconds() - t0;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 void Measure(const char* what, std::int64_t size, Content content) {

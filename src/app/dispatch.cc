@@ -38,6 +38,7 @@ namespace {
 
 // Row 4: a key bound to it is taken silently.
 void DoNothing(Filer&) {}
+void TopOrBottom(Filer& f) { TopBottom(f.cursorView()); }
 
 // The screens that pass command keys on, given the dispatch's own.
 void HelpPassingKeys(Filer& f);
@@ -76,7 +77,7 @@ const CommandHandler kTable[] = {
     SetTimeStamp,         // 28
     ViewFilePassingKeys,  // 29
     MarkBackward,         // 30
-    TopBottom,            // 31
+    TopOrBottom,          // 31
     IncrementalSearch,    // 32
     SkipSearch,           // 33
     CompareFiles,         // 34
@@ -96,13 +97,14 @@ bool IsMovementCode(std::uint8_t key) {
 void Move(Filer& f, std::uint8_t key, std::uint8_t modifiers, CursorMove& m) {
   bool rolling = f.settings.on(sw::RollingPageKeys);
   bool shifted = modifiers == mods::Shift;
+  CursorView v = f.cursorView();
   switch (key) {
-    case keycode::Up: shifted ? ShiftedUp(f, m) : CursorUp(f, m); break;
-    case keycode::Down: shifted ? ShiftedDown(f, m) : CursorDown(f, m); break;
+    case keycode::Up: shifted ? ShiftedUp(v, m) : CursorUp(v, m); break;
+    case keycode::Down: shifted ? ShiftedDown(v, m) : CursorDown(v, m); break;
     case keycode::Left: f.state().currentWindow = 1; break;
     case keycode::Right: f.state().currentWindow = 2; break;
-    case keycode::PgUp: rolling ? RollForward(f, m) : PageUp(f, m); break;
-    case keycode::PgDn: rolling ? RollBack(f, m) : PageDown(f, m); break;
+    case keycode::PgUp: rolling ? RollForward(v, m) : PageUp(v, m); break;
+    case keycode::PgDn: rolling ? RollBack(v, m) : PageDown(v, m); break;
   }
 }
 
@@ -171,7 +173,8 @@ bool RunExternal(Filer& f, const ExternalCommand& row) {
     Beep(f.screen);
     return false;
   }
-  ReloadAfterCommand(f, RunCommandLine(f, row.title.view(), row.command.view()));
+  CommandOutcome outcome = RunCommandLine(f.windowLoad(), f.machine, row.title.view(), row.command.view());
+  ReloadAfterCommand(f.windowLoad(), outcome);
   return true;
 }
 
@@ -228,7 +231,7 @@ void DispatchKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
   }
   if (f.settings.on(sw::Click)) Beep(f.screen);
   DrawCursorLine(f.display(), false);
-  CursorMove m = StartMove(f);
+  CursorMove m = StartMove(f.cursorView());
   if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(mods, key);
   if (IsMovementCode(key)) {
     Move(f, key, mods, m);

@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "console/screen_layers.h"
 #include "console/terminal_title.h"
+#include "dir/late_attributes.h"
 #include "model/accessors.h"
 #include "model/listing_storage.h"
 
@@ -35,11 +36,12 @@ void MainLoop(Filer& f) {
     f.state().lastPath = CurrentPath(f.state()).view();
     SetCursorShape(f.screen, cursor_shape::Hidden);
     if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
-    if (f.settings.on(sw::AutoFileInfo) && f.console.infoAreaFree) ShowFileInfo(f, false);
+    if (f.settings.on(sw::AutoFileInfo) && f.console.infoAreaFree) ShowFileInfo(f.display(), false);
     TitleForWindows(f.machine, f.state());
     WaitWatchingTheSize(f);
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
     std::uint8_t key = WaitKey(f.screen);
+    SettleLateAttributes(f.windowLoad());  // read already where no key was waiting
     DispatchKey(f, UpperByte(key), f.console.lastModifiers);
   }
 }

@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "console/screen_layers.h"
 #include "console/window_display.h"
+#include "dir/late_attributes.h"
 #include "dir/live_view.h"
 #include "dir/load_window.h"
 #include "model/listing_storage.h"
@@ -60,10 +61,20 @@ void RedrawAfterResize(Filer& f) {
 }
 
 void WaitWatchingTheSize(Filer& f) {
+  constexpr int kShowTheScreenMs = 10;
   Keyboard& keyboard = *f.machine.keyboard;
   while (!keyboard.keyAvailable()) {
     if (ScreenSizeChanged(f.screen)) RedrawAfterResize(f);
     FollowTheDisk(f.windowLoad());
+    // The stored attributes still to read wait until the screen is out
+    // and the terminal has had a moment to show it: on a busy processor
+    // they would hold it back. A key ends the wait and the main loop
+    // reads them before it.
+    if (f.machine.dos.storedBitsPending()) {
+      if (keyboard.waitIdle(kShowTheScreenMs)) return;
+      SettleLateAttributes(f.windowLoad());
+      continue;
+    }
     if (keyboard.waitIdle(FollowIdleMilliseconds(f.settings, ClockIdleMilliseconds(f.screen)))) return;
   }
 }

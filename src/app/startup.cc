@@ -236,8 +236,12 @@ void StartUp(Filer& f, const std::vector<DosText>& args) {
   HonourFollowDir(f);
   ApplyDisplaySettings(f);
   SetUpFilerScreen(f);
+  // The screen comes out before the stored attributes of entries it does
+  // not show are read; the main loop reads them before its first key.
+  f.startup.storedBitsLater = true;
   LoadBothWindows(f);
-  ReadWorkFile(f);
+  f.startup.storedBitsLater = false;
+  ReadWorkFile(f.display(), f.marks, f.startup);
   ReportCommandStatus(f);
   // The parent's environment block has no counterpart on this host: the
   // machine's environment already is the parent's.

@@ -17,170 +17,175 @@ namespace {
 // to the end of the list at once.
 constexpr int kRepeatPaceMs = 30;
 
-int Rows(Filer& f) { return ListRows(f.console, CurrentWindow(f.state())); }
-WindowListing& Listing(Filer& f) { return f.listingOf(CurrentWindow(f.state())); }
-void SetRow(Filer& f, int row) {
-  f.state().win(CurrentWindow(f.state())).setCursorRow(std::uint16_t(std::max(row, 1)));
+Window Current(const CursorView& v) { return CurrentWindow(v.state); }
+int Rows(const CursorView& v) { return ListRows(v.screen().state, Current(v)); }
+int Row(const CursorView& v) { return CursorRow(v.state); }
+int Top(const CursorView& v) { return kd::Top(v.state, v.listings()); }
+int Count(const CursorView& v) { return kd::Count(v.state, v.listings()); }
+int Index(const CursorView& v) { return CurrentEntryIndex(v.state, v.listings()); }
+void SetRow(const CursorView& v, int row) {
+  v.state.win(Current(v)).setCursorRow(std::uint16_t(std::max(row, 1)));
 }
-void SetTop(Filer& f, int top) { Listing(f).top = std::uint16_t(std::max(top, 0)); }
-bool Cylindric(Filer& f) { return f.settings.on(sw::CylindricScroll); }
+void SetTop(const CursorView& v, int top) {
+  v.listings().of(Current(v)).top = std::uint16_t(std::max(top, 0));
+}
+bool Cylindric(const CursorView& v) { return v.settings().on(sw::CylindricScroll); }
 
 // The console window on the current window's list area (all rows + 1
 // lines), cursor on its first line.
-void OpenListArea(Filer& f) {
-  const WindowFrame& w = f.console.frameOf(CurrentWindow(f.state()));
-  SetWindow(f.screen, w.x1 + 1, w.y1 + 1, w.x2 - 1, w.y2 - 1);
-  MoveTo(f.screen, 1, 1);
+void OpenListArea(const CursorView& v) {
+  const WindowFrame& w = v.screen().state.frameOf(Current(v));
+  SetWindow(v.screen(), w.x1 + 1, w.y1 + 1, w.x2 - 1, w.y2 - 1);
+  MoveTo(v.screen(), 1, 1);
 }
 
 // The list moves up one line: the top line goes, the last one is drawn.
-void ScrollListUp(Filer& f) {
-  OpenListArea(f);
-  DeleteLine(f.screen);
-  DrawLine(f.display(), false, CurrentWindow(f.state()), Rows(f) + 1);
+void ScrollListUp(const CursorView& v) {
+  OpenListArea(v);
+  DeleteLine(v.screen());
+  DrawLine(v.display, false, Current(v), Rows(v) + 1);
 }
 
-void ScrollListDown(Filer& f) {
-  OpenListArea(f);
-  InsertLine(f.screen);
-  DrawLine(f.display(), false, CurrentWindow(f.state()), 1);
+void ScrollListDown(const CursorView& v) {
+  OpenListArea(v);
+  InsertLine(v.screen());
+  DrawLine(v.display, false, Current(v), 1);
 }
 
-bool ShiftOrCtrlHeld(Filer& f) {
-  return f.machine.keyboard->shiftState() & (shift::LeftShift | shift::RightShift | shift::Ctrl);
+bool ShiftOrCtrlHeld(const CursorView& v) {
+  return v.screen().keyboard->shiftState() & (shift::LeftShift | shift::RightShift | shift::Ctrl);
 }
 
 // Keys queued behind the move are dropped, so the move stops as soon as
 // the key is let go; with nothing queued the keyboard waits a little for
 // the next repeat.
-void DropRepeatedKey(Filer& f) {
-  Keyboard& k = *f.machine.keyboard;
+void DropRepeatedKey(const CursorView& v) {
+  Keyboard& k = *v.screen().keyboard;
   if (k.keyAvailable() || k.waitIdle(kRepeatPaceMs)) k.readKey();
 }
 
 // The key that starts the move came with Shift or Ctrl, so the first line
 // is moved at once: a terminal that reports no key releases cannot say
 // yet whether the key is held. The move goes on while it is.
-void ContinuousMove(Filer& f, CursorMove& m, bool up) {
-  for (bool first = true; first || ShiftOrCtrlHeld(f); first = false) {
-    if (up ? m.oldIndex <= FirstEntry(f) : m.oldIndex >= Count(f.state(), f.listings())) return;
-    if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
-    up ? CursorUp(f, m) : CursorDown(f, m);
-    DropRepeatedKey(f);
+void ContinuousMove(const CursorView& v, CursorMove& m, bool up) {
+  for (bool first = true; first || ShiftOrCtrlHeld(v); first = false) {
+    if (up ? m.oldIndex <= FirstEntry(v) : m.oldIndex >= Count(v)) return;
+    if (v.settings().on(sw::Clock)) v.screen().state.clockRequested = true;
+    up ? CursorUp(v, m) : CursorDown(v, m);
+    DropRepeatedKey(v);
   }
 }
 
 }  // namespace
 
-CursorMove StartMove(Filer& f) { return {CursorRow(f.state()), CurrentEntryIndex(f.state(), f.listings())}; }
+CursorMove StartMove(const CursorView& v) { return {Row(v), Index(v)}; }
 
-int FirstEntry(Filer& f) {
-  if (!f.settings.on(sw::ShowOwnEntry) || Count(f.state(), f.listings()) < 1) return 1;
-  MapListing(f.storage, f.machine.ems);
-  return Entry(f.listings(), CurrentWindow(f.state()), 1).name.view() == "*.*" ? 2 : 1;
+int FirstEntry(const CursorView& v) {
+  if (!v.settings().on(sw::ShowOwnEntry) || Count(v) < 1) return 1;
+  v.listings().map();
+  return Entry(v.listings(), Current(v), 1).name.view() == "*.*" ? 2 : 1;
 }
 
-void CursorUp(Filer& f, CursorMove& m) {
-  if (Cylindric(f) && m.oldIndex == 1) {
-    TopBottom(f);
+void CursorUp(const CursorView& v, CursorMove& m) {
+  if (Cylindric(v) && m.oldIndex == 1) {
+    TopBottom(v);
     return;
   }
-  if (CursorRow(f.state()) > 1) {
-    SetRow(f, CursorRow(f.state()) - 1);
-  } else if (Top(f.state(), f.listings()) > 0) {
-    RollBack(f, m);
+  if (Row(v) > 1) {
+    SetRow(v, Row(v) - 1);
+  } else if (Top(v) > 0) {
+    RollBack(v, m);
   }
-  m.oldIndex = CurrentEntryIndex(f.state(), f.listings());
+  m.oldIndex = Index(v);
 }
 
-void CursorDown(Filer& f, CursorMove& m) {
-  bool more = Count(f.state(), f.listings()) > m.oldIndex;
-  if (Cylindric(f) && !more) {
-    TopBottom(f);
+void CursorDown(const CursorView& v, CursorMove& m) {
+  bool more = Count(v) > m.oldIndex;
+  if (Cylindric(v) && !more) {
+    TopBottom(v);
     return;
   }
-  if (CursorRow(f.state()) >= Rows(f)) {
-    if (more) RollForward(f, m);
+  if (Row(v) >= Rows(v)) {
+    if (more) RollForward(v, m);
   } else if (more) {
-    SetRow(f, CursorRow(f.state()) + 1);
+    SetRow(v, Row(v) + 1);
   }
-  m.oldIndex = CurrentEntryIndex(f.state(), f.listings());
+  m.oldIndex = Index(v);
 }
 
-void RollForward(Filer& f, CursorMove& m) {
-  int n = Count(f.state(), f.listings()), rows = Rows(f);
-  if (Cylindric(f) && n <= m.oldIndex) {
-    TopBottom(f);
+void RollForward(const CursorView& v, CursorMove& m) {
+  int n = Count(v), rows = Rows(v);
+  if (Cylindric(v) && n <= m.oldIndex) {
+    TopBottom(v);
     return;
   }
-  if (Top(f.state(), f.listings()) < n - rows) {
-    SetTop(f, Top(f.state(), f.listings()) + 1);
-    ScrollListUp(f);
-  } else if (CursorRow(f.state()) < rows && CursorRow(f.state()) < n) {
-    SetRow(f, CursorRow(f.state()) + 1);
+  if (Top(v) < n - rows) {
+    SetTop(v, Top(v) + 1);
+    ScrollListUp(v);
+  } else if (Row(v) < rows && Row(v) < n) {
+    SetRow(v, Row(v) + 1);
   }
 }
 
-void RollBack(Filer& f, CursorMove& m) {
-  if (Cylindric(f) && m.oldIndex == 1) {
-    TopBottom(f);
+void RollBack(const CursorView& v, CursorMove& m) {
+  if (Cylindric(v) && m.oldIndex == 1) {
+    TopBottom(v);
     return;
   }
-  if (Top(f.state(), f.listings()) > 0) {
-    SetTop(f, Top(f.state(), f.listings()) - 1);
-    ScrollListDown(f);
-  } else if (CursorRow(f.state()) > 1) {
-    SetRow(f, CursorRow(f.state()) - 1);
+  if (Top(v) > 0) {
+    SetTop(v, Top(v) - 1);
+    ScrollListDown(v);
+  } else if (Row(v) > 1) {
+    SetRow(v, Row(v) - 1);
   }
 }
 
-void PageUp(Filer& f, CursorMove& m) {
-  int rows = Rows(f);
-  if (m.oldRow == 1) SetTop(f, Top(f.state(), f.listings()) < rows ? 0 : Top(f.state(), f.listings()) - rows);
-  SetRow(f, Top(f.state(), f.listings()) == 0 && FirstEntry(f) == 2 ? 2 : 1);
-  DrawList(f.display(), CurrentWindow(f.state()));
+void PageUp(const CursorView& v, CursorMove& m) {
+  int rows = Rows(v);
+  if (m.oldRow == 1) SetTop(v, Top(v) < rows ? 0 : Top(v) - rows);
+  SetRow(v, Top(v) == 0 && FirstEntry(v) == 2 ? 2 : 1);
+  DrawList(v.display, Current(v));
 }
 
 // An empty listing still keeps the cursor on row 1.
-void PageDown(Filer& f, CursorMove& m) {
-  int rows = Rows(f), n = Count(f.state(), f.listings());
+void PageDown(const CursorView& v, CursorMove& m) {
+  int rows = Rows(v), n = Count(v);
   if (m.oldRow == rows) {
-    SetTop(f,
-           std::max(Top(f.state(), f.listings()), std::min(Top(f.state(), f.listings()) + rows, n - rows)));
+    SetTop(v, std::max(Top(v), std::min(Top(v) + rows, n - rows)));
   } else {
-    SetRow(f, Top(f.state(), f.listings()) + rows < n ? rows : n - Top(f.state(), f.listings()));
+    SetRow(v, Top(v) + rows < n ? rows : n - Top(v));
   }
-  DrawList(f.display(), CurrentWindow(f.state()));
+  DrawList(v.display, Current(v));
 }
 
-void ShiftedUp(Filer& f, CursorMove& m) {
-  if (f.settings.on(sw::FastScroll)) return PageUp(f, m);
-  ContinuousMove(f, m, true);
+void ShiftedUp(const CursorView& v, CursorMove& m) {
+  if (v.settings().on(sw::FastScroll)) return PageUp(v, m);
+  ContinuousMove(v, m, true);
 }
 
-void ShiftedDown(Filer& f, CursorMove& m) {
-  if (f.settings.on(sw::FastScroll)) return PageDown(f, m);
-  ContinuousMove(f, m, false);
+void ShiftedDown(const CursorView& v, CursorMove& m) {
+  if (v.settings().on(sw::FastScroll)) return PageDown(v, m);
+  ContinuousMove(v, m, false);
 }
 
-void TopBottom(Filer& f) {
-  int rows = Rows(f), n = Count(f.state(), f.listings());
-  if (CurrentEntryIndex(f.state(), f.listings()) == 1) {
-    SetRow(f, n > rows ? rows : n);
-    SetTop(f, n > rows ? n - rows : 0);
+void TopBottom(const CursorView& v) {
+  int rows = Rows(v), n = Count(v);
+  if (Index(v) == 1) {
+    SetRow(v, n > rows ? rows : n);
+    SetTop(v, n > rows ? n - rows : 0);
   } else {
-    SetRow(f, 1);
-    SetTop(f, 0);
+    SetRow(v, 1);
+    SetTop(v, 0);
   }
-  DrawList(f.display(), CurrentWindow(f.state()));
-  f.console.infoAreaFree = true;
+  DrawList(v.display, Current(v));
+  v.screen().state.infoAreaFree = true;
 }
 
-void MoveOneLine(Filer& f, bool up) {
-  DrawCursorLine(f.display(), false);
-  CursorMove m = StartMove(f);
-  up ? CursorUp(f, m) : CursorDown(f, m);
-  DrawCursorLine(f.display(), true);
+void MoveOneLine(const CursorView& v, bool up) {
+  DrawCursorLine(v.display, false);
+  CursorMove m = StartMove(v);
+  up ? CursorUp(v, m) : CursorDown(v, m);
+  DrawCursorLine(v.display, true);
 }
 
 }  // namespace kd

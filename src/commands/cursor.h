@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "model/filer.h"
+#include "model/cursor_view.h"
 
 namespace kd {
 
@@ -15,21 +15,21 @@ struct CursorMove {
   int oldRow;
   int oldIndex;
 };
-CursorMove StartMove(Filer& f);
+CursorMove StartMove(const CursorView& v);
 
-void CursorUp(Filer& f, CursorMove& m);
-void CursorDown(Filer& f, CursorMove& m);
-void PageUp(Filer& f, CursorMove& m);
-void PageDown(Filer& f, CursorMove& m);
-void RollForward(Filer& f, CursorMove& m);
-void RollBack(Filer& f, CursorMove& m);
-void ShiftedUp(Filer& f, CursorMove& m);
-void ShiftedDown(Filer& f, CursorMove& m);
-void TopBottom(Filer& f);
+void CursorUp(const CursorView& v, CursorMove& m);
+void CursorDown(const CursorView& v, CursorMove& m);
+void PageUp(const CursorView& v, CursorMove& m);
+void PageDown(const CursorView& v, CursorMove& m);
+void RollForward(const CursorView& v, CursorMove& m);
+void RollBack(const CursorView& v, CursorMove& m);
+void ShiftedUp(const CursorView& v, CursorMove& m);
+void ShiftedDown(const CursorView& v, CursorMove& m);
+void TopBottom(const CursorView& v);
 // The plain arrow key's move, cursor bar included, without a click or the
 // message area cleared: the marking commands step with it.
-void MoveOneLine(Filer& f, bool up);  // internal command row 31
+void MoveOneLine(const CursorView& v, bool up);  // internal command row 31
 
-int FirstEntry(Filer& f);  // 1, or 2 when the directory's own entry is shown
+int FirstEntry(const CursorView& v);  // 1, or 2 when the directory's own entry is shown
 
 }  // namespace kd

@@ -6,6 +6,7 @@
 #include "console/window_display.h"
 #include "dir/load_window.h"
 #include "model/accessors.h"
+#include "model/filer.h"
 #include "model/listing_storage.h"
 #include "model/paths.h"
 
@@ -13,42 +14,42 @@ namespace kd {
 
 namespace {
 
-void Toggle(Filer& f, Window w, int k) {
-  MapListing(f.storage, f.machine.ems);
-  if (Entry(f.listings(), w, k).mark) {
-    UnmarkEntry(f.marking(), w, k);
+void Toggle(const Marking& m, Window w, int k) {
+  m.listings.map();
+  if (Entry(m.listings, w, k).mark) {
+    UnmarkEntry(m, w, k);
   } else {
-    MarkEntry(f.marking(), w, k);
+    MarkEntry(m, w, k);
   }
 }
 
 // The cursor steps below are the arrow keys' own moves, without the
 // dispatch: no second click and the message area left as it is.
-void ToggleAndStep(Filer& f, bool backward) {
-  f.console.infoAreaFree = true;
-  if (backward) MoveOneLine(f, true);
-  int k = CurrentEntryIndex(f.state(), f.listings());
+void ToggleAndStep(const CursorView& v, const Marking& m, bool backward) {
+  v.screen().state.infoAreaFree = true;
+  if (backward) MoveOneLine(v, true);
+  int k = CurrentEntryIndex(v.state, v.listings());
   // Row 2 of a one-entry listing lies past its end: nothing to toggle.
-  if (k >= 1 && k <= Count(f.state(), f.listings())) Toggle(f, CurrentWindow(f.state()), k);
-  if (!backward) MoveOneLine(f, false);
+  if (k >= 1 && k <= Count(v.state, v.listings())) Toggle(m, CurrentWindow(v.state), k);
+  if (!backward) MoveOneLine(v, false);
 }
 
 enum class Bulk { Reverse, All };
 
-void BulkMark(Filer& f, Bulk mode) {
-  Window w = CurrentWindow(f.state());
-  bool anyMarked = AnyMarked(f, w);
-  for (int k = 1; k <= f.listingOf(w).count; ++k) {
-    MapListing(f.storage, f.machine.ems);
-    const FileEntry& e = Entry(f.listings(), w, k);
+void BulkMark(const CursorView& v, const Marking& m, Bulk mode) {
+  Window w = CurrentWindow(v.state);
+  bool anyMarked = AnyMarked(v.listings(), w);
+  for (int k = 1; k <= v.listings().of(w).count; ++k) {
+    v.listings().map();
+    const FileEntry& e = Entry(v.listings(), w, k);
     bool marked = e.mark != 0;
-    bool markable = MarkableByBulk(f.settings, e);
+    bool markable = MarkableByBulk(v.settings(), e);
     bool wanted = mode == Bulk::All ? markable && !anyMarked : (markable ? !marked : marked);
-    if (wanted && !marked) MarkEntry(f.marking(), w, k);
-    if (!wanted && marked) UnmarkEntry(f.marking(), w, k);
+    if (wanted && !marked) MarkEntry(m, w, k);
+    if (!wanted && marked) UnmarkEntry(m, w, k);
   }
-  DrawList(f.display(), w);
-  f.console.infoAreaFree = true;
+  DrawList(v.display, w);
+  v.screen().state.infoAreaFree = true;
 }
 
 }  // namespace
@@ -59,30 +60,30 @@ bool MarkableByBulk(const Settings& settings, const FileEntry& e) {
   return !(e.attr & attr::Directory) || settings.on(sw::MarkDirectories);
 }
 
-bool AnyMarked(Filer& f, Window w) {
-  MapListing(f.storage, f.machine.ems);
-  for (int k = 1; k <= f.listingOf(w).count; ++k)
-    if (Entry(f.listings(), w, k).mark) return true;
+bool AnyMarked(const Listings& l, Window w) {
+  l.map();
+  for (int k = 1; k <= l.of(w).count; ++k)
+    if (Entry(l, w, k).mark) return true;
   return false;
 }
 
-void MarkFiles(Filer& f) { ToggleAndStep(f, false); }
-void MarkBackward(Filer& f) { ToggleAndStep(f, true); }
-void ReverseMarks(Filer& f) { BulkMark(f, Bulk::Reverse); }
-void MarkAllFiles(Filer& f) { BulkMark(f, Bulk::All); }
+void MarkFiles(Filer& f) { ToggleAndStep(f.cursorView(), f.marking(), false); }
+void MarkBackward(Filer& f) { ToggleAndStep(f.cursorView(), f.marking(), true); }
+void ReverseMarks(Filer& f) { BulkMark(f.cursorView(), f.marking(), Bulk::Reverse); }
+void MarkAllFiles(Filer& f) { BulkMark(f.cursorView(), f.marking(), Bulk::All); }
 
-void KeepMarkedOnly(Filer& f, Window w) {
-  if (MarkListEmpty(f.marks)) return;
-  PathParts cursor = SplitPath(f.state().win(w).cursorFile.view(), f.doubleByte());
-  MapListing(f.storage, f.machine.ems);
-  FileEntry* entries = ListingEntries(f.listings(), w);
-  WindowListing& listing = f.listingOf(w);
+void KeepMarkedOnly(const CursorView& v, const MarkList& marks, Window w) {
+  if (MarkListEmpty(marks)) return;
+  PathParts cursor = SplitPath(v.state.win(w).cursorFile.view(), v.screen().doubleByte);
+  v.listings().map();
+  FileEntry* entries = ListingEntries(v.listings(), w);
+  WindowListing& listing = v.listings().of(w);
   int kept = 0;
   for (int k = 0; k < listing.count; ++k)
     if (entries[k].mark) entries[kept++] = entries[k];
   listing.count = std::uint16_t(kept);
-  PlaceCursor(f.cursorView(), w, cursor.name.str() + cursor.extension.str());
-  DrawWindow(f.display(), w);
+  PlaceCursor(v, w, cursor.name.str() + cursor.extension.str());
+  DrawWindow(v.display, w);
 }
 
 }  // namespace kd

@@ -2,9 +2,15 @@
 // MARK ALL FILES, and the listing cut to the marks. Marks enter the
 // MarkList in the order they are made.
 #pragma once
-#include "model/filer.h"
+#include "model/cursor_view.h"
+#include "model/listings.h"
+#include "model/mark_list.h"
+#include "model/settings.h"
+#include "model/window_model.h"
 
 namespace kd {
+
+struct Filer;
 
 void MarkFiles(Filer& f);     // row 16: toggle, then down
 void MarkBackward(Filer& f);  // row 30: up, then toggle
@@ -16,9 +22,10 @@ void MarkAllFiles(Filer& f);  // row 18: marks all, or clears when any is marked
 bool MarkableByBulk(const Settings& settings, const FileEntry& e);
 
 // Some entry of window w carries a mark.
-bool AnyMarked(Filer& f, Window w);
+bool AnyMarked(const Listings& l, Window w);
 
-// CHOICE MARK: window w keeps only its marked entries.
-void KeepMarkedOnly(Filer& f, Window w);
+// CHOICE MARK: window w keeps only its marked entries (nothing changes
+// when no entry of either window is marked).
+void KeepMarkedOnly(const CursorView& v, const MarkList& marks, Window w);
 
 }  // namespace kd

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "console/screen.h"
 #include "console/window_display.h"
+#include "dir/late_attributes.h"
 #include "dir/mark_file.h"
 #include "dir/sort.h"
 #include "messages/messages.h"
@@ -45,7 +46,7 @@ bool MendPath(PStr<67>& path, bool doubleByte) {
 void ReportText(const WindowLoad& v, std::string_view text) {
   ClearMessageArea(v.screen());
   WriteText(v.screen(), text);
-  v.infoAreaFree = false;
+  v.screen().state.infoAreaFree = false;
 }
 
 void Report(const WindowLoad& v, Message text) { ReportText(v, tr(text)); }
@@ -89,7 +90,8 @@ struct Loader {
 
   DosError start() {
     std::string path = ws().path.str();
-    DosError e = dos().findFirst(path + ws().mask.str(), attributesFor(path), search, rec);
+    DosError e =
+        dos().findFirst(path + ws().mask.str(), attributesFor(path), search, rec, StoredBitsOfLoad(v));
     have = ok(e);
     return e;
   }
@@ -284,6 +286,7 @@ void LoadWindow(const WindowLoad& v, Window w, std::string_view fullName) {
   std::string target(EntryNamePart(fullName, v.doubleByte()));
   if (!ReadWindowListing(v, w, target)) return;
   PlaceCursor(v.cursor(), w, target);
+  SettleShownAttributes(v, w);
   DrawWindow(v.display, w);
   UnmapPages(v.listings().storage, v.listings().ems);
 }

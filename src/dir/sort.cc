@@ -119,6 +119,21 @@ struct Sorter {
   void sort(int lo, int hi, int level) {
     while (lo < hi) {
       char key = order[std::size_t(level - 1)];
+      // Host names order every pair one way by their folded form and then
+      // their bytes: no later key decides, and any sort gives this order.
+      if (hostKeys && (key == 'f' || key == 'F')) {
+        const HostKeys& k = *hostKeys;
+        auto less = [&k](const FileEntry& a, const FileEntry& b) {
+          int c = k.key(a).compare(k.key(b));
+          return c != 0 ? c < 0 : k.host(a) < k.host(b);  // the bytes only between names equal so
+        };
+        if (key == 'f')
+          std::sort(e + lo, e + hi + 1, less);
+        else
+          std::sort(e + lo, e + hi + 1,
+                    [&less](const FileEntry& a, const FileEntry& b) { return less(b, a); });
+        return;
+      }
       FileEntry first = e[lo];
       int i = lo + 1;
       while (i <= hi && Equal(key, e[i], first, hostKeys)) ++i;

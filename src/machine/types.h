@@ -40,6 +40,14 @@ constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Volume = 0
 // Search masks: every kind of file; every entry but the volume label.
 constexpr std::uint8_t AnyFile = ReadOnly | Hidden | System | Archive;
 constexpr std::uint8_t AnyEntry = AnyFile | Directory;
+// No DOS bit: a search of a walk through a tree, which passes over "."
+// and "..", is given neither (each would cost a look at the disk).
+constexpr std::uint16_t NoDotEntries = 0x100;
+// No DOS bit: records from the names alone, as a count of a tree wants
+// them: the attributes an entry's type and a leading dot give, a symbolic
+// link by its type, no size nor time. An entry of no known type is looked
+// at as in any search.
+constexpr std::uint16_t NamesOnly = 0x200;
 }  // namespace attr
 
 // A BIOS keystroke: the PC scan code and the character the key typed.

@@ -1,8 +1,8 @@
 // What moving a window's cursor works on: the drawing of the windows (the
-// console, with its keyboard and the settings, and the listings, whose tops
-// move), the companion's block that holds the cursor rows, and the flag of
-// a free message area that TOP/BOTTOM sets. A view of the filer's state: it
-// holds references and is passed by value.
+// console, with its keyboard, the settings and the message area's flag,
+// and the listings, whose tops move) and the companion's block that holds
+// the cursor rows. A view of the filer's state: it holds references and
+// is passed by value.
 #pragma once
 
 #include "model/state_block.h"
@@ -13,7 +13,6 @@ namespace kd {
 struct CursorView {
   WindowDisplay display;
   StateBlock& state;
-  bool& infoAreaFree;
 
   const Listings& listings() const { return display.listings; }
   Console& screen() const { return display.screen; }

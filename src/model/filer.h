@@ -54,6 +54,7 @@ struct Filer {
   // each with who sets it and who reads it. (The message area's free flag
   // is the console's, console.infoAreaFree; a copy, move or removal keeps
   // its stop, its failures and its count in its own FileOperation.)
+
   // QUIT sets it; the main loop ends after the command.
   bool quitFlag = false;
   // The filer's screen is up over the saved DOS screen: start-up sets it
@@ -73,11 +74,11 @@ struct Filer {
   Screens screens() { return {screen, storage, machine.memory, machine.ems}; }
   WindowDisplay display() { return {screen, listings(), state(), machine.dos, startup.longNames}; }
   Marking marking() { return {marks, listings(), machine.dos}; }
-  CursorView cursorView() { return {display(), state(), console.infoAreaFree}; }
+  CursorView cursorView() { return {display(), state()}; }
   ConfigurationLoad configurationLoad() {
     return {machine.dos, machine.memory, storage, machine.video, state(), settings, tables, doubleByte()};
   }
-  WindowLoad windowLoad() { return {display(), state(), marks, startup, console.infoAreaFree}; }
+  WindowLoad windowLoad() { return {display(), state(), marks, startup}; }
   const WindowListing& listingOf(Window w) const { return listing[w.index()]; }
 };
 

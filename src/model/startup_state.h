@@ -13,6 +13,8 @@ struct StartupState {
   PStr<67> args[2];
   std::uint16_t searchAttrs = 0x3F;
   bool longNames = false;  // the long-file-name interface is usable
+  // The first loads leave the entries' stored attributes for later (start-up sets it).
+  bool storedBitsLater = false;
   std::uint8_t savedCtrlBreak = 0;
 };
 

@@ -186,7 +186,7 @@ TEST_F(Marking, KeepMarkedOnlyShortensTheListingAndKeepsTheCursorEntry) {
     for (Keystroke k : c.keys) type(k);
     run();
     ASSERT_EQ(entryName(kWindow1, top(kWindow1) + cursorRow(kWindow1)), c.cursorBefore);
-    KeepMarkedOnly(filer(), kWindow1);
+    KeepMarkedOnly(filer().cursorView(), filer().marks, kWindow1);
     ASSERT_EQ(listing(kWindow1).count, 2);
     EXPECT_EQ(entryName(kWindow1, 1), "A.TXT");
     EXPECT_EQ(entryName(kWindow1, 2), "C.TXT");
@@ -210,7 +210,7 @@ TEST_F(Marking, MarkAllAndReverseUnderAMaskOfTheWindow) {
 
 TEST_F(Marking, KeepMarkedOnlyWithoutMarksChangesNothing) {
   run();
-  KeepMarkedOnly(filer(), kWindow1);
+  KeepMarkedOnly(filer().cursorView(), filer().marks, kWindow1);
   EXPECT_EQ(listing(kWindow1).count, 5);
 }
 

@@ -12,8 +12,9 @@
 
 namespace kd {
 
-struct Filer;
+struct Machine;
 struct StartupState;
+struct WindowLoad;
 
 // What a command that ended inside the filer has to say (why it did not
 // run), shown once the windows are back.
@@ -21,13 +22,16 @@ struct CommandOutcome {
   std::string message;
 };
 
-// When the command is handed over, the program ends inside this call.
-CommandOutcome RunCommandLine(Filer& f, std::string_view title, std::string_view templ);
+// The command runs on the windows of v. When it is handed over, the
+// machine leaves its directory for the companion and the program ends
+// inside this call.
+CommandOutcome RunCommandLine(const WindowLoad& v, Machine& machine, std::string_view title,
+                              std::string_view templ);
 
 // What every caller does once RunCommandLine returns: the title box, both
 // windows read again on their cursor files, the work file's marks, then
 // the outcome's message.
-void ReloadAfterCommand(Filer& f, const CommandOutcome& outcome);
+void ReloadAfterCommand(const WindowLoad& v, const CommandOutcome& outcome);
 
 std::string BatchFilePath(const StartupState& startup);
 

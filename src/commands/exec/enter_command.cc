@@ -22,10 +22,10 @@ namespace {
 constexpr std::string_view kOwnEntry = "*.*";
 
 // The first association whose extension is the file's, or ".*"; none: 0.
-int AssociationFor(Filer& f, std::string_view name) {
+int AssociationFor(const ConfigTables& tables, std::string_view name) {
   std::string ext = SplitName(name).extension;
   for (int row = 1; row <= kAssociations; ++row) {
-    std::string_view mask = f.tables.association(row).mask.view();
+    std::string_view mask = tables.association(row).mask.view();
     if (mask == ext || mask == ".*") return row;
   }
   return 0;
@@ -37,16 +37,16 @@ void EnterFile(Filer& f, int k) {
   Window w = CurrentWindow(f.state());
   MapListing(f.storage, f.machine.ems);
   CommandOutcome outcome;
-  if (int row = AssociationFor(f, Entry(f.listings(), w, k).name.view())) {
+  if (int row = AssociationFor(f.tables, Entry(f.listings(), w, k).name.view())) {
     const Association& a = f.tables.association(row);
     f.state().waitKeyFlag = a.wait;
     if (a.nextEntry && k < Count(f.state(), f.listings())) {
       MapListing(f.storage, f.machine.ems);
       f.state().win(w).cursorFile = CurrentPath(f.state()).str() + Entry(f.listings(), w, k + 1).name.str();
     }
-    outcome = RunCommandLine(f, tr("Input paramater"), a.command.view());
+    outcome = RunCommandLine(f.windowLoad(), f.machine, tr("Input paramater"), a.command.view());
   }
-  ReloadAfterCommand(f, outcome);
+  ReloadAfterCommand(f.windowLoad(), outcome);
 }
 
 // The directory branch: entry k of the current window is a directory.
@@ -93,7 +93,10 @@ void EnterKeyCommand(Filer& f) {
 
 namespace kd {
 
-void Shell(Filer& f) { ReloadAfterCommand(f, RunCommandLine(f, tr("Command shell"), "$?")); }
+void Shell(Filer& f) {
+  CommandOutcome outcome = RunCommandLine(f.windowLoad(), f.machine, tr("Command shell"), "$?");
+  ReloadAfterCommand(f.windowLoad(), outcome);
+}
 
 void ShowDosPlane(Filer& f) {
   ShowDosScreen(f.screens());

@@ -16,9 +16,9 @@
 #include "model/accessors.h"
 #include "model/dos_memory.h"
 #include "model/ems_frame.h"
-#include "model/filer.h"
 #include "model/listing_storage.h"
 #include "model/paths.h"
+#include "model/window_load.h"
 
 namespace kd {
 
@@ -34,52 +34,52 @@ using WordForm = Dos::WordForm;
 
 // --- the values ------------------------------------------------------------
 
-std::optional<std::string> Word(Filer& f, std::string_view dosPath, WordForm form) {
+std::optional<std::string> Word(Dos& dos, std::string_view dosPath, WordForm form) {
   DosText word;
-  if (!ok(f.machine.dos.shellWord(dosPath, form, word))) return std::nullopt;
+  if (!ok(dos.shellWord(dosPath, form, word))) return std::nullopt;
   return word;
 }
 
 // A name of window w as a word; ".." and the directory's own entry are the
 // shell's own names for those directories.
-std::optional<std::string> NameWord(Filer& f, Window w, std::string_view name, bool base) {
+std::optional<std::string> NameWord(const WindowLoad& v, Window w, std::string_view name, bool base) {
   if (name == "..") return std::string("..");
   if (name == "*.*") return std::string(".");
-  return Word(f, f.state().win(w).path.str() + std::string(name), base ? WordForm::Base : WordForm::Name);
+  return Word(v.dos(), v.state.win(w).path.str() + std::string(name), base ? WordForm::Base : WordForm::Name);
 }
 
-std::optional<std::string> CursorWord(Filer& f, bool base) {
-  int k = CurrentEntryIndex(f.state(), f.listings());
-  if (k < 1 || k > Count(f.state(), f.listings())) return std::string("''");
-  MapListing(f.storage, f.machine.ems);
-  return NameWord(f, CurrentWindow(f.state()), Entry(f.listings(), CurrentWindow(f.state()), k).name.view(),
+std::optional<std::string> CursorWord(const WindowLoad& v, bool base) {
+  int k = CurrentEntryIndex(v.state, v.listings());
+  if (k < 1 || k > Count(v.state, v.listings())) return std::string("''");
+  v.listings().map();
+  return NameWord(v, CurrentWindow(v.state), Entry(v.listings(), CurrentWindow(v.state), k).name.view(),
                   base);
 }
 
-std::optional<std::string> DirectoryWord(Filer& f, std::string_view path, bool slash) {
-  return Word(f, std::string(path) + ".", slash ? WordForm::DirectoryWithSlash : WordForm::Path);
+std::optional<std::string> DirectoryWord(Dos& dos, std::string_view path, bool slash) {
+  return Word(dos, std::string(path) + ".", slash ? WordForm::DirectoryWithSlash : WordForm::Path);
 }
 
-std::optional<std::string> ValueOf(Filer& f, char letter) {
+std::optional<std::string> ValueOf(const WindowLoad& v, char letter) {
   switch (letter) {
     case 'C':
-    case 'c': return CursorWord(f, false);
+    case 'c': return CursorWord(v, false);
     case 'X':
-    case 'x': return CursorWord(f, true);
+    case 'x': return CursorWord(v, true);
     case 'D':
-    case 'd': return Word(f, CurrentPath(f.state()).str().substr(0, 2) + "\\", WordForm::Path);
-    case 'P': return DirectoryWord(f, CurrentPath(f.state()).view(), false);
-    case 'p': return DirectoryWord(f, CurrentPath(f.state()).view(), true);
-    case 'O': return DirectoryWord(f, OtherPath(f.state()).view(), false);
-    case 'o': return DirectoryWord(f, OtherPath(f.state()).view(), true);
+    case 'd': return Word(v.dos(), CurrentPath(v.state).str().substr(0, 2) + "\\", WordForm::Path);
+    case 'P': return DirectoryWord(v.dos(), CurrentPath(v.state).view(), false);
+    case 'p': return DirectoryWord(v.dos(), CurrentPath(v.state).view(), true);
+    case 'O': return DirectoryWord(v.dos(), OtherPath(v.state).view(), false);
+    case 'o': return DirectoryWord(v.dos(), OtherPath(v.state).view(), true);
   }
   return std::nullopt;
 }
 
-std::string Environment(Filer& f, std::string_view name) {
+std::string Environment(const WindowLoad& v, std::string_view name) {
   std::string upper(name.substr(0, kEnvNameLimit));
-  UpperCaseInPlace(upper, f.doubleByte());
-  return f.machine.dos.getEnv(upper);
+  UpperCaseInPlace(upper, v.doubleByte());
+  return v.dos().getEnv(upper);
 }
 
 // The "%" that closes a variable name started before from: the next "%"
@@ -139,7 +139,7 @@ bool TooLong(Expansion& x) { return Refuse(x, tr("The command line is too long: 
 
 // --- pre-expansion ---------------------------------------------------------
 
-bool PreExpand(Filer& f, Expansion& x) {
+bool PreExpand(const WindowLoad& v, Expansion& x) {
   const std::string& c = x.text;
   Marked out;
   for (std::size_t i = 0; i < c.size();) {
@@ -147,9 +147,9 @@ bool PreExpand(Filer& f, Expansion& x) {
       out.put(c[i++], true);
     } else if (c[i] == '$' && OwnAt(x, i + 1)) {
       if (IsValueMacro(c[i + 1])) {
-        std::optional<std::string> v = ValueOf(f, c[i + 1]);
-        if (!v) return NameNotFound(x);
-        out.put(*v, true);
+        std::optional<std::string> value = ValueOf(v, c[i + 1]);
+        if (!value) return NameNotFound(x);
+        out.put(*value, true);
       } else {
         out.put(std::string_view(c).substr(i, 2), false);
       }
@@ -159,7 +159,7 @@ bool PreExpand(Filer& f, Expansion& x) {
       i += 2;
     } else if (std::size_t close = c[i] == '%' ? ClosingPercent(x, i + 1) : std::string::npos;
                close != std::string::npos) {
-      out.put(Environment(f, std::string_view(c).substr(i + 1, close - i - 1)), true);
+      out.put(Environment(v, std::string_view(c).substr(i + 1, close - i - 1)), true);
       i = close + 1;
     } else {
       out.put(c[i++], false);
@@ -173,46 +173,45 @@ bool PreExpand(Filer& f, Expansion& x) {
 // --- the scan --------------------------------------------------------------
 
 // The "$?" input: a DOS-like prompt, the line edited where "$?" stood.
-bool AskCommandLine(Filer& f, std::string_view title, Expansion& x, std::size_t at) {
-  ClearMessageArea(f.screen);
-  if (!title.empty()) WriteLine(f.screen, std::string(title) + " --- ");
-  WriteText(f.screen,
-            DisplayForm(f.screen, f.startup.longNames,
-                        ExpandPath(f.machine.dos, CurrentPath(f.state()).str() + ".", f.doubleByte())) +
-                ">");
+bool AskCommandLine(const WindowLoad& v, std::string_view title, Expansion& x, std::size_t at) {
+  ClearMessageArea(v.screen());
+  if (!title.empty()) WriteLine(v.screen(), std::string(title) + " --- ");
+  WriteText(v.screen(), DisplayForm(v.screen(), v.startup.longNames,
+                                    ExpandPath(v.dos(), CurrentPath(v.state).str() + ".", v.doubleByte())) +
+                            ">");
   x.text.erase(at, 2);
   x.fromMacro.erase(x.fromMacro.begin() + long(at), x.fromMacro.begin() + long(at + 2));
   std::string edited = x.text;
   // The names already in the line are never cut: what is typed may add a
   // template's length.
   bool accepted =
-      LineInput(f.screens(), f.state(), edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
+      LineInput(v.screens(), v.state, edited, edited.size() + kTemplateCapacity, int(at) + 1, true);
   x.fromMacro = OriginsAfterEdit(x.text, x.fromMacro, edited);
   x.text = std::move(edited);
   if (accepted) return true;
-  f.state().waitKeyFlag = 0;
-  f.state().followDirFlag = 0;
+  v.state.waitKeyFlag = 0;
+  v.state.followDirFlag = 0;
   return false;
 }
 
-void WriteMarkFileFor(Filer& f, char letter) {
+void WriteMarkFileFor(const WindowLoad& v, char letter) {
   if (letter == 'F') {
-    if (MarkListEmpty(f.marks) && CurrentEntryIndex(f.state(), f.listings()) >= 1 &&
-        CurrentEntryIndex(f.state(), f.listings()) <= Count(f.state(), f.listings()))
-      MarkEntry(f.marking(), CurrentWindow(f.state()), CurrentEntryIndex(f.state(), f.listings()));
-    WriteMarkedList(f.windowLoad());
+    if (MarkListEmpty(v.marks) && CurrentEntryIndex(v.state, v.listings()) >= 1 &&
+        CurrentEntryIndex(v.state, v.listings()) <= Count(v.state, v.listings()))
+      MarkEntry(v.marking(), CurrentWindow(v.state), CurrentEntryIndex(v.state, v.listings()));
+    WriteMarkedList(v);
   } else {
-    WriteWindowList(f.windowLoad(), CurrentWindow(f.state()));
+    WriteWindowList(v, CurrentWindow(v.state));
   }
 }
 
 // A macro pair is stepped over whole, so "$$R" is a "$" and an R, and a
 // name that holds "$?" (doubled by the pre-expansion) never asks.
-Preparation Scan(Filer& f, std::string_view title, Expansion& x) {
-  bool preExpand = f.settings.on(sw::ShowMacroExpansion);
+Preparation Scan(const WindowLoad& v, std::string_view title, Expansion& x) {
+  bool preExpand = v.settings().on(sw::ShowMacroExpansion);
   for (bool again = true; again;) {
     again = false;
-    if (preExpand && !PreExpand(f, x)) return Preparation::Refused;
+    if (preExpand && !PreExpand(v, x)) return Preparation::Refused;
     std::string& c = x.text;
     for (std::size_t i = 0; i + 1 < c.size(); ++i) {
       if (x.fromMacro[i]) continue;
@@ -225,9 +224,9 @@ Preparation Scan(Filer& f, std::string_view title, Expansion& x) {
       } else if (m == '*') {
         x.flags.noScreenSwitch = true;
       } else if (m == 'F' || m == 'A' || m == 'a') {
-        WriteMarkFileFor(f, m);
+        WriteMarkFileFor(v, m);
       } else if (m == '?') {
-        if (!AskCommandLine(f, title, x, i)) return Preparation::Abandoned;
+        if (!AskCommandLine(v, title, x, i)) return Preparation::Abandoned;
         x.flags.lastPass = true;
         again = true;
         break;
@@ -245,7 +244,7 @@ Preparation Scan(Filer& f, std::string_view title, Expansion& x) {
 
 // "$R": the directory chosen goes in as a word, final like any macro's,
 // and is not scanned again.
-Preparation ChooseDirectories(Filer& f, Expansion& x) {
+Preparation ChooseDirectories(const WindowLoad& v, Expansion& x) {
   std::string& c = x.text;
   for (std::size_t i = 0; i + 1 < c.size(); ++i) {
     if (x.fromMacro[i] || c[i] != '$' || !OwnAt(x, i + 1)) continue;
@@ -253,10 +252,11 @@ Preparation ChooseDirectories(Filer& f, Expansion& x) {
       ++i;
       continue;
     }
-    std::string chosen = DirectoryTree(f.screens(), f.dosBlocks(), OtherWindow(f.state()),
-                                       tr(" Choice Directory "), CurrentPath(f.state()).view());
+    std::string chosen =
+        DirectoryTree(v.screens(), DosBlocks{v.dos(), v.listings().storage, v.listings().memory},
+                      OtherWindow(v.state), tr(" Choice Directory "), CurrentPath(v.state).view());
     if (chosen.empty()) return Preparation::Abandoned;
-    std::optional<std::string> word = Word(f, chosen, WordForm::DirectoryWithSlash);
+    std::optional<std::string> word = Word(v.dos(), chosen, WordForm::DirectoryWithSlash);
     if (!word) {
       NameNotFound(x);
       return Preparation::Refused;
@@ -272,7 +272,7 @@ Preparation ChooseDirectories(Filer& f, Expansion& x) {
 // --- the pass --------------------------------------------------------------
 
 struct Pass {
-  Filer& f;
+  const WindowLoad& v;
   Expansion& x;
   std::vector<std::string>& sink;
   PStr<12> mark;  // the marked name of this pass
@@ -295,24 +295,24 @@ struct Pass {
 bool Pass::marked(bool base, bool group) {
   if (mark.empty()) {
     x.flags.lastPass = true;
-    return append(CursorWord(f, base));
+    return append(CursorWord(v, base));
   }
-  if (!append(NameWord(f, markWindow, mark.view(), base))) return false;
-  int more = group ? int(f.settings.number(num::MarkedPerLine)) - 1 : 0;
+  if (!append(NameWord(v, markWindow, mark.view(), base))) return false;
+  int more = group ? int(v.settings().number(num::MarkedPerLine)) - 1 : 0;
   for (int k = 0; k < more; ++k) {
     Window w = kWindow1;
-    PStr<12> next = TakeFirstMark(f.marking(), &w);
+    PStr<12> next = TakeFirstMark(v.marking(), &w);
     if (next.empty()) break;
     line += ' ';
-    if (!append(NameWord(f, w, next.view(), base))) return false;
+    if (!append(NameWord(v, w, next.view(), base))) return false;
   }
-  if (MarkListEmpty(f.marks)) x.flags.lastPass = true;
+  if (MarkListEmpty(v.marks)) x.flags.lastPass = true;
   return true;
 }
 
 bool Pass::macro(char m) {
-  StateBlock& s = f.state();
-  if (IsValueMacro(m)) return append(ValueOf(f, m));
+  StateBlock& s = v.state;
+  if (IsValueMacro(m)) return append(ValueOf(v, m));
   switch (m) {
     case '!': s.waitKeyFlag = 1; return true;
     case 'e':
@@ -322,10 +322,10 @@ bool Pass::macro(char m) {
     case 'F':
     case 'f':
     case 'A':
-    case 'a': return append(Word(f, MarkFilePath(f.startup), WordForm::Path));
-    case '@': return append(Word(f, WorkFilePath(f.startup), WordForm::Path));
+    case 'a': return append(Word(v.dos(), MarkFilePath(v.startup), WordForm::Path));
+    case '@': return append(Word(v.dos(), WorkFilePath(v.startup), WordForm::Path));
     case 'W':
-    case 'w': line += char('0' + CurrentWindow(f.state()).number()); return true;
+    case 'w': line += char('0' + CurrentWindow(v.state).number()); return true;
     case 'M': return marked(false, false);
     case 'm': return marked(true, false);
     case 'T': return marked(false, true);
@@ -342,7 +342,8 @@ std::string WithoutTrailingBlanks(std::string s) {
 
 }  // namespace
 
-Preparation PrepareTemplate(Filer& f, std::string_view title, std::string_view templ, Expansion& x) {
+Preparation PrepareTemplate(const WindowLoad& v, std::string_view title, std::string_view templ,
+                            Expansion& x) {
   x = Expansion{};
   if (templ.size() > kTemplateCapacity) {
     TooLong(x);
@@ -350,13 +351,13 @@ Preparation PrepareTemplate(Filer& f, std::string_view title, std::string_view t
   }
   x.text = templ;
   x.fromMacro.assign(x.text.size(), false);
-  Preparation p = Scan(f, title, x);
-  return p == Preparation::Ready ? ChooseDirectories(f, x) : p;
+  Preparation p = Scan(v, title, x);
+  return p == Preparation::Ready ? ChooseDirectories(v, x) : p;
 }
 
-bool ExpandPass(Filer& f, Expansion& x, std::vector<std::string>& sink, std::string& line) {
-  Pass p{f, x, sink, {}, kWindow1, {}};
-  p.mark = TakeFirstMark(f.marking(), &p.markWindow);
+bool ExpandPass(const WindowLoad& v, Expansion& x, std::vector<std::string>& sink, std::string& line) {
+  Pass p{v, x, sink, {}, kWindow1, {}};
+  p.mark = TakeFirstMark(v.marking(), &p.markWindow);
   std::string& c = x.text;
   for (std::size_t i = 0; i < c.size();) {
     char ch = c[i];
@@ -373,7 +374,7 @@ bool ExpandPass(Filer& f, Expansion& x, std::vector<std::string>& sink, std::str
       i += 2;
     } else if (std::size_t close = ch == '%' ? ClosingPercent(x, i + 1) : std::string::npos;
                close != std::string::npos) {
-      p.line += Environment(f, std::string_view(c).substr(i + 1, close - i - 1));
+      p.line += Environment(v, std::string_view(c).substr(i + 1, close - i - 1));
       i = close + 1;
     } else if (IsSeparator(ch) && next == ']') {
       p.give();

@@ -22,7 +22,7 @@
 
 namespace kd {
 
-struct Filer;
+struct WindowLoad;
 
 // Longest template a command or the typed line may hold. What the macros
 // make of it has no limit: the host shell takes lines of any length.
@@ -49,14 +49,20 @@ struct Expansion {
 
 enum class Preparation { Ready, Abandoned, Refused };
 
+// Both work on what a window load does: the windows' paths, cursors and
+// listings give the names, the marks are taken pass by pass, the run flags
+// of the companion's block are set, and the prompt of "$?" and the tree of
+// "$R" draw on the console over the saved screen.
+
 // Pre-expansion (when "Extract macros" is on), the scan that notes the
 // flags, writes the mark file list and asks at "$?", then "$R" through the
 // directory tree. Esc in the input or the tree abandons the command.
-Preparation PrepareTemplate(Filer& f, std::string_view title, std::string_view templ, Expansion& x);
+Preparation PrepareTemplate(const WindowLoad& v, std::string_view title, std::string_view templ,
+                            Expansion& x);
 
 // One pass: the lines before separators go to sink (empty ones dropped),
 // the last line of the pass, trailing blanks removed, comes back. False:
 // the command is refused (x.refusal says why).
-bool ExpandPass(Filer& f, Expansion& x, std::vector<std::string>& sink, std::string& line);
+bool ExpandPass(const WindowLoad& v, Expansion& x, std::vector<std::string>& sink, std::string& line);
 
 }  // namespace kd

@@ -32,27 +32,27 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 bool IsGap(char c) { return c == ' ' || c == '\b'; }
 
-int EntryNamed(Filer& f, Window w, std::string_view name) {
-  MapListing(f.storage, f.machine.ems);
-  for (int k = 1; k <= f.listingOf(w).count; ++k)
-    if (Entry(f.listings(), w, k).name == name) return k;
+int EntryNamed(const Listings& l, Window w, std::string_view name) {
+  l.map();
+  for (int k = 1; k <= l.of(w).count; ++k)
+    if (Entry(l, w, k).name == name) return k;
   return 0;
 }
 
 // Host names hold blanks, so the whole line is tried first; the first
 // word is what a DOS program's listing would give.
-void MarkNamedBy(Filer& f, std::string_view line) {
+void MarkNamedBy(const Marking& m, const StateBlock& s, std::string_view line) {
   while (!line.empty() && IsGap(line.front())) line.remove_prefix(1);
   if (line.empty()) return;
-  Window w = CurrentWindow(f.state());
-  std::string dir = CurrentPath(f.state()).str();
+  Window w = CurrentWindow(s);
+  std::string dir = CurrentPath(s).str();
   std::size_t gap = 0;
   while (gap < line.size() && !IsGap(line[gap])) ++gap;
   for (std::string_view word : {line, line.substr(0, gap)}) {
-    int k = EntryNamed(f, w, f.machine.dos.listedName(dir, word));
+    int k = EntryNamed(m.listings, w, m.dos.listedName(dir, word));
     if (k == 0) continue;
-    MapListing(f.storage, f.machine.ems);
-    if (!Entry(f.listings(), w, k).mark) MarkEntry(f.marking(), w, k);
+    m.listings.map();
+    if (!Entry(m.listings, w, k).mark) MarkEntry(m, w, k);
     return;
   }
 }
@@ -63,13 +63,14 @@ std::string WorkFilePath(const StartupState& startup) { return startup.tmp.str()
 
 // A work file that is not the user's own (another user put it in a shared
 // TMP) or is a link is not taken, nor removed.
-void ReadWorkFile(Filer& f) {
-  std::string path = WorkFilePath(f.startup);
+void ReadWorkFile(const WindowDisplay& v, MarkList& marks, const StartupState& startup) {
+  std::string path = WorkFilePath(startup);
   std::string text;
-  if (!ok(f.machine.dos.readOwnFile(path, text, kWorkFileLimit))) return;
-  for (std::string_view line : Lines(text)) MarkNamedBy(f, line);
-  f.machine.dos.removeOwnFile(path);
-  DrawList(f.display(), CurrentWindow(f.state()));
+  if (!ok(v.dos.readOwnFile(path, text, kWorkFileLimit))) return;
+  const Marking m{marks, v.listings, v.dos};
+  for (std::string_view line : Lines(text)) MarkNamedBy(m, v.state, line);
+  v.dos.removeOwnFile(path);
+  DrawList(v, CurrentWindow(v.state));
 }
 
 }  // namespace kd

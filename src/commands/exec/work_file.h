@@ -6,10 +6,13 @@
 
 namespace kd {
 
-struct Filer;
+struct MarkList;
 struct StartupState;
+struct WindowDisplay;
 
 std::string WorkFilePath(const StartupState& startup);
-void ReadWorkFile(Filer& f);
+// Marks the entries of the current window that the work file names, draws
+// the window's list again and removes the file.
+void ReadWorkFile(const WindowDisplay& v, MarkList& marks, const StartupState& startup);
 
 }  // namespace kd

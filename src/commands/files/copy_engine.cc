@@ -55,7 +55,7 @@ void CopyTree(FileOperation& op, TreeCopy& tree, const std::string& from, const 
   const std::size_t sourceDir = source.size(), destinationDir = destination.size();
   FindState search;
   FindRecord r;
-  DosError e = op.machine.dos.findFirst(source + "*.*", attr::AnyEntry, search, r);
+  DosError e = op.machine.dos.findFirst(source + "*.*", attr::AnyEntry | attr::NoDotEntries, search, r);
   if (SearchFailed(e)) {
     tree.whole = false;
     return Unreadable(op, source);

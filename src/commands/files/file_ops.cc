@@ -24,7 +24,7 @@ bool CtrlAltHeld(Console& screen) {
   return (screen.keyboard->shiftState() & both) == both;
 }
 
-bool Interrupted(FileOperation& op) { return op.aborted || CtrlAltHeld(op.screen); }
+bool Interrupted(const FileOperation& op) { return op.aborted || CtrlAltHeld(op.screen); }
 
 void SwallowAbortKey(Console& screen) {
   while (screen.keyboard->keyAvailable() && CtrlAltHeld(screen)) screen.keyboard->readKey();

@@ -26,7 +26,7 @@ class Dos;
 // Ctrl and Alt held together: the user stops a long file operation.
 bool CtrlAltHeld(Console& screen);
 // Either the keys or an Esc given at a question stop the loops.
-bool Interrupted(FileOperation& op);
+bool Interrupted(const FileOperation& op);
 // After a stop by the keys, the keystroke that held them is not a command.
 void SwallowAbortKey(Console& screen);
 
@@ -58,7 +58,7 @@ std::string Shown(const FileOperation& op, std::string_view path);  // the displ
 bool HostNamesShown(const Settings& settings, bool longNames);  // the long-name view, with long names in use
 class NamedLine {
  public:
-  explicit NamedLine(FileOperation& op) : op_(op) {}
+  explicit NamedLine(const FileOperation& op) : op_(op) {}
   NamedLine& text(std::string_view dosText);
   NamedLine& path(std::string_view dosPath);  // an existing entry, else its display form
   // A path a copy or a move is about to make: dir + the name of `like`.
@@ -71,7 +71,7 @@ class NamedLine {
 
  private:
   void add(std::string text, bool host);
-  FileOperation& op_;
+  const FileOperation& op_;
   std::vector<std::pair<std::string, bool>> parts_;
 };
 

@@ -59,6 +59,7 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   std::uint16_t& id() { return id_; }
   void taken() { open_ = true; }
+  bool open() const { return open_; }
   bool close() {
     if (!open_) return true;
     open_ = false;
@@ -138,13 +139,11 @@ void RemoveStaleWork(Dos& dos, std::string_view dir) {
   }
 }
 
-// The source opened, and the destination made: a new file without a name
-// in dir where unnamedFirst asks for one and the host has them
-// (unnamed), else the work file beside the destination (made is its name).
-DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, Handle& in, Handle& out,
-                  std::string& made, bool unnamedFirst, bool& unnamed) {
-  if (DosError e = dos.open(source, open_mode::Read, in.id()); !ok(e)) return e;
-  in.taken();
+// The destination made for the open source: a new file without a name in
+// dir where unnamedFirst asks for one and the host has them (unnamed),
+// else the work file beside the destination (made is its name).
+DosError OpenDestination(Dos& dos, std::string_view dir, Handle& in, Handle& out, std::string& made,
+                         bool unnamedFirst, bool& unnamed) {
   unnamed = unnamedFirst && ok(dos.createUnnamed(dir, in.id(), out.id()));
   if (unnamed) {
     out.taken();
@@ -154,10 +153,18 @@ DosError OpenBoth(Dos& dos, std::string_view source, std::string_view dir, Handl
   return CreateWork(dos, dir, out, made) ? DosError::Ok : DosError::AccessDenied;
 }
 
-// named: the file to name once it is complete (the source, whose host
-// name an unnamed destination takes in dir); empty for a work file.
+// The unnamed destination takes the source's host name in dir, by the
+// open source where it can.
+bool NameAfterSource(Dos& dos, Handle& out, std::string_view dir, Handle& in, std::string_view source) {
+  DosError e = dos.nameUnnamed(out.id(), dir, in.id());
+  if (e == DosError::InvalidHandle) e = dos.nameUnnamed(out.id(), dir, source);
+  return ok(e);
+}
+
+// unnamed: the destination is named once it is complete, after the
+// source (whose host name it takes in dir); else it is a work file.
 Outcome CopyOpened(FileOperation& op, Handle& in, Handle& out, const FindRecord& found,
-                   CopyProgress& progress, std::string_view dir, std::string_view named) {
+                   CopyProgress& progress, std::string_view dir, std::string_view source, bool unnamed) {
   Dos& dos = op.machine.dos;
   // The source's mode before its first byte, so the data is never more
   // open than there; best kept, as a file system without modes refuses.
@@ -167,7 +174,7 @@ Outcome CopyOpened(FileOperation& op, Handle& in, Handle& out, const FindRecord&
   if (!ok(dos.copyFileTimes(in.id(), out.id()))) return Outcome::Failed;
   // Best kept: a file system without stored attributes still gets the data.
   dos.setHandleAttributes(out.id(), std::uint8_t(found.attr & kFileAttrs));
-  if (!named.empty() && !ok(dos.nameUnnamed(out.id(), dir, named))) return Outcome::Failed;
+  if (unnamed && !NameAfterSource(dos, out, dir, in, source)) return Outcome::Failed;
   bool closed = out.close();
   return closed && in.close() ? Outcome::Done : Outcome::Failed;
 }
@@ -193,7 +200,7 @@ void RemoveWork(FileOperation& op, std::string_view dir, std::string_view name) 
 
 // The work file of one transfer: removed unless it took the destination's
 // place, however the transfer ends (a failure, or the filer ending under
-// it); declared before the handles, so they are closed first.
+// it); declared before the destination's handle, so that is closed first.
 class WorkFile {
  public:
   WorkFile(FileOperation& op, std::string_view dir) : op_(op), dir_(dir) {}
@@ -261,25 +268,34 @@ bool UnderOwnName(FileOperation& op, std::string_view source, const FindRecord& 
 Transferred Transfer(FileOperation& op, std::string_view source, const FindRecord& found,
                      std::string_view destination, bool destinationExists, bool onlyIfNew) {
   Dos& dos = op.machine.dos;
+  Dos::OneLook look(dos);
   std::string_view dir = DirectoryPart(op.doubleByte(), destination);
+  Handle in(dos);
+  DosError opened = DosError::Ok;
+  if (!found.link) {
+    opened = dos.open(source, open_mode::Read, in.id());
+    if (ok(opened)) in.taken();
+  }
   if (onlyIfNew) {
     DosText taken;
-    if (dos.namedIn(dir, source, taken) != DosError::FileNotFound) return Transferred::NotTried;
+    // Asked after the open source, whose name is not looked up again.
+    DosError there = in.open() ? dos.namedIn(dir, in.id(), taken) : DosError::InvalidHandle;
+    if (there == DosError::InvalidHandle) there = dos.namedIn(dir, source, taken);
+    if (there != DosError::FileNotFound) return Transferred::NotTried;
   }
   WorkFile work(op, dir);
-  Handle in(dos), out(dos);
+  Handle out(dos);
   // A new file is written without a name and named once complete, where
   // the host can: an end of the filer at any moment then leaves nothing.
   bool unnamed = false;
-  DosError opened =
-      found.link ? DosError::Ok : OpenBoth(dos, source, dir, in, out, work.name, onlyIfNew, unnamed);
+  if (ok(opened) && !found.link) opened = OpenDestination(dos, dir, in, out, work.name, onlyIfNew, unnamed);
   WriteCopyLine(op, source, destination);
   CopyProgress progress(op.screen, dos);
   Outcome o = Outcome::Failed;
   if (found.link) {
     o = LinkWork(dos, source, dir, work.name) ? Outcome::Done : Outcome::Failed;
   } else if (ok(opened)) {
-    o = CopyOpened(op, in, out, found, progress, dir, unnamed ? source : std::string_view());
+    o = CopyOpened(op, in, out, found, progress, dir, source, unnamed);
   }
   progress.finish();
   WriteLine(op.screen);

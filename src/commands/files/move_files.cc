@@ -24,22 +24,33 @@ bool LookUp(FileOperation& op, std::string_view path, FindRecord& out) {
   return ok(op.machine.dos.findFirst(path, attr::AnyEntry, search, out));
 }
 
-void MoveItem(FileOperation& op, const std::string& source, const std::string& destination);
+// The files of one directory moved into another: renamed while the two
+// lie on one file system, else each copied and deleted (once a rename
+// found them on two, no other file of theirs is tried).
+struct MovePair {
+  bool renames = true;
+};
+
+// found: the source's record when the caller's search just gave it.
+void MoveItem(FileOperation& op, const std::string& source, const std::string& destination, MovePair& pair,
+              const FindRecord* found = nullptr);
 
 // The entry keeps its exact host name where it goes.
-bool RenameInPlace(FileOperation& op, const std::string& source, const std::string& destination) {
+DosError RenameInPlace(FileOperation& op, const std::string& source, const std::string& destination) {
   Dos& dos = op.machine.dos;
-  if (!op.startup.longNames) return ok(dos.rename(source, destination));
+  if (!op.startup.longNames) return dos.rename(source, destination);
   if (!SameText(FileNamePart(op.doubleByte(), source), FileNamePart(op.doubleByte(), destination)))
-    return ok(dos.longRename(source, destination));
-  return ok(dos.renameNamed(source, DirectoryPart(op.doubleByte(), destination), source, false));
+    return dos.longRename(source, destination);
+  return dos.renameNamed(source, DirectoryPart(op.doubleByte(), destination), source, false);
 }
 
-void MoveFile(FileOperation& op, const std::string& source, const std::string& destination,
-              std::int64_t size) {
+void MoveFile(FileOperation& op, const std::string& source, const std::string& destination, std::int64_t size,
+              MovePair& pair) {
   NamedLine line(op);
   if (HostNamesShown(op.settings, op.startup.longNames)) line.text(Msg("move ")).path(source).text(" ---> ");
-  if (RenameInPlace(op, source, destination)) {
+  DosError renamed = pair.renames ? RenameInPlace(op, source, destination) : DosError::NotSameDevice;
+  if (renamed == DosError::NotSameDevice) pair.renames = false;
+  if (ok(renamed)) {
     if (!HostNamesShown(op.settings, op.startup.longNames))
       Report(op.screen, Msg("move ") + Shown(op, source) + " ---> " + Shown(op, destination) + " ....");
     else
@@ -58,25 +69,29 @@ void MoveDirectory(FileOperation& op, const std::string& source, const std::stri
   std::string from = DeepForm(source + "\\"), to = DeepForm(made.path + "\\");
   FindState search;
   FindRecord r;
-  DosError e = op.machine.dos.findFirst(from + "*.*", attr::AnyEntry, search, r);
+  MovePair pair;
+  DosError e = op.machine.dos.findFirst(from + "*.*", attr::AnyEntry | attr::NoDotEntries, search, r);
   if (SearchFailed(e)) Unreadable(op, from);
   for (; ok(e); e = op.machine.dos.findNext(search, r)) {
     if (r.name == "." || r.name == "..") continue;
-    MoveItem(op, from + r.name.str(), to + r.name.str());
+    MoveItem(op, from + r.name.str(), to + r.name.str(), pair, &r);
   }
   FinishTargetDirectory(op.machine.dos, made, attrs);
   op.machine.dos.removeDir(source);  // goes only when it has become empty
 }
 
-void MoveItem(FileOperation& op, const std::string& source, const std::string& destination) {
+void MoveItem(FileOperation& op, const std::string& source, const std::string& destination, MovePair& pair,
+              const FindRecord* found) {
   FindRecord r;
-  if (!LookUp(op, source, r)) {
+  if (found) {
+    r = *found;
+  } else if (!LookUp(op, source, r)) {
     Report(op.screen, Msg("Source file or directory doesn't exist."));
     NotDone(op);
     return;
   }
   if ((r.attr & attr::Directory) && !r.link) return MoveDirectory(op, source, destination, r.attr);
-  MoveFile(op, source, destination, r.link ? 0 : r.size);
+  MoveFile(op, source, destination, r.link ? 0 : r.size, pair);
 }
 
 // The directory's own entry: each file the copy mask selects, one by one;
@@ -89,9 +104,10 @@ void MoveAllFiles(FileOperation& op, const std::string& source, const std::strin
   for (DosError e = op.machine.dos.findFirst(source, op.settings.number(num::CopyAttributes), search, r);
        ok(e); e = op.machine.dos.findNext(search, r))
     names.push_back(r.name.str());
+  MovePair pair;
   for (const std::string& name : names) {
     if (Interrupted(op)) return;
-    MoveItem(op, dir + name, destination + "\\" + name);
+    MoveItem(op, dir + name, destination + "\\" + name, pair);
   }
 }
 
@@ -105,39 +121,38 @@ void MoveEntry(FileOperation& op, const std::string& name, const std::string& so
     return;
   }
   if (all) return MoveAllFiles(op, source, destination);
-  MoveItem(op, source, destination);
+  MovePair pair;
+  MoveItem(op, source, destination, pair);
 }
 
-std::string DestinationFor(Filer& f, std::string_view name) {
-  std::string other = OtherPath(f.state()).str();
-  return name == "*.*" ? WithoutBackslash(f.doubleByte(), other) : other + std::string(name);
+// Where the entry name goes in the other window's directory.
+std::string DestinationFor(const FileOperation& op, const std::string& other, std::string_view name) {
+  return name == "*.*" ? WithoutBackslash(op.doubleByte(), other) : other + std::string(name);
 }
-
-}  // namespace
 
 // A move to another file system copies the data: its whole progress is
 // shown. On one file system each entry is only renamed.
-bool CopiesTheData(Filer& f) {
+bool CopiesTheData(Dos& dos, const std::string& here, const std::string& other) {
   bool same = true;
-  return ok(f.machine.dos.sameFileSystem(CurrentPath(f.state()).str() + ".", OtherPath(f.state()).str() + ".",
-                                         same)) &&
-         !same;
+  return ok(dos.sameFileSystem(here + ".", other + ".", same)) && !same;
 }
+
+}  // namespace
 
 void MoveFiles(Filer& f) {
   FileOperation op(f);
   std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f.state(), f.listings());
-  if (CopiesTheData(f))
-    BeginProgress(op, ItemsOfCommand(CurrentPath(f.state()).str(), list, k), ProgressOf::Copy);
+  std::string here = CurrentPath(f.state()).str(), there = OtherPath(f.state()).str();
+  if (CopiesTheData(f.machine.dos, here, there))
+    BeginProgress(op, ItemsOfCommand(here, list, k), ProgressOf::Copy);
   bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) {
-    if (!NeverHandled(e))
-      MoveEntry(op, e.name, CurrentPath(f.state()).str() + e.name, DestinationFor(f, e.name));
+    if (!NeverHandled(e)) MoveEntry(op, e.name, here + e.name, DestinationFor(op, there, e.name));
   });
   if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {
     std::string s = CurrentFile(f.state()).str();
     MoveEntry(op, std::string(FileNamePart(f.doubleByte(), s)), s,
-              DestinationFor(f, FileNamePart(f.doubleByte(), s)));
+              DestinationFor(op, there, FileNamePart(f.doubleByte(), s)));
   }
   WriteFinished(op, "1 entry was not moved.", "%1 entries were not moved.");
   EndProgress(op);

@@ -169,6 +169,11 @@ struct Counter {
     shown = now;
     DrawRow(op, Filled("Counting: %1 files, %2", Grouped(files), Bytes(bytes)));
   }
+  // A removal counts entries, not bytes: their names tell what it needs.
+  std::uint16_t walkAttrs() const {
+    return kind == ProgressOf::Removal ? kAnyEntry | attr::NoDotEntries | attr::NamesOnly
+                                       : kAnyEntry | attr::NoDotEntries;
+  }
   void file(const FindRecord& r) {
     ++files;
     bytes += r.link ? 0 : r.size;
@@ -177,7 +182,7 @@ struct Counter {
     std::string at = DeepForm(dir + "\\");
     FindState search;
     FindRecord r;
-    for (DosError e = op.machine.dos.findFirst(at + "*.*", kAnyEntry, search, r); ok(e) && !stopped;
+    for (DosError e = op.machine.dos.findFirst(at + "*.*", walkAttrs(), search, r); ok(e) && !stopped;
          e = op.machine.dos.findNext(search, r)) {
       tick();
       if (r.name == "." || r.name == "..") continue;
@@ -203,7 +208,7 @@ struct Counter {
     }
     FindState search;
     FindRecord r;
-    for (DosError e = op.machine.dos.findFirst(pattern, kAnyEntry, search, r); ok(e) && !stopped;
+    for (DosError e = op.machine.dos.findFirst(pattern, walkAttrs(), search, r); ok(e) && !stopped;
          e = op.machine.dos.findNext(search, r)) {
       if (r.name == "." || r.name == "..") continue;
       std::int64_t before = files;

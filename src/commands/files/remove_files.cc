@@ -56,7 +56,7 @@ void DeletePath(FileOperation& op, std::string_view path) {
   std::string dir(DirectoryPart(op.doubleByte(), path));
   FindState search;
   FindRecord r;
-  DosError e = op.machine.dos.findFirst(path, attr::AnyEntry, search, r);
+  DosError e = op.machine.dos.findFirst(path, attr::AnyEntry | attr::NoDotEntries, search, r);
   if (SearchFailed(e)) return Unreadable(op, dir);
   for (; ok(e); e = op.machine.dos.findNext(search, r)) {
     if (Interrupted(op)) return;
@@ -98,7 +98,7 @@ void TrashPath(FileOperation& op, std::string_view path) {
   std::string dir(DirectoryPart(op.doubleByte(), path));
   FindState search;
   FindRecord r;
-  for (DosError e = op.machine.dos.findFirst(path, attr::AnyEntry, search, r); ok(e);
+  for (DosError e = op.machine.dos.findFirst(path, attr::AnyEntry | attr::NoDotEntries, search, r); ok(e);
        e = op.machine.dos.findNext(search, r)) {
     if (Interrupted(op)) return;
     if (r.name == "." || r.name == "..") continue;

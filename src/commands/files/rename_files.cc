@@ -16,13 +16,13 @@ namespace kd {
 
 namespace {
 
-void CannotRename(Filer& f) { WriteLine(f.screen, tr("Can not rename.")); }
+void CannotRename(Console& screen) { WriteLine(screen, tr("Can not rename.")); }
 
 // The block rename in the window's directory (the working directory):
 // plain files only, "?" keeps the old character.
-bool RenameByName(Filer& f, std::string_view oldName, std::string newName) {
-  UpperCaseInPlace(newName, f.doubleByte());
-  return !newName.empty() && ok(f.machine.dos.renameBlock(oldName, newName));
+bool RenameByName(Dos& dos, std::string_view oldName, std::string newName) {
+  UpperCaseInPlace(newName, dos.codePage() == 932);
+  return !newName.empty() && ok(dos.renameBlock(oldName, newName));
 }
 
 // The name the block rename gives oldName (an 8.3 name): each "?" of the
@@ -59,11 +59,11 @@ std::string BlockRenamed(std::string_view oldName, std::string_view pattern) {
 }
 
 // The 8.3 name a path has now, for the cursor.
-std::string ShortName(Filer& f, std::string_view path) {
+std::string ShortName(Dos& dos, std::string_view path) {
   FindState search;
   FindRecord r;
-  if (!ok(f.machine.dos.findFirst(path, attr::AnyEntry, search, r)))
-    return std::string(FileNamePart(f.doubleByte(), path));
+  if (!ok(dos.findFirst(path, attr::AnyEntry, search, r)))
+    return std::string(FileNamePart(dos.codePage() == 932, path));
   return r.name.str();
 }
 
@@ -84,7 +84,7 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
       SameText(ExpandPath(f.machine.dos, std::string(DirectoryPart(f.doubleByte(), typed)), f.doubleByte()),
                dir)) {
     std::string pattern(FileNamePart(f.doubleByte(), typed));
-    if (!RenameByName(f, oldName, pattern)) return CannotRename(f);
+    if (!RenameByName(f.machine.dos, oldName, pattern)) return CannotRename(f.screen);
     UpperCaseInPlace(pattern, f.doubleByte());
     std::string renamed = dir + BlockRenamed(oldName, pattern);  // the cursor goes to the new name
     f.state().win(CurrentWindow(f.state())).cursorFile = renamed;
@@ -92,9 +92,9 @@ void RenameByPath(Filer& f, const std::string& from, const std::string& oldName)
   }
   Dos& dos = f.machine.dos;
   if (HasWildcards(typed) || !ok(f.startup.longNames ? dos.longRename(from, typed) : dos.rename(from, typed)))
-    return CannotRename(f);
+    return CannotRename(f.screen);
   std::string full = ExpandPath(f.machine.dos, typed, f.doubleByte());
-  std::string fullName = dir + ShortName(f, full);
+  std::string fullName = dir + ShortName(f.machine.dos, full);
   f.state().win(CurrentWindow(f.state())).cursorFile = fullName;
   LoadWindow(f.windowLoad(), CurrentWindow(f.state()), fullName);
 }
@@ -103,7 +103,7 @@ void RenameNameOnly(Filer& f, const std::string& oldName) {
   std::string text = oldName;
   if (!LineInput(f.screens(), f.state(), text, 12, 1)) return;
   UpperCaseInPlace(text, f.doubleByte());
-  if (!RenameByName(f, oldName, text)) return CannotRename(f);
+  if (!RenameByName(f.machine.dos, oldName, text)) return CannotRename(f.screen);
   LoadWindow(f.windowLoad(), CurrentWindow(f.state()),
              CurrentPath(f.state()).str() + BlockRenamed(oldName, text));
 }
@@ -123,7 +123,7 @@ void RenameFiles(Filer& f) {
   const EntrySnapshot* e = k >= 1 && k <= int(list.size()) ? &list[std::size_t(k - 1)] : nullptr;
   if (!e || e->name == ".." || e->name == "*.*") {
     WriteLine(f.screen);
-    return CannotRename(f);
+    return CannotRename(f.screen);
   }
   bool pathMode = (e->attr & (attr::Directory | attr::Volume)) || f.startup.longNames;
   if (pathMode) return RenameByPath(f, from, e->name);

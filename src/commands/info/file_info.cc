@@ -42,7 +42,8 @@ void AddDirectory(const std::string& dir, TreeSize& t) {
   FindState search;
   FindRecord r;
   std::string at = DeepForm(dir + "\\");  // below the DOS limit, its deep form
-  for (DosError e = t.v.dos.findFirst(at + "*.*", attr::AnyEntry, search, r); ok(e);
+  // The count and the sizes need no stored attribute of any entry.
+  for (DosError e = t.v.dos.findFirst(at + "*.*", attr::AnyEntry, search, r, Dos::StoredBits::Unread); ok(e);
        e = t.v.dos.findNext(search, r)) {
     ++entries;
     if (r.name == "." || r.name == "..") continue;
@@ -134,8 +135,7 @@ Dos::Readable CursorPathText(Dos& dos, const Console& screen, bool longNames, st
   return {ShortenedPath(text, room + 4, screen.doubleByte), false};
 }
 
-void ShowFileInfo(Filer& f, bool measureTrees) {
-  const WindowDisplay v = f.display();
+void ShowFileInfo(const WindowDisplay& v, bool measureTrees) {
   OpenMessageArea(v.screen);
   ClearMessageArea(v.screen);
   Window w = CurrentWindow(v.state);
@@ -150,15 +150,15 @@ void ShowFileInfo(Filer& f, bool measureTrees) {
   if (k < 1 || k > l.count) {
     WriteLine(v.screen, tr("Path:    No files ..."));
     WriteText(v.screen, SummaryLine(0, used));
-  } else if (AnyMarked(f, w)) {
+  } else if (AnyMarked(v.listings, w)) {
     ShowMarked(v, SnapshotEntries(v.listings, w), used, measureTrees);
   } else {
     v.listings.map();
     ShowCursorEntry(v, SnapshotOf(Entry(v.listings, w, k)), used, measureTrees);
   }
-  f.console.infoAreaFree = !f.settings.on(sw::AutoFileInfo);
+  v.screen.state.infoAreaFree = !v.screen.settings.on(sw::AutoFileInfo);
 }
 
-void FileInfo(Filer& f) { ShowFileInfo(f, true); }
+void FileInfo(Filer& f) { ShowFileInfo(f.display(), true); }
 
 }  // namespace kd

@@ -11,6 +11,7 @@ namespace kd {
 
 struct Console;
 struct Filer;
+struct WindowDisplay;
 
 // The path of the entry under the cursor (file: its DOS path) as the user
 // reads it, by its host names when longNames, cut between two characters
@@ -18,9 +19,10 @@ struct Filer;
 Dos::Readable CursorPathText(Dos& dos, const Console& screen, bool longNames, std::string_view file,
                              int room);
 
-// The routine of both; only the command measures the trees of
-// directories, the display after each key counts them.
-void ShowFileInfo(Filer& f, bool measureTrees);
+// The routine of both, in the message area of v's console; only the
+// command measures the trees of directories, the display after each key
+// counts them. The area stays taken while the automatic display is off.
+void ShowFileInfo(const WindowDisplay& v, bool measureTrees);
 void FileInfo(Filer& f);
 
 }  // namespace kd

@@ -181,6 +181,15 @@ std::uint8_t Dos::Impl::attributesFrom(const struct stat& st, std::string_view h
   return a;
 }
 
+std::uint8_t Dos::Impl::withStoredBits(std::uint8_t unread, const char* blob, ssize_t n) {
+  std::uint8_t stored = 0;
+  if (n <= 0 || !parseDosAttrib(std::string_view(blob, std::size_t(n)), stored)) return unread;
+  // What the mode gives stays; the name's hidden dot and the plain file's
+  // archive bit give way to what is stored, as in attributesFrom.
+  constexpr std::uint8_t kByMode = attr::ReadOnly | attr::Directory | attr::System;
+  return std::uint8_t((unread & kByMode) | (stored & kStoredBits));
+}
+
 DosError Dos::Impl::storeAttributes(const std::string& path, const struct stat& st, std::string_view hostName,
                                     std::uint8_t attrs) {
   if (attrs & (attr::Volume | 0xC0)) return DosError::AccessDenied;

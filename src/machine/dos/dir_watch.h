@@ -97,16 +97,22 @@ class DirWatch {
   // would otherwise read the (mostly empty) queue again.
   class OneLook {
    public:
-    explicit OneLook(DirWatch& w) : w_(w) {
-      if (w_.lookDepth_++ == 0) w_.lookPolled_ = false;
-    }
-    ~OneLook() { --w_.lookDepth_; }
+    explicit OneLook(DirWatch& w) : w_(w) { w_.beginLook(); }
+    ~OneLook() { w_.endLook(); }
     OneLook(const OneLook&) = delete;
     OneLook& operator=(const OneLook&) = delete;
 
    private:
     DirWatch& w_;
   };
+  void beginLook() {
+    if (lookDepth_++ == 0) lookPolled_ = false;
+  }
+  void endLook() { --lookDepth_; }
+  // The machine changed a watched directory itself: the event the change
+  // brings is taken in at the next check, within a look too, so that a
+  // listing that took the change in finds its count where it expects it.
+  void changedHere() { lookPolled_ = false; }
 
  private:
   std::shared_ptr<const Path> watchFor(const std::string& hostDir, std::uint32_t events);

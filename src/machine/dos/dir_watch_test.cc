@@ -53,6 +53,29 @@ TEST_F(WatchedListing, TheMachinesOwnNamesKeepItAndAnotherProgramsShowAtOnce) {
   EXPECT_FALSE(lists(dir, "A.TXT"));
 }
 
+// A look held over many calls (a file's copy) reads the queue once, yet
+// the machine's own names still keep the listing unread, and another
+// program's change made meanwhile shows once the look is over.
+TEST_F(WatchedListing, ALongLookKeepsTheMachinesOwnNamesAndSeesOthersAfterIt) {
+  tree.dir("D");
+  tree.file("D/A.TXT");
+  std::string dir = tree.path("D");
+  if (!watched(dir)) GTEST_SKIP() << "the kernel does not watch " << dir;
+  std::size_t reads = cache.reads();
+  {
+    dos_detail::DirWatch::OneLook look(watch);
+    for (const char* own : {"OWN1.TXT", "OWN2.TXT", "OWN3.TXT"}) {
+      tree.file(std::string("D/") + own);
+      ASSERT_TRUE(cache.added(dir, own, DT_REG));
+      EXPECT_TRUE(lists(dir, own));
+    }
+    EXPECT_EQ(cache.reads(), reads);
+    tree.file("D/OTHER.TXT");
+  }
+  EXPECT_TRUE(lists(dir, "OTHER.TXT"));
+  EXPECT_EQ(cache.reads(), reads + 1);
+}
+
 // The drive's root sits somewhere in the host tree: a directory above it
 // renamed takes the path away, though nothing below changed.
 TEST_F(WatchedListing, ADirectoryRenamedHigherOnTheWayIsSeen) {

@@ -151,8 +151,25 @@ class Dos {
   // directories asked about are followed.
   DosError changeStamp(std::string_view dosDir, std::uint64_t& stamp);
 
-  // Directory search (4Eh / 4Fh).
-  DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out);
+  // Directory search (4Eh / 4Fh). A search that asks for hidden and system
+  // entries alike may leave the stored attributes (hidden, system, archive
+  // as kept beside the file) unread, for a caller that counts and sizes
+  // entries and never looks at those bits: its records carry what the
+  // entry's type, mode and name give (a file is archived, a dot name
+  // hidden) and cost one stat each. Later: the same records, and the
+  // stored bits are read when settleStoredBits asks, so that a screen can
+  // be shown before they are all read.
+  enum class StoredBits : std::uint8_t { Read, Unread, Later };
+  DosError findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out,
+                     StoredBits stored = StoredBits::Read);
+  // The stored bits searches left for later, read now: changed hears of
+  // each entry whose attributes differ from those its record gave, with
+  // the path its search was given and the entry's DOS name. With only,
+  // just the entries it takes are read and the others stay for later.
+  using StoredBitsChanged = std::function<void(std::string_view search, std::string_view name, std::uint8_t)>;
+  using StoredBitsWanted = std::function<bool(std::string_view search, std::string_view name)>;
+  void settleStoredBits(const StoredBitsChanged& changed, const StoredBitsWanted& only = {});
+  bool storedBitsPending() const;
   DosError findNext(FindState& state, FindRecord& out);
   // How many more records findNext would give, counted from the names
   // alone (an entry's type and a leading dot stand for its attributes), so
@@ -203,6 +220,9 @@ class Dos {
   // host name of `like` (as createNamed names it), never over an entry
   // that is there (FileExists).
   DosError nameUnnamed(std::uint16_t handle, std::string_view toDir, std::string_view like);
+  // As nameUnnamed, named after the file open as likeHandle (as createNamed
+  // by handle names it).
+  DosError nameUnnamed(std::uint16_t handle, std::string_view toDir, std::uint16_t likeHandle);
   // A copy's work file, open as handle: marked as the filer's own (its
   // access time holds the process id under a mark no file gets by
   // itself), and removed by any ending of the process that can be caught
@@ -308,6 +328,7 @@ class Dos {
                        DosText& made);
   // The DOS name an entry named like `like` has in toDir; FileNotFound when none.
   DosError namedIn(std::string_view toDir, std::string_view like, DosText& name);
+  DosError namedIn(std::string_view toDir, std::uint16_t likeHandle, DosText& name);
   // Whether two paths reach the same file (device and inode, links followed).
   DosError sameFile(std::string_view a, std::string_view b, bool& same);
   // Whether two paths lie on one file system (a move between them renames).
@@ -415,6 +436,22 @@ class Dos {
   // part of a host path (its host name, or a DOS name), upper case, at most
   // 12 characters; the entry's 8.3 name or alias when it is there.
   DosText listedName(std::string_view dosDir, std::string_view hostWord);
+
+  // While one lives, what the kernel tells of the directories is taken in
+  // once for all the calls made meanwhile, as for the look-ups of one call:
+  // the calls of one file's copy look at the same two directories again
+  // and again. What the machine changes itself is taken in at the next
+  // check; another program's change shows once the look is over.
+  class OneLook {
+   public:
+    explicit OneLook(Dos& dos);
+    ~OneLook();
+    OneLook(const OneLook&) = delete;
+    OneLook& operator=(const OneLook&) = delete;
+
+   private:
+    Dos& dos_;
+  };
 
   struct Impl;  // public so the files of this folder can share helpers
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -27,13 +28,43 @@ class ReadAhead;
 }
 
 // Where a search stands: the listing it walks and what it still owes.
+namespace dos_detail {
+
+// A record's stored bits were read, or it needs none: no ctime of an
+// entry whose bits are still to be read.
+constexpr std::int64_t kStoredBitsRead = INT64_MIN;
+
+// The entries of one search whose stored bits it left for later: each with
+// the attributes its record gave and its ctime then (for the cache).
+struct LateBits {
+  struct Entry {
+    std::size_t index;
+    std::uint8_t attrs;
+    std::int64_t ctime;
+  };
+  std::string search;  // the path the search was given
+  std::string hostDir;
+  unique_fd dirFd;
+  std::shared_ptr<const Listing> listing;
+  std::vector<Entry> entries;
+};
+
+}  // namespace dos_detail
+
 struct FindCursor {
   unique_fd dirFd;
+  // Else the directory the listing's watch holds open, borrowed while the
+  // cursor holds the listing: a search of one name opens nothing.
+  int dirAt = -1;
+  int dir() const { return dirFd ? dirFd.get() : dirAt; }
   std::shared_ptr<const dos_detail::Listing> listing;
   std::string hostDir;
-  std::string pattern;   // 11 bytes: name and extension fields, "?" for any
-  bool anyName = false;  // the pattern is "?" throughout: every name matches
+  std::string pattern;     // 11 bytes: name and extension fields, "?" for any
+  bool anyName = false;    // the pattern is "?" throughout: every name matches
+  bool namesOnly = false;  // records from the names (attr::NamesOnly)
   std::uint16_t attrs = 0;
+  bool readStored = true;                      // the entries' stored attributes are read
+  std::shared_ptr<dos_detail::LateBits> late;  // else, those to read later
   std::size_t index = 0;
   std::size_t end = SIZE_MAX;       // past the last name to look at
   std::string name;                 // scratch: the host name being looked at
@@ -154,10 +185,12 @@ struct OpenFile {
   unique_fd fd;
   std::string hostPath;
   bool written = false;
-  bool plainCopy = false;  // copy_file_range refused this file: read and write
-  bool madeHere = false;   // created new by this handle: no attributes stored for it yet
-  bool unnamed = false;    // made without a name (hostPath is its directory) until nameUnnamed
-  std::string longName;    // of a file opened by name: the DOS long name it had then
+  bool plainCopy = false;    // copy_file_range refused this file: sendfile, else read and write
+  bool sendRefused = false;  // sendfile refused it too: read and write
+  dev_t dev = 0;             // its file system, where known (0: not known)
+  bool madeHere = false;     // created new by this handle: no attributes stored for it yet
+  bool unnamed = false;      // made without a name (hostPath is its directory) until nameUnnamed
+  std::string longName;      // of a file opened by name: the DOS long name it had then
   // The size the file had when opened, while the kernel copy alone has
   // moved its data from the start (-1 once anything else read or seeks):
   // a short kernel copy that has passed it is the end of the file.
@@ -178,7 +211,10 @@ struct OpenFile {
   // The permission bits a new unnamed file was made with (0: private, to
   // be given its mode): copyFileMode has nothing to change when they are
   // the source's.
-  mode_t modeMade = 0;  // fewer blocks than its size fills: holes are kept as holes
+  mode_t modeMade = 0;
+  // The permission bits a file this handle made has now, as the copy gave
+  // them (0: not known): its attributes are then given without a look.
+  mode_t modeNow = 0;
   bool kernelCopyEnded = false;
   // A read, a write or a seek: the kernel copy no longer runs from the start.
   void movedByHand() {
@@ -232,9 +268,18 @@ struct Dos::Impl {
     namedHere.insert(std::move(hostPath));
   }
   dos_detail::Arena arena;
+  // The process's own user and group, asked of the kernel once: a copy
+  // compares every file's owner with them.
+  const uid_t user = geteuid();
+  const gid_t group = getegid();
+  // The file systems between which the kernel refused its in-kernel copy
+  // last (EXDEV): the files of a copy from one to the other go by
+  // sendfile at once, without a refused call each.
+  dev_t refusedFrom = 0, refusedTo = 0;
   std::uint8_t strategy = strategy::FirstFit;
   bool verify = false;
   std::size_t searchesStarted = 0;
+  std::vector<std::shared_ptr<dos_detail::LateBits>> late;  // searches with stored bits to read
   bool ctrlBreak = true;
   ChildHooks hooks;
   bool lastRunInterrupted = false;  // Ctrl+C or Ctrl+\ came while the last child ran
@@ -298,6 +343,9 @@ struct Dos::Impl {
   std::uint8_t attributesOf(const std::string& hostPath, const struct stat& st, std::string_view hostName);
   std::uint8_t attributesFrom(const struct stat& st, std::string_view hostName, const char* blob,
                               ssize_t size);
+  // The attributes of an entry whose record left its stored bits unread
+  // (unread), once they are read (blob, size as from readAttrib).
+  static std::uint8_t withStoredBits(std::uint8_t unread, const char* blob, ssize_t size);
   // The stored attribute of name in the directory dirFd (host path dir).
   ssize_t readAttrib(int dirFd, const std::string& name, const std::string& dir, char* buffer,
                      std::size_t size);
@@ -325,7 +373,8 @@ struct Dos::Impl {
   // Whether entry i of the cursor's listing is one its pattern asks for.
   bool matches(const FindCursor& c, std::size_t i) const;
   FindRecord recordFor(int dirFd, const std::string& hostDir, const std::string& hostName, unsigned char type,
-                       std::string_view dosName, bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr);
+                       std::string_view dosName, bool* ok, dos_detail::Listing::StoredAttr* cache = nullptr,
+                       bool readStored = true, std::int64_t* unreadCtime = nullptr);
 };
 
 namespace dos_detail {

@@ -530,6 +530,10 @@ Dos::Dos(Memory& memory, DosOptions options) : impl_(std::make_unique<Impl>(memo
 
 Dos::~Dos() = default;
 
+Dos::OneLook::OneLook(Dos& dos) : dos_(dos) { dos_.impl_->watches.beginLook(); }
+
+Dos::OneLook::~OneLook() { dos_.impl_->watches.endLook(); }
+
 int Dos::codePage() const { return impl_->cp.number(); }
 
 std::uint8_t Dos::currentDrive() const { return impl_->current; }

@@ -193,6 +193,7 @@ DosError Dos::Impl::openFound(const Leaf& leaf, std::uint8_t mode, std::uint16_t
   if (DosError e = d.newHandle(std::move(fd), dir, name, handle); !ok(e)) return e;
   OpenFile* f = d.file(handle);
   f->sizeAtOpen = st.st_size;
+  f->dev = st.st_dev;
   f->modeAtOpen = st.st_mode, f->uidAtOpen = st.st_uid, f->gidAtOpen = st.st_gid;
   f->sparse = std::int64_t(st.st_blocks) * 512 < std::int64_t(st.st_size);
   f->timesAtOpen[0] = st.st_atim;

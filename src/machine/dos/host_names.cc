@@ -68,6 +68,11 @@ std::string Dos::foldedHostName(std::string_view host) {
   std::string out;
   out.reserve(host.size());
   for (std::size_t i = 0; i < host.size();) {
+    if (auto c = static_cast<unsigned char>(host[i]); c < 0x80) {  // most names are ASCII throughout
+      out += char(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     std::size_t n = nextChar(host, i, cp);
     appendChar(out, capital(cp), host.substr(i, n));

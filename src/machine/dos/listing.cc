@@ -392,6 +392,7 @@ std::shared_ptr<const Listing> ListingCache::keep(const std::string& hostDir,
   if (!changed) return dropped(hostDir);
   if (changed->watched) {
     ++changed->watchMark;
+    watch_.changedHere();
   } else {
     if (!stampOf(hostDir, changed->stamp)) return dropped(hostDir);
     changed->racy = !settled(std::max(changed->stamp.mtime, changed->stamp.ctime));

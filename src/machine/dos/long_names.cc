@@ -305,15 +305,27 @@ DosError Dos::createNamed(std::string_view toDir, std::string_view like, std::ui
   return createTarget(d, t, handle, made);
 }
 
+namespace {
+
+// The entry of toDir for a new one named after the file open as likeHandle
+// (a copy's source, whose name is not looked up again): its host name
+// and DOS long name as it was opened.
+DosError targetOfHandle(Dos::Impl& d, std::string_view toDir, std::uint16_t likeHandle, NamedTarget& t) {
+  OpenFile* like = d.file(likeHandle);
+  if (!like || like->longName.empty() || like->unnamed) return DosError::InvalidHandle;
+  std::size_t cut = like->hostPath.rfind('/');
+  std::string_view host = std::string_view(like->hostPath).substr(cut + 1);
+  return targetNamed(d, toDir, host, like->longName, like->hostPath.substr(0, std::max<std::size_t>(cut, 1)),
+                     t);
+}
+
+}  // namespace
+
 DosError Dos::createNamed(std::string_view toDir, std::uint16_t likeHandle, std::uint16_t& handle,
                           DosText& made) {
   Impl& d = *impl_;
-  OpenFile* like = d.file(likeHandle);
-  if (!like || like->longName.empty()) return DosError::InvalidHandle;
-  std::string_view host = std::string_view(like->hostPath).substr(like->hostPath.rfind('/') + 1);
   NamedTarget& t = d.newPlace;
-  DosError e = targetNamed(d, toDir, host, like->longName,
-                           like->hostPath.substr(0, std::max<std::size_t>(like->hostPath.rfind('/'), 1)), t);
+  DosError e = targetOfHandle(d, toDir, likeHandle, t);
   if (ok(e)) e = createTarget(d, t, handle, made);
   t.listing.reset();
   return e;
@@ -326,14 +338,20 @@ DosError Dos::createUnnamed(std::string_view dir, std::uint16_t& handle) {
 DosError Dos::createUnnamed(std::string_view dir, std::uint16_t from, std::uint16_t& handle) {
   Impl& d = *impl_;
   Location loc;
-  if (DosError e = d.resolveDir(dir, loc); !ok(e)) return e;
+  std::shared_ptr<const Listing> listing;
+  if (DosError e = d.resolveDir(dir, loc, nullptr, &listing); !ok(e)) return e;
   mode_t mode = 0600;
   if (const OpenFile* in = from == std::uint16_t(-1) ? nullptr : d.file(from);
-      in && in->modeAtOpen && (in->modeAtOpen & 07000) == 0 && in->uidAtOpen == geteuid() &&
-      in->gidAtOpen == getegid())
+      in && in->modeAtOpen && (in->modeAtOpen & 07000) == 0 && in->uidAtOpen == d.user &&
+      in->gidAtOpen == d.group)
     mode = in->modeAtOpen & 0777;
   const std::string& host = d.hostPath(loc);
-  unique_fd fd(::open(host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+  // In the directory the kernel's watch holds, when it does: no walk of the path.
+  if (!listing) listing = d.listings.current(host);
+  int at = listing ? listing->dirFd() : -1;
+  listing.reset();
+  constexpr int kFlags = O_TMPFILE | O_RDWR | O_CLOEXEC;
+  unique_fd fd(at >= 0 ? ::openat(at, ".", kFlags, mode) : ::open(host.c_str(), kFlags, mode));
   if (!fd) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
       return DosError::InvalidFunction;
@@ -346,16 +364,14 @@ DosError Dos::createUnnamed(std::string_view dir, std::uint16_t from, std::uint1
   // What the kernel made of it (the umask, a default access list): known
   // only by looking, which costs less than changing it.
   struct stat st {};
-  if (mode != 0600 && fstat(f->fd.get(), &st) == 0) f->modeMade = st.st_mode & 07777;
+  if (mode != 0600 && fstat(f->fd.get(), &st) == 0) f->modeMade = st.st_mode & 07777, f->dev = st.st_dev;
   return DosError::Ok;
 }
 
-DosError Dos::nameUnnamed(std::uint16_t handle, std::string_view toDir, std::string_view like) {
-  Impl& d = *impl_;
-  OpenFile* f = d.file(handle);
-  if (!f || !f->unnamed) return DosError::InvalidHandle;
-  NamedTarget t;
-  if (DosError e = targetLike(d, toDir, like, t); !ok(e)) return e;
+namespace {
+
+// The unnamed file f takes the name t stands for.
+DosError nameAt(Dos::Impl& d, OpenFile* f, NamedTarget& t) {
   if (t.index >= 0) return DosError::FileExists;
   const std::string& dir = d.hostPath(t.dir);
   std::string at = hostChild(dir, t.host);
@@ -365,7 +381,7 @@ DosError Dos::nameUnnamed(std::uint16_t handle, std::string_view toDir, std::str
   int in = t.listing->dirFd();
   int toFd = in >= 0 ? in : AT_FDCWD;
   const char* toName = in >= 0 ? t.host.c_str() : at.c_str();
-  bool byDescriptor = geteuid() == 0;
+  bool byDescriptor = d.user == 0;
   int r = byDescriptor ? linkat(f->fd.get(), "", toFd, toName, AT_EMPTY_PATH) : -1;
   if (r != 0 && (!byDescriptor || errno != EEXIST)) {
     std::string self = "/proc/self/fd/" + std::to_string(f->fd.get());
@@ -380,12 +396,50 @@ DosError Dos::nameUnnamed(std::uint16_t handle, std::string_view toDir, std::str
   return DosError::Ok;
 }
 
-DosError Dos::namedIn(std::string_view toDir, std::string_view like, DosText& name) {
+}  // namespace
+
+DosError Dos::nameUnnamed(std::uint16_t handle, std::string_view toDir, std::string_view like) {
+  Impl& d = *impl_;
+  OpenFile* f = d.file(handle);
+  if (!f || !f->unnamed) return DosError::InvalidHandle;
   NamedTarget t;
-  if (DosError e = targetLike(*impl_, toDir, like, t); !ok(e)) return e;
+  if (DosError e = targetLike(d, toDir, like, t); !ok(e)) return e;
+  return nameAt(d, f, t);
+}
+
+DosError Dos::nameUnnamed(std::uint16_t handle, std::string_view toDir, std::uint16_t likeHandle) {
+  Impl& d = *impl_;
+  OpenFile* f = d.file(handle);
+  if (!f || !f->unnamed) return DosError::InvalidHandle;
+  NamedTarget& t = d.newPlace;
+  DosError e = targetOfHandle(d, toDir, likeHandle, t);
+  if (ok(e)) e = nameAt(d, f, t);
+  t.listing.reset();
+  return e;
+}
+
+namespace {
+
+DosError nameOfTarget(const NamedTarget& t, DosText& name) {
   if (t.index < 0) return DosError::FileNotFound;
   name = t.listing->names[std::size_t(t.index)].shortName.str();
   return DosError::Ok;
+}
+
+}  // namespace
+
+DosError Dos::namedIn(std::string_view toDir, std::string_view like, DosText& name) {
+  NamedTarget t;
+  if (DosError e = targetLike(*impl_, toDir, like, t); !ok(e)) return e;
+  return nameOfTarget(t, name);
+}
+
+DosError Dos::namedIn(std::string_view toDir, std::uint16_t likeHandle, DosText& name) {
+  NamedTarget& t = impl_->newPlace;
+  DosError e = targetOfHandle(*impl_, toDir, likeHandle, t);
+  if (ok(e)) e = nameOfTarget(t, name);
+  t.listing.reset();
+  return e;
 }
 
 }  // namespace kd

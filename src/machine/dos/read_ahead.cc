@@ -57,8 +57,9 @@ bool ReadAhead::make(std::size_t i, std::string& scratch, int dirFd) {
   if (!s.state.compare_exchange_strong(expected, Working, std::memory_order_acquire)) return false;
   scratch.assign(names_[i].first);
   // The name goes in as the record is taken: the short names may not be made yet.
+  s.unreadCtime = kStoredBitsRead;
   s.record = dos_.recordFor(dirFd, cursor_.hostDir, scratch, names_[i].second, "", &s.found,
-                            listing_->storedAttr(i));
+                            listing_->storedAttr(i), cursor_.readStored, &s.unreadCtime);
   s.state.store(Done, std::memory_order_release);
   return true;
 }
@@ -88,7 +89,7 @@ void* ReadAhead::run(void* worker) {
 // entries close ahead; with none left, it makes entry i as well rather
 // than wait for a thread the host may not run again for a while (both
 // make the same record, and the attribute cache is one word).
-bool ReadAhead::take(std::size_t i, FindRecord& out, bool& found) {
+bool ReadAhead::take(std::size_t i, FindRecord& out, bool& found, std::int64_t& unreadCtime) {
   constexpr std::size_t kCloseAhead = 64;
   if (i >= span_) return false;
   Slot& s = slots_[i];
@@ -105,6 +106,7 @@ bool ReadAhead::take(std::size_t i, FindRecord& out, bool& found) {
   out = s.record;
   out.name = listing_->names[i].shortName.view();
   found = s.found;
+  unreadCtime = s.unreadCtime;
   return true;
 }
 

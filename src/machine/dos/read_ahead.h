@@ -36,13 +36,15 @@ class ReadAhead {
 
   // The record of entry i (found tells whether the entry still exists);
   // false when the caller is to make it itself.
-  bool take(std::size_t i, FindRecord& out, bool& found);
+  // unreadCtime: the entry's ctime when its stored bits were left unread.
+  bool take(std::size_t i, FindRecord& out, bool& found, std::int64_t& unreadCtime);
 
  private:
   enum State : std::uint8_t { Free, Working, Done };
   struct Slot {
     std::atomic<std::uint8_t> state{Free};
     bool found = false;
+    std::int64_t unreadCtime = 0;
     FindRecord record;
   };
   // A thread and the buffer it puts names in, made before it starts: a

@@ -23,6 +23,12 @@ constexpr std::size_t kReadAheadSpan = 2048;  // beyond what one listing of the 
 
 bool wanted(std::uint8_t a, std::uint16_t asked) { return (a & kAskedBits & ~asked) == 0; }
 
+}  // namespace
+
+std::uint8_t attributesByName(const Listing& l, std::size_t i);
+
+namespace {
+
 // The drive's label: the root directory's own name, as DOS text.
 std::string labelFor(const std::string& root) {
   std::string base = root.substr(root.rfind('/') + 1);
@@ -43,7 +49,7 @@ std::string labelFor(const std::string& root) {
 // symbolic link shows its target, a dangling one lists as a plain file.
 FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std::string& name,
                                 unsigned char type, std::string_view dosName, bool* found,
-                                Listing::StoredAttr* cache) {
+                                Listing::StoredAttr* cache, bool readStored, std::int64_t* unreadCtime) {
   FindRecord r;
   struct stat st {};
   bool linked = type == DT_LNK;
@@ -63,11 +69,12 @@ FindRecord Dos::Impl::recordFor(int dirFd, const std::string& hostDir, const std
   std::int64_t ctime = nanos(st.st_ctim);
   if (!cache || !cache->get(ctime, r.attr)) {
     char blob[256];
-    ssize_t n = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)
-                    ? -1
-                    : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
+    bool special = linked && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    ssize_t n = special || !readStored ? -1 : readAttrib(dirFd, name, hostDir, blob, sizeof blob);
     r.attr = attributesFrom(st, name, blob, n);
-    if (cache) cache->set(settled(ctime) ? ctime : -1, r.attr);
+    // What was not read is not kept for a search that reads it.
+    if (cache && (readStored || special)) cache->set(settled(ctime) ? ctime : -1, r.attr);
+    if (unreadCtime && !readStored && !special) *unreadCtime = ctime;
   }
   r.time = packDosTime(st.st_mtim.tv_sec);
   r.size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0;
@@ -96,13 +103,20 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     if (!matches(c, i)) continue;
     bool found = false;
     FindRecord r;
-    if (!c.ahead || !c.ahead->take(i, r, found)) {
+    std::int64_t unread = kStoredBitsRead;
+    if (c.namesOnly && names[i].type() != DT_UNKNOWN) {
+      r.attr = attributesByName(*c.listing, i);
+      r.link = names[i].type() == DT_LNK;
+      r.name = names[i].shortName;
+      found = true;
+    } else if (!c.ahead || !c.ahead->take(i, r, found, unread)) {
       const NameSlot& s = names[i];
       c.name.assign(c.listing->host(i));
-      r = recordFor(c.dirFd.get(), c.hostDir, c.name, s.type(), s.shortName, &found,
-                    c.listing->storedAttr(i));
+      r = recordFor(c.dir(), c.hostDir, c.name, s.type(), s.shortName, &found, c.listing->storedAttr(i),
+                    c.readStored, &unread);
     }
     if (found && wanted(r.attr, c.attrs)) {
+      if (c.late && unread != kStoredBitsRead) c.late->entries.push_back({i, r.attr, unread});
       out = r;
       const NameSlot& s = names[i];
       out.hostName = c.listing->host(i);
@@ -117,7 +131,8 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
 
 std::size_t Dos::searchesStarted() const { return impl_->searchesStarted; }
 
-DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out) {
+DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& state, FindRecord& out,
+                        StoredBits stored) {
   state = FindState{};
   Impl& d = *impl_;
   ++d.searchesStarted;
@@ -131,11 +146,16 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
 
   auto c = std::make_shared<FindCursor>();
   c->hostDir = d.hostPath(dir);
+  // Unread stored bits cannot leave an entry out of a search that asks
+  // for hidden and system entries alike; of any other they can.
+  constexpr std::uint16_t kEither = attr::Hidden | attr::System;
+  c->readStored = stored == StoredBits::Read || (attrs & kEither) != kEither;
+  bool later = stored == StoredBits::Later && !c->readStored;
   // "*.*" takes every entry: in a directory read now, the threads that
   // read ahead start on the names while their short names are being made.
   ListingCache::NamesRead namesRead;
-  if (attrs != attr::Volume && d.options.readAheadThreads > 0 && hasWildcards(pattern) &&
-      toFields(d.cp.upper(pattern), d.cp) == std::string(11, '?')) {
+  if (attrs != attr::Volume && !(attrs & attr::NamesOnly) && d.options.readAheadThreads > 0 &&
+      hasWildcards(pattern) && toFields(d.cp.upper(pattern), d.cp) == std::string(11, '?')) {
     c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (c->dirFd)
       namesRead = [&d, &c](const std::shared_ptr<const Listing>& l) {
@@ -156,9 +176,12 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     c->index = std::size_t(i);
     c->end = std::size_t(i) + 1;
   }
-  if (!c->dirFd) c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!c->dirFd) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  if (!c->dirFd && c->end != SIZE_MAX) c->dirAt = c->listing->dirFd();
+  if (!c->dirFd && c->dirAt < 0)
+    c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (c->dir() < 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
+  c->namesOnly = attrs & attr::NamesOnly;
   bool root = dir.host.empty();
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing
@@ -175,18 +198,32 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     }
   }
   c->labelOnly = attrs == attr::Volume;
-  if (!root && (attrs & attr::Directory) && !c->labelOnly) {
+  if (later && !c->labelOnly) {
+    c->late = std::make_shared<LateBits>();
+    c->late->search.assign(path);
+    c->late->hostDir = c->hostDir;
+    c->late->dirFd.reset(::fcntl(c->dir(), F_DUPFD_CLOEXEC, 0));
+    c->late->listing = c->listing;
+    if (c->late->dirFd) {
+      d.late.push_back(c->late);
+    } else {
+      c->readStored = true;
+      c->late.reset();
+    }
+  }
+  if (!root && (attrs & attr::Directory) && !c->labelOnly && !(attrs & attr::NoDotEntries)) {
     for (const char* name : {".", ".."}) {
       // A pattern that cannot match them spares their stat and attributes.
       if (!matchFields(c->pattern, toFields(name, d.cp), d.cp)) continue;
       bool found = false;
-      FindRecord r = d.recordFor(c->dirFd.get(), c->hostDir, name, DT_DIR, name, &found);
+      FindRecord r =
+          d.recordFor(c->dir(), c->hostDir, name, DT_DIR, name, &found, nullptr, c->readStored || later);
       if (found) c->pending.push_back(r);
     }
   }
   // The threads that read ahead start before ".." and the label are
   // handed out, so entries are ready when find next comes to them.
-  if (!c->ahead && !c->labelOnly && c->end == SIZE_MAX &&
+  if (!c->ahead && !c->labelOnly && !c->namesOnly && c->end == SIZE_MAX &&
       c->listing->names.size() >= d.options.readAheadFrom && d.options.readAheadThreads > 0)
     c->ahead =
         std::make_unique<ReadAhead>(d, *c, c->listing, std::min(c->listing->names.size(), kReadAheadSpan),
@@ -232,6 +269,31 @@ DosError Dos::findNext(FindState& state, FindRecord& out) {
     state.cursor.reset();
   }
   return DosError::Ok;
+}
+
+bool Dos::storedBitsPending() const {
+  for (const auto& g : impl_->late)
+    if (!g->entries.empty()) return true;
+  return false;
+}
+
+void Dos::settleStoredBits(const StoredBitsChanged& changed, const StoredBitsWanted& only) {
+  std::string host;
+  char blob[256];
+  for (const auto& g : impl_->late) {
+    std::erase_if(g->entries, [&](const LateBits::Entry& e) {
+      const NameSlot& s = g->listing->names[e.index];
+      if (only && !only(g->search, s.shortName.view())) return false;
+      host.assign(g->listing->host(e.index));
+      ssize_t n = impl_->readAttrib(g->dirFd.get(), host, g->hostDir, blob, sizeof blob);
+      std::uint8_t attrs = Impl::withStoredBits(e.attrs, blob, n);
+      g->listing->storedAttr(e.index)->set(settled(e.ctime) ? e.ctime : -1, attrs);
+      if (attrs != e.attrs) changed(g->search, s.shortName.view(), attrs);
+      return true;
+    });
+  }
+  // A search still giving records keeps its group; one done and read goes.
+  std::erase_if(impl_->late, [](const auto& g) { return g->entries.empty() && g.use_count() == 1; });
 }
 
 bool dos_detail::cellsAsTerminal(std::string_view host, const CodePage& cp) {

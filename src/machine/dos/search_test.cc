@@ -1,3 +1,5 @@
+#include <map>
+
 #include "machine/dos/dos_fixture.h"
 
 namespace kd::testing_dos {
@@ -55,15 +57,54 @@ TEST_F(SearchTest, AttributeRulesOfTheSearch) {
   auto all = names("SUB\\*.*", 0x3F);
   std::string hidden = *std::find_if(all.begin(), all.end(),
                                      [](const std::string& n) { return n.find('~') != std::string::npos; });
-  for (const auto& c : std::vector<Case>{{0x00, {"PLAIN.TXT"}},
-                                         {0x01, {"PLAIN.TXT"}},
-                                         {0x02, {"PLAIN.TXT", hidden}},
-                                         {0x04, {"PLAIN.TXT", "FIFO"}},
-                                         {0x10, {".", "..", "PLAIN.TXT", "INNER"}},
-                                         {0x08, {}},
-                                         {0x37, {".", "..", "PLAIN.TXT", "INNER", "FIFO", hidden}}}) {
+  for (const auto& c :
+       std::vector<Case>{{0x00, {"PLAIN.TXT"}},
+                         {0x01, {"PLAIN.TXT"}},
+                         {0x02, {"PLAIN.TXT", hidden}},
+                         {0x04, {"PLAIN.TXT", "FIFO"}},
+                         {0x10, {".", "..", "PLAIN.TXT", "INNER"}},
+                         {0x08, {}},
+                         {0x37, {".", "..", "PLAIN.TXT", "INNER", "FIFO", hidden}},
+                         {0x10 | attr::NoDotEntries, {"PLAIN.TXT", "INNER"}},
+                         {0x37 | attr::NoDotEntries, {"PLAIN.TXT", "INNER", "FIFO", hidden}}}) {
     EXPECT_EQ(nameSet("SUB\\*.*", c.attrs), c.expected) << std::hex << c.attrs;
   }
+}
+
+// A search for a count takes each entry's kind from its name and type:
+// the same entries as a search that looks at each, a directory, a hidden
+// name and a link told as such, no size.
+TEST_F(SearchTest, RecordsFromTheNamesAloneTellTheKindOfEachEntry) {
+  tree.dir("sub");
+  tree.file("sub/plain.txt", "some bytes");
+  tree.file("sub/.hidden");
+  tree.dir("sub/inner");
+  ASSERT_EQ(symlink("inner", tree.path("sub/link").c_str()), 0);
+  boot();
+  std::map<std::string, FindRecord> looked, named;
+  FindState s;
+  FindRecord r;
+  for (DosError e = dos->findFirst("SUB\\*.*", 0x37 | attr::NoDotEntries, s, r); ok(e);
+       e = dos->findNext(s, r))
+    looked[r.name.str()] = r;
+  for (DosError e = dos->findFirst("SUB\\*.*", 0x37 | attr::NoDotEntries | attr::NamesOnly, s, r); ok(e);
+       e = dos->findNext(s, r))
+    named[r.name.str()] = r;
+  ASSERT_EQ(named.size(), 4u);
+  ASSERT_EQ(looked.size(), named.size());
+  for (const auto& [name, rec] : looked) {
+    ASSERT_TRUE(named.count(name)) << name;
+    const FindRecord& n = named[name];
+    EXPECT_EQ(n.link, rec.link) << name;
+    EXPECT_EQ(n.size, 0) << name;
+    if (!rec.link) {
+      EXPECT_EQ(n.attr & (attr::Directory | attr::Hidden), rec.attr & (attr::Directory | attr::Hidden))
+          << name;
+    }
+  }
+  EXPECT_TRUE(named["INNER"].attr & attr::Directory);
+  EXPECT_TRUE(named["LINK"].link);
+  EXPECT_FALSE(named["LINK"].attr & attr::Directory);
 }
 
 // The count of what is still to come agrees with the records themselves,
@@ -250,6 +291,47 @@ TEST_F(ReadAheadTest, ThreadsFindWhatOneFinds) {
       EXPECT_EQ(cold[k], alone[k]) << threads << " " << cases[k].pattern << " " << cases[k].attrs;
       EXPECT_EQ(warm[k], alone[k]) << threads << " " << cases[k].pattern << " " << cases[k].attrs;
     }
+  }
+}
+
+// A search that leaves the stored bits unread gives every entry with its
+// size, time, type and mode as one that reads them; only the stored bits
+// (here hidden and system) are missing. A search that could leave an entry
+// out by them reads them anyway, and what was not read is not kept for
+// the next search that reads them.
+TEST_F(ReadAheadTest, ASearchCanLeaveTheStoredBitsUnread) {
+  auto unread = [&](const std::string& pattern, std::uint16_t attrs) {
+    std::vector<Found> out;
+    FindState s;
+    FindRecord r;
+    for (DosError e = dos->findFirst(pattern, attrs, s, r, Dos::StoredBits::Unread); ok(e);
+         e = dos->findNext(s, r))
+      out.push_back({r.name.str(), r.attr, r.time, r.size, r.link});
+    return out;
+  };
+  constexpr std::uint8_t kStored = attr::Hidden | attr::System | attr::Archive;
+  for (std::size_t from : {SIZE_MAX, std::size_t(1)}) {
+    readAheadFrom = from;
+    readAheadThreads = 3;
+    boot();
+    std::vector<Found> quick = unread("BIG\\*.*", 0x37);
+    std::vector<Found> full = search("BIG\\*.*", 0x37);
+    ASSERT_EQ(quick.size(), full.size());
+    int differ = 0;
+    for (std::size_t k = 0; k < full.size(); ++k) {
+      Found plain = full[k];
+      plain.attr = std::uint8_t(plain.attr & ~kStored);
+      Found got = quick[k];
+      got.attr = std::uint8_t(got.attr & ~kStored);
+      EXPECT_EQ(got, plain) << full[k].name;
+      if (quick[k].attr != full[k].attr) ++differ;
+      EXPECT_FALSE(quick[k].attr & attr::System && !(full[k].attr & attr::System)) << full[k].name;
+    }
+    EXPECT_GT(differ, 10) << "the stored hidden and system bits were read";
+    EXPECT_EQ(search("BIG\\*.*", 0x37), full);
+    boot();
+    EXPECT_EQ(unread("BIG\\*.*", 0x00), search("BIG\\*.*", 0x00));
+    EXPECT_EQ(unread("BIG\\*.TXT", 0x06).size(), search("BIG\\*.TXT", 0x06).size());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -53,6 +54,18 @@ bool skipHole(OpenFile& in, OpenFile& out, std::size_t& count, std::size_t& move
   return false;
 }
 
+// A block moved by the kernel as the in-kernel copy does, by call (the
+// copy itself or sendfile): n is what the call gave.
+void movedInKernel(OpenFile& in, OpenFile& out, ssize_t n, std::size_t count, std::size_t& moved) {
+  moved = std::size_t(n);
+  if (n > 0) out.written = true;
+  in.kernelCopied += n;
+  // Short, and the size it had when opened is copied: that is the
+  // end, without one more call to find nothing after it.
+  if (std::size_t(n) < count && in.sizeAtOpen >= 0 && in.kernelCopied >= in.sizeAtOpen)
+    in.kernelCopyEnded = true;
+}
+
 }  // namespace
 
 DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std::size_t bufferSize,
@@ -62,25 +75,28 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
   OpenFile* out = impl_->file(to);
   if (!in || !out) return DosError::InvalidHandle;
   if (in->kernelCopyEnded) return DosError::Ok;
-  if (!in->plainCopy) {
-    if (in->sparse && in->sizeAtOpen >= 0 && skipHole(*in, *out, count, moved)) return DosError::Ok;
-    for (;;) {
-      ssize_t n = copy_file_range(in->fd.get(), nullptr, out->fd.get(), nullptr, count, 0);
-      if (n >= 0) {
-        moved = std::size_t(n);
-        if (n > 0) out->written = true;
-        in->kernelCopied += n;
-        // Short, and the size it had when opened is copied: that is the
-        // end, without one more call to find nothing after it.
-        if (std::size_t(n) < count && in->sizeAtOpen >= 0 && in->kernelCopied >= in->sizeAtOpen)
-          in->kernelCopyEnded = true;
-        return DosError::Ok;
-      }
-      if (errno == EINTR) continue;
-      if (!kernelCopyRefused(errno)) return errnoToDos(errno, DosError::GeneralFailure);
-      in->plainCopy = true;
-      break;
-    }
+  Impl& d = *impl_;
+  // Between two file systems the kernel refused to copy between just now,
+  // sendfile goes first.
+  if (!in->plainCopy && in->dev && in->dev == d.refusedFrom && out->dev && out->dev == d.refusedTo)
+    in->plainCopy = true;
+  if (!in->sendRefused && in->sparse && in->sizeAtOpen >= 0 && skipHole(*in, *out, count, moved))
+    return DosError::Ok;
+  while (!in->plainCopy) {
+    ssize_t n = copy_file_range(in->fd.get(), nullptr, out->fd.get(), nullptr, count, 0);
+    if (n >= 0) return movedInKernel(*in, *out, n, count, moved), DosError::Ok;
+    if (errno == EINTR) continue;
+    if (!kernelCopyRefused(errno)) return errnoToDos(errno, DosError::GeneralFailure);
+    in->plainCopy = true;
+    if (errno == EXDEV && in->dev && out->dev) d.refusedFrom = in->dev, d.refusedTo = out->dev;
+  }
+  // sendfile moves the data in the kernel from one file system to another.
+  while (!in->sendRefused) {
+    ssize_t n = sendfile(out->fd.get(), in->fd.get(), nullptr, count);
+    if (n >= 0) return movedInKernel(*in, *out, n, count, moved), DosError::Ok;
+    if (errno == EINTR) continue;
+    if (!kernelCopyRefused(errno)) return errnoToDos(errno, DosError::GeneralFailure);
+    in->sendRefused = true;
   }
   if (DosError e = read(from, buffer, std::min(count, bufferSize), moved); !ok(e)) return e;
   if (moved == 0) return DosError::Ok;
@@ -96,17 +112,16 @@ namespace {
 // owner could not be kept loses its set-id bits, as cp -p does.
 // A new entry is the user's and the user's group's already: no change of
 // owner is asked for then.
-int keepOwnerAndMode(int fd, const char* path, const struct stat& st) {
-  const uid_t user = geteuid();
-  const gid_t group = getegid();
+// mode gets the bits given.
+int keepOwnerAndMode(int fd, const char* path, const struct stat& st, const Dos::Impl& d, mode_t& mode) {
   bool owned = true;
-  if (st.st_uid != user || st.st_gid != group) {
-    uid_t uid = user == 0 ? st.st_uid : uid_t(-1);
-    owned = fd >= 0 ? fchown(fd, uid, st.st_gid) == 0 : chown(path, uid, st.st_gid) == 0;
+  if (st.st_uid != d.user || st.st_gid != d.group) {
+    uid_t uid = d.user == 0 ? st.st_uid : uid_t(-1);
+    owned = (path ? chown(path, uid, st.st_gid) : fchown(fd, uid, st.st_gid)) == 0;
   }
-  mode_t mode = st.st_mode & 07777;
-  if (!owned || (user != 0 && st.st_uid != user)) mode &= ~mode_t(S_ISUID | S_ISGID);
-  return fd >= 0 ? fchmod(fd, mode) : chmod(path, mode);
+  mode = st.st_mode & 07777;
+  if (!owned || (d.user != 0 && st.st_uid != d.user)) mode &= ~mode_t(S_ISUID | S_ISGID);
+  return path ? chmod(path, mode) : fchmod(fd, mode);
 }
 
 }  // namespace
@@ -122,11 +137,15 @@ DosError Dos::copyFileMode(std::uint16_t from, std::uint16_t to) {
     return errnoToDos(errno);
   }
   // Made already with the mode and the owner it is to have.
-  if (out->modeMade && out->modeMade == (st.st_mode & 07777) && st.st_uid == geteuid() &&
-      st.st_gid == getegid())
+  Impl& d = *impl_;
+  if (out->modeMade && out->modeMade == (st.st_mode & 07777) && st.st_uid == d.user && st.st_gid == d.group) {
+    out->modeNow = out->modeMade;
     return DosError::Ok;
-  if (keepOwnerAndMode(out->fd.get(), nullptr, st) != 0) return errnoToDos(errno);
+  }
+  mode_t given = 0;
+  if (keepOwnerAndMode(out->fd.get(), nullptr, st, d, given) != 0) return errnoToDos(errno);
   out->setIdBits = st.st_mode & (S_ISUID | S_ISGID);
+  if (out->madeHere) out->modeNow = given;
   return DosError::Ok;
 }
 
@@ -179,7 +198,8 @@ DosError Dos::giveEntryState(std::string_view path, const EntryState& state) {
   st.st_mode = mode_t(state.mode);
   st.st_uid = uid_t(state.uid);
   st.st_gid = gid_t(state.gid);
-  if (keepOwnerAndMode(-1, host.c_str(), st) != 0) return errnoToDos(errno);
+  mode_t given = 0;
+  if (keepOwnerAndMode(-1, host.c_str(), st, *impl_, given) != 0) return errnoToDos(errno);
   timespec times[2] = {{time_t(state.accessed[0]), long(state.accessed[1])},
                        {time_t(state.modified[0]), long(state.modified[1])}};
   if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) return errnoToDos(errno);
@@ -209,7 +229,11 @@ DosError Dos::setHandleAttributes(std::uint16_t handle, std::uint8_t attrs) {
   OpenFile* f = impl_->file(handle);
   if (!f) return DosError::InvalidHandle;
   struct stat st {};
-  if (fstat(f->fd.get(), &st) != 0) return errnoToDos(errno);
+  // A file made here and given its mode needs no look at what it is.
+  if (f->madeHere && f->modeNow)
+    st.st_mode = S_IFREG | f->modeNow;
+  else if (fstat(f->fd.get(), &st) != 0)
+    return errnoToDos(errno);
   if (attrs & attr::Directory) return DosError::AccessDenied;
   std::string name = f->unnamed ? std::string() : f->hostPath.substr(f->hostPath.rfind('/') + 1);
   if (f->written) {  // the archive bit a close would set is given now
@@ -278,7 +302,7 @@ DosError Dos::copyLink(std::string_view from, std::string_view to) {
   // The link's own owner (as root) and times, as cp -p keeps them.
   struct stat st {};
   if (lstat(src.c_str(), &st) == 0) {
-    if (geteuid() == 0) (void)!lchown(made.c_str(), st.st_uid, st.st_gid);
+    if (d.user == 0) (void)!lchown(made.c_str(), st.st_uid, st.st_gid);
     timespec times[2] = {st.st_atim, st.st_mtim};
     utimensat(AT_FDCWD, made.c_str(), times, AT_SYMLINK_NOFOLLOW);
   }

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+
 #include "machine/dos/dos_fixture.h"
 
 namespace kd::testing_dos {
@@ -88,6 +92,75 @@ TEST_F(TransferTest, BlocksAfterAReadOrASeekCarryTheRest) {
     dos->close(out);
     EXPECT_EQ(total, c.expected.size());
     EXPECT_EQ(readAll("OUT.TXT"), c.expected);
+  }
+}
+
+// Files copied from one file system to another, one after the other
+// (the kernel's copy refused between them), each arrive whole, a hole
+// kept as a hole, whichever way they go.
+TEST_F(TransferTest, FilesCopiedToAnotherFileSystemArriveWhole) {
+  char name[] = "/dev/shm/kd-dos-XXXXXX";
+  struct stat here {
+  }, there{};
+  if (!mkdtemp(name)) GTEST_SKIP() << "no /dev/shm here";
+  std::string other = name;
+  struct Removed {
+    std::string dir;
+    ~Removed() {
+      nftw(
+          dir.c_str(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p); }, 16,
+          FTW_DEPTH | FTW_PHYS);
+    }
+  } removed{other};
+  ASSERT_EQ(stat(tree.root().c_str(), &here), 0);
+  ASSERT_EQ(stat(other.c_str(), &there), 0);
+  if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm is on the tree's file system";
+  std::string data(3 << 20, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = char('a' + i % 25);
+  std::string holed = data.substr(0, 4096) + std::string(2 << 20, '\0') + data.substr(0, 4096);
+  const std::vector<std::string> contents = {"", "x", data.substr(0, 4096), data, holed};
+  tree.dir("C");
+  for (std::size_t k = 0; k < contents.size(); ++k) {
+    tree.file("C/F" + std::to_string(k), contents[k]);
+    std::ofstream(other + "/F" + std::to_string(k), std::ios::binary) << contents[k];
+  }
+  // Holes where the copy of the holed file should keep them.
+  for (const std::string& path : {tree.path("C/F4"), other + "/F4"}) {
+    int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 4096, 2 << 20), 0);
+    ::close(fd);
+  }
+  extraDrives['D'] = other;
+  boot();
+  tree.dir("TO");
+  ASSERT_EQ(mkdir((other + "/TO").c_str(), 0755), 0);
+  for (const char* from : {"C:\\C\\", "D:\\"}) {
+    std::string to = from[0] == 'C' ? "D:\\TO" : "C:\\TO";
+    for (std::size_t k = 0; k < contents.size(); ++k) {
+      std::string source = std::string(from) + "F" + std::to_string(k);
+      SCOPED_TRACE(source + " to " + to);
+      std::uint16_t in = 0, out = 0;
+      ASSERT_EQ(dos->open(source, open_mode::Read, in), DosError::Ok);
+      ASSERT_EQ(dos->createUnnamed(to, in, out), DosError::Ok);
+      char buffer[512];
+      std::size_t moved = 0;
+      do ASSERT_EQ(dos->copyBlock(in, out, buffer, sizeof buffer, 1 << 20, moved), DosError::Ok);
+      while (moved > 0);
+      ASSERT_EQ(dos->nameUnnamed(out, to, in), DosError::Ok);
+      dos->close(out);
+      dos->close(in);
+      std::string copy = to + "\\F" + std::to_string(k);
+      EXPECT_EQ(readAll(copy).size(), std::min<std::size_t>(contents[k].size(), 65536));
+      std::string host = (to[0] == 'C' ? tree.path("TO") : other + "/TO") + "/F" + std::to_string(k);
+      std::ifstream got(host, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(got), {}) == contents[k]);
+      struct stat st {};
+      ASSERT_EQ(stat(host.c_str(), &st), 0);
+      if (k == 4) {
+        EXPECT_LT(std::int64_t(st.st_blocks) * 512, st.st_size);
+      }
+    }
   }
 }
 
@@ -198,6 +271,35 @@ TEST_F(TransferTest, NamedEntriesTakeTheExactHostNameOfTheirModel) {
   EXPECT_TRUE(tree.exists("from/Docs/" + bad));
   EXPECT_EQ(dos->namedIn("FROM\\DOCS", aliasOf("CAF"), made), DosError::Ok);
   EXPECT_EQ(made.substr(0, 3), "CAF");
+}
+
+// Named after the open source, a new file takes the host name the source
+// had when opened, whatever its bytes, and never one that is taken.
+TEST_F(TransferTest, AnUnnamedFileNamedAfterItsOpenSourceTakesItsExactHostName) {
+  const std::string bad = "caf\xFF\xFE name";
+  tree.dir("from");
+  tree.dir("to");
+  tree.file("from/" + bad, "bad");
+  tree.file("from/a long name.text", "long");
+  boot();
+  for (const std::string& host : {bad, std::string("a long name.text")}) {
+    std::string source = "FROM\\" + names("FROM\\" + host.substr(0, 1) + "*.*")[0];
+    std::uint16_t in = 0, out = 0, again = 0;
+    ASSERT_EQ(dos->open(source, open_mode::Read, in), DosError::Ok) << source;
+    DosText made;
+    EXPECT_EQ(dos->namedIn("TO", in, made), DosError::FileNotFound);
+    ASSERT_EQ(dos->createUnnamed("TO", in, out), DosError::Ok);
+    ASSERT_EQ(dos->createUnnamed("TO", in, again), DosError::Ok);
+    // The source renamed meanwhile: the copy keeps the name it copied.
+    ASSERT_EQ(rename(tree.path("from/" + host).c_str(), tree.path("from/moved").c_str()), 0);
+    EXPECT_EQ(dos->nameUnnamed(out, "TO", in), DosError::Ok);
+    EXPECT_EQ(dos->nameUnnamed(again, "TO", in), DosError::FileExists);
+    EXPECT_EQ(dos->namedIn("TO", in, made), DosError::Ok);
+    for (std::uint16_t h : {out, again, in}) dos->close(h);
+    ASSERT_EQ(rename(tree.path("from/moved").c_str(), tree.path("from/" + host).c_str()), 0);
+    EXPECT_TRUE(tree.exists("to/" + host)) << host;
+  }
+  EXPECT_EQ(nameSet("TO\\*.*").size(), 4u);  // the two, . and ..
 }
 
 TEST_F(TransferTest, ANameListFollowingItsOwnChangesEqualsAFreshReading) {
