@@ -17,20 +17,20 @@ namespace {
 
 // The two listings trade places record by record; swapping in place needs
 // no spare block of memory, so the exchange cannot run out of it.
-void SwapListings(Filer& f) {
-  MapListing(f.storage, f.machine.ems);
-  FileEntry* one = ListingEntries(f.listings(), kWindow1);
-  FileEntry* two = ListingEntries(f.listings(), kWindow2);
+void SwapListings(const Listings& l) {
+  l.map();
+  FileEntry* one = ListingEntries(l, kWindow1);
+  FileEntry* two = ListingEntries(l, kWindow2);
   std::swap_ranges(one, one + kMaxEntries, two);
-  std::swap(f.listing[0], f.listing[1]);
+  std::swap(l.listing[0], l.listing[1]);
 }
 
-void SwapWindowStates(Filer& f) {
+void SwapWindowStates(StateBlock& s) {
   WindowState a, b;
-  std::memcpy(&a, &f.state().win(kWindow1), sizeof a);
-  std::memcpy(&b, &f.state().win(kWindow2), sizeof b);
-  std::memcpy(&f.state().win(kWindow1), &b, sizeof b);
-  std::memcpy(&f.state().win(kWindow2), &a, sizeof a);
+  std::memcpy(&a, &s.win(kWindow1), sizeof a);
+  std::memcpy(&b, &s.win(kWindow2), sizeof b);
+  std::memcpy(&s.win(kWindow1), &b, sizeof b);
+  std::memcpy(&s.win(kWindow2), &a, sizeof a);
 }
 
 }  // namespace
@@ -38,8 +38,8 @@ void SwapWindowStates(Filer& f) {
 // The MarkList keeps the window numbers its nodes had: marks follow their
 // entries' Mark bytes, not the list.
 void ExchangeWindow(Filer& f) {
-  SwapListings(f);
-  SwapWindowStates(f);
+  SwapListings(f.listings());
+  SwapWindowStates(f.state());
   DrawWindow(f.display(), kWindow1);
   DrawWindow(f.display(), kWindow2);
 }

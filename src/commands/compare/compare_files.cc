@@ -41,10 +41,10 @@ bool SelectedAgainst(std::string_view options, const FileEntry& e, const FileEnt
 
 bool Compared(const FileEntry& e) { return e.name.view() != ".." && !(e.attr & attr::Volume); }
 
-std::optional<FileEntry> Namesake(Filer& f, Window w, std::string_view name) {
-  MapListing(f.storage, f.machine.ems);
-  const FileEntry* entries = ListingEntries(f.listings(), w);
-  for (int k = 0; k < f.listingOf(w).count; ++k)
+std::optional<FileEntry> Namesake(const Listings& l, Window w, std::string_view name) {
+  l.map();
+  const FileEntry* entries = ListingEntries(l, w);
+  for (int k = 0; k < l.of(w).count; ++k)
     if (entries[k].name.view() == name) return entries[k];
   return std::nullopt;
 }
@@ -66,7 +66,7 @@ void CompareFiles(Filer& f) {
     MapListing(f.storage, f.machine.ems);
     FileEntry e = Entry(f.listings(), w, k);
     if (!Compared(e)) continue;
-    std::optional<FileEntry> other = Namesake(f, w.other(), e.name.view());
+    std::optional<FileEntry> other = Namesake(f.listings(), w.other(), e.name.view());
     if (SelectedByCompare(options, e, other ? &*other : nullptr)) MarkEntry(f.marking(), w, k);
   }
   DrawList(f.display(), w);

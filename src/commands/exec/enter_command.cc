@@ -22,10 +22,10 @@ namespace {
 constexpr std::string_view kOwnEntry = "*.*";
 
 // The first association whose extension is the file's, or ".*"; none: 0.
-int AssociationFor(Filer& f, std::string_view name) {
+int AssociationFor(const ConfigTables& tables, std::string_view name) {
   std::string ext = SplitName(name).extension;
   for (int row = 1; row <= kAssociations; ++row) {
-    std::string_view mask = f.tables.association(row).mask.view();
+    std::string_view mask = tables.association(row).mask.view();
     if (mask == ext || mask == ".*") return row;
   }
   return 0;
@@ -37,7 +37,7 @@ void EnterFile(Filer& f, int k) {
   Window w = CurrentWindow(f.state());
   MapListing(f.storage, f.machine.ems);
   CommandOutcome outcome;
-  if (int row = AssociationFor(f, Entry(f.listings(), w, k).name.view())) {
+  if (int row = AssociationFor(f.tables, Entry(f.listings(), w, k).name.view())) {
     const Association& a = f.tables.association(row);
     f.state().waitKeyFlag = a.wait;
     if (a.nextEntry && k < Count(f.state(), f.listings())) {

@@ -35,8 +35,8 @@ struct HelpPage {
   bool commandRan = false;
 };
 
-bool IsHelpKey(Filer& f, std::uint8_t key, std::uint8_t mods) {
-  const CommandEntry& row = f.tables.command(kHelpRow);
+bool IsHelpKey(const ConfigTables& tables, std::uint8_t key, std::uint8_t mods) {
+  const CommandEntry& row = tables.command(kHelpRow);
   return key == keycode::Help || (row.first.bound() && row.first.matches(mods, key)) ||
          (row.second.bound() && row.second.matches(mods, key));
 }
@@ -50,7 +50,7 @@ std::uint8_t HelpPause(HelpPage& page) {
   if (f.settings.on(sw::Clock)) f.console.clockRequested = true;
   std::uint8_t key = UpperByte(WaitKey(f.screen));
   std::uint8_t mods = f.console.lastModifiers;
-  if (key == keycode::Esc || key == keycode::CR || IsHelpKey(f, key, mods)) return key;
+  if (key == keycode::Esc || key == keycode::CR || IsHelpKey(f.tables, key, mods)) return key;
   RestoreScreen(f.screens());
   page.box.reset();
   if (page.keys.run(key, mods)) {

@@ -21,33 +21,33 @@ namespace {
 
 using Change = std::function<bool(const std::string& path)>;
 
-void ReportChange(Filer& f, std::string_view shown, bool done) {
-  WriteText(f.screen, std::string(shown) + " ");
-  WriteLine(f.screen, done ? tr("Done....") : tr("Cannot change"));
+void ReportChange(Console& screen, std::string_view shown, bool done) {
+  WriteText(screen, std::string(shown) + " ");
+  WriteLine(screen, done ? tr("Done....") : tr("Cannot change"));
 }
 
 // The marked entries, else the cursor entry; ".." and the volume label
 // are left alone. The window is re-read afterwards.
-void ApplyToEntries(Filer& f, const Change& change) {
-  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
-  std::string here = CurrentPath(f.state()).str();
+void ApplyToEntries(const WindowLoad& v, const Change& change) {
+  std::vector<EntrySnapshot> list = SnapshotEntries(v.listings(), CurrentWindow(v.state));
+  std::string here = CurrentPath(v.state).str();
   bool done = false;
   for (const EntrySnapshot& e : list) {
     if (!e.marked) continue;
     done = true;
-    if (!NeverHandled(e)) ReportChange(f, e.name, change(here + e.name));
+    if (!NeverHandled(e)) ReportChange(v.screen(), e.name, change(here + e.name));
   }
-  int k = CurrentEntryIndex(f.state(), f.listings());
+  int k = CurrentEntryIndex(v.state, v.listings());
   if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {
-    std::string path = CurrentFile(f.state()).str();
-    ReportChange(f, path, change(path));
+    std::string path = CurrentFile(v.state).str();
+    ReportChange(v.screen(), path, change(path));
   }
-  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), CurrentFile(f.state()).str());
+  LoadWindow(v, CurrentWindow(v.state), CurrentFile(v.state).str());
 }
 
-std::optional<EntrySnapshot> CursorEntry(Filer& f) {
-  std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
-  int k = CurrentEntryIndex(f.state(), f.listings());
+std::optional<EntrySnapshot> CursorEntry(const StateBlock& s, const Listings& l) {
+  std::vector<EntrySnapshot> list = SnapshotEntries(l, CurrentWindow(s));
+  int k = CurrentEntryIndex(s, l);
   if (k < 1 || k > int(list.size())) return std::nullopt;
   return list[std::size_t(k - 1)];
 }
@@ -96,9 +96,9 @@ int DaysIn(int year, int month) {
 }
 
 // The packed date, or nothing for a date DOS cannot hold.
-std::optional<std::uint32_t> PackedDate(Filer& f, std::string_view text) {
+std::optional<std::uint32_t> PackedDate(Dos& dos, std::string_view text) {
   if (text.empty()) {
-    DosDateTime now = f.machine.dos.getDateTime();
+    DosDateTime now = dos.getDateTime();
     return std::uint32_t(((now.year - 1980) << 9) | (now.month << 5) | now.day);
   }
   static constexpr int low[3] = {1980, 1, 1}, high[3] = {2107, 12, 31};
@@ -107,9 +107,9 @@ std::optional<std::uint32_t> PackedDate(Filer& f, std::string_view text) {
   return std::uint32_t(((v[0] - 1980) << 9) | (v[1] << 5) | v[2]);
 }
 
-std::optional<std::uint32_t> PackedTime(Filer& f, std::string_view text) {
+std::optional<std::uint32_t> PackedTime(Dos& dos, std::string_view text) {
   if (text.empty()) {
-    DosDateTime now = f.machine.dos.getDateTime();
+    DosDateTime now = dos.getDateTime();
     return std::uint32_t((now.hour << 11) | (now.minute << 5) | (now.second / 2));
   }
   static constexpr int low[3] = {0, 0, 0}, high[3] = {23, 59, 59};
@@ -118,17 +118,16 @@ std::optional<std::uint32_t> PackedTime(Filer& f, std::string_view text) {
   return std::uint32_t((v[0] << 11) | (v[1] << 5) | (v[2] / 2));
 }
 
-bool SetTime(Filer& f, const std::string& path, std::uint32_t dosTime) {
-  Dos& dos = f.machine.dos;
+bool SetTime(Dos& dos, const std::string& path, std::uint32_t dosTime) {
   std::uint16_t h = 0;
   if (!ok(dos.open(path, open_mode::Read, h))) return false;
   bool set = ok(dos.setFileTime(h, dosTime));
   return ok(dos.close(h)) && set;
 }
 
-bool Ask(Filer& f, std::string_view prompt, std::string& text) {
-  WriteText(f.screen, prompt);
-  return LineInput(f.screens(), f.state(), text, 255, 1, false);
+bool Ask(const Screens& screens, StateBlock& s, std::string_view prompt, std::string& text) {
+  WriteText(screens.screen, prompt);
+  return LineInput(screens, s, text, 255, 1, false);
 }
 
 }  // namespace
@@ -136,26 +135,29 @@ bool Ask(Filer& f, std::string_view prompt, std::string& text) {
 void SetFileAttributes(Filer& f) {
   OpenMessageArea(f.screen);
   ClearMessageArea(f.screen);
-  std::optional<EntrySnapshot> e = CursorEntry(f);
+  std::optional<EntrySnapshot> e = CursorEntry(f.state(), f.listings());
   std::string text = AttributeText(e ? e->attr : 0);
   WriteLine(f.screen, tr("Change Attibute ----"));
-  if (!Ask(f, tr(" Attr (rhsa): "), text)) return;
+  if (!Ask(f.screens(), f.state(), tr(" Attr (rhsa): "), text)) return;
   std::uint8_t attrs = AttributesFrom(text);
-  ApplyToEntries(f, [&](const std::string& path) { return ok(f.machine.dos.setAttributes(path, attrs)); });
+  ApplyToEntries(f.windowLoad(),
+                 [&](const std::string& path) { return ok(f.machine.dos.setAttributes(path, attrs)); });
 }
 
 void SetTimeStamp(Filer& f) {
   OpenMessageArea(f.screen);
   ClearMessageArea(f.screen);
-  std::optional<EntrySnapshot> e = CursorEntry(f);
+  std::optional<EntrySnapshot> e = CursorEntry(f.state(), f.listings());
   std::string stamp = DateTimeText(e ? e->time : (1u << 21 | 1u << 16));
   std::string date = stamp.substr(0, 10), time = stamp.substr(12);
   WriteLine(f.screen, tr("Change Timestump ----"));
-  if (!Ask(f, tr(" DATE : "), date)) return;
-  if (!Ask(f, tr(" TIME : "), time)) return;
-  std::optional<std::uint32_t> d = PackedDate(f, date), t = PackedTime(f, time);
+  if (!Ask(f.screens(), f.state(), tr(" DATE : "), date)) return;
+  if (!Ask(f.screens(), f.state(), tr(" TIME : "), time)) return;
+  std::optional<std::uint32_t> d = PackedDate(f.machine.dos, date), t = PackedTime(f.machine.dos, time);
   // A value DOS cannot hold changes nothing: every entry says so.
-  ApplyToEntries(f, [&](const std::string& path) { return d && t && SetTime(f, path, (*d << 16) | *t); });
+  ApplyToEntries(f.windowLoad(), [&](const std::string& path) {
+    return d && t && SetTime(f.machine.dos, path, (*d << 16) | *t);
+  });
 }
 
 }  // namespace kd

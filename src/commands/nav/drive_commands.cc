@@ -66,11 +66,11 @@ bool ProbeDrive(Console& screen, Dos& dos, char letter) {
   return true;
 }
 
-void FillChoiceList(Filer& f, ChoiceList& list) {
+void FillChoiceList(const ConfigTables& tables, ChoiceList& list) {
   for (int i = 0; i < 100; ++i) list.item[i] = std::string(kKeyedItemWidth, ' ');
   list.item[0] = tr("JUMP DIRECTORY");
   for (int r = 1; r <= kChoiceRowsShown; ++r) {
-    const DirectoryShortcut& row = f.tables.directoryShortcut(r);
+    const DirectoryShortcut& row = tables.directoryShortcut(r);
     list.item[r] = KeyedItem(row.key, row.title.view());
   }
 }
@@ -81,8 +81,8 @@ int ChooseDirectoryRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
-      f.screen, f.dosBlocks(), OtherWindow(f.state()), [&f](ChoiceList& list) { FillChoiceList(f, list); }, 1,
-      kChoiceRowsShown, cursor, key);
+      f.screen, f.dosBlocks(), OtherWindow(f.state()),
+      [&f](ChoiceList& list) { FillChoiceList(f.tables, list); }, 1, kChoiceRowsShown, cursor, key);
   RestoreScreen(f.screens());
   return cursor;
 }
@@ -96,10 +96,10 @@ std::string DirectoryItself(std::string_view path, bool doubleByte) {
 }
 
 // A row chosen by its key, which also reaches row 16 (not shown). 0: none.
-int RowOfKey(Filer& f, std::uint8_t key) {
+int RowOfKey(const ConfigTables& tables, std::uint8_t key) {
   std::uint8_t wanted = std::uint8_t(UpperLetter(char(key)));
   for (int r = 1; r <= kDirectoryShortcuts; ++r)
-    if (f.tables.directoryShortcut(r).key == wanted) return r;
+    if (tables.directoryShortcut(r).key == wanted) return r;
   return 0;
 }
 
@@ -208,7 +208,7 @@ void SetExitPath(Filer& f) {
 void ChoiceDir(Filer& f) {
   std::uint8_t key = 0;
   int row = ChooseDirectoryRow(f, key);
-  if (key != keycode::CR && key != keycode::Space) row = RowOfKey(f, key);
+  if (key != keycode::CR && key != keycode::Space) row = RowOfKey(f.tables, key);
   // A row without a directory (not configured) has nowhere to go; "." of
   // an empty path would be wherever DOS happens to be.
   if (row == 0 || f.tables.directoryShortcut(row).path.empty()) {

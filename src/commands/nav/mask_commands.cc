@@ -31,11 +31,11 @@ std::string WithBackslash(std::string path, bool doubleByte) {
 
 void Reload(Filer& f, Window w) { LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view()); }
 
-void FillMaskList(Filer& f, ChoiceList& list) {
+void FillMaskList(const ConfigTables& tables, ChoiceList& list) {
   for (int i = 0; i < 100; ++i) list.item[i] = std::string(kKeyedItemWidth, ' ');
   list.item[0] = tr("MASK LIST");
   for (int r = 1; r <= kMaskRowsShown; ++r) {
-    const MaskShortcut& row = f.tables.maskShortcut(r);
+    const MaskShortcut& row = tables.maskShortcut(r);
     list.item[r] = KeyedItem(row.key, row.mask.view());
   }
 }
@@ -45,15 +45,15 @@ int ChooseMaskRow(Filer& f, std::uint8_t& key) {
   SaveScreen(f.screens());
   int cursor = 1;
   ChooseInPopup(
-      f.screen, f.dosBlocks(), OtherWindow(f.state()), [&f](ChoiceList& list) { FillMaskList(f, list); }, 1,
-      kMaskRowsShown, cursor, key);
+      f.screen, f.dosBlocks(), OtherWindow(f.state()),
+      [&f](ChoiceList& list) { FillMaskList(f.tables, list); }, 1, kMaskRowsShown, cursor, key);
   return cursor;
 }
 
-int MaskRowOfKey(Filer& f, std::uint8_t key) {
+int MaskRowOfKey(const ConfigTables& tables, std::uint8_t key) {
   std::uint8_t wanted = UpperByte(key);
   for (int r = 1; r <= kMaskRowsShown; ++r)
-    if (f.tables.maskShortcut(r).key == wanted) return r;
+    if (tables.maskShortcut(r).key == wanted) return r;
   return 0;
 }
 
@@ -115,7 +115,7 @@ void SetPathMask(Filer& f) {
 void ChoicePathMask(Filer& f) {
   std::uint8_t key = 0;
   int row = ChooseMaskRow(f, key);
-  if (key != keycode::CR && key != keycode::Space) row = MaskRowOfKey(f, key);
+  if (key != keycode::CR && key != keycode::Space) row = MaskRowOfKey(f.tables, key);
   DrawWindow(f.display(), CurrentWindow(f.state()));
   DrawWindow(f.display(), OtherWindow(f.state()));
   if (row == 0 || !Configured(f.tables.maskShortcut(row))) {

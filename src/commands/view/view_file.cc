@@ -150,8 +150,8 @@ bool FirstScreenDue(Viewer& v) {
   return v.text.ended() || v.text.lineCount() >= v.rows() || v.text.bytesRead() >= kFirstScreenBytes;
 }
 
-bool IsEndKey(Filer& f, std::uint8_t key) {
-  const CommandEntry& row = f.tables.command(kViewFileRow);
+bool IsEndKey(const ConfigTables& tables, std::uint8_t key) {
+  const CommandEntry& row = tables.command(kViewFileRow);
   return key == keycode::Esc || key == keycode::CR || key == 'Q' ||
          (row.first.bound() && key == row.first.key) || (row.second.bound() && key == row.second.key);
 }
@@ -161,16 +161,18 @@ struct Key {
   std::uint8_t mods = 0;
 };
 
-Key ReadKey(Filer& f) {
+Key ReadKey(Console& screen) {
   Key k;
-  k.code = WaitKey(f.screen);
+  k.code = WaitKey(screen);
   if (k.code >= 'a' && k.code <= 'z') k.code = std::uint8_t(k.code - 0x20);
-  k.mods = f.console.lastModifiers;
-  if (f.settings.on(sw::DiamondKeys)) TranslateDiamond(k.mods, k.code);
+  k.mods = screen.state.lastModifiers;
+  if (screen.settings.on(sw::DiamondKeys)) TranslateDiamond(k.mods, k.code);
   return k;
 }
 
-bool ShiftHeld(Filer& f) { return ModifiersFromShiftState(f.machine.keyboard->shiftState()) & mods::Shift; }
+bool ShiftHeld(Console& screen) {
+  return ModifiersFromShiftState(screen.keyboard->shiftState()) & mods::Shift;
+}
 
 // One step, then again while Shift is held and the step went; a key that
 // comes meanwhile takes the place of the current one.
@@ -178,10 +180,10 @@ bool Scroll(Viewer& v, Key& key, bool (*step)(Viewer&)) {
   for (;;) {
     bool moved = step(v);
     if (KeyAvailable(v.f.screen)) {
-      key = ReadKey(v.f);
+      key = ReadKey(v.f.screen);
       return true;
     }
-    if (!moved || !ShiftHeld(v.f)) return false;
+    if (!moved || !ShiftHeld(v.f.screen)) return false;
   }
 }
 
@@ -198,7 +200,7 @@ bool HandleKey(Viewer& v, Key& key) {
       StartFromTop(v);
       return false;
     default:
-      if (!v.f.settings.on(sw::ViewerPassesKeys) || IsEndKey(v.f, key.code)) return false;
+      if (!v.f.settings.on(sw::ViewerPassesKeys) || IsEndKey(v.f.tables, key.code)) return false;
       if (v.keys.runExternal(key.code, key.mods)) v.commandRan = true;
       return false;
   }
@@ -232,18 +234,18 @@ void Run(Viewer& v) {
           ReadOn(v);
         continue;
       }
-      key = ReadKey(v.f);
+      key = ReadKey(v.f.screen);
     }
-    if (IsEndKey(v.f, key.code)) return;
+    if (IsEndKey(v.f.tables, key.code)) return;
     haveKey = HandleKey(v, key);
     if (v.commandRan) return;
   }
 }
 
-void RedrawWindows(Filer& f) {
-  ClearScreenFrom(f.screen, 6);
-  DrawWindow(f.display(), kWindow1);
-  DrawWindow(f.display(), kWindow2);
+void RedrawWindows(const WindowDisplay& d) {
+  ClearScreenFrom(d.screen, 6);
+  DrawWindow(d, kWindow1);
+  DrawWindow(d, kWindow2);
 }
 
 void CannotOpen(Viewer& v) {
@@ -255,12 +257,12 @@ void CannotOpen(Viewer& v) {
 
 // The message is also left in the message area once the screen is back,
 // where it stays until the next key.
-void ReportCannotOpen(Filer& f) {
-  ClearMessageArea(f.screen);
-  SetColour(f.screen, f.settings.number(num::EndOfDirColour));
-  WriteText(f.screen, tr(" Can't open file ...."));
-  SetColour(f.screen, f.settings.number(num::TextColour));
-  Beep(f.screen);
+void ReportCannotOpen(Console& screen) {
+  ClearMessageArea(screen);
+  SetColour(screen, screen.settings.number(num::EndOfDirColour));
+  WriteText(screen, tr(" Can't open file ...."));
+  SetColour(screen, screen.settings.number(num::TextColour));
+  Beep(screen);
 }
 
 }  // namespace
@@ -284,8 +286,8 @@ void ViewFile(Filer& f, CommandKeys& keys) {
     CannotOpen(v);
   }
   RestoreScreen(f.screens());
-  if (v.commandRan) RedrawWindows(f);
-  if (!ok(opened)) ReportCannotOpen(f);
+  if (v.commandRan) RedrawWindows(f.display());
+  if (!ok(opened)) ReportCannotOpen(f.screen);
   DosFree(f.machine.dos, f.storage, buffer);
   DosFree(f.machine.dos, f.storage, store);
   if (ok(opened)) f.machine.dos.close(handle);

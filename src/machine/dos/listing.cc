@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <time.h>
 
 #include "base/text.h"
+#include "base/unique_fd.h"
 #include "machine/dos/local_file_system.h"
 
 namespace kd::dos_detail {
@@ -16,8 +19,21 @@ namespace kd::dos_detail {
 namespace {
 
 // Room for the directories of a walk down a tree a hundred levels deep on
-// both sides of a copy: a walk that passed them reads them again.
-constexpr std::size_t kCachedDirectories = 256;
+// both sides of a copy: a walk that passed them reads them again. Where
+// the process may open many descriptors (each listing kept holds its
+// directory open, by its watch), up to a quarter of them: the count
+// before a copy or a move reads the directories of a tree of a thousand
+// that the copy and the removal read again. Beyond the fewest, the
+// listings kept hold at most so many names in all.
+constexpr std::size_t kFewestKept = 256, kMostKept = 4096;
+constexpr std::size_t kNamesKept = 1'000'000;
+
+std::size_t listingsKept() {
+  rlimit r{};
+  if (getrlimit(RLIMIT_NOFILE, &r) != 0) return kFewestKept;
+  if (r.rlim_cur == RLIM_INFINITY) return kMostKept;
+  return std::clamp<std::size_t>(std::size_t(r.rlim_cur / 4), kFewestKept, kMostKept);
+}
 // A directory changed within this time of being read may change again
 // without its time stamp moving (coarse file system clocks): read it again.
 constexpr std::int64_t kRacyNanos = 1'000'000'000;
@@ -61,6 +77,9 @@ bool trustedAfterRead(const DirStamp& s, int dirFd) {
 }
 
 }  // namespace
+
+ListingCache::ListingCache(const CodePage& cp, DirWatch& watch)
+    : cp_(cp), watch_(watch), most_(listingsKept()) {}
 
 bool stampOf(const std::string& hostPath, DirStamp& out) {
   struct stat st {};
@@ -262,23 +281,31 @@ class NameStore {
 // the old and the new buffer at once, at the listing's peak.
 std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirStamp& stamp,
                                             const NamesRead& namesRead) {
-  DIR* d = opendir(hostDir.c_str());
-  if (!d) return nullptr;
+  // Read with getdents64 into a buffer kept for the next directory: a
+  // directory stream would also look at the directory (fstat) for every
+  // one read, and a tree being copied reads thousands of small ones.
+  unique_fd fd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return nullptr;
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
-  listing->racy = !trustedAfterRead(stamp, dirfd(d));
+  listing->racy = !trustedAfterRead(stamp, fd.get());
   NameStore store(listing->nameBytes);
-  while (dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == ".." || name.size() > 255) continue;
-    // The short-name table's indices reach half a billion names.
-    if (store.entries() + 1 >= ShortTable::kMostSlots || !store.keepEntry(name, e->d_type)) {
-      closedir(d);
-      errno = ENOMEM;
-      return nullptr;
+  if (!entryBuffer_) entryBuffer_ = std::make_unique<char[]>(kEntryBuffer);
+  // An error ends the names read, as it ends a directory stream.
+  for (ssize_t got; (got = getdents64(fd.get(), entryBuffer_.get(), kEntryBuffer)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(entryBuffer_.get() + at);
+      at += e->d_reclen;
+      std::string_view name = e->d_name;
+      if (name == "." || name == ".." || name.size() > 255) continue;
+      // The short-name table's indices reach half a billion names.
+      if (store.entries() + 1 >= ShortTable::kMostSlots || !store.keepEntry(name, e->d_type)) {
+        errno = ENOMEM;
+        return nullptr;
+      }
     }
   }
-  closedir(d);
+  fd.reset();
   listing->names.reserve(store.entries());
   std::string text;
   bool full = false;
@@ -305,6 +332,12 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   assignShortNames(listing->names, listing->nameBytes, cp_, listing->byShort);
   ++reads_;
   return listing;
+}
+
+void ListingCache::hold(Kept& kept, std::shared_ptr<Listing> listing) {
+  namesKept_ = namesKept_ - kept.names + listing->names.size();
+  kept.names = listing->names.size();
+  kept.listing = std::move(listing);
 }
 
 void ListingCache::usedNow(Kept& kept) {
@@ -339,14 +372,16 @@ std::shared_ptr<const Listing> ListingCache::keepNew(const std::string& hostDir,
                                                      std::shared_ptr<Listing> fresh) {
   auto it = map_.find(hostDir);
   if (it != map_.end()) {
-    it->second.listing = fresh;
+    hold(it->second, fresh);
     usedNow(it->second);
     return fresh;
   }
   order_.push_front(hostDir);
-  map_.emplace(hostDir, Kept{fresh, order_.begin()});
-  if (order_.size() > kCachedDirectories) {
-    map_.erase(order_.back());
+  hold(map_.emplace(hostDir, Kept{nullptr, order_.begin()}).first->second, fresh);
+  while (order_.size() > most_ || (order_.size() > kFewestKept && namesKept_ > kNamesKept)) {
+    auto last = map_.find(order_.back());
+    namesKept_ -= last->second.names;
+    map_.erase(last);
     order_.pop_back();
   }
   return fresh;
@@ -362,6 +397,7 @@ std::shared_ptr<const Listing> ListingCache::current(const std::string& hostDir)
 void ListingCache::forget(const std::string& hostDir) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;
+  namesKept_ -= it->second.names;
   order_.erase(it->second.used);
   map_.erase(it);
 }
@@ -401,7 +437,7 @@ std::shared_ptr<const Listing> ListingCache::keep(const std::string& hostDir,
   changed->storedAttrPages.resize((changed->names.size() + Listing::kAttrPage - 1) / Listing::kAttrPage);
   auto it = map_.find(hostDir);
   if (it == map_.end()) return keepNew(hostDir, std::move(changed));
-  if (it->second.listing != changed) it->second.listing = changed;  // taken in place: already the one kept
+  hold(it->second, changed);  // taken in place: already the one kept, with another count of names
   return changed;
 }
 

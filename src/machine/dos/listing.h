@@ -118,7 +118,7 @@ struct Listing {
 
 class ListingCache {
  public:
-  ListingCache(const CodePage& cp, DirWatch& watch) : cp_(cp), watch_(watch) {}
+  ListingCache(const CodePage& cp, DirWatch& watch);
   // Called when a directory read afresh has its names and not yet their
   // short names, which take a while in a large one.
   using NamesRead = std::function<void(const std::shared_ptr<const Listing>&)>;
@@ -145,8 +145,10 @@ class ListingCache {
   struct Kept {
     std::shared_ptr<Listing> listing;
     std::list<std::string>::iterator used;
+    std::size_t names = 0;  // the listing's count of names when it was kept
   };
-  void usedNow(Kept& kept);  // first in the order of use
+  void hold(Kept& kept, std::shared_ptr<Listing> listing);  // kept.listing = listing
+  void usedNow(Kept& kept);                                 // first in the order of use
   std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp,
                                 const NamesRead& namesRead);
   // A copy of a cached listing to change.
@@ -160,6 +162,10 @@ class ListingCache {
   std::unordered_map<std::string, Kept> map_;
   std::list<std::string> order_;  // most recently used first
   std::size_t reads_ = 0;
+  std::size_t most_;                                      // listings kept at most
+  std::size_t namesKept_ = 0;                             // their names, as counted when each was kept
+  static constexpr std::size_t kEntryBuffer = 64 * 1024;  // of getdents64, made at the first read
+  std::unique_ptr<char[]> entryBuffer_;
 };
 
 bool stampOf(const std::string& hostPath, DirStamp& out);
