@@ -1,7 +1,9 @@
 #include "r/child.h"
 
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 
 #include "base/unique_fd.h"
@@ -67,9 +69,47 @@ void handBackTerminal(pid_t group, TerminalGuard& terminal) {
   if (terminal.modesChanged()) terminal.restore();
 }
 
+// r's death, seen by the guardian: the command's group ends, and the
+// terminal goes back to the shell's group in the modes r found.
+[[noreturn]] void afterDeathOf(pid_t group, TerminalGuard& terminal) {
+  endGroup(group);
+  handBackTerminal(group, terminal);
+  _exit(0);
+}
+
+// The guardian traces r while the command runs. The shell that waits for r
+// learns of r's death only once its tracer has let go, so the shell's next
+// read of the terminal never comes before the terminal is back (else it
+// would fail, read in the background). Every stop of r is the guardian's to
+// pass on: a signal goes on to r, and a stop of the job stays a stop until
+// r is continued. False when r cannot be traced (another tracer, a system
+// that forbids it): the guardian then waits for the parent-death signal.
+void traceUntilDeath(pid_t parent, pid_t group, TerminalGuard& terminal) {
+  if (ptrace(PTRACE_SEIZE, parent, nullptr, nullptr) != 0) return;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(parent), &info, WEXITED | WSTOPPED | __WALL | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      afterDeathOf(group, terminal);
+    }
+    if (info.si_code == CLD_EXITED || info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)
+      afterDeathOf(group, terminal);  // its zombie stays ours until then
+    int status = 0;
+    if (waitpid(parent, &status, __WALL) != parent || !WIFSTOPPED(status)) afterDeathOf(group, terminal);
+    int sig = WSTOPSIG(status);
+    if (status >> 16 == PTRACE_EVENT_STOP) {
+      bool jobStop = sig == SIGSTOP || sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+      ptrace(jobStop ? PTRACE_LISTEN : PTRACE_CONT, parent, nullptr, nullptr);
+    } else {
+      ptrace(PTRACE_CONT, parent, nullptr, reinterpret_cast<void*>(std::intptr_t(sig)));
+    }
+  }
+}
+
 // A process that ends the command's group when r dies, however it dies
-// (SIGKILL included): the kernel tells it through the parent-death
-// signal. r stops it with SIGTERM once the command has ended.
+// (SIGKILL included). Where it cannot trace r, the kernel tells it of r's
+// death through the parent-death signal instead. r stops it with SIGKILL
+// once the command has ended, which also lets go of r.
 pid_t startGuardian(pid_t group, TerminalGuard& terminal) {
   pid_t parent = getpid();
   // Blocked before the fork: a SIGTERM that comes at once stays pending for
@@ -77,17 +117,28 @@ pid_t startGuardian(pid_t group, TerminalGuard& terminal) {
   sigset_t all, before;
   sigfillset(&all);
   sigprocmask(SIG_SETMASK, &all, &before);
+  int ready[2] = {-1, -1};
+  bool synced = pipe2(ready, O_CLOEXEC) == 0;
   pid_t guardian = fork();
   if (guardian != 0) {
+    // Where tracing is kept to one's descendants, r names its guardian.
+    if (guardian > 0) prctl(PR_SET_PTRACER, guardian, 0, 0, 0);
+    if (synced) {
+      close(ready[0]);
+      close(ready[1]);  // the guardian's read ends: it may trace r now
+    }
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return guardian < 0 ? 0 : guardian;
   }
   prctl(PR_SET_PDEATHSIG, SIGUSR1);
-  if (getppid() != parent) {
-    endGroup(group);
-    handBackTerminal(group, terminal);
-    _exit(0);
+  if (getppid() != parent) afterDeathOf(group, terminal);
+  if (synced) {
+    close(ready[1]);
+    char c;
+    while (read(ready[0], &c, 1) < 0 && errno == EINTR) {}
+    close(ready[0]);
   }
+  traceUntilDeath(parent, group, terminal);
   sigset_t awaited;
   sigemptyset(&awaited);
   sigaddset(&awaited, SIGUSR1);
@@ -96,17 +147,13 @@ pid_t startGuardian(pid_t group, TerminalGuard& terminal) {
     int sig = 0;
     if (sigwait(&awaited, &sig) != 0) continue;
     if (sig == SIGTERM) _exit(0);
-    if (getppid() != parent) {
-      endGroup(group);
-      handBackTerminal(group, terminal);
-      _exit(0);
-    }
+    if (getppid() != parent) afterDeathOf(group, terminal);
   }
 }
 
 void stopGuardian(pid_t guardian) {
   if (guardian <= 0) return;
-  kill(guardian, SIGTERM);
+  kill(guardian, SIGKILL);
   while (waitpid(guardian, nullptr, 0) < 0 && errno == EINTR) {}
 }
 

@@ -210,9 +210,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, REndedDuringACommand, ::testing::Values(SIGTER
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // r killed while a command has the terminal: the shell script around r
-// reads the next line from it, in the modes r found.
+// reads the next line from it, in the modes r found. The command names
+// itself once it has changed the modes, so r dies with them changed.
 TEST(CommandSafety, AfterRIsKilledDuringACommandTheShellHasTheTerminal) {
-  Session run("101 Y echo $$$$ > pid.txt && stty raw -echo && exec sleep 30\n");
+  Session run("101 Y stty raw -echo && echo $$$$ > pid.txt && exec sleep 30\n");
   PtyOptions o = run.options();
   std::string line = "stty -g > '" + run.root / "before" + "'; \"$@\"; read line; stty -g > '" +
                      run.root / "after" + "'; echo \"typed [$line]\"";
@@ -233,10 +234,65 @@ TEST(CommandSafety, AfterRIsKilledDuringACommandTheShellHasTheTerminal) {
   ASSERT_GT(r, 0);
   kill(r, SIGKILL);
   EXPECT_TRUE(waitUntilGone(command));
-  usleep(200000);
+  // The shell says r was killed once it learns of it: the terminal is to
+  // be back, in r's modes, before then.
+  ASSERT_TRUE(s.waitForText("Killed")) << s.screen().text();
   s.type("hello\r");
   ASSERT_TRUE(s.waitForText("typed [hello]")) << s.screen().text();
   EXPECT_EQ(slurp(run.root / "after"), slurp(run.root / "before"));
+}
+
+// The foreground process group of pid's terminal, and pid's own group.
+std::pair<pid_t, pid_t> groupsOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return {0, 0};
+  std::istringstream rest(stat.substr(close + 2));
+  char state;
+  pid_t ppid = 0, group = 0, session = 0, foreground = 0;
+  int tty = 0;
+  rest >> state >> ppid >> group >> session >> tty >> foreground;
+  return {foreground, group};
+}
+
+// A command stopped with Ctrl+Z from an interactive shell, and brought back
+// with fg: the shell has the terminal meanwhile, the command reads it again
+// afterwards, and the filer comes back once the command ends.
+TEST(CommandSafety, ACommandStoppedAndContinuedReadsTheTerminalAgain) {
+  Session run("101 Y echo $$$$ > pid.txt && read x && echo $$x > got.txt\n");
+  PtyOptions o = run.options();
+  o.argv = {"bash", "--norc", "--noprofile", "-i"};
+  o.env.push_back({"PS1", "$ "});
+  o.env.push_back({"R", bin("r")});
+  o.env.push_back({"KD", bin("kd")});
+  PtySession s(o);
+  ASSERT_TRUE(s.waitForText("$ ")) << s.screen().text();
+  s.type("\"$R\" \"$KD\"\r");
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  s.type("y");
+  pid_t command = 0;
+  auto reading = [&] {
+    std::string text = slurp(run.root / "c/work/pid.txt");
+    command = text.empty() ? 0 : std::stoi(text);
+    auto [foreground, group] = groupsOf(command);
+    return command > 0 && group == command && foreground == group;
+  };
+  ASSERT_TRUE(s.waitFor([&](const Screen&) { return reading(); })) << s.screen().text();
+  s.type("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().text();
+  s.type("fg\r");
+  ASSERT_TRUE(s.waitFor([&](const Screen&) { return reading(); })) << s.screen().text();
+  s.type("abc\r");
+  ASSERT_TRUE(s.waitFor([&](const Screen& sc) {
+    return sc.altScreen && sc.contains("the Zorva's Filer") && slurp(run.root / "c/work/got.txt") == "abc\n";
+  })) << s.screen().text();
+  s.type("q");
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen; })) << s.screen().text();
+  s.type("echo back-$?\r");
+  ASSERT_TRUE(s.waitForText("back-0")) << s.screen().text();
+  s.type("exit\r");
+  EXPECT_TRUE(s.waitExit());
 }
 
 // A command that changes the terminal modes: the shell gets back the modes
