@@ -133,16 +133,16 @@ std::uint8_t ReadTypedKey(Console& screen, int column) {
 
 // The typed text shown, made the window's host-name pattern, and the
 // window read again.
-void ApplyHostPattern(Filer& f, const std::string& typed, std::size_t shownBefore) {
-  OpenMessageArea(f.screen);
-  MoveTo(f.screen, kPatternColumn, 2);
-  WriteText(f.screen, typed);
-  WriteSpaces(f.screen, int(shownBefore > typed.size() ? shownBefore - typed.size() : 0) + 1);
-  Window w = CurrentWindow(f.state());
-  WindowHostNames& host = f.hostNamesOf(w);
+void ApplyHostPattern(const WindowLoad& v, const std::string& typed, std::size_t shownBefore) {
+  OpenMessageArea(v.screen());
+  MoveTo(v.screen(), kPatternColumn, 2);
+  WriteText(v.screen(), typed);
+  WriteSpaces(v.screen(), int(shownBefore > typed.size() ? shownBefore - typed.size() : 0) + 1);
+  Window w = CurrentWindow(v.state);
+  WindowHostNames& host = v.listings().hostNamesOf(w);
   host.filter = typed;
-  host.filterPath = f.state().win(w).path.str();
-  LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view());
+  host.filterPath = v.state.win(w).path.str();
+  LoadWindow(v, w, v.state.win(w).cursorFile.view());
 }
 
 // A dot closes the name as in the DOS search: "ab." finds every name that
@@ -178,7 +178,7 @@ void IncrementalSearchByHostNames(Filer& f) {
     if (key < 0x20 && key != keycode::BS) break;
     std::size_t before = typed.size();
     if (key == keycode::BS && typed.empty()) {
-      ApplyHostPattern(f, typed, before);
+      ApplyHostPattern(f.windowLoad(), typed, before);
       break;
     }
     if (key == keycode::BS) {
@@ -186,7 +186,7 @@ void IncrementalSearchByHostNames(Filer& f) {
     } else {
       TypeInto(typed, key);
     }
-    ApplyHostPattern(f, typed, before);
+    ApplyHostPattern(f.windowLoad(), typed, before);
   }
   OpenMessageArea(f.screen);
   MoveTo(f.screen, 1, 3);
