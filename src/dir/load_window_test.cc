@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <functional>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -335,17 +337,24 @@ TEST_F(Load, BrokenPathsInTheStateBlock) {
 }
 
 // Permissions do not bind root, and CI runs as root: there the check runs
-// in a child that has become an ordinary user.
+// in a child that has become an ordinary user. The child ends without its
+// destructors: what it makes in the temporary directory (a machine's
+// state) goes into one of its own, which the parent removes.
 bool AsOrdinaryUser(const std::function<bool()>& check, const std::string& tree) {
   if (geteuid() != 0) return check();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kd-child-XXXXXX").string();
+  if (!mkdtemp(tmpl.data()) || chown(tmpl.c_str(), 65534, 65534) != 0) return false;
   pid_t child = fork();
   if (child == 0) {
     chmod(tree.c_str(), 0755);
+    setenv("TMPDIR", tmpl.c_str(), 1);
     bool passed = setgid(65534) == 0 && setuid(65534) == 0 && check();
     _exit(passed ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

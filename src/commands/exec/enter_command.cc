@@ -50,29 +50,28 @@ void EnterFile(Filer& f, int k) {
 }
 
 // The directory branch: entry k of the current window is a directory.
-void EnterDirectory(Filer& f, int k) {
-  Window w = CurrentWindow(f.state());
-  MapListing(f.storage, f.machine.ems);
-  std::string name = Entry(f.listings(), w, k).name.str();
-  std::string path = CurrentPath(f.state()).str();
+void EnterDirectory(const WindowLoad& v, int k) {
+  Window w = CurrentWindow(v.state);
+  v.listings().map();
+  std::string name = Entry(v.listings(), w, k).name.str();
+  std::string path = CurrentPath(v.state).str();
   // The cursor goes to ".." of a directory entered, and to the directory
   // left when going up or reading the same directory again.
   std::string target = "..";
-  if (name == ".." || name == kOwnEntry) target = ExpandPath(f.machine.dos, path + ".", f.doubleByte());
-  std::string full =
-      ExpandPath(f.machine.dos, path + (name == kOwnEntry ? "." : name) + "\\", f.doubleByte());
+  if (name == ".." || name == kOwnEntry) target = ExpandPath(v.dos(), path + ".", v.doubleByte());
+  std::string full = ExpandPath(v.dos(), path + (name == kOwnEntry ? "." : name) + "\\", v.doubleByte());
   bool messageShown = false;
   if (FitsPath(full)) {
-    f.state().win(w).path = full;
+    v.state.win(w).path = full;
   } else {
-    if (!EnterDeepDirectory(f.screen, f.machine.dos, f.state().win(w), full)) return;
+    if (!EnterDeepDirectory(v.screen(), v.dos(), v.state.win(w), full)) return;
     messageShown = true;
   }
-  ResetMask(f.state(), f.listings());
+  ResetMask(v.state, v.listings());
   // The automatic file information would write over the new-drive line;
   // a report of the load keeps the message area too.
-  f.console.infoAreaFree = !messageShown;
-  LoadWindow(f.windowLoad(), w, target);
+  v.screen().state.infoAreaFree = !messageShown;
+  LoadWindow(v, w, target);
 }
 
 }  // namespace
@@ -83,7 +82,7 @@ void EnterKeyCommand(Filer& f) {
   MapListing(f.storage, f.machine.ems);
   std::uint8_t attributes = Entry(f.listings(), CurrentWindow(f.state()), k).attr;
   if (attributes & attr::Directory) {
-    EnterDirectory(f, k);
+    EnterDirectory(f.windowLoad(), k);
   } else if (!(attributes & attr::Volume)) {
     EnterFile(f, k);
   }

@@ -192,9 +192,12 @@ bool CopyItem(FileOperation& op, std::string source, std::string destination) {
     }
     sourceAttrs = found.attr;
     if (found.link) {  // a link is copied as the link it is
+      // A link of that name there is that link, whatever it points to: the
+      // same-name policy takes it, the link goes nowhere into its directory.
       FindRecord there;
-      bool intoDir = EndsInBackslash(destination, op.doubleByte()) ||
-                     (LookUp(op, destination, attr::AnyEntry, there) && (there.attr & attr::Directory));
+      bool intoDir =
+          EndsInBackslash(destination, op.doubleByte()) ||
+          (LookUp(op, destination, attr::AnyEntry, there) && (there.attr & attr::Directory) && !there.link);
       std::string name(FileNamePart(op.doubleByte(), source));
       return CopyOneFile(
           op, source, intoDir ? WithoutBackslash(op.doubleByte(), destination) + "\\" + name : destination);
@@ -310,6 +313,14 @@ bool CopyOneFile(FileOperation& op, std::string_view source, std::string_view de
 
 namespace {
 
+// One entry under two paths: the same name in the same directory, however
+// each path reaches it. Links are entries here, not what they lead to.
+bool SameEntry(FileOperation& op, std::string_view a, std::string_view b) {
+  bool doubleByte = op.doubleByte();
+  return SameText(FileNamePart(doubleByte, a), FileNamePart(doubleByte, b)) &&
+         SameFile(op.machine.dos, DirectoryPart(doubleByte, a), DirectoryPart(doubleByte, b));
+}
+
 bool CopyOneFileCounted(FileOperation& op, std::string_view source, std::string_view destination,
                         const FindRecord* found) {
   FindRecord from, to;
@@ -327,8 +338,14 @@ bool CopyOneFileCounted(FileOperation& op, std::string_view source, std::string_
   std::string target(destination);  // the question may give a new name
   bool exists = LookUp(op, target, attr::AnyEntry, to);
   if (exists) {
-    bool same = SameFile(op.machine.dos, source, target) || SameText(source, target);
-    if ((same && CopyOption(op) != copy_option::UnderANewName) || (to.attr & attr::Directory))
+    // A link onto a link of that name goes by the policy, whatever the
+    // one there points to (two links to one file are two entries); a file
+    // onto a directory is refused.
+    bool linkOntoLink = from.link && to.link;
+    bool same = SameText(source, target) ||
+                (linkOntoLink ? SameEntry(op, source, target) : SameFile(op.machine.dos, source, target));
+    if ((same && CopyOption(op) != copy_option::UnderANewName) ||
+        ((to.attr & attr::Directory) && !linkOntoLink))
       return CannotCopy(op);
     Choice c = ApplyPolicy(op, source, from, target, to);
     if (c == Choice::Stop) return false;

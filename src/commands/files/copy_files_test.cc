@@ -209,6 +209,21 @@ TEST_F(Copy, TheSourceUnderAnotherNameIsNeverTruncated) {
   EXPECT_TRUE(screenHas("Can not copy.")) << screenText();
 }
 
+TEST_F(Copy, ALinkOntoItselfUnderAnotherNameIsRefused) {
+  makeDir("c/ELSEWHERE");
+  std::filesystem::create_directory_symlink(host("c/ELSEWHERE"), host("c/SRC/FAR"));
+  makeDir("c/LINKED");
+  std::filesystem::remove(host("c/LINKED"));
+  std::filesystem::create_directory_symlink(host("c/SRC"), host("c/LINKED"));
+  option(0);
+  open("C:\\SRC", "C:\\LINKED");
+  typeMoveTo("FAR");
+  typeKey('c');
+  again();
+  EXPECT_EQ(std::filesystem::read_symlink(host("c/SRC/FAR")), host("c/ELSEWHERE"));
+  EXPECT_TRUE(screenHas("Can not copy.")) << screenText();
+}
+
 TEST_F(Copy, BothWindowsOnOneDirectoryCopyNothing) {
   option(0);
   makeFile("c/SRC/A.TXT", "a");
@@ -259,6 +274,28 @@ TEST_F(Copy, LinksAreCopiedAsLinksAndLongNamesKept) {
   EXPECT_EQ(read("c/DST/a long name.txt"), "long");
   EXPECT_EQ(std::filesystem::read_symlink(host("c/DST/TREE/to file")), "../a long name.txt");
   EXPECT_EQ(std::filesystem::read_symlink(host("c/DST/TREE/to root")), "/");
+}
+
+// A second copy onto the first finds each link there as the link it is:
+// the same-name policy skips it, as it skips the files, instead of copying
+// the link into the directory it points to or refusing it as a directory.
+TEST_F(Copy, LinksToDirectoriesCopiedAgainAreSkippedAsTheFilesAre) {
+  makeFile("c/SRC/TREE/A.TXT", "a");
+  makeDir("c/SRC/SUB");
+  std::filesystem::create_directory_symlink("TREE", host("c/SRC/LINK"));
+  std::filesystem::create_directory_symlink("../TREE", host("c/SRC/SUB/BACK"));
+  makeDir("c/ELSEWHERE");  // both copies of this link lead to one directory
+  std::filesystem::create_directory_symlink(host("c/ELSEWHERE"), host("c/SRC/FAR"));
+  for (int pass = 1; pass <= 2; ++pass) {
+    open();
+    for (std::string_view name : {"FAR", "LINK", "SUB", "TREE"}) typeMark(name);
+    typeKey('c');
+    again();
+  }
+  EXPECT_EQ(snapshot("c/DST"), snapshot("c/SRC"));
+  EXPECT_FALSE(screenHas("Can not copy.")) << screenText();
+  EXPECT_FALSE(screenHas("not copied")) << screenText();
+  EXPECT_TRUE(screenHas("finished....")) << screenText();
 }
 
 TEST_F(Copy, ALongCopyShowsItsPercentageAndEndsWithTheLineAsWritten) {

@@ -142,12 +142,16 @@ void RemoveStaleWork(Dos& dos, std::string_view dir) {
 // The destination made for the open source: a new file without a name in
 // dir where unnamedFirst asks for one and the host has them (unnamed),
 // else the work file beside the destination (made is its name).
-DosError OpenDestination(Dos& dos, std::string_view dir, Handle& in, Handle& out, std::string& made,
+DosError OpenDestination(FileOperation& op, std::string_view dir, Handle& in, Handle& out, std::string& made,
                          bool unnamedFirst, bool& unnamed) {
+  Dos& dos = op.machine.dos;
   unnamed = unnamedFirst && ok(dos.createUnnamed(dir, in.id(), out.id()));
   if (unnamed) {
     out.taken();
-    RemoveStaleWork(dos, dir);
+    if (op.workCleared != dir) {
+      RemoveStaleWork(dos, dir);
+      op.workCleared = dir;
+    }
     return DosError::Ok;
   }
   return CreateWork(dos, dir, out, made) ? DosError::Ok : DosError::AccessDenied;
@@ -288,7 +292,7 @@ Transferred Transfer(FileOperation& op, std::string_view source, const FindRecor
   // A new file is written without a name and named once complete, where
   // the host can: an end of the filer at any moment then leaves nothing.
   bool unnamed = false;
-  if (ok(opened) && !found.link) opened = OpenDestination(dos, dir, in, out, work.name, onlyIfNew, unnamed);
+  if (ok(opened) && !found.link) opened = OpenDestination(op, dir, in, out, work.name, onlyIfNew, unnamed);
   WriteCopyLine(op, source, destination);
   CopyProgress progress(op.screen, dos);
   Outcome o = Outcome::Failed;

@@ -47,24 +47,24 @@ constexpr int kFirstSwitchLine = 2, kQuitLine = 12, kKeyedLine = 13;
 // The last line of the menu's page: the long-name view, key "N".
 constexpr int kLongNamesLine = 15;
 
-void FillSwitches(Filer& f, ChoiceList& list) {
+void FillSwitches(const Settings& settings, ChoiceList& list) {
   for (auto& item : list.item) item = "";
   list.item[0] = tr("Change Switches");
   list.item[1] = tr("   Switches ----");
   for (int i = 0; i < 10; ++i) {
     const SwitchLine& line = kSwitchLines[i];
     std::string text(tr(line.label));
-    text += f.settings.on(line.number) ? line.on : line.off;
+    text += settings.on(line.number) ? line.on : line.off;
     list.item[kFirstSwitchLine + i] = text;
   }
   // The two switches without a digit, under their letters.
   std::string keyed(tr(" L .. Live view "));
-  keyed += f.settings.on(sw::FollowDisk) ? "ON " : "OFF";
+  keyed += settings.on(sw::FollowDisk) ? "ON " : "OFF";
   keyed += tr(" T .. Trash ");
-  keyed += f.settings.on(sw::RemoveToTrash) ? "ON " : "OFF";
+  keyed += settings.on(sw::RemoveToTrash) ? "ON " : "OFF";
   list.item[kKeyedLine] = keyed;
   list.item[kLongNamesLine] =
-      std::string(tr(" N .. Long file names ")) + (f.settings.on(sw::LongNameView) ? "ON " : "OFF");
+      std::string(tr(" N .. Long file names ")) + (settings.on(sw::LongNameView) ? "ON " : "OFF");
   list.item[kQuitLine] = SwitchesQuitLine();
   list.item[14] = tr("Hit Keys ... ");
 }
@@ -76,21 +76,21 @@ std::uint8_t SwitchKeyOfLine(int line) {
   return std::uint8_t('1' + line - kFirstSwitchLine);
 }
 
-void Toggle(Filer& f, std::uint8_t key) {
+void Toggle(Settings& settings, std::uint8_t key) {
   std::uint8_t upper = key >= 'a' && key <= 'z' ? std::uint8_t(key - 32) : key;
   if (upper == 'N') {
-    std::uint8_t& s = f.settings.switches[sw::LongNameView];
+    std::uint8_t& s = settings.switches[sw::LongNameView];
     s = s ? 0 : 1;
     return;
   }
   if (upper == 'L' || upper == 'T') {
-    std::uint8_t& s = f.settings.switches[upper == 'L' ? sw::FollowDisk : sw::RemoveToTrash];
+    std::uint8_t& s = settings.switches[upper == 'L' ? sw::FollowDisk : sw::RemoveToTrash];
     s = s ? 0 : 1;
     return;
   }
   if (key < '0' || key > '9') return;
   int i = key == '0' ? 9 : key - '1';
-  std::uint8_t& s = f.settings.switches[kSwitchLines[i].number];
+  std::uint8_t& s = settings.switches[kSwitchLines[i].number];
   s = s ? 0 : 1;
 }
 
@@ -134,40 +134,40 @@ std::vector<std::string_view> Translated(const Message (&lines)[N]) {
 }
 
 // The explanation in the popup over the other window, from its title row.
-void Explain(Filer& f, std::span<const std::string_view> lines) {
-  OpenPopup(f.screen, OtherWindow(f.state()));
+void Explain(Console& screen, Window popupOver, std::span<const std::string_view> lines) {
+  OpenPopup(screen, popupOver);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) WriteLine(f.screen);
-    WriteText(f.screen, lines[i]);
+    if (i > 0) WriteLine(screen);
+    WriteText(screen, lines[i]);
   }
 }
 
-void Ask(Filer& f, std::string_view heading, Message prompt) {
-  ClearMessageArea(f.screen);
-  WriteText(f.screen, heading);
-  WriteLine(f.screen, " ----");
-  WriteText(f.screen, tr(prompt));
+void Ask(Console& screen, std::string_view heading, Message prompt) {
+  ClearMessageArea(screen);
+  WriteText(screen, heading);
+  WriteLine(screen, " ----");
+  WriteText(screen, tr(prompt));
 }
 
 // The sort order and the compare options are edited in place: Esc keeps
 // what was typed before it. The explanation's first line is the heading.
 void EditOption(Filer& f, std::span<const std::string_view> lines, int option) {
   ScopedLayer popup(f.screen, ScreenLayer::Place::Popup, OtherWindow(f.state()));
-  Explain(f, lines);
-  Ask(f, lines[0], "Option: ");
+  Explain(f.screen, OtherWindow(f.state()), lines);
+  Ask(f.screen, lines[0], "Option: ");
   static_cast<void>(LineInput(f.screens(), f.state(), f.settings.options[option]));  // Esc or Enter: as typed
 }
 
 void SetBatchHeader(Filer& f) {
-  Ask(f, tr("Set Batch Headder"), "Command: ");
+  Ask(f.screen, tr("Set Batch Headder"), "Command: ");
   static_cast<void>(LineInput(f.screens(), f.state(), f.settings.options[opt::BatchHeader]));  // as typed
 }
 
 // False when the digit typed is no copy option.
 bool SetCopyOption(Filer& f) {
   ScopedLayer popup(f.screen, ScreenLayer::Place::Popup, OtherWindow(f.state()));
-  Explain(f, Translated(kCopyLines));
-  Ask(f, tr("Set Copy Option"), "Option: ");
+  Explain(f.screen, OtherWindow(f.state()), Translated(kCopyLines));
+  Ask(f.screen, tr("Set Copy Option"), "Option: ");
   std::string text(1, char('0' + f.settings.numbers[num::CopyOption] % 10));
   bool accepted = LineInput(f.screens(), f.state(), text, 1, 1, false);
   int v = text.empty() ? -1 : static_cast<unsigned char>(text[0]) - '0';
@@ -178,10 +178,10 @@ bool SetCopyOption(Filer& f) {
 
 // "Invalid number." is written once the screen is back, and stays until
 // the next key.
-void ReportInvalidNumber(Filer& f) {
-  ClearMessageArea(f.screen);
-  WriteText(f.screen, tr("Invalid number."));
-  f.console.infoAreaFree = false;
+void ReportInvalidNumber(Console& screen) {
+  ClearMessageArea(screen);
+  WriteText(screen, tr("Invalid number."));
+  screen.state.infoAreaFree = false;
 }
 
 }  // namespace
@@ -193,10 +193,10 @@ void ChangeSwitches(Filer& f) {
   while (key != keycode::Esc && key != 'Q' && key != 'q') {
     int cursor = kFirstSwitchLine;
     ChooseInPopup(
-        f.screen, f.dosBlocks(), CurrentWindow(f.state()), [&f](ChoiceList& list) { FillSwitches(f, list); },
-        kFirstSwitchLine, kQuitLine, cursor, key);
+        f.screen, f.dosBlocks(), CurrentWindow(f.state()),
+        [&f](ChoiceList& list) { FillSwitches(f.settings, list); }, kFirstSwitchLine, kQuitLine, cursor, key);
     if (key == keycode::CR || key == keycode::Space) key = SwitchKeyOfLine(cursor);
-    Toggle(f, key);
+    Toggle(f.settings, key);
   }
   RestoreScreen(f.screens());
   f.console.infoAreaFree = true;
@@ -223,7 +223,7 @@ void ChangeOptions(Filer& f) {
   }
   RestoreScreen(f.screens());
   f.console.infoAreaFree = true;
-  if (!valid) ReportInvalidNumber(f);
+  if (!valid) ReportInvalidNumber(f.screen);
 }
 
 }  // namespace kd

@@ -28,13 +28,13 @@ char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') :
 bool IsDriveLetter(char c) { return UpperLetter(c) >= 'A' && UpperLetter(c) <= 'Z'; }
 std::uint8_t DriveNumber(char letter) { return std::uint8_t(UpperLetter(letter) - 'A'); }
 
-WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f.state())); }
+WindowState& CurrentState(StateBlock& s) { return s.win(CurrentWindow(s)); }
 
 // The window takes its directory back from DOS, so what it shows is what
 // DOS really entered; the mask goes back to every file.
-void TakeDosDirectory(Filer& f) {
-  CurrentState(f).path = ExpandPath(f.machine.dos, ".\\", f.doubleByte());
-  ResetMask(f.state(), f.listings());
+void TakeDosDirectory(const WindowLoad& v) {
+  CurrentState(v.state).path = ExpandPath(v.dos(), ".\\", v.doubleByte());
+  ResetMask(v.state, v.listings());
 }
 
 void ReportDriveNotReady(Console& screen) {
@@ -105,29 +105,29 @@ int RowOfKey(const ConfigTables& tables, std::uint8_t key) {
 
 // Moves the current window to target (relative to the window's own
 // directory) and puts the cursor on the directory it left.
-void GoToDirectory(Filer& f, std::string_view target) {
-  std::string path = CurrentState(f).path.str();
+void GoToDirectory(const WindowLoad& v, std::string_view target) {
+  std::string path = CurrentState(v.state).path.str();
   // A window whose directory another program removed: the load takes it
   // to the nearest parent that exists, and says so. That is as far up as
   // PARENT DIR. goes.
-  if (ChangeDosDirectory(f.machine.dos, path + ".") == DosError::PathNotFound) {
-    LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
+  if (ChangeDosDirectory(v.dos(), path + ".") == DosError::PathNotFound) {
+    LoadWindow(v, CurrentWindow(v.state), ".");
     if (target == "..\\") return;
-    path = CurrentState(f).path.str();
+    path = CurrentState(v.state).path.str();
   }
-  std::string left = ExpandPath(f.machine.dos, path + ".", f.doubleByte());
+  std::string left = ExpandPath(v.dos(), path + ".", v.doubleByte());
   // Both changes are made before either is judged: the second is relative
   // to the window's own directory.
-  bool intoWindow = ok(ChangeDosDirectory(f.machine.dos, path + "."));
-  bool intoTarget = ok(ChangeDosDirectory(f.machine.dos, std::string(target) + "."));
+  bool intoWindow = ok(ChangeDosDirectory(v.dos(), path + "."));
+  bool intoTarget = ok(ChangeDosDirectory(v.dos(), std::string(target) + "."));
   if (!intoWindow || !intoTarget) {
-    ClearMessageArea(f.screen);
-    ReportDriveNotReady(f.screen);
+    ClearMessageArea(v.screen());
+    ReportDriveNotReady(v.screen());
     return;
   }
-  TakeDosDirectory(f);
-  ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
-  LoadWindow(f.windowLoad(), CurrentWindow(f.state()), left);
+  TakeDosDirectory(v);
+  ReportNewDrive(v.screen(), v.dos(), CurrentState(v.state).path[0]);
+  LoadWindow(v, CurrentWindow(v.state), left);
 }
 
 }  // namespace
@@ -182,25 +182,25 @@ bool EnterDeepDirectory(Console& screen, Dos& dos, WindowState& window, std::str
 void ChangeDrive(Filer& f) {
   ClearMessageArea(f.screen);
   WriteLine(f.screen, tr("Change drive ---"));
-  std::optional<char> letter = AskDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
+  std::optional<char> letter = AskDrive(f.screen, f.machine.dos, CurrentState(f.state()).path[0]);
   if (!letter) return;
   if (!ok(f.machine.dos.setDrive(DriveNumber(*letter)))) {
     ReportDriveNotReady(f.screen);
     return;
   }
-  CurrentState(f).path = ExpandPath(f.machine.dos, std::string(1, *letter) + ":.\\", f.doubleByte());
+  CurrentState(f.state()).path = ExpandPath(f.machine.dos, std::string(1, *letter) + ":.\\", f.doubleByte());
   WriteLine(f.screen, std::string(1, UpperLetter(*letter)) + ":");
   WriteLine(f.screen, tr("Succeed in changing drive..."));
   ResetMask(f.state(), f.listings());
   LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
 }
 
-void RootDir(Filer& f) { GoToDirectory(f, "\\"); }
-void ParentDir(Filer& f) { GoToDirectory(f, "..\\"); }
-void JumpToExitPath(Filer& f) { GoToDirectory(f, f.state().exitPath.str()); }
+void RootDir(Filer& f) { GoToDirectory(f.windowLoad(), "\\"); }
+void ParentDir(Filer& f) { GoToDirectory(f.windowLoad(), "..\\"); }
+void JumpToExitPath(Filer& f) { GoToDirectory(f.windowLoad(), f.state().exitPath.str()); }
 
 void SetExitPath(Filer& f) {
-  f.state().exitPath = CurrentState(f).path.view();
+  f.state().exitPath = CurrentState(f.state()).path.view();
   DrawWindow(f.display(), kWindow1);
   DrawWindow(f.display(), kWindow2);
 }
@@ -220,8 +220,8 @@ void ChoiceDir(Filer& f) {
     Beep(f.screen);
     return;
   }
-  TakeDosDirectory(f);
-  ReportNewDrive(f.screen, f.machine.dos, CurrentState(f).path[0]);
+  TakeDosDirectory(f.windowLoad());
+  ReportNewDrive(f.screen, f.machine.dos, CurrentState(f.state()).path[0]);
   LoadWindow(f.windowLoad(), CurrentWindow(f.state()), ".");
 }
 

@@ -22,14 +22,14 @@ namespace {
 
 constexpr int kMaskRowsShown = 15;  // row 16 of the list is never offered
 
-WindowState& CurrentState(Filer& f) { return f.state().win(CurrentWindow(f.state())); }
+WindowState& CurrentState(StateBlock& s) { return s.win(CurrentWindow(s)); }
 
 std::string WithBackslash(std::string path, bool doubleByte) {
   if (!EndsInBackslash(path, doubleByte)) path.push_back('\\');
   return path;
 }
 
-void Reload(Filer& f, Window w) { LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view()); }
+void Reload(const WindowLoad& v, Window w) { LoadWindow(v, w, v.state.win(w).cursorFile.view()); }
 
 void FillMaskList(const ConfigTables& tables, ChoiceList& list) {
   for (int i = 0; i < 100; ++i) list.item[i] = std::string(kKeyedItemWidth, ' ');
@@ -102,14 +102,14 @@ void SetPathMask(Filer& f) {
   if (!LineInput(f.screens(), f.state(), typed, kMaxInput, -1, true)) return;
   MaskRequest request = ParseMaskInput(f.machine.dos, CurrentPath(f.state()).view(), typed, f.doubleByte());
   if (!request.path.empty() && !FitsPath(request.path)) {
-    if (!EnterDeepDirectory(f.screen, f.machine.dos, CurrentState(f), request.path)) return;
+    if (!EnterDeepDirectory(f.screen, f.machine.dos, CurrentState(f.state()), request.path)) return;
     f.console.infoAreaFree = false;  // the new-drive line stays
   } else if (!request.path.empty()) {
-    CurrentState(f).path = request.path;
+    CurrentState(f.state()).path = request.path;
   }
-  CurrentState(f).mask = request.mask;
+  CurrentState(f.state()).mask = request.mask;
   f.hostNamesOf(CurrentWindow(f.state())).filter.clear();
-  Reload(f, CurrentWindow(f.state()));
+  Reload(f.windowLoad(), CurrentWindow(f.state()));
 }
 
 void ChoicePathMask(Filer& f) {
@@ -122,15 +122,15 @@ void ChoicePathMask(Filer& f) {
     Beep(f.screen);
     return;
   }
-  CurrentState(f).mask = f.tables.maskShortcut(row).mask.view();
+  CurrentState(f.state()).mask = f.tables.maskShortcut(row).mask.view();
   f.hostNamesOf(CurrentWindow(f.state())).filter.clear();
   RestoreScreen(f.screens());
-  Reload(f, CurrentWindow(f.state()));
+  Reload(f.windowLoad(), CurrentWindow(f.state()));
 }
 
 void ClearWindow(Filer& f) {
   ResetMask(f.state(), f.listings());
-  Reload(f, CurrentWindow(f.state()));
+  Reload(f.windowLoad(), CurrentWindow(f.state()));
 }
 
 void ChoiceMark(Filer& f) { KeepMarkedOnly(f.cursorView(), f.marks, CurrentWindow(f.state())); }
@@ -139,12 +139,12 @@ void RewriteDisp(Filer& f) {
   ClearScreenFrom(f.screen, 1);
   DrawTitle(f.screen);
   ResetMask(f.state(), f.listings());
-  Reload(f, CurrentWindow(f.state()));
+  Reload(f.windowLoad(), CurrentWindow(f.state()));
   Window other = OtherWindow(f.state());
   if (f.settings.on(sw::RewriteResetsOtherMask)) {
     f.state().win(other).mask = "*.*";
     f.hostNamesOf(other).filter.clear();
-    Reload(f, other);
+    Reload(f.windowLoad(), other);
   } else {
     DrawWindow(f.display(), other);
   }

@@ -26,25 +26,25 @@ constexpr int kLetterColumn = 29;   // after "Enter Capital of Filename : "
 // A key as DOS function 07h gives it, upper-cased unless it is the second
 // byte of a double-byte character; a key that typed no character gives 0,
 // which ends either search.
-std::uint8_t ReadSearchKey(Filer& f, int column, bool secondByte = false) {
-  OpenMessageArea(f.screen);
-  MoveTo(f.screen, column, 2);
-  SetCursorShape(f.screen, cursor_shape::Underline);
-  RawKey k = ReadRawKey(f.screen);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
+std::uint8_t ReadSearchKey(Console& screen, int column, bool secondByte = false) {
+  OpenMessageArea(screen);
+  MoveTo(screen, column, 2);
+  SetCursorShape(screen, cursor_shape::Underline);
+  RawKey k = ReadRawKey(screen);
+  SetCursorShape(screen, cursor_shape::Hidden);
   if (k.extended) return 0;
   return secondByte ? k.code : UpperByte(k.code);
 }
 
 // The pattern shown, made the window's mask, and the window read again.
-void ApplyPattern(Filer& f, const std::string& pattern) {
-  OpenMessageArea(f.screen);
-  MoveTo(f.screen, kPatternColumn, 2);
-  WriteText(f.screen, pattern);
-  WriteSpaces(f.screen, 11);
-  Window w = CurrentWindow(f.state());
-  f.state().win(w).mask = pattern;
-  LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view());
+void ApplyPattern(const WindowLoad& v, const std::string& pattern) {
+  OpenMessageArea(v.screen());
+  MoveTo(v.screen(), kPatternColumn, 2);
+  WriteText(v.screen(), pattern);
+  WriteSpaces(v.screen(), 11);
+  Window w = CurrentWindow(v.state);
+  v.state.win(w).mask = pattern;
+  LoadWindow(v, w, v.state.win(w).cursorFile.view());
 }
 
 // Backspace over position n + 1 (1-based): the rest of the pattern comes
@@ -94,24 +94,24 @@ bool BeginsWith(std::string_view name, std::string_view letter) {
 }
 
 // The long-name view goes by the first letter of the host name shown.
-bool HostNameBeginsWith(Filer& f, const FileEntry& e, const std::string& pattern) {
-  const HostNames& names = f.hostNamesOf(CurrentWindow(f.state())).names;
+bool HostNameBeginsWith(const HostNames& names, const FileEntry& e, const std::string& pattern) {
   return Dos::hostNameMatches(pattern, names.has(e.hostName) ? names.host(e.hostName) : e.name.view());
 }
 
 // The entry after `from` (wrapping round) whose name begins with the
 // letter; 0 when only `from` itself or none does.
-int NextMatch(Filer& f, int from, std::string_view key) {
-  Window w = CurrentWindow(f.state());
-  int count = f.listingOf(w).count;
+int NextMatch(const WindowDisplay& v, int from, std::string_view key) {
+  Window w = CurrentWindow(v.state);
+  int count = v.listings.of(w).count;
   if (count == 0) return 0;
-  MapListing(f.storage, f.machine.ems);
-  bool hostNames = f.settings.on(sw::LongNameView);
-  std::string pattern = hostNames ? f.machine.dos.hostPattern(std::string(key)) : std::string();
+  v.listings.map();
+  bool hostNames = v.screen.settings.on(sw::LongNameView);
+  std::string pattern = hostNames ? v.dos.hostPattern(std::string(key)) : std::string();
+  const HostNames& names = v.listings.hostNamesOf(w).names;
   for (int step = 1; step < count; ++step) {
     int k = (from - 1 + step) % count + 1;
-    const FileEntry& e = Entry(f.listings(), w, k);
-    if (hostNames ? HostNameBeginsWith(f, e, pattern) : BeginsWith(e.name.view(), key)) return k;
+    const FileEntry& e = Entry(v.listings, w, k);
+    if (hostNames ? HostNameBeginsWith(names, e, pattern) : BeginsWith(e.name.view(), key)) return k;
   }
   return 0;
 }
@@ -122,27 +122,27 @@ constexpr std::size_t kMostTyped = 60;  // the message area's line, with its pro
 
 // A key as typed, its case kept (the match ignores it); 0 for a key that
 // typed no character.
-std::uint8_t ReadTypedKey(Filer& f, int column) {
-  OpenMessageArea(f.screen);
-  MoveTo(f.screen, column, 2);
-  SetCursorShape(f.screen, cursor_shape::Underline);
-  RawKey k = ReadRawKey(f.screen);
-  SetCursorShape(f.screen, cursor_shape::Hidden);
+std::uint8_t ReadTypedKey(Console& screen, int column) {
+  OpenMessageArea(screen);
+  MoveTo(screen, column, 2);
+  SetCursorShape(screen, cursor_shape::Underline);
+  RawKey k = ReadRawKey(screen);
+  SetCursorShape(screen, cursor_shape::Hidden);
   return k.extended ? 0 : std::uint8_t(k.code);
 }
 
 // The typed text shown, made the window's host-name pattern, and the
 // window read again.
-void ApplyHostPattern(Filer& f, const std::string& typed, std::size_t shownBefore) {
-  OpenMessageArea(f.screen);
-  MoveTo(f.screen, kPatternColumn, 2);
-  WriteText(f.screen, typed);
-  WriteSpaces(f.screen, int(shownBefore > typed.size() ? shownBefore - typed.size() : 0) + 1);
-  Window w = CurrentWindow(f.state());
-  WindowHostNames& host = f.hostNamesOf(w);
+void ApplyHostPattern(const WindowLoad& v, const std::string& typed, std::size_t shownBefore) {
+  OpenMessageArea(v.screen());
+  MoveTo(v.screen(), kPatternColumn, 2);
+  WriteText(v.screen(), typed);
+  WriteSpaces(v.screen(), int(shownBefore > typed.size() ? shownBefore - typed.size() : 0) + 1);
+  Window w = CurrentWindow(v.state);
+  WindowHostNames& host = v.listings().hostNamesOf(w);
   host.filter = typed;
-  host.filterPath = f.state().win(w).path.str();
-  LoadWindow(f.windowLoad(), w, f.state().win(w).cursorFile.view());
+  host.filterPath = v.state.win(w).path.str();
+  LoadWindow(v, w, v.state.win(w).cursorFile.view());
 }
 
 // A dot closes the name as in the DOS search: "ab." finds every name that
@@ -173,12 +173,12 @@ void IncrementalSearchByHostNames(Filer& f) {
   std::string typed;
   std::uint8_t key = 0xFF;
   while (typed.size() < kMostTyped) {
-    key = ReadTypedKey(f, int(typed.size()) + kPatternColumn);
+    key = ReadTypedKey(f.screen, int(typed.size()) + kPatternColumn);
     // Host names hold blanks: Space is typed, not an end.
     if (key < 0x20 && key != keycode::BS) break;
     std::size_t before = typed.size();
     if (key == keycode::BS && typed.empty()) {
-      ApplyHostPattern(f, typed, before);
+      ApplyHostPattern(f.windowLoad(), typed, before);
       break;
     }
     if (key == keycode::BS) {
@@ -186,7 +186,7 @@ void IncrementalSearchByHostNames(Filer& f) {
     } else {
       TypeInto(typed, key);
     }
-    ApplyHostPattern(f, typed, before);
+    ApplyHostPattern(f.windowLoad(), typed, before);
   }
   OpenMessageArea(f.screen);
   MoveTo(f.screen, 1, 3);
@@ -223,13 +223,13 @@ void IncrementalSearch(Filer& f) {
   // Backspace goes on with the search (except on an empty pattern).
   while ((key > 0x20 || key == keycode::BS) && n < pattern.size()) {
     bool secondByte = f.doubleByte() && !IsCharBoundary(pattern, n);
-    key = ReadSearchKey(f, int(n) + kPatternColumn, secondByte);
+    key = ReadSearchKey(f.screen, int(n) + kPatternColumn, secondByte);
     if (key <= 0x20 && key != keycode::BS) break;
     if (f.doubleByte() && !secondByte && IsLeadByte(key) && !RoomForPair(pattern, n)) {
       // The name or extension has one place left: a double-byte character
       // does not fit, and its second byte, the next key, goes with it.
       Beep(f.screen);
-      std::uint8_t second = ReadSearchKey(f, int(n) + kPatternColumn, true);
+      std::uint8_t second = ReadSearchKey(f.screen, int(n) + kPatternColumn, true);
       if (second <= 0x20 && second != keycode::BS) {
         key = second;
         break;
@@ -237,7 +237,7 @@ void IncrementalSearch(Filer& f) {
       continue;
     }
     if (key == keycode::BS && n == 0) {
-      ApplyPattern(f, pattern);
+      ApplyPattern(f.windowLoad(), pattern);
       break;
     }
     if (key == keycode::BS) {
@@ -245,7 +245,7 @@ void IncrementalSearch(Filer& f) {
     } else {
       pattern = Typed(pattern, ++n, key);
     }
-    ApplyPattern(f, pattern);
+    ApplyPattern(f.windowLoad(), pattern);
   }
   OpenMessageArea(f.screen);
   MoveTo(f.screen, 1, 3);
@@ -266,13 +266,13 @@ void SkipSearch(Filer& f) {
   bool found = true;
   std::size_t echoed = 1;
   while (key > 0x20 && found) {
-    key = ReadSearchKey(f, kLetterColumn);
+    key = ReadSearchKey(f.screen, kLetterColumn);
     if (key <= 0x20) break;
     // In kdj the first byte of a double-byte character brings its second
     // byte, taken as typed: the two are one letter.
     std::string letter(1, char(key));
     if (f.doubleByte() && IsLeadByte(key)) {
-      std::uint8_t second = ReadSearchKey(f, kLetterColumn + 1, true);
+      std::uint8_t second = ReadSearchKey(f.screen, kLetterColumn + 1, true);
       if (second <= 0x20) {
         key = second;
         break;
@@ -283,7 +283,7 @@ void SkipSearch(Filer& f) {
     OpenMessageArea(f.screen);
     MoveTo(f.screen, kLetterColumn, 2);
     WriteText(f.screen, letter);
-    int k = NextMatch(f, position, letter);
+    int k = NextMatch(f.display(), position, letter);
     found = k != 0;
     if (!found) break;
     Window w = CurrentWindow(f.state());

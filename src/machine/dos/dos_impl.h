@@ -73,6 +73,10 @@ struct FindCursor {
   bool labelOnly = false;
   // Last, so it is destroyed first: its threads read through dirFd.
   std::unique_ptr<dos_detail::ReadAhead> ahead;
+  // The span after it, started when find next is half way through the
+  // one before: a search that goes through a large directory (a copy, a
+  // count) finds its records made ahead to the end.
+  std::unique_ptr<dos_detail::ReadAhead> aheadNext;
 };
 
 namespace dos_detail {
@@ -371,6 +375,7 @@ struct Dos::Impl {
 
   // search.cc
   bool nextRecord(FindCursor& c, FindRecord& out);
+  void readOn(FindCursor& c, std::size_t i);
   // Whether entry i of the cursor's listing is one its pattern asks for.
   bool matches(const FindCursor& c, std::size_t i) const;
   FindRecord recordFor(int dirFd, const std::string& hostDir, const std::string& hostName, unsigned char type,

@@ -19,16 +19,18 @@ constexpr std::size_t kRun = 16;         // entries a thread takes at once
 }  // namespace
 
 ReadAhead::ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::shared_ptr<const Listing> listing,
-                     std::size_t span, unsigned threads, bool everyName)
+                     std::size_t span, unsigned threads, bool everyName, std::size_t first)
     : dos_(dos),
       cursor_(cursor),
       listing_(std::move(listing)),
       everyName_(everyName),
+      first_(first),
       span_(span),
       slots_(std::make_unique<Slot[]>(span)) {
-  listing_->makeStoredAttrs(span);  // the threads only ever read the table of pages
+  listing_->makeStoredAttrs(first + span);  // the threads only ever read the table of pages
   names_.reserve(span);
-  for (std::size_t i = 0; i < span; ++i) names_.emplace_back(listing_->host(i), listing_->names[i].type());
+  for (std::size_t i = first; i < first + span; ++i)
+    names_.emplace_back(listing_->host(i), listing_->names[i].type());
   workers_.resize(threads);
   for (Worker& w : workers_) {
     w.owner = this;
@@ -51,15 +53,15 @@ ReadAhead::~ReadAhead() {
     if (w.started) pthread_join(w.id, nullptr);
 }
 
-bool ReadAhead::make(std::size_t i, std::string& scratch, int dirFd) {
-  Slot& s = slots_[i];
+bool ReadAhead::make(std::size_t k, std::string& scratch, int dirFd) {
+  Slot& s = slots_[k];
   std::uint8_t expected = Free;
   if (!s.state.compare_exchange_strong(expected, Working, std::memory_order_acquire)) return false;
-  scratch.assign(names_[i].first);
+  scratch.assign(names_[k].first);
   // The name goes in as the record is taken: the short names may not be made yet.
   s.unreadCtime = kStoredBitsRead;
-  s.record = dos_.recordFor(dirFd, cursor_.hostDir, scratch, names_[i].second, "", &s.found,
-                            listing_->storedAttr(i), cursor_.readStored, &s.unreadCtime);
+  s.record = dos_.recordFor(dirFd, cursor_.hostDir, scratch, names_[k].second, "", &s.found,
+                            listing_->storedAttr(first_ + k), cursor_.readStored, &s.unreadCtime);
   s.state.store(Done, std::memory_order_release);
   return true;
 }
@@ -78,8 +80,8 @@ void* ReadAhead::run(void* worker) {
     std::size_t first = self.next_.fetch_add(kRun, std::memory_order_relaxed);
     if (first >= self.span_) break;
     std::size_t end = std::min(first + kRun, self.span_);
-    for (std::size_t i = first; i < end && !self.stop_.load(std::memory_order_relaxed); ++i)
-      if (self.everyName_ || self.dos_.matches(self.cursor_, i)) self.make(i, w.scratch, dirFd);
+    for (std::size_t k = first; k < end && !self.stop_.load(std::memory_order_relaxed); ++k)
+      if (self.everyName_ || self.dos_.matches(self.cursor_, self.first_ + k)) self.make(k, w.scratch, dirFd);
   }
   if (own >= 0) ::close(own);
   return nullptr;
@@ -91,7 +93,8 @@ void* ReadAhead::run(void* worker) {
 // make the same record, and the attribute cache is one word).
 bool ReadAhead::take(std::size_t i, FindRecord& out, bool& found, std::int64_t& unreadCtime) {
   constexpr std::size_t kCloseAhead = 64;
-  if (i >= span_) return false;
+  if (i < first_ || i >= first_ + span_) return false;
+  i -= first_;
   Slot& s = slots_[i];
   std::uint8_t state = Free;
   if (s.state.compare_exchange_strong(state, Working, std::memory_order_acquire)) return false;
@@ -100,11 +103,11 @@ bool ReadAhead::take(std::size_t i, FindRecord& out, bool& found, std::int64_t& 
     std::size_t j = next_.load(std::memory_order_relaxed);
     if (j >= span_ || j > i + kCloseAhead) return false;
     if (!next_.compare_exchange_weak(j, j + 1, std::memory_order_relaxed)) continue;
-    if (dos_.matches(cursor_, j)) make(j, scratch, cursor_.dirFd.get());
+    if (dos_.matches(cursor_, first_ + j)) make(j, scratch, cursor_.dirFd.get());
     state = s.state.load(std::memory_order_acquire);
   }
   out = s.record;
-  out.name = listing_->names[i].shortName.view();
+  out.name = listing_->names[first_ + i].shortName.view();
   found = s.found;
   unreadCtime = s.unreadCtime;
   return true;

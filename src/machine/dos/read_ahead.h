@@ -25,11 +25,12 @@ namespace kd::dos_detail {
 
 class ReadAhead {
  public:
-  // Covers the first `span` entries of the listing, which is the cursor's
-  // or, with everyName, one whose short names are still being made: the
-  // threads then take every entry and never look at its short name.
+  // Covers `span` entries of the listing from entry `first`: the
+  // listing is the cursor's or, with everyName, one whose short names are
+  // still being made (the threads then take every entry and never look
+  // at its short name).
   ReadAhead(Dos::Impl& dos, FindCursor& cursor, std::shared_ptr<const Listing> listing, std::size_t span,
-            unsigned threads, bool everyName);
+            unsigned threads, bool everyName, std::size_t first = 0);
   ~ReadAhead();  // stops the threads and waits for them
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -38,6 +39,8 @@ class ReadAhead {
   // false when the caller is to make it itself.
   // unreadCtime: the entry's ctime when its stored bits were left unread.
   bool take(std::size_t i, FindRecord& out, bool& found, std::int64_t& unreadCtime);
+  std::size_t first() const { return first_; }
+  std::size_t end() const { return first_ + span_; }
 
  private:
   enum State : std::uint8_t { Free, Working, Done };
@@ -56,8 +59,8 @@ class ReadAhead {
     bool started = false;
   };
   static void* run(void* worker);
-  // Claims entry i and makes its record; false when it was taken.
-  bool make(std::size_t i, std::string& scratch, int dirFd);
+  // Claims entry first_ + k and makes its record; false when it was taken.
+  bool make(std::size_t k, std::string& scratch, int dirFd);
 
   Dos::Impl& dos_;
   FindCursor& cursor_;
@@ -65,9 +68,10 @@ class ReadAhead {
   // The host names and types of the span, copied before the threads start.
   std::vector<std::pair<std::string_view, unsigned char>> names_;
   bool everyName_;
+  std::size_t first_;
   std::size_t span_;
   std::unique_ptr<Slot[]> slots_;
-  std::atomic<std::size_t> next_{0};  // the first entry nobody took yet
+  std::atomic<std::size_t> next_{0};  // the first entry nobody took yet (from first_)
   std::atomic<bool> stop_{false};
   std::vector<Worker> workers_;
 };

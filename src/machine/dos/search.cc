@@ -90,6 +90,18 @@ bool Dos::Impl::matches(const FindCursor& c, std::size_t i) const {
          (c.anyName || matchFields(c.pattern, toFields(s.shortName, cp), cp));
 }
 
+// The read-ahead of a search going on: the next span started half way
+// through the one before, taken over at its end.
+void Dos::Impl::readOn(FindCursor& c, std::size_t i) {
+  if (!c.ahead) return;
+  if (i >= c.ahead->end() && c.aheadNext) c.ahead = std::move(c.aheadNext);
+  std::size_t last = std::min(c.listing->names.size(), c.end);
+  std::size_t from = c.ahead->end();
+  if (c.aheadNext || from >= last || i < c.ahead->first() + (from - c.ahead->first()) / 2) return;
+  c.aheadNext = std::make_unique<ReadAhead>(*this, c, c.listing, std::min(last - from, kReadAheadSpan),
+                                            options.readAheadThreads, false, from);
+}
+
 bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
   if (!c.pending.empty()) {
     out = c.pending.front();
@@ -109,7 +121,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
       r.link = names[i].type() == DT_LNK;
       r.name = names[i].shortName;
       found = true;
-    } else if (!c.ahead || !c.ahead->take(i, r, found, unread)) {
+    } else if (readOn(c, i), !c.ahead || !c.ahead->take(i, r, found, unread)) {
       const NameSlot& s = names[i];
       c.name.assign(c.listing->host(i));
       r = recordFor(c.dir(), c.hostDir, c.name, s.type(), s.shortName, &found, c.listing->storedAttr(i),

@@ -355,5 +355,31 @@ TEST_F(ReadAheadTest, AnAbandonedSearchStopsItsThreads) {
   EXPECT_GT(search("BIG\\*.*", 0x37).size(), 400u);
 }
 
+// A directory of many spans of read-ahead: the threads go on span after
+// span as find next comes to them, and every record is what one search
+// alone makes, also for a search abandoned half way through a span.
+TEST_F(ReadAheadTest, ManySpansAheadFindWhatOneFinds) {
+  tree.dir("huge");
+  for (int i = 0; i < 7000; ++i) {
+    std::string name = "huge/F" + std::to_string(i) + (i % 4 ? ".TXT" : " long.text");
+    tree.file(name, std::string(std::size_t(i % 97), 'y'));
+    if (i % 7 == 0) chmod(tree.path(name).c_str(), 0444);
+  }
+  readAheadFrom = SIZE_MAX;
+  boot();
+  std::vector<Found> alone = search("HUGE\\*.*", 0x37), alsoAlone = search("HUGE\\F1*.TXT", 0x37);
+  ASSERT_EQ(alone.size(), 7002u);
+  readAheadFrom = 1;
+  readAheadThreads = 3;
+  boot();
+  EXPECT_EQ(search("HUGE\\*.*", 0x37), alone);
+  EXPECT_EQ(search("HUGE\\F1*.TXT", 0x37), alsoAlone);
+  FindState s;
+  FindRecord r;
+  ASSERT_EQ(dos->findFirst("HUGE\\*.*", 0x37, s, r), DosError::Ok);
+  for (int i = 0; i < 3500; ++i) ASSERT_EQ(dos->findNext(s, r), DosError::Ok);
+  EXPECT_EQ(r.name.str(), alone[3500].name);
+}
+
 }  // namespace
 }  // namespace kd::testing_dos
