@@ -59,9 +59,10 @@ struct FindCursor {
   int dir() const { return dirFd ? dirFd.get() : dirAt; }
   std::shared_ptr<const dos_detail::Listing> listing;
   std::string hostDir;
-  std::string pattern;     // 11 bytes: name and extension fields, "?" for any
-  bool anyName = false;    // the pattern is "?" throughout: every name matches
-  bool namesOnly = false;  // records from the names (attr::NamesOnly)
+  std::string pattern;      // 11 bytes: name and extension fields, "?" for any
+  bool anyName = false;     // the pattern is "?" throughout: every name matches
+  bool namesOnly = false;   // records from the names (attr::NamesOnly)
+  bool dirsByName = false;  // those of directories (attr::DirectoriesByName)
   std::uint16_t attrs = 0;
   bool readStored = true;                      // the entries' stored attributes are read
   std::shared_ptr<dos_detail::LateBits> late;  // else, those to read later

@@ -116,7 +116,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     bool found = false;
     FindRecord r;
     std::int64_t unread = kStoredBitsRead;
-    if (c.namesOnly && names[i].type() != DT_UNKNOWN) {
+    if ((c.namesOnly || (c.dirsByName && names[i].type() == DT_DIR)) && names[i].type() != DT_UNKNOWN) {
       r.attr = attributesByName(*c.listing, i);
       r.link = names[i].type() == DT_LNK;
       r.name = names[i].shortName;
@@ -194,6 +194,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   if (c->dir() < 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
   c->namesOnly = attrs & attr::NamesOnly;
+  c->dirsByName = attrs & attr::DirectoriesByName;
   bool root = dir.host.empty();
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing

@@ -102,6 +102,13 @@ TEST_F(SearchTest, RecordsFromTheNamesAloneTellTheKindOfEachEntry) {
           << name;
     }
   }
+  // Directories alone from their names: the files keep their sizes.
+  for (DosError e = dos->findFirst("SUB\\*.*", 0x37 | attr::NoDotEntries | attr::DirectoriesByName, s, r);
+       ok(e); e = dos->findNext(s, r)) {
+    ASSERT_TRUE(looked.count(r.name.str())) << r.name.str();
+    EXPECT_EQ(r.size, looked[r.name.str()].size) << r.name.str();
+    EXPECT_EQ(r.attr & attr::Directory, looked[r.name.str()].attr & attr::Directory) << r.name.str();
+  }
   EXPECT_TRUE(named["INNER"].attr & attr::Directory);
   EXPECT_TRUE(named["LINK"].link);
   EXPECT_FALSE(named["LINK"].attr & attr::Directory);
