@@ -119,7 +119,9 @@ Outcome CopyBlocks(FileOperation& op, Handle& in, Handle& out, std::int64_t tota
       return Outcome::Failed;
     if (moved == 0) return Outcome::Done;
     done += std::int64_t(moved);
-    if (CtrlAltHeld(op.screen)) return Outcome::Interrupted;
+    // A file whose data is all there is finished: the keys stop the copy
+    // before the next file, not a copy of nothing more to write.
+    if (done < total && CtrlAltHeld(op.screen)) return Outcome::Interrupted;
     progress.update(done, total);
     FileBytesMoved(op, done);
   }

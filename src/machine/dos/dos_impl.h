@@ -375,6 +375,7 @@ struct Dos::Impl {
 
   // search.cc
   bool nextRecord(FindCursor& c, FindRecord& out);
+  void currentAlias(const FindCursor& c, std::size_t i, FindRecord& out);
   void readOn(FindCursor& c, std::size_t i);
   // Whether entry i of the cursor's listing is one its pattern asks for.
   bool matches(const FindCursor& c, std::size_t i) const;

@@ -102,6 +102,23 @@ void Dos::Impl::readOn(FindCursor& c, std::size_t i) {
                                             options.readAheadThreads, false, from);
 }
 
+// An alias is the one the directory's names give it now. When two names
+// wanted one alias, the larger took another; once the smaller is removed
+// (a walk emptying the directory removes what it is given) a fresh read
+// gives the larger the first one, which the listing this search holds
+// does not know: the record names the entry as the directory does now.
+void Dos::Impl::currentAlias(const FindCursor& c, std::size_t i, FindRecord& out) {
+  const Listing* now = listings.kept(c.hostDir);
+  if (now == c.listing.get()) return;  // nothing changed since the search began
+  std::shared_ptr<const Listing> read;
+  if (!now) {
+    read = listings.get(c.hostDir);
+    if (!(now = read.get())) return;
+  }
+  long j = now->findHost(c.listing->host(i));
+  if (j >= 0) out.name = now->names[std::size_t(j)].shortName;
+}
+
 bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
   if (!c.pending.empty()) {
     out = c.pending.front();
@@ -131,6 +148,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
       if (c.late && unread != kStoredBitsRead) c.late->entries.push_back({i, r.attr, unread});
       out = r;
       const NameSlot& s = names[i];
+      if (!s.ownName) currentAlias(c, i, out);
       out.hostName = c.listing->host(i);
       out.hostNameText = s.textOk() && !hasControlCode(out.hostName) && cellsAsTerminal(out.hostName, cp)
                              ? c.listing->text(i)
