@@ -48,6 +48,9 @@ constexpr std::uint16_t NoDotEntries = 0x100;
 // link by its type, no size nor time. An entry of no known type is looked
 // at as in any search.
 constexpr std::uint16_t NamesOnly = 0x200;
+// As NamesOnly for directories alone: a count of a tree before a copy
+// goes into each whatever its attributes, and needs the files' sizes.
+constexpr std::uint16_t DirectoriesByName = 0x400;
 }  // namespace attr
 
 // A BIOS keystroke: the PC scan code and the character the key typed.

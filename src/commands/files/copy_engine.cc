@@ -130,10 +130,8 @@ bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::strin
                          std::uint8_t attrs, TargetDirectory& target) {
   std::string& made = target.path;
   std::string dir(destDir);
-  NamedLine(op)
-      .text(Msg("Making directory "))
-      .pathNamedAfter(dir, source, dir + LongLastComponent(op.machine.dos, op.startup.longNames, source))
-      .report();
+  std::string longName = LongLastComponent(op.machine.dos, op.startup.longNames, source);
+  NamedLine(op).text(Msg("Making directory ")).pathNamedAfter(dir, source, dir + longName).report();
   Dos& dos = op.machine.dos;
   DosText name;
   DosError e = DosError::Ok;
@@ -162,7 +160,12 @@ bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::strin
   target.created = ok(e);
   if (ok(e)) {
     target.sourceKnown = ok(dos.entryState(WithoutBackslash(op.doubleByte(), source), target.source));
-    dos.setAttributes(made, std::uint8_t(attrs & kKeptDirAttrs));
+    // A directory made just now shows none of these bits but the hidden
+    // one of a name with a leading dot (it takes the source's name): one
+    // that is to show none of them is left as it is.
+    std::uint8_t kept = attrs & kKeptDirAttrs;
+    bool dotName = longName.starts_with('.') || FileNamePart(op.doubleByte(), made).starts_with('.');
+    if (kept != 0 || dotName) dos.setAttributes(made, kept);
   }
   return true;
 }

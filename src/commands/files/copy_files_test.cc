@@ -1,6 +1,7 @@
 #include "commands/files/copy_files.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
@@ -57,6 +58,32 @@ TEST_F(Copy, HiddenSystemAndArchiveBitsAreKept) {
   typeKey('c');
   again();
   EXPECT_EQ(entry(kWindow2, indexOf(kWindow2, "A.TXT")).attr & 0x27, 0x06);
+}
+
+// The directories of a copied tree show the attributes their sources
+// show: none stored where the source shows none, a hidden and system one
+// stays so, and a dot name that its stored bits show unhidden stays shown.
+TEST_F(Copy, TheDirectoriesOfATreeShowTheAttributesOfTheirSources) {
+  if (!xattrsWork()) GTEST_SKIP() << "this file system keeps no extended attributes";
+  makeFile("c/SRC/TOP/PLAIN/A.TXT", "a");
+  makeFile("c/SRC/TOP/HIDSYS/B.TXT", "b");
+  makeFile("c/SRC/TOP/.shown/C.TXT", "c");
+  std::string hidSys = std::string("0x16\0", 5), shown = std::string("0x10\0", 5);
+  ASSERT_EQ(setxattr(host("c/SRC/TOP/HIDSYS").c_str(), "user.DOSATTRIB", hidSys.data(), hidSys.size(), 0), 0);
+  ASSERT_EQ(setxattr(host("c/SRC/TOP/.shown").c_str(), "user.DOSATTRIB", shown.data(), shown.size(), 0), 0);
+  open();
+  typeMark("TOP");
+  typeKey('c');
+  again();
+  ASSERT_EQ(read("c/DST/TOP/.shown/C.TXT"), "c");
+  char blob[64] = {};
+  EXPECT_LT(getxattr(host("c/DST/TOP/PLAIN").c_str(), "user.DOSATTRIB", blob, sizeof blob - 1), 0);
+  ssize_t n = getxattr(host("c/DST/TOP/HIDSYS").c_str(), "user.DOSATTRIB", blob, sizeof blob - 1);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::strtol(blob, nullptr, 16) & 0x06, 0x06) << std::string(blob, std::size_t(n));
+  n = getxattr(host("c/DST/TOP/.shown").c_str(), "user.DOSATTRIB", blob, sizeof blob - 1);
+  ASSERT_GT(n, 0) << "the copy of a dot name shows hidden";
+  EXPECT_EQ(std::strtol(blob, nullptr, 16) & 0x02, 0) << std::string(blob, std::size_t(n));
 }
 
 TEST_F(Copy, MarkedTreesAreMadeAndMergeIntoExistingDirectories) {

@@ -19,14 +19,17 @@ bool FileOperation::doubleByte() const { return machine.dos.codePage() == 932; }
 
 StateBlock& FileOperation::state() const { return *reinterpret_cast<StateBlock*>(machine.resident.block()); }
 
+// What another program changed while the user thought is seen at once.
 bool FileOperation::askYesNo() {
   Answer answer = AskYesNo(screen);
+  machine.dos.lookAgain();
   aborted = answer == Answer::Esc;
   return answer == Answer::Yes;
 }
 
 bool FileOperation::askLine(std::string& text, std::size_t capacity) {
   aborted = !LineInput(Screens{screen, storage, machine.memory, machine.ems}, state(), text, capacity);
+  machine.dos.lookAgain();
   return !aborted;
 }
 

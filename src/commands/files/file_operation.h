@@ -51,6 +51,9 @@ class FileOperation {
   // cursor where it was.
   bool anyFailed = false;
   int entriesNotDone = 0;  // counted for the command's last line
+  // The directory whose work files left by a filer killed mid-copy were
+  // removed last: a copy into it looks for them once, not for each file.
+  std::string workCleared;
 };
 
 }  // namespace kd

@@ -119,7 +119,9 @@ Outcome CopyBlocks(FileOperation& op, Handle& in, Handle& out, std::int64_t tota
       return Outcome::Failed;
     if (moved == 0) return Outcome::Done;
     done += std::int64_t(moved);
-    if (CtrlAltHeld(op.screen)) return Outcome::Interrupted;
+    // A file whose data is all there is finished: the keys stop the copy
+    // before the next file, not a copy of nothing more to write.
+    if (done < total && CtrlAltHeld(op.screen)) return Outcome::Interrupted;
     progress.update(done, total);
     FileBytesMoved(op, done);
   }
@@ -142,12 +144,16 @@ void RemoveStaleWork(Dos& dos, std::string_view dir) {
 // The destination made for the open source: a new file without a name in
 // dir where unnamedFirst asks for one and the host has them (unnamed),
 // else the work file beside the destination (made is its name).
-DosError OpenDestination(Dos& dos, std::string_view dir, Handle& in, Handle& out, std::string& made,
+DosError OpenDestination(FileOperation& op, std::string_view dir, Handle& in, Handle& out, std::string& made,
                          bool unnamedFirst, bool& unnamed) {
+  Dos& dos = op.machine.dos;
   unnamed = unnamedFirst && ok(dos.createUnnamed(dir, in.id(), out.id()));
   if (unnamed) {
     out.taken();
-    RemoveStaleWork(dos, dir);
+    if (op.workCleared != dir) {
+      RemoveStaleWork(dos, dir);
+      op.workCleared = dir;
+    }
     return DosError::Ok;
   }
   return CreateWork(dos, dir, out, made) ? DosError::Ok : DosError::AccessDenied;
@@ -288,7 +294,7 @@ Transferred Transfer(FileOperation& op, std::string_view source, const FindRecor
   // A new file is written without a name and named once complete, where
   // the host can: an end of the filer at any moment then leaves nothing.
   bool unnamed = false;
-  if (ok(opened) && !found.link) opened = OpenDestination(dos, dir, in, out, work.name, onlyIfNew, unnamed);
+  if (ok(opened) && !found.link) opened = OpenDestination(op, dir, in, out, work.name, onlyIfNew, unnamed);
   WriteCopyLine(op, source, destination);
   CopyProgress progress(op.screen, dos);
   Outcome o = Outcome::Failed;

@@ -46,6 +46,8 @@ DosError RenameInPlace(FileOperation& op, const std::string& source, const std::
 
 void MoveFile(FileOperation& op, const std::string& source, const std::string& destination, std::int64_t size,
               MovePair& pair) {
+  // The calls that move one file share one look at the directory watch.
+  Dos::OneLook look(op.machine.dos);
   NamedLine line(op);
   if (HostNamesShown(op.settings, op.startup.longNames)) line.text(Msg("move ")).path(source).text(" ---> ");
   DosError renamed = pair.renames ? RenameInPlace(op, source, destination) : DosError::NotSameDevice;

@@ -169,10 +169,11 @@ struct Counter {
     shown = now;
     DrawRow(op, Filled("Counting: %1 files, %2", Grouped(files), Bytes(bytes)));
   }
-  // A removal counts entries, not bytes: their names tell what it needs.
+  // A removal counts entries, not bytes: their names tell what it needs;
+  // a copy needs the files' sizes, and goes into every directory.
   std::uint16_t walkAttrs() const {
     return kind == ProgressOf::Removal ? kAnyEntry | attr::NoDotEntries | attr::NamesOnly
-                                       : kAnyEntry | attr::NoDotEntries;
+                                       : kAnyEntry | attr::NoDotEntries | attr::DirectoriesByName;
   }
   void file(const FindRecord& r) {
     ++files;

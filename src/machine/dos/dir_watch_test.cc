@@ -76,6 +76,21 @@ TEST_F(WatchedListing, ALongLookKeepsTheMachinesOwnNamesAndSeesOthersAfterIt) {
   EXPECT_EQ(cache.reads(), reads + 1);
 }
 
+// Within a look another program's change waits for the look's end, or
+// for a look again (after the user was asked something).
+TEST_F(WatchedListing, ALookAgainSeesAnotherProgramsChangeAtOnce) {
+  tree.dir("D");
+  tree.file("D/A.TXT");
+  std::string dir = tree.path("D");
+  if (!watched(dir)) GTEST_SKIP() << "the kernel does not watch " << dir;
+  dos_detail::DirWatch::OneLook look(watch);
+  EXPECT_TRUE(lists(dir, "A.TXT"));
+  tree.file("D/LATE.TXT");
+  EXPECT_FALSE(lists(dir, "LATE.TXT"));
+  watch.changedHere();
+  EXPECT_TRUE(lists(dir, "LATE.TXT"));
+}
+
 // The drive's root sits somewhere in the host tree: a directory above it
 // renamed takes the path away, though nothing below changed.
 TEST_F(WatchedListing, ADirectoryRenamedHigherOnTheWayIsSeen) {

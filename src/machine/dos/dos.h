@@ -452,6 +452,9 @@ class Dos {
    private:
     Dos& dos_;
   };
+  // Within a look, the next check takes in what the kernel told since:
+  // after the user was asked something, which may take a while.
+  void lookAgain();
 
   struct Impl;  // public so the files of this folder can share helpers
 

@@ -59,9 +59,10 @@ struct FindCursor {
   int dir() const { return dirFd ? dirFd.get() : dirAt; }
   std::shared_ptr<const dos_detail::Listing> listing;
   std::string hostDir;
-  std::string pattern;     // 11 bytes: name and extension fields, "?" for any
-  bool anyName = false;    // the pattern is "?" throughout: every name matches
-  bool namesOnly = false;  // records from the names (attr::NamesOnly)
+  std::string pattern;      // 11 bytes: name and extension fields, "?" for any
+  bool anyName = false;     // the pattern is "?" throughout: every name matches
+  bool namesOnly = false;   // records from the names (attr::NamesOnly)
+  bool dirsByName = false;  // those of directories (attr::DirectoriesByName)
   std::uint16_t attrs = 0;
   bool readStored = true;                      // the entries' stored attributes are read
   std::shared_ptr<dos_detail::LateBits> late;  // else, those to read later
@@ -374,6 +375,7 @@ struct Dos::Impl {
 
   // search.cc
   bool nextRecord(FindCursor& c, FindRecord& out);
+  void currentAlias(const FindCursor& c, std::size_t i, FindRecord& out);
   void readOn(FindCursor& c, std::size_t i);
   // Whether entry i of the cursor's listing is one its pattern asks for.
   bool matches(const FindCursor& c, std::size_t i) const;

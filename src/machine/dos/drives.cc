@@ -534,6 +534,8 @@ Dos::OneLook::OneLook(Dos& dos) : dos_(dos) { dos_.impl_->watches.beginLook(); }
 
 Dos::OneLook::~OneLook() { dos_.impl_->watches.endLook(); }
 
+void Dos::lookAgain() { impl_->watches.changedHere(); }
+
 int Dos::codePage() const { return impl_->cp.number(); }
 
 std::uint8_t Dos::currentDrive() const { return impl_->current; }

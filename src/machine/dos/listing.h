@@ -128,6 +128,11 @@ class ListingCache {
                                      const NamesRead& namesRead = {});
   // The cached listing, when the kernel's watch shows it current; null otherwise.
   std::shared_ptr<const Listing> current(const std::string& hostDir);
+  // The listing kept for a host directory, whatever the watch says; null when none.
+  const Listing* kept(const std::string& hostDir) const {
+    auto it = map_.find(hostDir);
+    return it == map_.end() ? nullptr : it->second.listing.get();
+  }
   void forget(const std::string& hostDir);
   // After a change the machine made itself: the cached listing takes it in
   // without reading the directory again when no other name's alias can

@@ -102,6 +102,23 @@ void Dos::Impl::readOn(FindCursor& c, std::size_t i) {
                                             options.readAheadThreads, false, from);
 }
 
+// An alias is the one the directory's names give it now. When two names
+// wanted one alias, the larger took another; once the smaller is removed
+// (a walk emptying the directory removes what it is given) a fresh read
+// gives the larger the first one, which the listing this search holds
+// does not know: the record names the entry as the directory does now.
+void Dos::Impl::currentAlias(const FindCursor& c, std::size_t i, FindRecord& out) {
+  const Listing* now = listings.kept(c.hostDir);
+  if (now == c.listing.get()) return;  // nothing changed since the search began
+  std::shared_ptr<const Listing> read;
+  if (!now) {
+    read = listings.get(c.hostDir);
+    if (!(now = read.get())) return;
+  }
+  long j = now->findHost(c.listing->host(i));
+  if (j >= 0) out.name = now->names[std::size_t(j)].shortName;
+}
+
 bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
   if (!c.pending.empty()) {
     out = c.pending.front();
@@ -116,7 +133,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
     bool found = false;
     FindRecord r;
     std::int64_t unread = kStoredBitsRead;
-    if (c.namesOnly && names[i].type() != DT_UNKNOWN) {
+    if ((c.namesOnly || (c.dirsByName && names[i].type() == DT_DIR)) && names[i].type() != DT_UNKNOWN) {
       r.attr = attributesByName(*c.listing, i);
       r.link = names[i].type() == DT_LNK;
       r.name = names[i].shortName;
@@ -131,6 +148,7 @@ bool Dos::Impl::nextRecord(FindCursor& c, FindRecord& out) {
       if (c.late && unread != kStoredBitsRead) c.late->entries.push_back({i, r.attr, unread});
       out = r;
       const NameSlot& s = names[i];
+      if (!s.ownName) currentAlias(c, i, out);
       out.hostName = c.listing->host(i);
       out.hostNameText = s.textOk() && !hasControlCode(out.hostName) && cellsAsTerminal(out.hostName, cp)
                              ? c.listing->text(i)
@@ -194,6 +212,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   if (c->dir() < 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   c->attrs = attrs;
   c->namesOnly = attrs & attr::NamesOnly;
+  c->dirsByName = attrs & attr::DirectoriesByName;
   bool root = dir.host.empty();
   c->pattern = toFields(d.cp.upper(pattern), d.cp);
   if (pattern.empty()) c->pattern = std::string(11, '\0');  // matches nothing

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <map>
 
 #include "machine/dos/dos_fixture.h"
@@ -102,6 +103,13 @@ TEST_F(SearchTest, RecordsFromTheNamesAloneTellTheKindOfEachEntry) {
           << name;
     }
   }
+  // Directories alone from their names: the files keep their sizes.
+  for (DosError e = dos->findFirst("SUB\\*.*", 0x37 | attr::NoDotEntries | attr::DirectoriesByName, s, r);
+       ok(e); e = dos->findNext(s, r)) {
+    ASSERT_TRUE(looked.count(r.name.str())) << r.name.str();
+    EXPECT_EQ(r.size, looked[r.name.str()].size) << r.name.str();
+    EXPECT_EQ(r.attr & attr::Directory, looked[r.name.str()].attr & attr::Directory) << r.name.str();
+  }
   EXPECT_TRUE(named["INNER"].attr & attr::Directory);
   EXPECT_TRUE(named["LINK"].link);
   EXPECT_FALSE(named["LINK"].attr & attr::Directory);
@@ -203,6 +211,37 @@ TEST_F(SearchTest, RecordsCarryTheirHostNamesToTheLast) {
   FindRecord other;
   dos->findFirst("SUB\\*.*", 0, again, other);
   EXPECT_EQ(r.hostName, last);
+}
+
+// Each pair's aliases met, so the larger name of each took another; once
+// the smaller goes the larger has the first alias again. A walk that
+// removes each entry it is given (a directory being emptied) meets both
+// orders, and the record of each entry names it as the directory names it
+// then, however its neighbours' removal moved its alias.
+TEST_F(SearchTest, AWalkThatRemovesWhatItFindsReachesEveryEntry) {
+  const std::vector<std::string> pairs = {
+      "file07402.txt", "file08816.txt", "file02179.txt", "file07261.txt", "file01377.txt", "file03645.txt",
+      "file02994.txt", "file04813.txt", "file01121.txt", "file01191.txt", "file00550.txt", "file03580.txt",
+      "file00529.txt", "file09858.txt", "file06879.txt", "file07381.txt", "file02626.txt", "file06066.txt",
+      "file00578.txt", "file09873.txt", "file07103.txt", "file08638.txt", "file04220.txt", "file06304.txt",
+      "file02441.txt", "file07431.txt", "file07587.txt", "file09448.txt", "file00538.txt", "file03872.txt",
+      "file01643.txt", "file09629.txt", "file06175.txt", "file09298.txt", "file02506.txt", "file08926.txt",
+      "file06364.txt", "file07694.txt", "file05939.txt", "file07052.txt", "file08912.txt", "file08968.txt",
+      "file04281.txt", "file06325.txt", "file08163.txt", "file08747.txt", "file01361.txt", "file06108.txt",
+      "file05824.txt", "file09742.txt", "file03013.txt", "file07102.txt", "file02250.txt", "file04395.txt",
+      "file03028.txt", "file08607.txt"};
+  tree.dir("flat");
+  for (const std::string& name : pairs) tree.file("flat/" + name);
+  boot();
+  FindState s;
+  FindRecord r;
+  std::size_t removed = 0;
+  for (DosError e = dos->findFirst("FLAT\\*.*", 0, s, r); ok(e); e = dos->findNext(s, r)) {
+    EXPECT_EQ(dos->remove("FLAT\\" + r.name.str()), DosError::Ok) << r.hostName << " as " << r.name.str();
+    ++removed;
+  }
+  EXPECT_EQ(removed, pairs.size());
+  EXPECT_TRUE(std::filesystem::is_empty(tree.path("flat")));
 }
 
 TEST_F(SearchTest, AnAbandonedSearchIsFine) {
