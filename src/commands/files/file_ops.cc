@@ -169,7 +169,26 @@ std::vector<EntrySnapshot> SnapshotEntries(const Listings& l, Window w) {
 }
 
 EntrySnapshot SnapshotOf(const FileEntry& e) {
-  return {e.name.str(), e.attr, e.mark != 0, e.link != 0, e.time, e.size};
+  return {e.name.str(), e.attr, e.mark != 0, e.link != 0, e.time, e.size, {}};
+}
+
+namespace {
+
+bool MayBeAlias(const EntrySnapshot& e) { return e.name.find('~') != std::string::npos; }
+
+}  // namespace
+
+void NoteHostNames(Dos& dos, const std::string& here, std::vector<EntrySnapshot>& list) {
+  for (EntrySnapshot& e : list)
+    if (e.marked && MayBeAlias(e) && !ok(dos.hostNameOf(here + e.name, e.host))) e.host.clear();
+}
+
+EntrySnapshot NamedNow(Dos& dos, const std::string& here, const EntrySnapshot& e) {
+  DosText now;
+  if (e.host.empty() || !ok(dos.nameNow(here, e.host, now)) || now == e.name) return e;
+  EntrySnapshot moved = e;
+  moved.name = now;
+  return moved;
 }
 
 bool NeverHandled(const EntrySnapshot& e) { return e.name == ".." || (e.attr & attr::Volume); }

@@ -83,9 +83,17 @@ struct EntrySnapshot {
   bool link = false;
   std::uint32_t time = 0;
   std::int64_t size = 0;
+  std::string host;  // its host name, when NoteHostNames took it
 };
 std::vector<EntrySnapshot> SnapshotEntries(const Listings& l, Window w);
 EntrySnapshot SnapshotOf(const FileEntry& e);
+// An alias can move while its entry stays: removing or moving one of two
+// names whose aliases met gives the other the first alias again. A command
+// that changes the directory it works down takes the host names of the
+// marked aliases of here before it begins, and names each entry as the
+// directory names it when its turn comes.
+void NoteHostNames(Dos& dos, const std::string& here, std::vector<EntrySnapshot>& list);
+EntrySnapshot NamedNow(Dos& dos, const std::string& here, const EntrySnapshot& e);
 // The parent entry and the volume label can be marked but are never the
 // object of a file command.
 bool NeverHandled(const EntrySnapshot& e);

@@ -146,9 +146,11 @@ void MoveFiles(Filer& f) {
   std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
   int k = CurrentEntryIndex(f.state(), f.listings());
   std::string here = CurrentPath(f.state()).str(), there = OtherPath(f.state()).str();
+  NoteHostNames(op.machine.dos, here, list);
   if (CopiesTheData(f.machine.dos, here, there))
     BeginProgress(op, ItemsOfCommand(here, list, k), ProgressOf::Copy);
-  bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) {
+  bool done = ForEachMarked(op, list, [&](const EntrySnapshot& marked) {
+    EntrySnapshot e = NamedNow(op.machine.dos, here, marked);
     if (!NeverHandled(e)) MoveEntry(op, e.name, here + e.name, DestinationFor(op, there, e.name));
   });
   if (!done && k >= 1 && k <= int(list.size()) && !NeverHandled(list[std::size_t(k - 1)])) {

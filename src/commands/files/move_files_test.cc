@@ -51,6 +51,31 @@ TEST_F(Move, ToAnotherDriveAFileIsCopiedThenDeleted) {
   EXPECT_EQ(underCursor(kWindow1), "A.TXT");  // the cursor was on the last entry
 }
 
+// Names whose aliases met: the second of each pair has another alias
+// until the first goes, and then the first one's.
+const char* const kAliasesMet[] = {"file00550.txt", "file03580.txt", "file02250.txt",
+                                   "file04395.txt", "file07587.txt", "file09448.txt"};
+
+class MoveAliasesMet : public Move, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MoveAliasesMet, EveryMarkedNameGoesThoughItsAliasMoved) {
+  for (const char* name : kAliasesMet) makeFile(std::string("c/SRC/") + name, name);
+  open("C:\\SRC", GetParam());
+  for (int k = 1; k <= listing(kWindow1).count; ++k)
+    if (entryName(kWindow1, k) != "..") typeMark(entryName(kWindow1, k));
+  typeKey('m');
+  again();
+  std::string to = std::string(GetParam()) == "D:\\" ? "other/" : "c/DST/";
+  for (const char* name : kAliasesMet) {
+    EXPECT_FALSE(exists(std::string("c/SRC/") + name)) << name;
+    EXPECT_EQ(read(to + name), name);
+  }
+  EXPECT_FALSE(screenHas("not moved")) << screenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Move, MoveAliasesMet, ::testing::Values("C:\\DST", "D:\\"),
+                         [](const auto& info) { return info.index == 0 ? "OnOneDrive" : "ToAnotherDrive"; });
+
 TEST_F(Move, ASkippedCopyLeavesTheSource) {
   makeFile("c/SRC/A.TXT", "new", {2019, 1, 1});
   makeFile("c/DST/A.TXT", "old", {2020, 1, 1});

@@ -178,10 +178,13 @@ void RemoveFiles(Filer& f) {
   std::string here = CurrentPath(f.state()).str(), there = OtherPath(f.state()).str();
   EnterDriveRoot(op, here);
   std::vector<EntrySnapshot> list = SnapshotEntries(f.listings(), CurrentWindow(f.state()));
+  NoteHostNames(op.machine.dos, here, list);
   int k = CurrentEntryIndex(f.state(), f.listings());
   bool sameCursor = CurrentFile(f.state()).str() == f.state().win(OtherWindow(f.state())).cursorFile.str();
   if (!op.aborted) BeginProgress(op, ItemsOfCommand(here, list, k), ProgressOf::Removal);
-  bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) { RemoveEntry(op, here, there, e); });
+  bool done = ForEachMarked(op, list, [&](const EntrySnapshot& e) {
+    RemoveEntry(op, here, there, NamedNow(op.machine.dos, here, e));
+  });
   if (!done && k >= 1 && k <= int(list.size())) RemoveEntry(op, here, there, list[std::size_t(k - 1)]);
   WriteFinished(op, "1 entry was not removed.", "%1 entries were not removed.");
   EndProgress(op);

@@ -42,6 +42,21 @@ TEST_F(Remove, FilesGoOnAFileSystemWithoutStoredAttributes) {
   EXPECT_FALSE(screenHas("can't delete"));
 }
 
+// Names whose aliases met: the second of each pair has another alias
+// until the first goes, and then the first one's. Each marked one goes.
+TEST_F(Remove, EveryMarkedNameGoesThoughItsAliasMoved) {
+  const char* const names[] = {"file00550.txt", "file03580.txt", "file02250.txt",
+                               "file04395.txt", "file07587.txt", "file09448.txt"};
+  for (const char* name : names) makeFile(std::string("c/SRC/") + name, name);
+  open();
+  for (int k = 1; k <= listing(kWindow1).count; ++k)
+    if (entryName(kWindow1, k) != "..") typeMark(entryName(kWindow1, k));
+  typeKey('d');
+  again();
+  for (const char* name : names) EXPECT_FALSE(exists(std::string("c/SRC/") + name)) << name;
+  EXPECT_FALSE(screenHas("not removed")) << screenText();
+}
+
 TEST_F(Remove, TheLastEntryLeavesTheCursorOnTheOneBefore) {
   makeFile("c/SRC/A.TXT");
   makeFile("c/SRC/B.TXT");

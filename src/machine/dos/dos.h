@@ -328,6 +328,13 @@ class Dos {
                        DosText& made);
   // The DOS name an entry named like `like` has in toDir; FileNotFound when none.
   DosError namedIn(std::string_view toDir, std::string_view like, DosText& name);
+  // The host name of the entry a path names, and back: the DOS name the
+  // entry of that host name has in dir now. A name's alias can move while
+  // the entry stays (the name it once lost to another is free again), so
+  // a command that works down a list of names made before it began finds
+  // each entry again by its host name. FileNotFound when none.
+  DosError hostNameOf(std::string_view path, std::string& host);
+  DosError nameNow(std::string_view dir, std::string_view host, DosText& name);
   DosError namedIn(std::string_view toDir, std::uint16_t likeHandle, DosText& name);
   // Whether two paths reach the same file (device and inode, links followed).
   DosError sameFile(std::string_view a, std::string_view b, bool& same);

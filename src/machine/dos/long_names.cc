@@ -428,6 +428,28 @@ DosError nameOfTarget(const NamedTarget& t, DosText& name) {
 
 }  // namespace
 
+DosError Dos::hostNameOf(std::string_view path, std::string& host) {
+  Leaf leaf;
+  if (DosError e = impl_->resolveExisting(path, leaf); !ok(e)) return e;
+  if (leaf.isDirRef) return DosError::FileNotFound;
+  host.assign(leaf.host());
+  return DosError::Ok;
+}
+
+DosError Dos::nameNow(std::string_view dir, std::string_view host, DosText& name) {
+  Impl& d = *impl_;
+  Location loc;
+  std::optional<DirStamp> seen;
+  std::shared_ptr<const Listing> listing;
+  if (DosError e = d.resolveDir(dir, loc, &seen, &listing); !ok(e)) return e;
+  if (!listing) listing = d.listingOf(loc, seen);
+  if (!listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  long i = listing->findHost(host);
+  if (i < 0) return DosError::FileNotFound;
+  name = listing->names[std::size_t(i)].shortName.str();
+  return DosError::Ok;
+}
+
 DosError Dos::namedIn(std::string_view toDir, std::string_view like, DosText& name) {
   NamedTarget t;
   if (DosError e = targetLike(*impl_, toDir, like, t); !ok(e)) return e;
