@@ -178,14 +178,6 @@ pid_t getppidOf(pid_t pid) {
   return ppid;
 }
 
-bool waitUntilGone(pid_t pid) {
-  for (int k = 0; k < 1000; ++k) {
-    if (gone(pid)) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
 // r ended by any signal while a command runs: the command ends too, none
 // runs on unseen (SIGKILL included, which r cannot catch).
 class REndedDuringACommand : public ::testing::TestWithParam<int> {};
@@ -202,8 +194,8 @@ TEST_P(REndedDuringACommand, TheCommandEndsWithIt) {
     return command > 0 && !gone(command);
   })) << s.screen().text();
   kill(s.pid(), GetParam());
-  EXPECT_TRUE(waitUntilGone(command)) << "the command runs on after r ended";
-  EXPECT_TRUE(waitUntilGone(s.pid()));
+  EXPECT_TRUE(s.waitUntil([&] { return gone(command); })) << "the command runs on after r ended";
+  EXPECT_TRUE(s.waitUntil([&] { return gone(s.pid()); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, REndedDuringACommand, ::testing::Values(SIGTERM, SIGHUP, SIGKILL, SIGUSR1),
@@ -230,10 +222,9 @@ TEST(CommandSafety, AfterRIsKilledDuringACommandTheShellHasTheTerminal) {
     return command > 0 && !gone(command);
   })) << s.screen().text();
   pid_t r = 0;
-  for (int k = 0; k < 200 && r == 0; ++k, usleep(10000)) r = getppidOf(command);
-  ASSERT_GT(r, 0);
+  ASSERT_TRUE(s.waitUntil([&] { return (r = getppidOf(command)) > 0; })) << s.screen().text();
   kill(r, SIGKILL);
-  EXPECT_TRUE(waitUntilGone(command));
+  EXPECT_TRUE(s.waitUntil([&] { return gone(command); }));
   // The shell says r was killed once it learns of it: the terminal is to
   // be back, in r's modes, before then.
   ASSERT_TRUE(s.waitForText("Killed")) << s.screen().text();

@@ -43,16 +43,6 @@ std::vector<pid_t> childrenOf(pid_t pid) {
   return found;
 }
 
-// The one child of pid, waiting for it to appear; 0 on time-out.
-pid_t childOf(pid_t pid) {
-  for (int i = 0; i < 400; ++i) {
-    std::vector<pid_t> c = childrenOf(pid);
-    if (c.size() == 1) return c[0];
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return 0;
-}
-
 // 'T' for stopped, 'Z' for a zombie, 0 when the process is gone.
 char stateOf(pid_t pid) {
   std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
@@ -60,13 +50,15 @@ char stateOf(pid_t pid) {
   return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = kDefaultTimeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+// The one child of pid, waiting for it to appear; 0 on time-out.
+pid_t childOf(PtySession& s, pid_t pid) {
+  pid_t child = 0;
+  s.waitUntil([&] {
+    std::vector<pid_t> c = childrenOf(pid);
+    child = c.size() == 1 ? c[0] : 0;
+    return child != 0;
+  });
+  return child;
 }
 
 bool ended(pid_t pid) {
@@ -122,8 +114,8 @@ struct Job {
 Job filerStarted(PtySession& s) {
   Job job;
   if (!s.waitFor(filerShown)) return job;
-  job.r = childOf(s.pid());
-  job.kd = job.r ? childOf(job.r) : 0;
+  job.r = childOf(s, s.pid());
+  job.kd = job.r ? childOf(s, job.r) : 0;
   return job;
 }
 
@@ -190,7 +182,7 @@ TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
   PtySession s(o);
   ASSERT_TRUE(s.waitFor([](const Screen& sc) { return filerShown(sc) && sc.contains("BIG"); }))
       << s.screen().text();
-  pid_t kd = childOf(s.pid());
+  pid_t kd = childOf(s, s.pid());
   ASSERT_GT(kd, 0);
   s.type("a");
   s.type("c");
@@ -208,9 +200,16 @@ TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
     }
     return false;
   };
-  ASSERT_TRUE(waitUntil(writing, kDefaultTimeoutMs)) << s.screen().text();
+  auto openFiles = [&] {
+    std::string names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(kd) + "/fd", ec))
+      names += fs::read_symlink(e.path(), ec).string() + "\n";
+    return names;
+  };
+  ASSERT_TRUE(s.waitUntil(writing)) << s.screen().text() << openFiles();
   kill(GetParam().companion ? s.pid() : kd, sig);
-  ASSERT_TRUE(waitUntil([&] { return ended(kd); }));
+  ASSERT_TRUE(s.waitUntil([&] { return ended(kd); }));
   s.waitExit();
   EXPECT_FALSE(fs::exists(run.root / "c/dst/BIG.BIN"));
   EXPECT_FALSE(fs::exists(run.root / "c/dst/big.bin"));
@@ -237,7 +236,7 @@ TEST(CompanionKilled, TheFilerEndsThroughItsExitProcedureAtOnce) {
   Job job = filerStarted(s);
   ASSERT_GT(job.kd, 0) << s.screen().text();
   kill(job.r, SIGKILL);
-  EXPECT_TRUE(waitUntil([&] { return ended(job.kd); })) << "the filer still runs";
+  EXPECT_TRUE(s.waitUntil([&] { return ended(job.kd); })) << "the filer still runs";
   ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
   EXPECT_TRUE(s.screen().contains("The terminal or the companion r is gone.")) << s.screen().text();
   expectKeysEcho(s, "137");
@@ -263,11 +262,11 @@ TEST_P(JobControl, TheShellGetsTheTerminalAndFgRedrawsTheFiler) {
   EXPECT_EQ(stateOf(kd), 'T');
   s.type("stty -g > ../../during; fg\r");
   ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
-  EXPECT_TRUE(waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
+  EXPECT_TRUE(s.waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
   s.type("q");
   // Typed only once the job has ended, so nothing is flushed with the
   // filer's last change of the modes.
-  EXPECT_TRUE(waitUntil([&] { return ended(kd) && ended(r); }));
+  EXPECT_TRUE(s.waitUntil([&] { return ended(kd) && ended(r); }));
   ASSERT_TRUE(s.waitFor(terminalRestored)) << s.screen().text();
   s.type("stty -g > ../../after; echo back-$?\r");
   ASSERT_TRUE(s.waitForText("back-0")) << s.screen().text();
@@ -313,14 +312,14 @@ TEST_P(AnyStop, FgBringsTheFilerBackRedrawnAndRaw) {
   }
   s.type("fg\r");
   ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
-  EXPECT_TRUE(waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
+  EXPECT_TRUE(s.waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
   s.type("\x1b[B");  // the cursor moves onto sub without an Enter
   ASSERT_TRUE(s.waitFor([](const Screen& sc) {
     auto at = sc.find(" sub ");
     return at && sc.at(at->first, 2).bg != kDefaultColor && sc.at(at->first, 2).bg != 0;
   })) << s.screen().text();
   s.type("q");
-  EXPECT_TRUE(waitUntil([&] { return ended(kd) && ended(r); }));
+  EXPECT_TRUE(s.waitUntil([&] { return ended(kd) && ended(r); }));
   s.type("exit\r");
   EXPECT_TRUE(s.waitExit());
 }
@@ -346,7 +345,7 @@ TEST(SharedState, ShrinkingItNeverCrashesTheFilerOrR) {
   FaultRun run;
   PtySession s(run.options({bin("r"), bin("kd")}));
   ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
-  pid_t kd = childOf(s.pid());
+  pid_t kd = childOf(s, s.pid());
   ASSERT_GT(kd, 0);
   std::string state = statePathOf(kd);
   ASSERT_FALSE(state.empty());

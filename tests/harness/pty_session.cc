@@ -246,6 +246,16 @@ bool PtySession::waitForText(std::string_view utf8, int timeoutMs) {
   return waitFor([&](const Screen& s) { return s.contains(utf8); }, timeoutMs);
 }
 
+bool PtySession::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    while (pump(0)) {}
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    pump(20);
+  }
+}
+
 bool PtySession::waitSettled(int quietMs, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < deadline) {

@@ -79,6 +79,11 @@ class PtySession {
   // Pumps the program's output into the screen until pred holds.
   bool waitFor(const std::function<bool(const Screen&)>& pred, int timeoutMs = kDefaultTimeoutMs);
   bool waitForText(std::string_view utf8, int timeoutMs = kDefaultTimeoutMs);
+  // Waits for a condition off the screen (a process, a file) with the
+  // program's output read meanwhile, as a terminal reads it: a program that
+  // writes while the test waits never blocks on a full terminal. Goes on
+  // waiting after the program ended.
+  bool waitUntil(const std::function<bool()>& done, int timeoutMs = kDefaultTimeoutMs);
   // No output for quietMs (or the program ended). A helper before reading
   // a screen by hand; never a test's only condition.
   bool waitSettled(int quietMs = 200, int timeoutMs = kDefaultTimeoutMs);
