@@ -470,12 +470,15 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   NameSlot slot(*ref, host.size(), textOk, apart, type);
   slot.shortName = shortName;
   slot.ownName = own;
-  c->byLong.clear();
-  c->longIndexBuilt = false;
   c->names.push_back(slot);
-  c->indexHost(std::uint32_t(c->names.size() - 1));
-  c->byShort.add(slot.shortName, std::uint32_t(c->names.size() - 1),
-                 own ? ShortTable::Kept : ShortTable::Alias);
+  const std::uint32_t made = std::uint32_t(c->names.size() - 1);
+  // An index of long names made already takes the new one in place: a
+  // directory a copy fills is asked for a long name at every file, and
+  // making the index again for each would take time with the square of
+  // the names.
+  if (c->longIndexBuilt && slot.textOk()) c->byLong[cp_.upper(c->text(made))].push_back(made);
+  c->indexHost(made);
+  c->byShort.add(slot.shortName, made, own ? ShortTable::Kept : ShortTable::Alias);
   usedNow(it->second);  // as a look-up would have it
   return keep(hostDir, std::move(c));
 }

@@ -1,5 +1,6 @@
 #include "machine/dos/listing.h"
 
+#include <cctype>
 #include <dirent.h>
 #include <filesystem>
 #include <map>
@@ -39,6 +40,29 @@ TEST_F(ListingCacheTest, NamesMadeOneByOneGetTheNamesAFreshReadGives) {
   boot();
   EXPECT_EQ(madeSet, nameSet("C:\\FILL\\*.*"));
   EXPECT_EQ(madeSet.size(), 604u);
+}
+
+// A directory a copy fills is asked for long names at every file: once
+// its long names are indexed, each name made is found by its long name at
+// once, in any case, as the host name it has.
+TEST_F(ListingCacheTest, NamesMadeOneByOneAreFoundByTheirLongNamesAtOnce) {
+  tree.dir("FILL");
+  tree.file("FILL/a long first name.txt");
+  boot();
+  std::uint8_t a = 0;
+  ASSERT_EQ(dos->getAttributes("C:\\FILL\\A LONG FIRST NAME.TXT", a), DosError::Ok);  // the index is made
+  auto upper = [](std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (int i = 0; i < 50; ++i) {
+    std::string name = "a long name number " + std::to_string(i);
+    ASSERT_EQ(dos->longMakeDir("C:\\FILL\\" + name), DosError::Ok) << name;
+    EXPECT_EQ(dos->getAttributes("C:\\FILL\\" + upper(name), a), DosError::Ok) << name;
+  }
+  std::string host;
+  ASSERT_EQ(dos->hostNameOf("C:\\FILL\\A LONG NAME NUMBER 7", host), DosError::Ok);
+  EXPECT_EQ(host, "a long name number 7");
 }
 
 // A directory a copy fills is asked for host names again and again: once
