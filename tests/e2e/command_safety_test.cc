@@ -117,8 +117,13 @@ TEST(CommandSafety, TheWorkspacesOfAGoneRAreRemovedByTheNext) {
 }
 
 // Keys typed while a handed-over command runs are the filer's next keys.
+// The command runs until the test lets it end (a line through a FIFO), once
+// the terminal has echoed the key in the command's cooked mode.
 TEST(CommandSafety, KeysTypedAheadDuringACommandAreKept) {
-  Session run("101 Y echo running && sleep 1\n");
+  Session run("");
+  const std::string go = run.root / "go";
+  ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+  std::ofstream(run.kddef / "KD.DEF", std::ios::app) << "101 Y echo running && read x < " << go << "\n";
   std::ofstream(run.root / "c/work/b.txt") << "b";
   PtySession s(run.options());
   ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
@@ -128,6 +133,9 @@ TEST(CommandSafety, KeysTypedAheadDuringACommandAreKept) {
   ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen && sc.contains("running"); }))
       << s.screen().text();
   s.type("\x1b[B");  // down, typed while the command runs
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen && sc.contains("^[[B"); }))
+      << s.screen().text();
+  std::ofstream(go) << "end\n";
   ASSERT_TRUE(s.waitFor([&](const Screen& sc) { return sc.altScreen && barRow(sc) == bar + 1; }))
       << s.screen().text();
   s.type("q");
