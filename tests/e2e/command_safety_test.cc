@@ -282,11 +282,16 @@ TEST(CommandSafety, ACommandStoppedAndContinuedReadsTheTerminalAgain) {
   ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().text();
   s.type("fg\r");
   ASSERT_TRUE(s.waitFor([&](const Screen&) { return reading(); })) << s.screen().text();
+  pid_t r = getppidOf(command);
+  ASSERT_GT(r, 0);
   s.type("abc\r");
   ASSERT_TRUE(s.waitFor([&](const Screen& sc) {
     return sc.altScreen && sc.contains("the Zorva's Filer") && slurp(run.root / "c/work/got.txt") == "abc\n";
   })) << s.screen().text();
   s.type("q");
+  // Typed only once r has ended, so nothing is flushed with the filer's
+  // last change of the modes.
+  ASSERT_TRUE(s.waitUntil([&] { return gone(r); })) << s.screen().text();
   ASSERT_TRUE(s.waitFor([](const Screen& sc) { return !sc.altScreen; })) << s.screen().text();
   s.type("echo back-$?\r");
   ASSERT_TRUE(s.waitForText("back-0")) << s.screen().text();
