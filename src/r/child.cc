@@ -35,9 +35,13 @@ bool stillStopped(pid_t pid) {
 void followStop(pid_t pid, TerminalGuard& terminal, bool group) {
   if (group) terminal.takeBack();
   if (terminal.modesChanged()) terminal.restore();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);  // discarded when no shell could continue r
-  signal(SIGTSTP, ignoreStop);
+  // A stop of the whole job that reached r meanwhile was continued with the
+  // child: r stopping now would stop the job again after fg.
+  if (stillStopped(pid)) {
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);  // discarded when no shell could continue r
+    signal(SIGTSTP, ignoreStop);
+  }
   if (group && terminal.inForeground()) terminal.giveTo(pid);
   kill(group ? -pid : pid, SIGCONT);
 }

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -328,6 +330,62 @@ INSTANTIATE_TEST_SUITE_P(Stops, AnyStop,
                          ::testing::Values(StopCase{SIGSTOP, StopCase::R}, StopCase{SIGSTOP, StopCase::Filer},
                                            StopCase{SIGSTOP, StopCase::Job}, StopCase{SIGTSTP, StopCase::R}),
                          StopName);
+
+// Whether pid waits in a write() now.
+bool inWrite(pid_t pid) {
+  std::string call = fileText("/proc/" + std::to_string(pid) + "/syscall");
+  return call.rfind(std::to_string(SYS_write) + " ", 0) == 0;
+}
+
+// The filer stopped alone, and a stop of r that comes while r puts the
+// terminal back for it (its write held by a terminal that reads nothing
+// for a while): one fg brings the filer back, redrawn and raw, and the
+// job does not stop again.
+TEST(StopOfRWhileItPutsTheTerminalBack, OneFgBringsTheFilerBack) {
+  FaultRun run;
+  fs::create_directories(run.root / "c/work/sub");
+  PtySession s(run.options({"bash", "--norc", "--noprofile", "-i"}));
+  ASSERT_TRUE(s.waitForText("$ ")) << s.screen().text();
+  s.type("\"$R\"\r");
+  auto [r, kd] = filerStarted(s);
+  ASSERT_GT(kd, 0) << s.screen().text();
+  // Nothing here reads the terminal until r waits in its write.
+  int out = open(("/proc/" + std::to_string(kd) + "/fd/1").c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  ASSERT_GE(out, 0);
+  // Full once the kernel, having moved what it holds on to the reading
+  // side, takes nothing more three times in a row.
+  const std::string blanks(256, ' ');
+  for (int refused = 0, round = 0; refused < 3 && round < 1000; ++round) {
+    ssize_t taken = 0, n;
+    while ((n = write(out, blanks.data(), blanks.size())) > 0) taken += n;
+    refused = taken == 0 ? refused + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  close(out);
+  kill(kd, SIGSTOP);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDefaultTimeoutMs);
+  while (!inWrite(r) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(inWrite(r));
+  kill(r, SIGSTOP);
+  ASSERT_TRUE(s.waitForText("Stopped")) << s.screen().text();
+  s.type("fg\r");
+  ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
+  s.type("\x1b[B");  // the cursor moves onto sub without an Enter
+  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
+    auto at = sc.find(" sub ");
+    return at && sc.at(at->first, 2).bg != kDefaultColor && sc.at(at->first, 2).bg != 0;
+  })) << s.screen().text();
+  s.type("q");
+  EXPECT_TRUE(s.waitUntil([&] { return ended(kd) && ended(r); })) << s.screen().text();
+  std::size_t stops = 0;
+  for (std::size_t at = s.output().find("Stopped"); at != std::string::npos;
+       at = s.output().find("Stopped", at + 1))
+    ++stops;
+  EXPECT_EQ(stops, 1u) << s.screen().text();
+  s.type("exit\r");
+  EXPECT_TRUE(s.waitExit());
+}
 
 // What ZORVA_RESIDENT names in the filer's environment, as a path this
 // process can reach.

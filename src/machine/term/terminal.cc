@@ -310,10 +310,12 @@ bool Terminal::takeResumed() {
 }
 
 // After a stop the terminal is the shell's as it was found: the modes go
-// on again, and the alternate screen with the next frame.
+// on again, and the alternate screen with the next frame. The handlers keep
+// seeing program mode meanwhile, so a continue that comes now (the
+// companion's, once it has put the terminal back itself) asks for another
+// retake instead of being dropped.
 void Terminal::retake() {
   programMode_ = altScreen_ = paletteChanged_ = titlePushed_ = false;
-  updateReset();
   enterProgramMode();
 }
 
