@@ -198,8 +198,12 @@ TEST(FileSession, TheTitleShowsALongCopysPercentageAndComesBack) {
   s.type("c");
   EXPECT_TRUE(s.waitFor([](const Screen& sc) { return sc.title.find('%') != std::string::npos; }, 60000))
       << s.screen().title;
-  EXPECT_TRUE(
-      s.waitFor([&](const Screen& sc) { return sc.contains("finished....") && sc.title == waiting; }, 120000))
+  // Each file's line ends in "finished....": the end is the last file's.
+  EXPECT_TRUE(s.waitFor(
+      [&](const Screen& sc) {
+        return sc.contains("finished....") && sc.contains("50,000 of 50,000 files") && sc.title == waiting;
+      },
+      120000))
       << s.screen().title << "\n"
       << s.screen().text();
   EXPECT_TRUE(s.screen().contains("50,000 of 50,000 files")) << s.screen().text();
