@@ -164,15 +164,22 @@ struct MidCopyKill {
 
 class KilledMidCopy : public ::testing::TestWithParam<MidCopyKill> {};
 
-TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
-  int sig = GetParam().sig;
+constexpr std::uintmax_t kMidCopyBytes = std::uintmax_t(200) << 20;
+
+// One run: the filer copies BIG.BIN and is killed once it writes into the
+// destination. Sets lateKill when the copy ended before the kill reached
+// it (a fast disk, a test not scheduled in time): that run shows nothing.
+void KillMidCopy(const MidCopyKill& param, bool& lateKill) {
+  lateKill = false;
+  int sig = param.sig;
   FaultRun run;
   fs::create_directories(run.root / "c/src");
   fs::create_directories(run.root / "c/dst");
   {
     std::ofstream big(run.root / "c/src/BIG.BIN", std::ios::binary);
     std::string block(1 << 20, 'b');
-    for (int i = 0; i < 200; ++i) big.write(block.data(), std::streamsize(block.size()));
+    for (std::uintmax_t i = 0; i < (kMidCopyBytes >> 20); ++i)
+      big.write(block.data(), std::streamsize(block.size()));
   }
   // The shipped bindings, with the smallest copy buffer: the copy takes a
   // while, checking its keys after every block.
@@ -202,6 +209,20 @@ TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
     }
     return false;
   };
+  auto fullSize = [&] {
+    std::error_code ec;
+    return fs::file_size(run.root / "c/dst/BIG.BIN", ec) == kMidCopyBytes && !ec;
+  };
+  // Every byte there, not only the size a file given its length first
+  // would show.
+  auto copiedWhole = [&] {
+    if (!fullSize()) return false;
+    std::ifstream in(run.root / "c/dst/BIG.BIN", std::ios::binary);
+    std::string block(1 << 20, '\0');
+    while (in.read(block.data(), std::streamsize(block.size())))
+      if (block.find_first_not_of('b') != std::string::npos) return false;
+    return in.gcount() == 0;
+  };
   auto openFiles = [&] {
     std::string names;
     std::error_code ec;
@@ -209,16 +230,31 @@ TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
       names += fs::read_symlink(e.path(), ec).string() + "\n";
     return names;
   };
-  ASSERT_TRUE(s.waitUntil(writing)) << s.screen().text() << openFiles();
-  kill(GetParam().companion ? s.pid() : kd, sig);
+  ASSERT_TRUE(s.waitUntil([&] { return writing() || fullSize(); })) << s.screen().text() << openFiles();
+  kill(param.companion ? s.pid() : kd, sig);
   ASSERT_TRUE(s.waitUntil([&] { return ended(kd); }));
   s.waitExit();
+  // A whole copy under its name is what a kill after the last block
+  // leaves; only a part of one would be a fault.
+  if (copiedWhole()) {
+    lateKill = true;
+    return;
+  }
   EXPECT_FALSE(fs::exists(run.root / "c/dst/BIG.BIN"));
   EXPECT_FALSE(fs::exists(run.root / "c/dst/big.bin"));
   std::size_t left = std::distance(fs::directory_iterator(run.root / "c/dst"), fs::directory_iterator());
-  bool caught = sig != SIGKILL || GetParam().companion;  // kd ends itself when r is gone
+  bool caught = sig != SIGKILL || param.companion;  // kd ends itself when r is gone
   EXPECT_EQ(left, caught ? 0u : left) << "a work file stays after an ending that can be caught";
   EXPECT_LE(left, 1u);
+}
+
+TEST_P(KilledMidCopy, LeavesNoFileOfTheDestinationsName) {
+  // On a loaded machine the copy can end between two looks of the test:
+  // such a run is tried again, and one run at least must be killed midway.
+  bool lateKill = true;
+  for (int attempt = 0; attempt < 5 && lateKill && !HasFatalFailure(); ++attempt)
+    KillMidCopy(GetParam(), lateKill);
+  EXPECT_FALSE(lateKill) << "every copy ended before the kill reached it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledMidCopy,
