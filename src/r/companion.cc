@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include "machine/resident/host_paths.h"
 #include "r/cd_file.h"
 #include "r/filer_process.h"
-#include "r/host_paths.h"
 #include "r/shell_command.h"
 #include "r/signals.h"
 #include "r/terminal_guard.h"

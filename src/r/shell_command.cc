@@ -10,8 +10,8 @@
 
 #include "base/unique_fd.h"
 #include "machine/resident/handover.h"
+#include "machine/resident/host_paths.h"
 #include "r/child.h"
-#include "r/host_paths.h"
 
 namespace kd {
 namespace {

@@ -1,11 +1,11 @@
 #include "machine/resident/companion_start.h"
 
 #include <cstdlib>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "machine/resident/handover.h"
+#include "machine/resident/host_paths.h"
 
 namespace kd {
 
@@ -14,12 +14,6 @@ namespace {
 bool isSet(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
-}
-
-std::string ownPath() {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  return n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
 }
 
 // A regular file that may be run and is not the program itself (a link

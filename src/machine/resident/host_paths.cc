@@ -1,4 +1,4 @@
-#include "r/host_paths.h"
+#include "machine/resident/host_paths.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -6,12 +6,16 @@
 
 namespace kd {
 
-std::string besideMe(const std::string& name) {
+std::string ownPath() {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return name;
-  std::string dir(self, static_cast<std::size_t>(n));
-  return dir.substr(0, dir.rfind('/') + 1) + name;
+  return n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string besideMe(const std::string& name) {
+  std::string self = ownPath();
+  if (self.empty()) return name;
+  return self.substr(0, self.rfind('/') + 1) + name;
 }
 
 std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
