@@ -19,8 +19,10 @@ int companion(const Options& options, const Workspace& ws, const StateHandle& st
   // The kd (or a kd or kdj named without a path) installed or built beside
   // r, else the one on PATH: an installation need not be on PATH.
   if (program.empty()) program.push_back("kd");
-  if ((program[0] == "kd" || program[0] == "kdj") && isExecutable(besideMe(program[0])))
-    program[0] = besideMe(program[0]);
+  if (program[0] == "kd" || program[0] == "kdj") {
+    std::string beside = besideMe(program[0]);
+    if (isExecutable(beside)) program[0] = beside;
+  }
   TerminalGuard terminal;
   std::string status;
   for (;;) {

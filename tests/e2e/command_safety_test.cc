@@ -52,6 +52,11 @@ struct Session {
   bool filerShown(PtySession& s) {
     return s.waitFor([](const Screen& sc) { return sc.altScreen && sc.contains("the Zorva's Filer"); });
   }
+  // The pid a command wrote to pid.txt in the work directory; 0 before.
+  pid_t commandPid() {
+    std::string text = slurp(root / "c/work/pid.txt");
+    return text.empty() ? 0 : std::stoi(text);
+  }
 };
 
 // The list row of window 1 under the cursor bar (-1: none).
@@ -166,20 +171,22 @@ TEST(CommandSafety, CtrlCStopsARunOverMarkedFiles) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
-bool gone(pid_t pid) {
+// The fields of /proc/pid/stat after the program's name, its state first;
+// empty once the process is gone.
+std::string statFields(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), {});
   std::size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
-         stat[close + 2] == 'X';
+  return close == std::string::npos || close + 2 >= stat.size() ? std::string() : stat.substr(close + 2);
+}
+
+bool gone(pid_t pid) {
+  std::string fields = statFields(pid);
+  return fields.empty() || fields[0] == 'Z' || fields[0] == 'X';
 }
 
 pid_t getppidOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
-  std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(stat.substr(close + 2));
+  std::istringstream rest(statFields(pid));
   char state;
   pid_t ppid = 0;
   rest >> state >> ppid;
@@ -197,8 +204,7 @@ TEST_P(REndedDuringACommand, TheCommandEndsWithIt) {
   s.type("y");
   pid_t command = 0;
   ASSERT_TRUE(s.waitFor([&](const Screen&) {
-    std::string text = slurp(run.root / "c/work/pid.txt");
-    command = text.empty() ? 0 : std::stoi(text);
+    command = run.commandPid();
     return command > 0 && !gone(command);
   })) << s.screen().text();
   kill(s.pid(), GetParam());
@@ -225,8 +231,7 @@ TEST(CommandSafety, AfterRIsKilledDuringACommandTheShellHasTheTerminal) {
   s.type("y");
   pid_t command = 0;
   ASSERT_TRUE(s.waitFor([&](const Screen&) {
-    std::string text = slurp(run.root / "c/work/pid.txt");
-    command = text.empty() ? 0 : std::stoi(text);
+    command = run.commandPid();
     return command > 0 && !gone(command);
   })) << s.screen().text();
   pid_t r = 0;
@@ -243,11 +248,7 @@ TEST(CommandSafety, AfterRIsKilledDuringACommandTheShellHasTheTerminal) {
 
 // The foreground process group of pid's terminal, and pid's own group.
 std::pair<pid_t, pid_t> groupsOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
-  std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return {0, 0};
-  std::istringstream rest(stat.substr(close + 2));
+  std::istringstream rest(statFields(pid));
   char state;
   pid_t ppid = 0, group = 0, session = 0, foreground = 0;
   int tty = 0;
@@ -272,8 +273,7 @@ TEST(CommandSafety, ACommandStoppedAndContinuedReadsTheTerminalAgain) {
   s.type("y");
   pid_t command = 0;
   auto reading = [&] {
-    std::string text = slurp(run.root / "c/work/pid.txt");
-    command = text.empty() ? 0 : std::stoi(text);
+    command = run.commandPid();
     auto [foreground, group] = groupsOf(command);
     return command > 0 && group == command && foreground == group;
   };

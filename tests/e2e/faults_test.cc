@@ -74,6 +74,12 @@ bool filerShown(const Screen& s) {
 
 bool terminalRestored(const Screen& s) { return !s.altScreen && s.cursorVisible; }
 
+// The cursor bar on the directory sub.
+bool cursorOnSub(const Screen& s) {
+  auto at = s.find(" sub ");
+  return at && s.at(at->first, 2).bg != kDefaultColor && s.at(at->first, 2).bg != 0;
+}
+
 // A tree for drive C:, a private TMPDIR (r's private directory is seen
 // there), and bash running a script around r and kd.
 struct FaultRun {
@@ -352,10 +358,7 @@ TEST_P(AnyStop, FgBringsTheFilerBackRedrawnAndRaw) {
   ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
   EXPECT_TRUE(s.waitUntil([&] { return stateOf(kd) != 'T' && stateOf(r) != 'T'; }));
   s.type("\x1b[B");  // the cursor moves onto sub without an Enter
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
-    auto at = sc.find(" sub ");
-    return at && sc.at(at->first, 2).bg != kDefaultColor && sc.at(at->first, 2).bg != 0;
-  })) << s.screen().text();
+  ASSERT_TRUE(s.waitFor(cursorOnSub)) << s.screen().text();
   s.type("q");
   EXPECT_TRUE(s.waitUntil([&] { return ended(kd) && ended(r); }));
   s.type("exit\r");
@@ -408,10 +411,7 @@ TEST(StopOfRWhileItPutsTheTerminalBack, OneFgBringsTheFilerBack) {
   s.type("fg\r");
   ASSERT_TRUE(s.waitFor(filerShown)) << s.screen().text();
   s.type("\x1b[B");  // the cursor moves onto sub without an Enter
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
-    auto at = sc.find(" sub ");
-    return at && sc.at(at->first, 2).bg != kDefaultColor && sc.at(at->first, 2).bg != 0;
-  })) << s.screen().text();
+  ASSERT_TRUE(s.waitFor(cursorOnSub)) << s.screen().text();
   s.type("q");
   EXPECT_TRUE(s.waitUntil([&] { return ended(kd) && ended(r); })) << s.screen().text();
   std::size_t stops = 0;

@@ -57,6 +57,16 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// r and the filer on C:\SRC and C:\DST, no KDDEF given.
+PtyOptions longCopyOptions(const TempDir& root) {
+  PtyOptions o;
+  o.argv = {bin("r"), bin("kd"), "C:\\SRC", "C:\\DST"};
+  o.cwd = root / "c";
+  o.env = {{"ZORVA_DRIVES", "C=" + (root / "c")}, {"SHELL", "/bin/sh"}};
+  o.unsetEnv = {"KDDEF", "TMP", "COMSPEC", "ZORVA_RESIDENT"};
+  return o;
+}
+
 TEST(FileSession, CopiesRenamesMovesAndDeletesAMarkedTree) {
   TempDir root;
   fs::create_directories(root / "c/work/tree/sub");
@@ -145,12 +155,7 @@ TEST(FileSession, CtrlCStopsALongCopyWithNothingHalfWritten) {
   fs::create_directories(root / "c/dst");
   const fs::path many = root / "c/src/many";
   for (int i = 0; i < kFiles; ++i) std::ofstream(many / ("F" + std::to_string(i) + ".DAT")) << body;
-  PtyOptions o;
-  o.argv = {bin("r"), bin("kd"), "C:\\SRC", "C:\\DST"};
-  o.cwd = root / "c";
-  o.env = {{"ZORVA_DRIVES", "C=" + (root / "c")}, {"SHELL", "/bin/sh"}};
-  o.unsetEnv = {"KDDEF", "TMP", "COMSPEC", "ZORVA_RESIDENT"};
-  PtySession s(o);
+  PtySession s(longCopyOptions(root));
   ASSERT_TRUE(s.waitFor([](const Screen& sc) { return rowOf(sc, 1, "many ") >= 0; })) << s.screen().text();
   s.type("a");
   s.type("c");
@@ -184,12 +189,7 @@ TEST(FileSession, TheTitleShowsALongCopysPercentageAndComesBack) {
   fs::create_directories(root / "c/dst");
   const fs::path many = root / "c/src/many";
   for (int i = 0; i < kFiles; ++i) std::ofstream(many / ("F" + std::to_string(i) + ".DAT"));
-  PtyOptions o;
-  o.argv = {bin("r"), bin("kd"), "C:\\SRC", "C:\\DST"};
-  o.cwd = root / "c";
-  o.env = {{"ZORVA_DRIVES", "C=" + (root / "c")}, {"SHELL", "/bin/sh"}};
-  o.unsetEnv = {"KDDEF", "TMP", "COMSPEC", "ZORVA_RESIDENT"};
-  PtySession s(o);
+  PtySession s(longCopyOptions(root));
   std::string waiting = "kd: " + (root / "c/src");
   ASSERT_TRUE(s.waitFor([&](const Screen& sc) { return rowOf(sc, 1, "many ") >= 0 && sc.title == waiting; }))
       << s.screen().title << "\n"

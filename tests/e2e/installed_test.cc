@@ -55,15 +55,17 @@ TEST(Installed, RFromAnotherDirectoryStartsTheKdBesideItWithTheShippedKdDef) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// kdj's first screen, the file listed by its short name or its long one.
+bool kdjShown(const Screen& sc) {
+  return sc.contains("the Zorva's Filer Version 2.57x") && (sc.contains("NOTE1") || sc.contains("note1.txt"));
+}
+
 // kdj looks for KD.DEF in the same places.
 TEST(Installed, KdjFindsTheShippedKdDefToo) {
   Installed i;
   ASSERT_TRUE(i.installed);
   PtySession s(i.options({i.prefix + "/bin/r", "kdj"}));
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
-    return sc.contains("the Zorva's Filer Version 2.57x") &&
-           (sc.contains("NOTE1") || sc.contains("note1.txt"));
-  })) << s.screen().text();
+  ASSERT_TRUE(s.waitFor(kdjShown)) << s.screen().text();
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);
 }
@@ -75,10 +77,7 @@ TEST(Installed, RStartsTheKdjBesideItWhenBinIsNotOnPath) {
   PtyOptions o = i.options({i.prefix + "/bin/r", "kdj"});
   o.env.push_back({"PATH", "/usr/bin:/bin"});
   PtySession s(o);
-  ASSERT_TRUE(s.waitFor([](const Screen& sc) {
-    return sc.contains("the Zorva's Filer Version 2.57x") &&
-           (sc.contains("NOTE1") || sc.contains("note1.txt"));
-  })) << s.screen().text();
+  ASSERT_TRUE(s.waitFor(kdjShown)) << s.screen().text();
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);
 }

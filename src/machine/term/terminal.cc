@@ -292,13 +292,11 @@ void Terminal::leaveAltScreen() {
 
 void Terminal::setTitle(std::string_view text) {
   if (!strings_.title || !programMode_) return;
-  std::string s;
-  if (!titlePushed_ && strings_.titleStack) {
-    s += kTitlePush;
-    titlePushed_ = true;
-  }
-  write(s + titleSequence(text));
-  updateReset();
+  bool push = !titlePushed_ && strings_.titleStack;
+  write((push ? kTitlePush : "") + titleSequence(text));
+  if (!push) return;
+  titlePushed_ = true;
+  updateReset();  // only the push changes what the reset sends
 }
 
 void Terminal::setChildRunning(bool running) { g.childRunning = running ? 1 : 0; }
