@@ -399,11 +399,6 @@ bool hasControlCode(std::string_view host);
 // such as "±" or a Cyrillic letter is a pair of two cells that a terminal
 // draws in one column, so such a name is drawn as host text instead.
 bool cellsAsTerminal(std::string_view host, const CodePage& cp);
-// Whether the code-page form of a host name takes on the screen the cells
-// the terminal gives its characters: on the DOS/V code page a character
-// such as "±" or a Cyrillic letter is a pair of two cells that a terminal
-// draws in one column, so such a name is drawn as host text instead.
-bool cellsAsTerminal(std::string_view host, const CodePage& cp);
 // Samba's user.DOSATTRIB value: parse and build.
 bool parseDosAttrib(std::string_view blob, std::uint8_t& attrs);
 std::string buildDosAttrib(std::uint8_t attrs);

@@ -194,17 +194,24 @@ bool hasTwinAt(Dos::Impl& d, const std::string& dir, std::string_view host) {
   return i >= 0 && l->hasCaseTwin(std::size_t(i), d.cp);
 }
 
+// The listing of the DOS directory dir, and the place it names.
+DosError listingOfDir(Dos::Impl& d, std::string_view dir, Location& loc,
+                      std::shared_ptr<const Listing>& listing) {
+  std::optional<DirStamp> seen;
+  listing.reset();
+  if (DosError e = d.resolveDir(dir, loc, &seen, &listing); !ok(e)) return e;
+  if (!listing) listing = d.listingOf(loc, seen);
+  if (!listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  return DosError::Ok;
+}
+
 // The entry of toDir for a new one with host name `host` and DOS long
 // name `longName`, made after an entry of host directory sourceDir.
 DosError targetNamed(Dos::Impl& d, std::string_view toDir, std::string_view host, std::string_view longName,
                      const std::string& sourceDir, NamedTarget& t) {
   t.host.assign(host);
   t.index = -1;
-  std::optional<DirStamp> seen;
-  t.listing.reset();
-  if (DosError e = d.resolveDir(toDir, t.dir, &seen, &t.listing); !ok(e)) return e;
-  if (!t.listing) t.listing = d.listingOf(t.dir, seen);
-  if (!t.listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  if (DosError e = listingOfDir(d, toDir, t.dir, t.listing); !ok(e)) return e;
   t.index = t.listing->findHost(t.host);
   // Otherwise the entry DOS takes for the same name (another case of it):
   // that one is used or replaced, and keeps its own host name. Not for
@@ -437,13 +444,9 @@ DosError Dos::hostNameOf(std::string_view path, std::string& host) {
 }
 
 DosError Dos::nameNow(std::string_view dir, std::string_view host, DosText& name) {
-  Impl& d = *impl_;
   Location loc;
-  std::optional<DirStamp> seen;
   std::shared_ptr<const Listing> listing;
-  if (DosError e = d.resolveDir(dir, loc, &seen, &listing); !ok(e)) return e;
-  if (!listing) listing = d.listingOf(loc, seen);
-  if (!listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
+  if (DosError e = listingOfDir(*impl_, dir, loc, listing); !ok(e)) return e;
   long i = listing->findHost(host);
   if (i < 0) return DosError::FileNotFound;
   name = listing->names[std::size_t(i)].shortName.str();

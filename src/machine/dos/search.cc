@@ -23,11 +23,15 @@ constexpr std::size_t kReadAheadSpan = 2048;  // beyond what one listing of the 
 
 bool wanted(std::uint8_t a, std::uint16_t asked) { return (a & kAskedBits & ~asked) == 0; }
 
-}  // namespace
-
-std::uint8_t attributesByName(const Listing& l, std::size_t i);
-
-namespace {
+// The attributes an entry shows without reading it: its type (special
+// files are system files) and the hidden dot of its name.
+std::uint8_t attributesByName(const Listing& l, std::size_t i) {
+  unsigned char type = l.names[i].type();
+  std::uint8_t a = type == DT_DIR ? attr::Directory : 0;
+  if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) a |= attr::System;
+  if (l.host(i).starts_with('.')) a |= attr::Hidden;
+  return a;
+}
 
 // The drive's label: the root directory's own name, as DOS text.
 std::string labelFor(const std::string& root) {
@@ -261,16 +265,6 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
                                     d.options.readAheadThreads, false);
   state.cursor = c;
   return findNext(state, out);
-}
-
-// The attributes an entry shows without reading it: its type (special
-// files are system files) and the hidden dot of its name.
-std::uint8_t attributesByName(const Listing& l, std::size_t i) {
-  unsigned char type = l.names[i].type();
-  std::uint8_t a = type == DT_DIR ? attr::Directory : 0;
-  if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) a |= attr::System;
-  if (l.host(i).starts_with('.')) a |= attr::Hidden;
-  return a;
 }
 
 std::size_t Dos::countRemaining(const FindState& state) const {

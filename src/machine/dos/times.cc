@@ -11,8 +11,6 @@ namespace {
 constexpr std::uint32_t kEarliest = (0u << 25) | (1u << 21) | (1u << 16);  // 1980-01-01 00:00:00
 constexpr std::uint32_t kLatest = (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
 
-}  // namespace
-
 // The local time of one minute, kept by each thread: a search packs the
 // times of thousands of files made within the same few minutes, and the C
 // library takes a lock shared by all threads for each local time it works
@@ -22,6 +20,14 @@ struct PackedMinute {
   std::uint32_t packed = 0;  // the time at the minute's first second
   bool inRange = false;      // else packed is what every second of it gives
 };
+
+// The fields of a local time from 1980 on, packed.
+std::uint32_t packFields(const struct tm& lt) {
+  std::uint32_t date = std::uint32_t(((lt.tm_year + 1900 - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
+  return (date << 16) | std::uint32_t((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+}
+
+}  // namespace
 
 std::uint32_t packDosTime(std::int64_t unixSeconds) {
   thread_local PackedMinute last;
@@ -38,17 +44,13 @@ std::uint32_t packDosTime(std::int64_t unixSeconds) {
     } else if (year > 2107) {
       last.packed = kLatest;
     } else {
-      std::uint32_t date = std::uint32_t(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
-      last.packed = (date << 16) | std::uint32_t((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+      last.packed = packFields(lt);
       last.inRange = lt.tm_sec == 0;
     }
     if (!last.inRange && year >= 1980 && year <= 2107) {  // a minute that does not start at :00 here
       last.minute = INT64_MIN;
       t = time_t(unixSeconds);
-      if (!localtime_r(&t, &lt)) return kEarliest;
-      std::uint32_t date =
-          std::uint32_t(((lt.tm_year + 1900 - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
-      return (date << 16) | std::uint32_t((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+      return localtime_r(&t, &lt) ? packFields(lt) : kEarliest;
     }
   }
   return last.inRange ? last.packed | std::uint32_t(second / 2) : last.packed;
