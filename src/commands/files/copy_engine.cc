@@ -297,25 +297,6 @@ Choice ApplyPolicy(FileOperation& op, std::string_view source, const FindRecord&
   }
 }
 
-}  // namespace
-
-namespace {
-
-bool CopyOneFileCounted(FileOperation& op, std::string_view source, std::string_view destination,
-                        const FindRecord* found);
-
-}  // namespace
-
-// Whatever became of the file, it counts as done in the whole progress.
-bool CopyOneFile(FileOperation& op, std::string_view source, std::string_view destination,
-                 const FindRecord* found) {
-  bool whole = CopyOneFileCounted(op, source, destination, found);
-  FileHandled(op, found ? (found->link ? 0 : found->size) : 0);
-  return whole;
-}
-
-namespace {
-
 // One entry under two paths: the same name in the same directory, however
 // each path reaches it. Links are entries here, not what they lead to.
 bool SameEntry(FileOperation& op, std::string_view a, std::string_view b) {
@@ -360,5 +341,13 @@ bool CopyOneFileCounted(FileOperation& op, std::string_view source, std::string_
 }
 
 }  // namespace
+
+// Whatever became of the file, it counts as done in the whole progress.
+bool CopyOneFile(FileOperation& op, std::string_view source, std::string_view destination,
+                 const FindRecord* found) {
+  bool whole = CopyOneFileCounted(op, source, destination, found);
+  FileHandled(op, found ? (found->link ? 0 : found->size) : 0);
+  return whole;
+}
 
 }  // namespace kd

@@ -15,7 +15,7 @@ FileOperation::FileOperation(Filer& f)
   ClearMessageArea(f.screen);
 }
 
-bool FileOperation::doubleByte() const { return machine.dos.codePage() == 932; }
+bool FileOperation::doubleByte() const { return screen.doubleByte; }
 
 StateBlock& FileOperation::state() const { return *reinterpret_cast<StateBlock*>(machine.resident.block()); }
 

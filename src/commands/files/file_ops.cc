@@ -119,12 +119,9 @@ NamedLine& NamedLine::path(std::string_view dosPath) {
   Dos::Readable r;
   if (!HostNamesShown(op_.settings, op_.startup.longNames) || !ok(op_.machine.dos.readablePath(dosPath, r))) {
     add(Shown(op_, dosPath), false);
-  } else if (r.host) {
-    add(HostShown(op_, std::move(r.text)), true);
-  } else {
-    add(DisplayForm(r.text, op_.settings.on(sw::SlashSeparators), false, op_.doubleByte()), false);
+    return *this;
   }
-  return *this;
+  return readable(std::move(r));
 }
 
 NamedLine& NamedLine::pathNamedAfter(std::string_view dir, std::string_view like, std::string_view dosPath) {
@@ -132,10 +129,14 @@ NamedLine& NamedLine::pathNamedAfter(std::string_view dir, std::string_view like
   if (!HostNamesShown(op_.settings, op_.startup.longNames) ||
       !ok(op_.machine.dos.readablePathNamed(dir, like, r)))
     return path(dosPath);
-  if (r.host) {
-    add(HostShown(op_, std::move(r.text)), true);
+  return readable(std::move(r));
+}
+
+NamedLine& NamedLine::readable(Dos::Readable name) {
+  if (name.host) {
+    add(HostShown(op_, std::move(name.text)), true);
   } else {
-    add(DisplayForm(r.text, op_.settings.on(sw::SlashSeparators), false, op_.doubleByte()), false);
+    add(DisplayForm(name.text, op_.settings.on(sw::SlashSeparators), false, op_.doubleByte()), false);
   }
   return *this;
 }
@@ -226,13 +227,12 @@ void Unreadable(FileOperation& op, std::string_view dir) {
 bool SameNameOnDisk(FileOperation& op, std::string_view dir, std::string_view source) {
   Dos::Readable other;
   if (!op.startup.longNames || !ok(op.machine.dos.foldedOnto(dir, source, other))) return false;
-  NamedLine line(op);
-  line.path(source).text(Msg(" and "));
-  if (other.host)
-    line.hostText(HostShown(op, std::move(other.text)));
-  else
-    line.text(DisplayForm(other.text, op.settings.on(sw::SlashSeparators), false, op.doubleByte()));
-  line.text(Msg(" are one name on this disk.")).report();
+  NamedLine(op)
+      .path(source)
+      .text(Msg(" and "))
+      .readable(std::move(other))
+      .text(Msg(" are one name on this disk."))
+      .report();
   NotDone(op);
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "base/double_byte.h"
 #include "base/text.h"
+#include "machine/dos/dos.h"
 #include "machine/types.h"
 #include "messages/messages.h"
 #include "model/window.h"
@@ -21,7 +22,6 @@ class FileOperation;
 struct Console;
 struct Listings;
 struct Settings;
-class Dos;
 
 // Ctrl and Alt held together: the user stops a long file operation.
 bool CtrlAltHeld(Console& screen);
@@ -63,6 +63,9 @@ class NamedLine {
   NamedLine& path(std::string_view dosPath);  // an existing entry, else its display form
   // A path a copy or a move is about to make: dir + the name of `like`.
   NamedLine& pathNamedAfter(std::string_view dir, std::string_view like, std::string_view dosPath);
+  // A name the machine gave in its readable form: host text, or DOS text,
+  // each in its display form.
+  NamedLine& readable(Dos::Readable name);
   NamedLine& parts(const NamedLine& other);  // what another line holds, after this one's
   void write();                              // at the cursor, without a line end
   void report();                             // as a line of the message area
