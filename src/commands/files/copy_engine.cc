@@ -133,6 +133,9 @@ bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::strin
   std::string longName = LongLastComponent(op.machine.dos, op.startup.longNames, source);
   NamedLine(op).text(Msg("Making directory ")).pathNamedAfter(dir, source, dir + longName).report();
   Dos& dos = op.machine.dos;
+  // The calls below check the same few directories: the kernel's news of
+  // them is read once, and again after each change made here.
+  Dos::OneLook look(dos);
   DosText name;
   DosError e = DosError::Ok;
   if (op.startup.longNames) {
@@ -171,6 +174,7 @@ bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::strin
 }
 
 void FinishTargetDirectory(Dos& dos, const TargetDirectory& made, std::uint8_t attrs) {
+  Dos::OneLook look(dos);
   std::string_view path = made.path;
   // Best kept: a file system without permission bits still has the tree.
   if (made.created && made.sourceKnown && ok(dos.giveEntryState(path, made.source))) return;
