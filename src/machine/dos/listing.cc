@@ -290,7 +290,9 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const Di
   listing->stamp = stamp;
   listing->racy = !trustedAfterRead(stamp, fd.get());
   NameStore store(listing->nameBytes);
-  if (!entryBuffer_) entryBuffer_ = std::make_unique<char[]>(kEntryBuffer);
+  // Not cleared: the kernel writes what it gives, and a cleared buffer
+  // would have every page of it touched before the first read.
+  if (!entryBuffer_) entryBuffer_ = std::make_unique_for_overwrite<char[]>(kEntryBuffer);
   // An error ends the names read, as it ends a directory stream.
   for (ssize_t got; (got = getdents64(fd.get(), entryBuffer_.get(), kEntryBuffer)) > 0;) {
     for (ssize_t at = 0; at < got;) {
