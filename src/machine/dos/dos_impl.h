@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -272,6 +273,14 @@ struct Dos::Impl {
     if (namedHere.size() >= 65536) namedHere.clear();
     namedHere.insert(std::move(hostPath));
   }
+  // The permission bits the kernel gave the last new unnamed file made
+  // with the bits asked, and its file system, in the directory of a watch.
+  struct MadeMode {
+    std::weak_ptr<const dos_detail::DirWatch::Path> dir;
+    mode_t asked = 0, made = 0;
+    dev_t dev = 0;
+  };
+  MadeMode madeMode;
   dos_detail::Arena arena;
   // The process's own user and group, asked of the kernel once: a copy
   // compares every file's owner with them.

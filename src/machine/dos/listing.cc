@@ -279,12 +279,15 @@ class NameStore {
 // The names are read into the store first and counted, so the slots are
 // made once at their final number: vectors grown as they fill would hold
 // the old and the new buffer at once, at the listing's peak.
-std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirStamp& stamp,
+std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, int watchedFd, const DirStamp& stamp,
                                             const NamesRead& namesRead) {
   // Read with getdents64 into a buffer kept for the next directory: a
   // directory stream would also look at the directory (fstat) for every
-  // one read, and a tree being copied reads thousands of small ones.
-  unique_fd fd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  // one read, and a tree being copied reads thousands of small ones. The
+  // directory the watch holds is the one the stamp was taken of, and
+  // opened through it needs no walk of the path.
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+  unique_fd fd(watchedFd >= 0 ? ::openat(watchedFd, ".", kFlags) : ::open(hostDir.c_str(), kFlags));
   if (!fd) return nullptr;
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
@@ -352,8 +355,11 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
   // in the watch. A stamp the caller took earlier would leave a gap.
   auto watched = watch_.watch(hostDir);
   DirStamp stamp;
+  DirWatch::Opened opened;
   if (known && !watched)
     stamp = *known;
+  else if (watched && watched->takeOpened(opened))
+    stamp = {opened.dev, opened.ino, opened.mtime, opened.ctime};  // looked at just now, after the watch
   else if (!stampOf(hostDir, stamp))
     return nullptr;
   if (it != map_.end() && it->second.listing->stamp == stamp &&
@@ -362,7 +368,7 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
     usedNow(it->second);
     return it->second.listing;
   }
-  auto fresh = read(hostDir, stamp, namesRead);
+  auto fresh = read(hostDir, watched ? watched->dirFd() : -1, stamp, namesRead);
   if (!fresh) return nullptr;
   fresh->watchFrom(std::move(watched));
   return keepNew(hostDir, std::move(fresh));

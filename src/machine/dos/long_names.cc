@@ -356,6 +356,7 @@ DosError Dos::createUnnamed(std::string_view dir, std::uint16_t from, std::uint1
   // In the directory the kernel's watch holds, when it does: no walk of the path.
   if (!listing) listing = d.listings.current(host);
   int at = listing ? listing->dirFd() : -1;
+  std::shared_ptr<const DirWatch::Path> watched = at >= 0 ? listing->watched : nullptr;
   listing.reset();
   constexpr int kFlags = O_TMPFILE | O_RDWR | O_CLOEXEC;
   unique_fd fd(at >= 0 ? ::openat(at, ".", kFlags, mode) : ::open(host.c_str(), kFlags, mode));
@@ -369,9 +370,20 @@ DosError Dos::createUnnamed(std::string_view dir, std::uint16_t from, std::uint1
   f->madeHere = true;
   f->unnamed = true;
   // What the kernel made of it (the umask, a default access list): known
-  // only by looking, which costs less than changing it.
+  // only by looking, which costs less than changing it. Both stay while
+  // the directory does, so the look is made once for a mode asked in one
+  // directory the watch holds. (An access list changed meanwhile can only
+  // take bits away: the mode is never more open than the source's.)
+  if (mode == 0600) return DosError::Ok;
+  Impl::MadeMode& learnt = d.madeMode;
+  if (watched && learnt.asked == mode && learnt.dir.lock() == watched && watched->holds()) {
+    f->modeMade = learnt.made, f->dev = learnt.dev;
+    return DosError::Ok;
+  }
   struct stat st {};
-  if (mode != 0600 && fstat(f->fd.get(), &st) == 0) f->modeMade = st.st_mode & 07777, f->dev = st.st_dev;
+  if (fstat(f->fd.get(), &st) != 0) return DosError::Ok;
+  f->modeMade = st.st_mode & 07777, f->dev = st.st_dev;
+  if (watched) learnt = {watched, mode, f->modeMade, f->dev};
   return DosError::Ok;
 }
 

@@ -1,6 +1,9 @@
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/xattr.h>
+#include <thread>
 
 #include "machine/dos/dos_fixture.h"
 
@@ -357,6 +360,61 @@ TEST_F(TransferTest, AnUnnamedCopyEndsWithTheSourcesMode) {
     ASSERT_EQ(stat(tree.path("DST/f" + std::to_string(mode)).c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_mode & 07777, mode) << name;
     EXPECT_EQ(st.st_uid, geteuid()) << name;
+  }
+  umask(saved);
+}
+
+// What the kernel makes of a new file's mode is learnt once for a
+// directory: a directory with a default access list (which takes the
+// umask's place) and one without, taken in turn, and one made again in
+// the place of the first, each end with the source's mode.
+TEST_F(TransferTest, ANewFilesModeIsLearntForEachDirectory) {
+  tree.dir("SRC");
+  tree.dir("LIST");
+  tree.dir("PLAIN");
+  for (int i = 0; i < 8; ++i) tree.file("SRC/f" + std::to_string(i), "data");
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(chmod(tree.path("SRC/f" + std::to_string(i)).c_str(), 0644), 0);
+  // user::rw-, group::r--, other::---: a file asked for 0644 is made 0640.
+  auto giveList = [&](const std::string& dir) {
+    struct Entry {
+      std::uint16_t tag, perm;
+      std::uint32_t id;
+    };
+    struct {
+      std::uint32_t version = 2;
+      Entry e[3] = {{0x01, 6, ~0u}, {0x04, 4, ~0u}, {0x20, 0, ~0u}};
+    } acl;
+    return setxattr(tree.path(dir).c_str(), "system.posix_acl_default", &acl, sizeof acl, 0) == 0;
+  };
+  if (!giveList("LIST")) GTEST_SKIP() << "no access lists here";
+  boot();
+  const mode_t saved = umask(022);
+  const char* order[] = {"LIST", "PLAIN", "PLAIN", "LIST", "LIST", "PLAIN", "REMADE", "REMADE"};
+  for (int i = 0; i < 8; ++i) {
+    std::string dir = order[i];
+    if (dir == "REMADE") {
+      dir = "PLAIN";
+      if (i == 6) {
+        std::filesystem::remove_all(tree.path("PLAIN"));
+        ASSERT_EQ(mkdir(tree.path("PLAIN").c_str(), 0755), 0);
+        ASSERT_TRUE(giveList("PLAIN"));
+        // The machine looks whether a directory it holds open is still
+        // linked every few milliseconds: past that, the one made in its
+        // place is a new one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      }
+    }
+    std::string name = "SRC\\f" + std::to_string(i);
+    std::uint16_t in = 0, out = 0;
+    ASSERT_EQ(dos->open(name, open_mode::Read, in), DosError::Ok) << name;
+    ASSERT_EQ(dos->createUnnamed(dir, in, out), DosError::Ok) << name;
+    EXPECT_EQ(dos->copyFileMode(in, out), DosError::Ok) << name;
+    EXPECT_EQ(dos->nameUnnamed(out, dir, name), DosError::Ok) << name;
+    dos->close(out);
+    dos->close(in);
+    struct stat st {};
+    ASSERT_EQ(stat(tree.path(dir + "/f" + std::to_string(i)).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << name << " in " << order[i];
   }
   umask(saved);
 }
