@@ -168,7 +168,7 @@ long Listing::findHost(std::string_view host) const {
 
 bool Listing::dropSlot(std::size_t i, const CodePage& cp) {
   NameSlot& s = names[i];
-  if (!byShort.drop(s.shortName, std::uint32_t(i))) return false;
+  if (!releaseShortName(names, nameBytes, cp, byShort, std::uint32_t(i))) return false;
   if (longIndexBuilt && s.textOk()) {
     auto it = byLong.find(cp.upper(text(i)));
     if (it != byLong.end()) std::erase(it->second, std::uint32_t(i));
@@ -279,12 +279,15 @@ class NameStore {
 // The names are read into the store first and counted, so the slots are
 // made once at their final number: vectors grown as they fill would hold
 // the old and the new buffer at once, at the listing's peak.
-std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirStamp& stamp,
+std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, int watchedFd, const DirStamp& stamp,
                                             const NamesRead& namesRead) {
   // Read with getdents64 into a buffer kept for the next directory: a
   // directory stream would also look at the directory (fstat) for every
-  // one read, and a tree being copied reads thousands of small ones.
-  unique_fd fd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  // one read, and a tree being copied reads thousands of small ones. The
+  // directory the watch holds is the one the stamp was taken of, and
+  // opened through it needs no walk of the path.
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+  unique_fd fd(watchedFd >= 0 ? ::openat(watchedFd, ".", kFlags) : ::open(hostDir.c_str(), kFlags));
   if (!fd) return nullptr;
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
@@ -354,8 +357,11 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
   // in the watch. A stamp the caller took earlier would leave a gap.
   auto watched = watch_.watch(hostDir);
   DirStamp stamp;
+  DirWatch::Opened opened;
   if (known && !watched)
     stamp = *known;
+  else if (watched && watched->takeOpened(opened))
+    stamp = {opened.dev, opened.ino, opened.mtime, opened.ctime};  // looked at just now, after the watch
   else if (!stampOf(hostDir, stamp))
     return nullptr;
   if (it != map_.end() && it->second.listing->stamp == stamp &&
@@ -364,7 +370,7 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
     usedNow(it->second);
     return it->second.listing;
   }
-  auto fresh = read(hostDir, stamp, namesRead);
+  auto fresh = read(hostDir, watched ? watched->dirFd() : -1, stamp, namesRead);
   if (!fresh) return nullptr;
   fresh->watchFrom(std::move(watched));
   return keepNew(hostDir, std::move(fresh));
@@ -456,12 +462,6 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   bool textOk = ascii || cp_.fromHost(host, text);
   if (ascii) text = host;
   bool apart = text != host;
-  std::string up = textOk && text.size() <= 12 ? cp_.upper(text) : std::string();
-  bool own = !up.empty() && isShortName(text, cp_) && !isDeviceName(up);
-  ShortName shortName = own ? ShortName(up) : makeAlias(host, text, textOk, 0, cp_);
-  // A name another one shares (case twins, an alias met again) can move
-  // other aliases: the directory is read again then.
-  if (l.byShort.taken(shortName)) return dropped(hostDir);
   // A listing nobody else holds takes the name in place: a directory being
   // filled by a copy is not copied once for every name.
   std::shared_ptr<Listing> c = it->second.listing.use_count() == 1 ? it->second.listing : copyOf(l);
@@ -469,27 +469,29 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   std::optional<NameRef> ref =
       c->nameBytes.keep(apart ? NameSlot::apartForms(host, text) : std::string(host));
   if (!ref) return dropped(hostDir);
-  NameSlot slot(*ref, host.size(), textOk, apart, type);
-  slot.shortName = shortName;
-  slot.ownName = own;
-  c->names.push_back(slot);
+  c->names.emplace_back(*ref, host.size(), textOk, apart, type);
   const std::uint32_t made = std::uint32_t(c->names.size() - 1);
+  // Its short name, and any alias it moves, as a read of the directory
+  // gives them; a case twin of a name kept as it is can change what other
+  // names keep: the directory is read again then.
+  if (!addShortName(c->names, c->nameBytes, cp_, c->byShort, made)) return dropped(hostDir);
+  const NameSlot& slot = c->names[made];
   // An index of long names made already takes the new one in place: a
   // directory a copy fills is asked for a long name at every file, and
   // making the index again for each would take time with the square of
   // the names.
   if (c->longIndexBuilt && slot.textOk()) c->byLong[cp_.upper(c->text(made))].push_back(made);
   c->indexHost(made);
-  c->byShort.add(slot.shortName, made, own ? ShortTable::Kept : ShortTable::Alias);
   usedNow(it->second);  // as a look-up would have it
   return keep(hostDir, std::move(c));
 }
 
-// A removal moves no other name's short name unless two names wanted the
-// removed one's when the names were given (case twins, an alias met
-// again): the listing then takes it in place, the others where they were,
-// so a directory being emptied is neither read again nor copied for every
-// name. Once most of its slots are gone they are let go of in one pass.
+// A removal hands the removed name's alias on to the name a read of the
+// directory would give it (if any) and so on, and moves no other; only
+// where case twins wanted the removed one's own name is the directory read
+// again. So a directory being emptied is neither read again nor copied
+// for every name. Once most of its slots are gone they are let go of in
+// one pass.
 void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;

@@ -154,7 +154,8 @@ class ListingCache {
   };
   void hold(Kept& kept, std::shared_ptr<Listing> listing);  // kept.listing = listing
   void usedNow(Kept& kept);                                 // first in the order of use
-  std::shared_ptr<Listing> read(const std::string& hostDir, const DirStamp& stamp,
+  // watchedFd: the directory as its watch holds it open (-1: none).
+  std::shared_ptr<Listing> read(const std::string& hostDir, int watchedFd, const DirStamp& stamp,
                                 const NamesRead& namesRead);
   // A copy of a cached listing to change.
   std::shared_ptr<Listing> copyOf(const Listing& l);
