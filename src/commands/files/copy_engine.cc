@@ -183,7 +183,7 @@ void FinishTargetDirectory(Dos& dos, const TargetDirectory& made, std::uint8_t a
   dos.setAttributes(path, std::uint8_t((now & kKeptDirAttrs) | attr::ReadOnly));
 }
 
-bool CopyItem(FileOperation& op, std::string source, std::string destination) {
+bool CopyItem(FileOperation& op, std::string source, std::string destination, const FindRecord* known) {
   if (source.find("\\..") != std::string::npos) {
     op.anyFailed = true;
     return false;
@@ -192,7 +192,9 @@ bool CopyItem(FileOperation& op, std::string source, std::string destination) {
   FindRecord found;
   std::uint8_t sourceAttrs = attr::Directory;
   if (!sourceIsDir && !wildcards) {
-    if (!LookUp(op, source, attr::AnyEntry, found)) {
+    if (known) {
+      found = *known;
+    } else if (!LookUp(op, source, attr::AnyEntry, found)) {
       Report(op.screen, Msg("Source file or directory doesn't exist."));
       NotDone(op);
       return false;

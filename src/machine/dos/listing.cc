@@ -168,7 +168,7 @@ long Listing::findHost(std::string_view host) const {
 
 bool Listing::dropSlot(std::size_t i, const CodePage& cp) {
   NameSlot& s = names[i];
-  if (!byShort.drop(s.shortName, std::uint32_t(i))) return false;
+  if (!releaseShortName(names, nameBytes, cp, byShort, std::uint32_t(i))) return false;
   if (longIndexBuilt && s.textOk()) {
     auto it = byLong.find(cp.upper(text(i)));
     if (it != byLong.end()) std::erase(it->second, std::uint32_t(i));
@@ -293,7 +293,9 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, int watc
   listing->stamp = stamp;
   listing->racy = !trustedAfterRead(stamp, fd.get());
   NameStore store(listing->nameBytes);
-  if (!entryBuffer_) entryBuffer_ = std::make_unique<char[]>(kEntryBuffer);
+  // Not cleared: the kernel writes what it gives, and a cleared buffer
+  // would have every page of it touched before the first read.
+  if (!entryBuffer_) entryBuffer_ = std::make_unique_for_overwrite<char[]>(kEntryBuffer);
   // An error ends the names read, as it ends a directory stream.
   for (ssize_t got; (got = getdents64(fd.get(), entryBuffer_.get(), kEntryBuffer)) > 0;) {
     for (ssize_t at = 0; at < got;) {
@@ -495,12 +497,6 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   bool textOk = ascii || cp_.fromHost(host, text);
   if (ascii) text = host;
   bool apart = text != host;
-  std::string up = textOk && text.size() <= 12 ? cp_.upper(text) : std::string();
-  bool own = !up.empty() && isShortName(text, cp_) && !isDeviceName(up);
-  ShortName shortName = own ? ShortName(up) : makeAlias(host, text, textOk, 0, cp_);
-  // A name another one shares (case twins, an alias met again) can move
-  // other aliases: the directory is read again then.
-  if (l.byShort.taken(shortName)) return dropped(hostDir);
   // A listing nobody else holds takes the name in place: a directory being
   // filled by a copy is not copied once for every name.
   std::shared_ptr<Listing> c = it->second.listing.use_count() == 1 ? it->second.listing : copyOf(l);
@@ -508,27 +504,29 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   std::optional<NameRef> ref =
       c->nameBytes.keep(apart ? NameSlot::apartForms(host, text) : std::string(host));
   if (!ref) return dropped(hostDir);
-  NameSlot slot(*ref, host.size(), textOk, apart, type);
-  slot.shortName = shortName;
-  slot.ownName = own;
-  c->names.push_back(slot);
+  c->names.emplace_back(*ref, host.size(), textOk, apart, type);
   const std::uint32_t made = std::uint32_t(c->names.size() - 1);
+  // Its short name, and any alias it moves, as a read of the directory
+  // gives them; a case twin of a name kept as it is can change what other
+  // names keep: the directory is read again then.
+  if (!addShortName(c->names, c->nameBytes, cp_, c->byShort, made)) return dropped(hostDir);
+  const NameSlot& slot = c->names[made];
   // An index of long names made already takes the new one in place: a
   // directory a copy fills is asked for a long name at every file, and
   // making the index again for each would take time with the square of
   // the names.
   if (c->longIndexBuilt && slot.textOk()) c->byLong[cp_.upper(c->text(made))].push_back(made);
   c->indexHost(made);
-  c->byShort.add(slot.shortName, made, own ? ShortTable::Kept : ShortTable::Alias);
   usedNow(it->second);  // as a look-up would have it
   return keep(hostDir, std::move(c));
 }
 
-// A removal moves no other name's short name unless two names wanted the
-// removed one's when the names were given (case twins, an alias met
-// again): the listing then takes it in place, the others where they were,
-// so a directory being emptied is neither read again nor copied for every
-// name. Once most of its slots are gone they are let go of in one pass.
+// A removal hands the removed name's alias on to the name a read of the
+// directory would give it (if any) and so on, and moves no other; only
+// where case twins wanted the removed one's own name is the directory read
+// again. So a directory being emptied is neither read again nor copied
+// for every name. Once most of its slots are gone they are let go of in
+// one pass.
 void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;
