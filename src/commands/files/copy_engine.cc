@@ -126,6 +126,7 @@ void CopyTree(FileOperation& op, TreeCopy& tree, const std::string& from, const 
                to + std::string(FileNamePart(op.doubleByte(), made.path)) + "\\");
       FinishTargetDirectory(op.machine.dos, made, r.attr);
     } else if (r.link || (r.attr & ~CopyMask(op)) == 0) {
+      Dos::OneLook look(op.machine.dos);  // the next file's ask looks at the same two directories
       AskNextAhead(op, walk, r, std::string_view(source).substr(0, sourceDir),
                    std::string_view(destination).substr(0, destinationDir));
       tree.whole = CopyOneFile(op, source, destination, &r) && tree.whole;
@@ -147,6 +148,7 @@ bool CopyMatches(FileOperation& op, const std::string& source, const std::string
   for (DosError e = walk.first(full, CopyMask(op), r); ok(e); e = walk.next(r)) {
     if (Interrupted(op)) return false;
     from.replace(fromDir, std::string::npos, r.name.view());
+    Dos::OneLook look(op.machine.dos);  // the next file's ask looks at the same two directories
     if (intoDirectory) {
       to.replace(toDir, std::string::npos, r.name.view());
       AskNextAhead(op, walk, r, std::string_view(from).substr(0, fromDir),
