@@ -14,8 +14,8 @@
 //   bench_file_commands [--rounds N] [--sizes 1000,10000,100000]
 //                       [--info-sizes 100000,1000000] [--only remove,copy,...]
 //                       [--dir DIR] [--other DIR] [BUILD_DIR]
-//     works: remove copy copy-other tree tree-other big big-other move
-//            move-tree info info-flat deep
+//     works: remove copy copy-aliased copy-other tree tree-other big
+//            big-other move move-tree info info-flat deep
 //     --dir: where the trees are made (default: the temporary directory);
 //     --other: a directory on another file system (default /dev/shm)
 //     (default build folder: KD_BUILD_DIR, else the parent of this
@@ -95,6 +95,15 @@ std::string Numbered(const char* prefix, long i, const char* suffix) {
 void FlatTree(const std::string& dir, long count, std::size_t bytes) {
   fs::create_directories(dir);
   for (long i = 0; i < count; ++i) WriteFile(dir + "/" + Numbered("f", i, ".dat"), bytes);
+}
+
+// count files of bytes each in one directory, with long names that share
+// their first letters and extension: their DOS aliases clash now and then
+// (40,000 such names clash some 500 times).
+void AliasedTree(const std::string& dir, long count, std::size_t bytes) {
+  fs::create_directories(dir);
+  for (long i = 0; i < count; ++i)
+    WriteFile(dir + "/longname_with_same_prefix_" + std::to_string(i) + ".dat", bytes);
 }
 
 // count directories, ten under each (breadth first), each with one file.
@@ -265,6 +274,9 @@ std::vector<Work> Works() {
                [](const std::string& src, const std::string&, long) { return ExpectGone(src + "/x"); }});
   w.push_back({"COPY FILES, flat 4 KiB", "copy", "cp -r", true, false, flat, false, false, "ac", Finished,
                cpArgs, CopiedWhole()});
+  w.push_back({"COPY FILES, flat 4 KiB, aliases clash", "copy-aliased", "cp -r", true, false,
+               [](const std::string& src, long n) { AliasedTree(src + "/x", n, 4096); }, false, false, "ac",
+               Finished, cpArgs, CopiedWhole()});
   w.push_back({"COPY FILES, flat 4 KiB, other fs", "copy-other", "cp -r", true, false, flat, false, true,
                "ac", Finished, cpArgs, CopiedWhole()});
   auto tree = [](const std::string& src, long n) { DirectoryTree(src + "/x", n); };

@@ -5,7 +5,8 @@
 # under any prefix and moved.
 include(GNUInstallDirs)
 
-install(TARGETS kd kdj r RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kd kdj RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_BINARY_DIR}/r DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/KD.DEF DESTINATION ${CMAKE_INSTALL_DATADIR}/kd)
 install(FILES ${CMAKE_SOURCE_DIR}/shell/kd.bash ${CMAKE_SOURCE_DIR}/shell/kd.zsh
               ${CMAKE_SOURCE_DIR}/shell/kd.fish

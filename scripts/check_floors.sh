@@ -5,8 +5,9 @@
 # and config, then dir, then commands, then app. A folder includes its own
 # files and those of the floors below it. The machine stands beside the
 # filer and includes only itself and base; so does r, the companion, with
-# the machine. Tests may also use the scenario and pty harnesses and the
-# headless machine.
+# the machine. The programs' entry points (programs/) stand on top of the
+# filer and r, and may include either. Tests may also use the scenario and
+# pty harnesses and the headless machine.
 # Usage: scripts/check_floors.sh [ROOT]   (ROOT: the checkout, by default)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -20,6 +21,7 @@ allowed() {  # allowed FROM_FOLDER TARGET_FOLDER IS_TEST
   case $from in
     machine) [[ $to == base ]] ;;
     r) [[ $to == base || $to == machine ]] ;;
+    programs) [[ $to == app || $to == r || $to == machine || $to == base ]] ;;
     *)
       if [[ $to == machine ]]; then (( ${floor[$from]} >= ${floor[model]} )); return; fi
       [[ -n ${floor[$to]+x} ]] && (( ${floor[$to]} < ${floor[$from]} ))
@@ -31,7 +33,7 @@ status=0
 while IFS= read -r file; do
   rel=${file#"$root"/src/}
   from=${rel%%/*}
-  [[ -n ${floor[$from]+x} || $from == machine || $from == r ]] || continue
+  [[ -n ${floor[$from]+x} || $from == machine || $from == r || $from == programs ]] || continue
   test=0
   [[ $rel =~ _test\.cc$|_fixture\.h$|_fuzz\.cc$ ]] && test=1
   while IFS= read -r target; do

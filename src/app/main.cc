@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/filer_main.h"
 #include "app/run_filer.h"
 #include "base/text.h"
 #include "machine/resident/companion_start.h"
@@ -117,7 +118,7 @@ int RefuseToStart(const std::string& problems) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int kd::FilerMain(int argc, char** argv) {
   int code = 0;
   std::optional<std::vector<std::string>> paths = ParseArguments(argc, argv, code);
   if (!paths) return code;

@@ -1,6 +1,7 @@
 #include "dir/sort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,20 @@ bool Equal(char key, const FileEntry& a, const FileEntry& b, const HostKeys* k) 
   return Compare(key, a, b, k) == 0;
 }
 
+// The first eight bytes of a key, the first the most significant, a
+// shorter key filled with zeros (no name holds one): two keys whose
+// prefixes differ are in the order of their prefixes.
+std::uint64_t KeyPrefix(std::string_view key) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < key.size() ? std::uint8_t(key[i]) : 0u);
+  return prefix;
+}
+
+struct KeyedEntry {
+  std::uint64_t prefix;
+  const FileEntry* entry;
+};
+
 struct Sorter {
   FileEntry* e;  // e[1] is the first entry, as in the listing
   std::string_view order;
@@ -122,16 +137,7 @@ struct Sorter {
       // Host names order every pair one way by their folded form and then
       // their bytes: no later key decides, and any sort gives this order.
       if (hostKeys && (key == 'f' || key == 'F')) {
-        const HostKeys& k = *hostKeys;
-        auto less = [&k](const FileEntry& a, const FileEntry& b) {
-          int c = k.key(a).compare(k.key(b));
-          return c != 0 ? c < 0 : k.host(a) < k.host(b);  // the bytes only between names equal so
-        };
-        if (key == 'f')
-          std::sort(e + lo, e + hi + 1, less);
-        else
-          std::sort(e + lo, e + hi + 1,
-                    [&less](const FileEntry& a, const FileEntry& b) { return less(b, a); });
+        SortByHostName(lo, hi, key == 'F');
         return;
       }
       FileEntry first = e[lo];
@@ -153,6 +159,29 @@ struct Sorter {
         hi = j;
       }
     }
+  }
+
+  // Each entry goes with the first bytes of its key as one number, which
+  // decides most pairs at once; the entries are put in that order after.
+  void SortByHostName(int lo, int hi, bool descending) {
+    const HostKeys& k = *hostKeys;
+    auto less = [&k](const FileEntry& a, const FileEntry& b) {
+      int c = k.key(a).compare(k.key(b));
+      return c != 0 ? c < 0 : k.host(a) < k.host(b);  // the bytes only between names equal so
+    };
+    std::vector<FileEntry> entries(e + lo, e + hi + 1);
+    std::vector<KeyedEntry> keyed;
+    keyed.reserve(entries.size());
+    for (const FileEntry& entry : entries) keyed.push_back({KeyPrefix(k.key(entry)), &entry});
+    auto before = [&less](const KeyedEntry& a, const KeyedEntry& b) {
+      return a.prefix != b.prefix ? a.prefix < b.prefix : less(*a.entry, *b.entry);
+    };
+    if (descending)
+      std::sort(keyed.begin(), keyed.end(),
+                [&before](const KeyedEntry& a, const KeyedEntry& b) { return before(b, a); });
+    else
+      std::sort(keyed.begin(), keyed.end(), before);
+    for (std::size_t i = 0; i < keyed.size(); ++i) e[lo + int(i)] = *keyed[i].entry;
   }
 
   // The whole name, the usual last key, is compared without asking the

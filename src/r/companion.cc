@@ -14,7 +14,8 @@ namespace kd {
 // The filer hands over (exit 0 with runFlag 1), r runs the line and starts
 // the filer again without arguments; anything else ends r with the filer's
 // code.
-int companion(const Options& options, const Workspace& ws, const StateHandle& state, Resident& resident) {
+int companion(const Options& options, const Workspace& ws, const StateHandle& state, Resident& resident,
+              BuiltInFiler filer) {
   std::vector<std::string> program = options.program;
   // The kd (or a kd or kdj named without a path) installed or built beside
   // r, else the one on PATH: an installation need not be on PATH.
@@ -26,7 +27,7 @@ int companion(const Options& options, const Workspace& ws, const StateHandle& st
   TerminalGuard terminal;
   std::string status;
   for (;;) {
-    int code = runFiler(state, program, status, terminal);
+    int code = runFiler(state, program, status, terminal, filer);
     bool handOver = code == 0 && resident.handOver().runFlag == 1 && !gTerminated;
     if (!handOver) {
       writeCdFile(options.cdFile, resident.exitDirectory());

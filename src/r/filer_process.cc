@@ -2,12 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <getopt.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 
 #include "machine/dos/dos.h"
+#include "machine/resident/host_paths.h"
 #include "r/child.h"
+#include "r/same_program.h"
 #include "r/signals.h"
 
 namespace kd {
@@ -49,11 +54,71 @@ pid_t spawnFiler(const std::vector<std::string>& words, const StateHandle& state
   return -1;
 }
 
+// The program beside r that is r itself, under another name: the filer it
+// holds is the one that program would run, from the same folder.
+bool isThisProgram(const std::string& path) {
+  std::string self = ownPath();
+  std::size_t cut = self.rfind('/');
+  return cut != std::string::npos && path.size() > cut + 1 &&
+         path.compare(0, cut + 1, self, 0, cut + 1) == 0 && path.find('/', cut + 1) == std::string::npos &&
+         sameBuildAsMe(path);
+}
+
+// What a new program would not have: the descriptors that close on exec
+// (those handed down are kept, open on exec from now on).
+void closeWhatExecCloses(const StateHandle& state) {
+  if (state.memory) fcntl(state.memory.get(), F_SETFD, 0);
+  if (state.watch) fcntl(state.watch.get(), F_SETFD, 0);
+  DIR* d = opendir("/proc/self/fd");
+  if (!d) return;
+  std::vector<int> closing;
+  while (dirent* e = readdir(d)) {
+    int fd = std::atoi(e->d_name);
+    int flags = fd > 2 && fd != dirfd(d) ? fcntl(fd, F_GETFD) : -1;
+    if (flags >= 0 && (flags & FD_CLOEXEC)) closing.push_back(fd);
+  }
+  closedir(d);
+  for (int fd : closing) close(fd);
+}
+
+// The filer built in, in a child of r set up as a new program would be:
+// signals at their defaults, the state block's variables in its
+// environment, only the descriptors handed down open. Its pid, 0 when no
+// child could be made (said so).
+pid_t forkFiler(const std::vector<std::string>& words, const StateHandle& state, const std::string& status,
+                BuiltInFiler filer) {
+  // Blocked over the fork: a signal that comes at once waits for the
+  // child's defaults, and never reaches r's handlers in its copy.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
+  pid_t pid = fork();
+  if (pid != 0) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (pid < 0) std::fprintf(stderr, "r: cannot start %s: %s\n", words[0].c_str(), std::strerror(errno));
+    return pid < 0 ? 0 : pid;
+  }
+  resetChildSignals();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  closeWhatExecCloses(state);
+  setenv(kResidentVariable, state.variable.c_str(), 1);
+  if (!status.empty()) setenv(kStatusVariable, status.c_str(), 1);
+  if (state.watch) setenv(kWatchVariable, std::to_string(state.watch.get()).c_str(), 1);
+  prctl(PR_SET_NAME, fileName(words[0]).c_str(), 0, 0, 0);
+  optind = 0;  // r's own options were read with getopt: the filer's start afresh
+  std::vector<char*> argv = argvOf(words);
+  std::exit(filer(int(words.size()), argv.data()));
+}
+
 }  // namespace
 
 int runFiler(const StateHandle& state, const std::vector<std::string>& program, const std::string& status,
-             TerminalGuard& terminal) {
+             TerminalGuard& terminal, BuiltInFiler filer) {
   unsetenv(kStatusVariable);  // an outer r's is not ours
+  if (filer && isThisProgram(program[0])) {
+    pid_t pid = forkFiler(program, state, status, filer);
+    return pid == 0 ? 127 : awaitChild(pid, terminal, true);
+  }
   pid_t pid = spawnFiler(program, state, status);
   if (pid == 0) return 127;
   if (pid > 0) return awaitChild(pid, terminal, true);

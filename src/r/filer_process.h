@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "r/companion_main.h"
 #include "r/state_handle.h"
 #include "r/terminal_guard.h"
 
@@ -10,8 +11,9 @@ namespace kd {
 
 // Runs the filer with the state block and the directory watch handed down,
 // and with the status of the command just run when it did not end well;
-// its exit code (127 when it could not be started).
+// its exit code (127 when it could not be started). A program that is this
+// one, beside it, runs as the filer built in.
 int runFiler(const StateHandle& state, const std::vector<std::string>& program, const std::string& status,
-             TerminalGuard& terminal);
+             TerminalGuard& terminal, BuiltInFiler filer);
 
 }  // namespace kd

@@ -284,5 +284,21 @@ TEST(Companion, StartsWhatItCanAndSaysWhyNot) {
   }
 }
 
+// The kd beside r is the filer r holds only when it is the same build: a
+// kd of another build (here a script) beside it is the program r starts.
+TEST(Companion, TheKdBesideItIsStartedWhenItIsAnotherBuild) {
+  CompanionRun run;
+  TempDir place;
+  fs::copy_file(bin("r"), place / "r");
+  std::ofstream(place / "kd") << "#!/bin/sh\necho \"another kd sees $ZORVA_RESIDENT\"\n";
+  fs::permissions(place / "kd", fs::perms::owner_all);
+  PtyOptions o = run.options(0);
+  o.argv = {place / "r"};
+  PtySession s(o);
+  EXPECT_TRUE(s.waitForText("another kd sees /dev/fd/")) << s.screen().text();
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(run.entriesInTmpdir(), 0u);
+}
+
 }  // namespace
 }  // namespace kd::test

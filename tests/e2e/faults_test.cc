@@ -424,12 +424,19 @@ TEST(StopOfRWhileItPutsTheTerminalBack, OneFgBringsTheFilerBack) {
 }
 
 // What ZORVA_RESIDENT names in the filer's environment, as a path this
-// process can reach.
+// process can reach. A filer that r runs from its own pages (no program
+// started anew) shows r's environment there: its state block is the
+// memory file it holds open.
 std::string statePathOf(pid_t kd) {
   std::string environ = fileText("/proc/" + std::to_string(kd) + "/environ");
   std::string key = std::string("ZORVA_RESIDENT") + "=";
   std::size_t at = environ.find(key);
-  if (at == std::string::npos) return {};
+  if (at == std::string::npos) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(kd) + "/fd", ec))
+      if (fs::read_symlink(e.path(), ec).string().rfind("/memfd:zorva-state", 0) == 0) return e.path();
+    return {};
+  }
   std::string value = environ.substr(at + key.size(), environ.find('\0', at) - at - key.size());
   if (value.rfind("/dev/fd/", 0) == 0) return "/proc/" + std::to_string(kd) + "/fd/" + value.substr(8);
   return value;

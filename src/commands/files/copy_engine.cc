@@ -185,6 +185,9 @@ bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::strin
   std::string longName = LongLastComponent(op.machine.dos, op.startup.longNames, source);
   NamedLine(op).text(Msg("Making directory ")).pathNamedAfter(dir, source, dir + longName).report();
   Dos& dos = op.machine.dos;
+  // The calls below check the same few directories: the kernel's news of
+  // them is read once, and again after each change made here.
+  Dos::OneLook look(dos);
   DosText name;
   DosError e = DosError::Ok;
   if (op.startup.longNames) {
@@ -223,6 +226,7 @@ bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::strin
 }
 
 void FinishTargetDirectory(Dos& dos, const TargetDirectory& made, std::uint8_t attrs) {
+  Dos::OneLook look(dos);
   std::string_view path = made.path;
   // Best kept: a file system without permission bits still has the tree.
   if (made.created && made.sourceKnown && ok(dos.giveEntryState(path, made.source))) return;
@@ -231,7 +235,7 @@ void FinishTargetDirectory(Dos& dos, const TargetDirectory& made, std::uint8_t a
   dos.setAttributes(path, std::uint8_t((now & kKeptDirAttrs) | attr::ReadOnly));
 }
 
-bool CopyItem(FileOperation& op, std::string source, std::string destination) {
+bool CopyItem(FileOperation& op, std::string source, std::string destination, const FindRecord* known) {
   if (source.find("\\..") != std::string::npos) {
     op.anyFailed = true;
     return false;
@@ -240,7 +244,9 @@ bool CopyItem(FileOperation& op, std::string source, std::string destination) {
   FindRecord found;
   std::uint8_t sourceAttrs = attr::Directory;
   if (!sourceIsDir && !wildcards) {
-    if (!LookUp(op, source, attr::AnyEntry, found)) {
+    if (known) {
+      found = *known;
+    } else if (!LookUp(op, source, attr::AnyEntry, found)) {
       Report(op.screen, Msg("Source file or directory doesn't exist."));
       NotDone(op);
       return false;

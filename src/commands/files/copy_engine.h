@@ -16,7 +16,10 @@ class FileOperation;
 // Copies source to destination (a file path, or a directory path). True
 // when every file it names went whole: none failed, none skipped by the
 // same-name policy, no stop (a move deletes its source only then).
-bool CopyItem(FileOperation& op, std::string source, std::string destination);
+// found: the source's record when the caller's search just gave it (a
+// name without wildcards), else it is looked up.
+bool CopyItem(FileOperation& op, std::string source, std::string destination,
+              const FindRecord* found = nullptr);
 
 // A destination directory: its path (the DOS name it has there), and
 // whether this command made it (else it was there already).

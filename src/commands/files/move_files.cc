@@ -44,8 +44,10 @@ DosError RenameInPlace(FileOperation& op, const std::string& source, const std::
   return dos.renameNamed(source, DirectoryPart(op.doubleByte(), destination), source, false);
 }
 
-void MoveFile(FileOperation& op, const std::string& source, const std::string& destination, std::int64_t size,
-              MovePair& pair) {
+// found: the source's record, from the search that gave its name.
+void MoveFile(FileOperation& op, const std::string& source, const std::string& destination,
+              const FindRecord& found, MovePair& pair) {
+  std::int64_t size = found.link ? 0 : found.size;
   // The calls that move one file share one look at the directory watch.
   Dos::OneLook look(op.machine.dos);
   NamedLine line(op);
@@ -60,7 +62,7 @@ void MoveFile(FileOperation& op, const std::string& source, const std::string& d
     FileHandled(op, size);
     return;
   }
-  if (CopyItem(op, source, destination) && !op.aborted) DeletePath(op, source);
+  if (CopyItem(op, source, destination, &found) && !op.aborted) DeleteMovedFile(op, source);
 }
 
 void MoveDirectory(FileOperation& op, const std::string& source, const std::string& destination,
@@ -93,7 +95,7 @@ void MoveItem(FileOperation& op, const std::string& source, const std::string& d
     return;
   }
   if ((r.attr & attr::Directory) && !r.link) return MoveDirectory(op, source, destination, r.attr);
-  MoveFile(op, source, destination, r.link ? 0 : r.size, pair);
+  MoveFile(op, source, destination, r, pair);
 }
 
 // The directory's own entry: each file the copy mask selects, one by one;

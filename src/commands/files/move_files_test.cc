@@ -131,6 +131,27 @@ TEST_F(Move, AReadOnlyFileKeptByItsAnswerKeepsItsDirectory) {
   EXPECT_EQ(read("other/TREE/PLAIN.TXT"), "plain");
 }
 
+// The source of a move to another drive is looked at afresh once its copy
+// is whole: a read-only one goes only after the question, and its copy
+// keeps the bit.
+TEST_F(Move, ToAnotherDriveAReadOnlyFileGoesAfterItsAnswer) {
+  makeFile("c/SRC/TREE/RO.TXT", "ro");
+  chmod(host("c/SRC/TREE/RO.TXT").c_str(), 0444);
+  open("C:\\SRC", "D:\\");
+  typeMark("TREE");
+  typeKey('m');
+  typeKeys("y");
+  again();
+  EXPECT_FALSE(exists("c/SRC/TREE"));
+  EXPECT_EQ(read("other/TREE/RO.TXT"), "ro");
+  struct stat st {};
+  ASSERT_EQ(stat(host("other/TREE/RO.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_TRUE(screenHas("C:\\SRC\\TREE\\RO.TXT is readonly file. Choice remove or not ([y]/n)? "))
+      << screenText();
+  EXPECT_TRUE(screenHas("deleted C:\\SRC\\TREE\\RO.TXT ....")) << screenText();
+}
+
 TEST_F(Move, TheOwnEntryMovesTheFilesAndLeavesTheSubdirectories) {
   writeKdDef(FilesKdDef("827 +\r\n"));
   makeFile("c/SRC/A.TXT", "a");

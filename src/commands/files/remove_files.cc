@@ -52,16 +52,27 @@ bool RemoveOne(FileOperation& op, const std::string& path, const FindRecord& r, 
 
 }  // namespace
 
-void DeletePath(FileOperation& op, std::string_view path) {
+namespace {
+
+// stored: Unread where the entries' hidden, system and archive bits are
+// read only for one that is read-only (they are given back to it when it
+// stays); a removal needs no more of the others than their mode.
+void DeleteEntries(FileOperation& op, std::string_view path, Dos::StoredBits stored) {
   std::string dir(DirectoryPart(op.doubleByte(), path));
   FindState search;
   FindRecord r;
-  DosError e = op.machine.dos.findFirst(path, attr::AnyEntry | attr::NoDotEntries, search, r);
+  constexpr std::uint16_t kEvery = attr::AnyEntry | attr::NoDotEntries;
+  DosError e = op.machine.dos.findFirst(path, kEvery, search, r, stored);
   if (SearchFailed(e)) return Unreadable(op, dir);
   for (; ok(e); e = op.machine.dos.findNext(search, r)) {
     if (Interrupted(op)) return;
     if (r.name == "." || r.name == "..") continue;
     std::string entry = dir + r.name.str();
+    if (stored != Dos::StoredBits::Read && (r.attr & attr::ReadOnly) && !r.link) {
+      FindState one;
+      FindRecord whole;
+      if (ok(op.machine.dos.findFirst(entry, kEvery, one, whole))) r = whole;
+    }
     bool file = !(r.attr & attr::Directory) || r.link;
     if ((r.attr & attr::ReadOnly) && !r.link && !AgreesToRemoveReadOnly(op, entry)) {
       if (op.aborted) return;
@@ -82,6 +93,14 @@ void DeletePath(FileOperation& op, std::string_view path) {
     }
     if (file) FileRemoved(op);
   }
+}
+
+}  // namespace
+
+void DeletePath(FileOperation& op, std::string_view path) { DeleteEntries(op, path, Dos::StoredBits::Read); }
+
+void DeleteMovedFile(FileOperation& op, std::string_view path) {
+  DeleteEntries(op, path, Dos::StoredBits::Unread);
 }
 
 namespace {

@@ -15,5 +15,8 @@ void RemoveFiles(Filer& f);
 // with one line for each entry. An entry that could not go keeps its
 // attributes.
 void DeletePath(FileOperation& op, std::string_view path);
+// Deletes the one file a move has just copied, as DeletePath does: looked
+// at afresh, so that a read-only bit set meanwhile is asked about.
+void DeleteMovedFile(FileOperation& op, std::string_view path);
 
 }  // namespace kd

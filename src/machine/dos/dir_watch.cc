@@ -69,15 +69,25 @@ bool DirWatch::Path::holds() const {
   return stillLinked();
 }
 
+namespace {
+
+std::int64_t coarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::int64_t nanosOf(const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+}  // namespace
+
 // A look at most every few milliseconds: the kernel tells of a removal of
 // a directory held open only when it is closed, and a directory made in
 // its place must not be taken for it.
 bool DirWatch::Path::stillLinked() const {
   constexpr std::int64_t kLookEvery = 10'000'000;  // ns
   if (!fd_) return true;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  std::int64_t at = std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  std::int64_t at = coarseNow();
   if (at - linkedAt_ < kLookEvery) return true;
   struct stat st {};
   if (fstat(fd_.get(), &st) == 0 && st.st_nlink == 0) {
@@ -88,14 +98,34 @@ bool DirWatch::Path::stillLinked() const {
   return true;
 }
 
-std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, std::uint32_t events) {
+// Leaves the time of the last look as it was: the next check still looks
+// when it is due.
+bool DirWatch::Path::linkedNow() const {
+  struct stat st {};
+  if (!fd_ || fstat(fd_.get(), &st) != 0) return false;
+  if (st.st_nlink != 0) return true;
+  ++dir_->moved;
+  return false;
+}
+
+bool DirWatch::Path::takeOpened(Opened& out) const {
+  if (!opened_) return false;
+  out = *opened_;
+  opened_.reset();
+  return true;
+}
+
+std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, std::uint32_t events, dev_t sameAs,
+                                                  int& unchecked) {
   // The kernel gives the watch of whatever directory the path leads to
   // now; a symbolic link is refused (it could lead anywhere else later).
   int wd = inotify_add_watch(fd_.get(), path.c_str(), kSelfEvents | events);
   if (wd < 0) return nullptr;
   auto [it, added] = nodes_.try_emplace(wd);
   if (added) {
-    if (!seesEveryChange(path)) {
+    if (sameAs != 0) {
+      unchecked = wd;
+    } else if (!seesEveryChange(path)) {
       inotify_rm_watch(fd_.get(), wd);
       nodes_.erase(it);
       errno = EXDEV;  // not for this kernel to tell
@@ -104,6 +134,26 @@ std::shared_ptr<DirWatch::Node> DirWatch::nodeFor(const std::string& path, std::
     it->second = std::make_shared<Node>();
   }
   return it->second;
+}
+
+// One look at the directory just opened tells what its first listing is
+// stamped with, and (on the file system of the
+// one above, which the kernel sees every change of) that a new watch of
+// it is good.
+bool DirWatch::opened(Path& path, const std::string& hostDir, dev_t sameAs, int unchecked) {
+  struct stat st {};
+  bool looked = path.fd_ && fstat(path.fd_.get(), &st) == 0;
+  if (unchecked >= 0 && !(looked && st.st_dev == sameAs) && !seesEveryChange(hostDir)) {
+    inotify_rm_watch(fd_.get(), unchecked);
+    nodes_.erase(unchecked);
+    errno = EXDEV;  // not for this kernel to tell
+    return false;
+  }
+  if (looked && st.st_nlink != 0) {
+    path.opened_ = Opened{st.st_dev, st.st_ino, nanosOf(st.st_mtim), nanosOf(st.st_ctim)};
+    path.dir_->dev = st.st_dev;
+  }
+  return true;
 }
 
 std::shared_ptr<const DirWatch::Path> DirWatch::watch(const std::string& hostDir) {
@@ -164,11 +214,15 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watchBelow(const std::string& ho
     end = std::min(hostDir.find('/', above->length_ + 1), hostDir.size());
   }
   // "/", then each directory down to hostDir itself.
+  int unchecked = -1;
+  dev_t sameAs = 0;
   for (;;) {
-    auto node = nodeFor(hostDir.substr(0, end), end >= hostDir.size() ? events : 0);
+    bool last = end >= hostDir.size();
+    if (last && !path->steps_.empty()) sameAs = path->steps_.back().node->dev;
+    auto node = nodeFor(hostDir.substr(0, end), last ? events : 0, last ? sameAs : 0, unchecked);
     if (!node) return nullptr;
     path->steps_.push_back({node, 0});
-    if (end >= hostDir.size()) {
+    if (last) {
       path->dir_ = std::move(node);
       break;
     }
@@ -183,6 +237,7 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watchBelow(const std::string& ho
   for (Path::Step& s : path->steps_) s.movedAt = s.node->moved;
   path->overflowsAt_ = overflows_;
   path->fd_.reset(::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!opened(*path, hostDir, sameAs, unchecked)) return nullptr;
   return path;
 }
 

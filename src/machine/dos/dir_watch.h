@@ -10,7 +10,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -31,6 +33,17 @@ class DirWatch {
     // An entry's data or attributes changed (its size, its time): counted
     // only for the directories followed.
     std::uint64_t contents = 0;
+    // The file system it is on, once a path to it was opened (0: not
+    // known): a new directory below it on the same one is seen as well.
+    dev_t dev = 0;
+  };
+
+  // A directory as it was when its path was opened, after its watches
+  // were in place: a change after that moves its times or shows in them.
+  struct Opened {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::int64_t mtime = 0, ctime = 0;  // nanoseconds
   };
 
   // A host directory and every directory on the way to it from "/", as
@@ -51,6 +64,12 @@ class DirWatch {
     // The directory, opened when it was watched (-1: it could not be): while
     // the path holds, a name opened in it is the name at the host path.
     int dirFd() const { return fd_.get(); }
+    // The open directory is still linked, looked at now: a search through
+    // it instead of its host path reads the directory the path names.
+    bool linkedNow() const;
+    // The directory's state when the path was opened, given once: the
+    // stamp of the first listing read through the path, with no look.
+    bool takeOpened(Opened& out) const;
 
    private:
     friend class DirWatch;
@@ -70,6 +89,7 @@ class DirWatch {
     // When the open directory was last found still linked: another
     // program's removal of it shows in the watch only once it is closed.
     mutable std::int64_t linkedAt_ = 0;
+    mutable std::optional<Opened> opened_;
   };
 
   // inherited: an inotify instance another program keeps open (-1: none).
@@ -117,7 +137,13 @@ class DirWatch {
  private:
   std::shared_ptr<const Path> watchFor(const std::string& hostDir, std::uint32_t events);
   void readQueue();
-  std::shared_ptr<Node> nodeFor(const std::string& path, std::uint32_t events);
+  // sameAs: the file system of the directory above (0: not known); a
+  // new watch below it is checked once the directory's own is known
+  // (unchecked: its watch descriptor, else -1).
+  std::shared_ptr<Node> nodeFor(const std::string& path, std::uint32_t events, dev_t sameAs, int& unchecked);
+  // The directory opened for path, looked at; false when the watch of a
+  // new one is to be given up (another file system).
+  bool opened(Path& path, const std::string& hostDir, dev_t sameAs, int unchecked);
   // The longest path given out before that leads to hostDir or a
   // directory above it and still holds; null when none.
   std::shared_ptr<const Path> heldAbove(const std::string& hostDir);

@@ -168,7 +168,7 @@ long Listing::findHost(std::string_view host) const {
 
 bool Listing::dropSlot(std::size_t i, const CodePage& cp) {
   NameSlot& s = names[i];
-  if (!byShort.drop(s.shortName, std::uint32_t(i))) return false;
+  if (!releaseShortName(names, nameBytes, cp, byShort, std::uint32_t(i))) return false;
   if (longIndexBuilt && s.textOk()) {
     auto it = byLong.find(cp.upper(text(i)));
     if (it != byLong.end()) std::erase(it->second, std::uint32_t(i));
@@ -279,18 +279,23 @@ class NameStore {
 // The names are read into the store first and counted, so the slots are
 // made once at their final number: vectors grown as they fill would hold
 // the old and the new buffer at once, at the listing's peak.
-std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirStamp& stamp,
+std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, int watchedFd, const DirStamp& stamp,
                                             const NamesRead& namesRead) {
   // Read with getdents64 into a buffer kept for the next directory: a
   // directory stream would also look at the directory (fstat) for every
-  // one read, and a tree being copied reads thousands of small ones.
-  unique_fd fd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  // one read, and a tree being copied reads thousands of small ones. The
+  // directory the watch holds is the one the stamp was taken of, and
+  // opened through it needs no walk of the path.
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+  unique_fd fd(watchedFd >= 0 ? ::openat(watchedFd, ".", kFlags) : ::open(hostDir.c_str(), kFlags));
   if (!fd) return nullptr;
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
   listing->racy = !trustedAfterRead(stamp, fd.get());
   NameStore store(listing->nameBytes);
-  if (!entryBuffer_) entryBuffer_ = std::make_unique<char[]>(kEntryBuffer);
+  // Not cleared: the kernel writes what it gives, and a cleared buffer
+  // would have every page of it touched before the first read.
+  if (!entryBuffer_) entryBuffer_ = std::make_unique_for_overwrite<char[]>(kEntryBuffer);
   // An error ends the names read, as it ends a directory stream.
   for (ssize_t got; (got = getdents64(fd.get(), entryBuffer_.get(), kEntryBuffer)) > 0;) {
     for (ssize_t at = 0; at < got;) {
@@ -341,7 +346,47 @@ void ListingCache::hold(Kept& kept, std::shared_ptr<Listing> listing) {
 }
 
 void ListingCache::usedNow(Kept& kept) {
-  if (kept.used != order_.begin()) order_.splice(order_.begin(), order_, kept.used);  // the node moves
+  if (kept.unwatched && kept.listing->watched) {  // watched again: it holds its directory open again
+    order_.splice(order_.begin(), unwatched_, kept.used);
+    kept.unwatched = false;
+    return trim();
+  }
+  std::list<std::string>& order = orderOf(kept);
+  if (kept.used != order.begin()) order.splice(order.begin(), order, kept.used);  // the node moves
+}
+
+// A listing nobody else holds gives up its watch in place (a search may
+// still be going through the directory its watch holds open); one read
+// just after its directory changed is trusted by its stamp only for a
+// while, and goes.
+void ListingCache::trim() {
+  while (order_.size() > most_) {
+    auto last = map_.find(order_.back());
+    Kept& k = last->second;
+    if (k.listing.use_count() == 1 && k.listing->watched && !k.listing->racy) {
+      k.listing->watched.reset();
+      k.listing->watchMark = 0;
+      unwatched_.splice(unwatched_.begin(), order_, k.used);
+      k.unwatched = true;
+      continue;
+    }
+    namesKept_ -= k.names;
+    map_.erase(last);
+    order_.pop_back();
+  }
+  while (!unwatched_.empty() &&
+         (unwatched_.size() > kMostUnwatched || (map_.size() > kFewestKept && namesKept_ > kNamesKept))) {
+    auto last = map_.find(unwatched_.back());
+    namesKept_ -= last->second.names;
+    map_.erase(last);
+    unwatched_.pop_back();
+  }
+  while (order_.size() > kFewestKept && namesKept_ > kNamesKept) {
+    auto last = map_.find(order_.back());
+    namesKept_ -= last->second.names;
+    map_.erase(last);
+    order_.pop_back();
+  }
 }
 
 std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known,
@@ -352,8 +397,11 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
   // in the watch. A stamp the caller took earlier would leave a gap.
   auto watched = watch_.watch(hostDir);
   DirStamp stamp;
+  DirWatch::Opened opened;
   if (known && !watched)
     stamp = *known;
+  else if (watched && watched->takeOpened(opened))
+    stamp = {opened.dev, opened.ino, opened.mtime, opened.ctime};  // looked at just now, after the watch
   else if (!stampOf(hostDir, stamp))
     return nullptr;
   if (it != map_.end() && it->second.listing->stamp == stamp &&
@@ -362,7 +410,7 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
     usedNow(it->second);
     return it->second.listing;
   }
-  auto fresh = read(hostDir, stamp, namesRead);
+  auto fresh = read(hostDir, watched ? watched->dirFd() : -1, stamp, namesRead);
   if (!fresh) return nullptr;
   fresh->watchFrom(std::move(watched));
   return keepNew(hostDir, std::move(fresh));
@@ -378,12 +426,7 @@ std::shared_ptr<const Listing> ListingCache::keepNew(const std::string& hostDir,
   }
   order_.push_front(hostDir);
   hold(map_.emplace(hostDir, Kept{nullptr, order_.begin()}).first->second, fresh);
-  while (order_.size() > most_ || (order_.size() > kFewestKept && namesKept_ > kNamesKept)) {
-    auto last = map_.find(order_.back());
-    namesKept_ -= last->second.names;
-    map_.erase(last);
-    order_.pop_back();
-  }
+  trim();
   return fresh;
 }
 
@@ -398,7 +441,7 @@ void ListingCache::forget(const std::string& hostDir) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;
   namesKept_ -= it->second.names;
-  order_.erase(it->second.used);
+  orderOf(it->second).erase(it->second.used);
   map_.erase(it);
 }
 
@@ -454,12 +497,6 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   bool textOk = ascii || cp_.fromHost(host, text);
   if (ascii) text = host;
   bool apart = text != host;
-  std::string up = textOk && text.size() <= 12 ? cp_.upper(text) : std::string();
-  bool own = !up.empty() && isShortName(text, cp_) && !isDeviceName(up);
-  ShortName shortName = own ? ShortName(up) : makeAlias(host, text, textOk, 0, cp_);
-  // A name another one shares (case twins, an alias met again) can move
-  // other aliases: the directory is read again then.
-  if (l.byShort.taken(shortName)) return dropped(hostDir);
   // A listing nobody else holds takes the name in place: a directory being
   // filled by a copy is not copied once for every name.
   std::shared_ptr<Listing> c = it->second.listing.use_count() == 1 ? it->second.listing : copyOf(l);
@@ -467,27 +504,29 @@ std::shared_ptr<const Listing> ListingCache::added(const std::string& hostDir, s
   std::optional<NameRef> ref =
       c->nameBytes.keep(apart ? NameSlot::apartForms(host, text) : std::string(host));
   if (!ref) return dropped(hostDir);
-  NameSlot slot(*ref, host.size(), textOk, apart, type);
-  slot.shortName = shortName;
-  slot.ownName = own;
-  c->names.push_back(slot);
+  c->names.emplace_back(*ref, host.size(), textOk, apart, type);
   const std::uint32_t made = std::uint32_t(c->names.size() - 1);
+  // Its short name, and any alias it moves, as a read of the directory
+  // gives them; a case twin of a name kept as it is can change what other
+  // names keep: the directory is read again then.
+  if (!addShortName(c->names, c->nameBytes, cp_, c->byShort, made)) return dropped(hostDir);
+  const NameSlot& slot = c->names[made];
   // An index of long names made already takes the new one in place: a
   // directory a copy fills is asked for a long name at every file, and
   // making the index again for each would take time with the square of
   // the names.
   if (c->longIndexBuilt && slot.textOk()) c->byLong[cp_.upper(c->text(made))].push_back(made);
   c->indexHost(made);
-  c->byShort.add(slot.shortName, made, own ? ShortTable::Kept : ShortTable::Alias);
   usedNow(it->second);  // as a look-up would have it
   return keep(hostDir, std::move(c));
 }
 
-// A removal moves no other name's short name unless two names wanted the
-// removed one's when the names were given (case twins, an alias met
-// again): the listing then takes it in place, the others where they were,
-// so a directory being emptied is neither read again nor copied for every
-// name. Once most of its slots are gone they are let go of in one pass.
+// A removal hands the removed name's alias on to the name a read of the
+// directory would give it (if any) and so on, and moves no other; only
+// where case twins wanted the removed one's own name is the directory read
+// again. So a directory being emptied is neither read again nor copied
+// for every name. Once most of its slots are gone they are let go of in
+// one pass.
 void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;

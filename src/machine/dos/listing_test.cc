@@ -4,6 +4,9 @@
 #include <dirent.h>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <set>
+#include <sys/resource.h>
 #include <sys/statfs.h>
 #include <time.h>
 
@@ -129,6 +132,59 @@ TEST_F(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChange
   EXPECT_EQ(cache.reads(), reads + 1);
 }
 
+// Listings beyond those that may hold their directories open (a quarter
+// of the descriptors a process may open, 256 at the fewest) are kept
+// without their watches: a tree walked again (a copy after its count) is
+// not read again, and a change another program makes in one of them
+// still moves its stamp and is seen.
+TEST_F(ListingCacheStamps, ListingsBeyondTheDirectoriesHeldOpenAreKeptByTheirStamps) {
+  constexpr int kDirs = 300;
+  std::vector<std::string> dirs;
+  tree.dir("T");
+  for (int i = 0; i < kDirs; ++i) {
+    std::string d = "T/D" + std::to_string(i);
+    tree.dir(d);
+    tree.file(d + "/F.TXT");
+    dirs.push_back(tree.path(d));
+  }
+  dos_detail::DirStamp s;
+  ASSERT_TRUE(dos_detail::stampOf(dirs.back(), s));
+  timespec t{};
+  for (int i = 0; i < 500; ++i) {  // a tick of the kernel's clock past the last change
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    if (dos_detail::nanos(t) >= std::max(s.mtime, s.ctime) + 2'000'000) break;
+    usleep(1000);
+  }
+  struct statfs fs {};
+  ASSERT_EQ(statfs(dirs[0].c_str(), &fs), 0);
+  if (!dos_detail::isLocalFileSystem(fs))
+    GTEST_SKIP() << "the temporary directory is not on a local file system";
+  if (s.mtime % 1'000'000 == 0 || s.ctime % 1'000'000 == 0)
+    GTEST_SKIP() << "the file system stamps changes in whole milliseconds";
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  rlimit fewer = was;
+  fewer.rlim_cur = std::min<rlim_t>(was.rlim_cur, 1024);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fewer), 0);
+  dos_detail::ListingCache small(cp, watch);  // holds 256 open
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
+  for (const std::string& d : dirs) ASSERT_TRUE(small.get(d)) << d;
+  std::size_t reads = small.reads();
+  EXPECT_EQ(reads, std::size_t(kDirs));
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& d : dirs) {
+      auto l = small.get(d);
+      ASSERT_TRUE(l) << d;
+      EXPECT_GE(l->findHost("F.TXT"), 0) << d;
+    }
+  EXPECT_EQ(small.reads(), reads);
+  tree.file("T/D0/G.TXT");  // D0 is among the oldest: kept without its watch
+  auto l = small.get(dirs[0]);
+  ASSERT_TRUE(l);
+  EXPECT_GE(l->findHost("G.TXT"), 0);
+  EXPECT_EQ(small.reads(), reads + 1);
+}
+
 // A directory large enough that its names fill many blocks, of every
 // length a host name can have, some of them converted apart: each name
 // comes out once, with its type, and is found by its host name.
@@ -247,6 +303,99 @@ TEST_F(ListingCacheLarge, NamesRemovedOneByOneLeaveTheNamesAFreshReadGives) {
   EXPECT_LT(cache.reads() - reads, order.size() / 20);  // not read again for every name
   EXPECT_EQ(held->names.size(), made.size());
   EXPECT_EQ(held->goneCount, 0u);
+}
+
+// Names whose first aliases clash, and names whose first alias is the
+// second or third of another's, and names that are such an alias as they
+// stand: taking one in or away moves other aliases on, or back.
+std::vector<std::string> clashingNames(const dos_detail::CodePage& cp, std::size_t groups) {
+  auto alias = [&](const std::string& host, std::uint32_t salt) {
+    return dos_detail::makeAlias(host, host, true, salt, cp).str();
+  };
+  std::vector<std::string> pool;
+  std::map<std::string, std::vector<std::string>> byFirst;
+  for (int i = 0; i < 200'000; ++i) {
+    pool.push_back("longname_with_same_prefix_" + std::to_string(i) + ".dat");
+    byFirst[alias(pool.back(), 0)].push_back(pool.back());
+  }
+  std::set<std::string> chosen;
+  std::size_t found = 0;
+  for (const std::string& p : pool) {
+    const auto& group = byFirst[alias(p, 0)];
+    if (group.size() < 2 || group.front() != p) continue;
+    for (const std::string& member : group) {
+      chosen.insert(member);
+      for (std::uint32_t salt = 1; salt <= 2; ++salt) {
+        auto next = byFirst.find(alias(member, salt));
+        if (next != byFirst.end()) chosen.insert(next->second.begin(), next->second.end());
+      }
+    }
+    if (found % 8 == 0) chosen.insert(alias(p, 0));  // a name kept as it is, before every alias
+    if (++found == groups) break;
+  }
+  for (int i = 0; i < 40; ++i) chosen.insert("plain" + std::to_string(i) + ".txt");
+  return {chosen.begin(), chosen.end()};
+}
+
+// Names whose aliases clash come and go in any order, as a copy and a
+// move into and out of the directory bring them: the listing takes each
+// in place, and after every step every name has the short name a fresh
+// read of the directory gives it, and is found by it. Listings held
+// while it changes keep what they had.
+TEST_F(ListingCacheLarge, ClashingAliasesComingAndGoingGetTheNamesAFreshReadGives) {
+  std::vector<std::string> all = clashingNames(cp, 120);
+  ASSERT_GT(all.size(), 300u);
+  tree.dir("D");
+  std::string dir = tree.path("D");
+  std::set<std::string> there;
+  for (std::size_t i = 0; i < all.size(); i += 2) tree.file("D/" + all[i]), there.insert(all[i]);
+  ASSERT_TRUE(cache.get(dir));
+  std::size_t reads = cache.reads();
+  auto shortNames = [&](const dos_detail::Listing& l) {
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < l.names.size(); ++i)
+      if (!l.names[i].gone) out[std::string(l.host(i))] = l.names[i].shortName.str();
+    return out;
+  };
+  std::vector<std::pair<std::shared_ptr<const dos_detail::Listing>, std::map<std::string, std::string>>> held;
+  std::mt19937 random(25);
+  std::size_t moved = 0;  // short names a step changed beside its own name's
+  std::map<std::string, std::string> before = shortNames(*cache.get(dir));
+  constexpr int kSteps = 1500;
+  for (int step = 0; step < kSteps; ++step) {
+    const std::string& name = all[random() % all.size()];
+    // Emptied at times, down to a few names, and filled again.
+    bool emptying = (step / 300) % 2 == 1;
+    if (there.count(name) && (emptying || random() % 3 == 0)) {
+      std::filesystem::remove(dir + "/" + name);
+      cache.removed(dir, name);
+      there.erase(name);
+    } else if (!there.count(name) && !emptying) {
+      tree.file("D/" + name);
+      cache.added(dir, name, DT_REG);
+      there.insert(name);
+    } else {
+      continue;
+    }
+    auto now = cache.get(dir);
+    ASSERT_TRUE(now);
+    dos_detail::DirWatch otherWatch;
+    dos_detail::ListingCache fresh(cp, otherWatch);
+    auto read = fresh.get(dir);
+    ASSERT_TRUE(read);
+    std::map<std::string, std::string> after = shortNames(*now);
+    ASSERT_EQ(after, shortNames(*read)) << "step " << step << ": " << name;
+    for (std::size_t i = 0; i < read->names.size(); ++i)
+      ASSERT_EQ(now->find(read->names[i].shortName.view(), cp), now->findHost(read->host(i)))
+          << read->host(i);
+    for (const auto& [host, alias] : after)
+      if (host != name && before.count(host) && before[host] != alias) ++moved;
+    before = std::move(after);
+    if (step % 100 == 0) held.emplace_back(now, before);  // the next step changes a copy
+  }
+  EXPECT_GT(moved, 20u);  // the steps did move aliases
+  EXPECT_LT(cache.reads() - reads, std::size_t(kSteps / 50));
+  for (const auto& [l, names] : held) EXPECT_EQ(shortNames(*l), names);
 }
 
 // A copy makes each file as a work file and then gives it its name: one

@@ -187,17 +187,19 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   bool later = stored == StoredBits::Later && !c->readStored;
   // "*.*" takes every entry: in a directory read now, the threads that
   // read ahead start on the names while their short names are being made.
+  // The threads read through a directory the search opens itself; a
+  // small directory (most of a tree) is read through the one its
+  // listing's watch holds open.
   ListingCache::NamesRead namesRead;
   if (attrs != attr::Volume && !(attrs & attr::NamesOnly) && d.options.readAheadThreads > 0 &&
-      hasWildcards(pattern) && toFields(d.cp.upper(pattern), d.cp) == std::string(11, '?')) {
-    c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (c->dirFd)
-      namesRead = [&d, &c](const std::shared_ptr<const Listing>& l) {
-        if (l->names.size() >= d.options.readAheadFrom)
-          c->ahead = std::make_unique<ReadAhead>(d, *c, l, std::min(l->names.size(), kReadAheadSpan),
-                                                 d.options.readAheadThreads, true);
-      };
-  }
+      hasWildcards(pattern) && toFields(d.cp.upper(pattern), d.cp) == std::string(11, '?'))
+    namesRead = [&d, &c](const std::shared_ptr<const Listing>& l) {
+      if (l->names.size() < d.options.readAheadFrom) return;
+      c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (c->dirFd)
+        c->ahead = std::make_unique<ReadAhead>(d, *c, l, std::min(l->names.size(), kReadAheadSpan),
+                                               d.options.readAheadThreads, true);
+    };
   c->listing = d.listingOf(dir, seen, namesRead);
   if (!c->listing) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   if (!hasWildcards(pattern) && pattern != "." && pattern != "..") {
@@ -210,7 +212,13 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
     c->index = std::size_t(i);
     c->end = std::size_t(i) + 1;
   }
-  if (!c->dirFd && c->end != SIZE_MAX) c->dirAt = c->listing->dirFd();
+  bool readAhead = c->end == SIZE_MAX && c->listing->names.size() >= d.options.readAheadFrom &&
+                   d.options.readAheadThreads > 0 && !(attrs & attr::NamesOnly) && attrs != attr::Volume;
+  // One name is looked up where the listing's watch holds; a walk through
+  // the directory also asks whether it is still there.
+  if (!c->dirFd && !readAhead &&
+      (c->end != SIZE_MAX || (c->listing->watched && c->listing->watched->linkedNow())))
+    c->dirAt = c->listing->dirFd();
   if (!c->dirFd && c->dirAt < 0)
     c->dirFd.reset(::open(c->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (c->dir() < 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
@@ -258,8 +266,7 @@ DosError Dos::findFirst(std::string_view path, std::uint16_t attrs, FindState& s
   }
   // The threads that read ahead start before ".." and the label are
   // handed out, so entries are ready when find next comes to them.
-  if (!c->ahead && !c->labelOnly && !c->namesOnly && c->end == SIZE_MAX &&
-      c->listing->names.size() >= d.options.readAheadFrom && d.options.readAheadThreads > 0)
+  if (!c->ahead && readAhead && c->dirFd)
     c->ahead =
         std::make_unique<ReadAhead>(d, *c, c->listing, std::min(c->listing->names.size(), kReadAheadSpan),
                                     d.options.readAheadThreads, false);

@@ -171,10 +171,49 @@ void ShortTable::size(std::size_t cells) {
   wide_ = entries_.size() > narrowCells_;
 }
 
+void AliasTries::setSalt(std::uint32_t slot, std::uint32_t salt) {
+  if (salt == 0)
+    salts_.erase(slot);
+  else
+    salts_[slot] = salt;
+}
+
+std::uint64_t AliasTries::hashOf(const ShortName& key) { return ShortTable::hashOf(key); }
+
+void AliasTries::passedOver(const ShortName& key, std::uint32_t slot, std::uint32_t salt) {
+  passed_.emplace(hashOf(key), Passed{key, slot, salt});
+}
+
+void AliasTries::unpass(const ShortName& key, std::uint32_t slot, std::uint32_t salt) {
+  auto [from, to] = passed_.equal_range(hashOf(key));
+  for (auto it = from; it != to; ++it)
+    if (it->second.slot == slot && it->second.salt == salt && it->second.key == key) {
+      passed_.erase(it);
+      return;
+    }
+}
+
+void AliasTries::remap(const std::vector<std::uint32_t>& moved, std::uint32_t noSlot) {
+  auto to = [&](std::uint32_t slot) { return slot < moved.size() ? moved[slot] : noSlot; };
+  std::unordered_map<std::uint32_t, std::uint32_t> salts;
+  for (auto [slot, salt] : salts_)
+    if (to(slot) != noSlot) salts.emplace(to(slot), salt);
+  salts_ = std::move(salts);
+  for (auto it = passed_.begin(); it != passed_.end();) {
+    if (to(it->second.slot) == noSlot) {
+      it = passed_.erase(it);
+      continue;
+    }
+    it->second.slot = to(it->second.slot);
+    ++it;
+  }
+}
+
 void ShortTable::reset(const std::vector<NameSlot>& slots) {
   slots_ = &slots;
   freed_ = false;
   contested_.clear();
+  tries_.clear();
   size(slots.size() + slots.size() / 4);
 }
 
@@ -188,12 +227,18 @@ std::uint64_t ShortTable::hashOf(const ShortName& key) {
 
 ShortTable::Entry ShortTable::insert(const ShortName& key, std::uint64_t h, bool& fresh) {
   std::uint8_t tag = tagOf(h);
+  Cell* free = nullptr;  // the first entry of a removed name on the way
   for (std::size_t i = home(h);; i = after(i)) {
     Entry e(entries_[i], wide_);
     if (e.state() == Empty) {
-      e.setTag(tag);
+      Entry made(free ? *free : entries_[i], wide_);
+      made.setTag(tag);
       fresh = true;
-      return e;
+      return made;
+    }
+    if (e.state() == Gone) {
+      if (!free) free = &entries_[i];
+      continue;
     }
     if (tagIn(entries_[i]) == tag && e.state() != Dead && (*slots_)[e.index()].shortName == key) {
       fresh = false;
@@ -230,17 +275,14 @@ bool ShortTable::taken(const ShortName& key) const {
   }
 }
 
-bool ShortTable::drop(const ShortName& key, std::uint32_t index) {
-  if (entries_.empty()) return false;
+std::optional<ShortTable::Entry> ShortTable::entryOf(const ShortName& key, std::uint32_t index) {
+  if (entries_.empty() || key.empty()) return std::nullopt;
   std::uint64_t h = hashOf(key);
   for (std::size_t i = home(h);; i = after(i)) {
     Entry e(entries_[i], wide_);
     State state = e.state();
-    if (state == Empty) return false;
-    if ((state == Kept || state == Alias) && e.index() == index) {
-      e.set(Gone);
-      return true;
-    }
+    if (state == Empty) return std::nullopt;
+    if ((state == Kept || state == Alias) && e.index() == index) return e;
   }
 }
 
@@ -259,6 +301,8 @@ bool ShortTable::copyFrom(const ShortTable& other, const std::vector<NameSlot>& 
   slots_ = &slots;
   freed_ = false;
   contested_ = other.contested_;
+  tries_ = other.tries_;
+  if (moved) tries_.remap(*moved, kNoSlot);
   // Twice as many: the names added after this one go in place, and a
   // directory a copy fills is grown a few times, not at every fifth name.
   size((slots.size() + 1) * 2);
@@ -289,13 +333,6 @@ bool ShortTable::grow(const std::vector<NameSlot>& slots) {
   return true;
 }
 
-void ShortTable::add(const ShortName& key, std::uint32_t index, State state) {
-  bool fresh = false;
-  Entry e = insert(key, fresh);
-  e.setIndex(index);
-  e.set(state);
-}
-
 std::string longNameOf(const NameSlot& slot, const NameBytes& bytes, const CodePage& cp) {
   std::string_view text = slot.text(bytes);
   return slot.textOk() && isLongName(text, cp) ? std::string(text) : slot.shortName.str();
@@ -303,7 +340,8 @@ std::string longNameOf(const NameSlot& slot, const NameBytes& bytes, const CodeP
 
 namespace {
 
-constexpr std::size_t kAhead = 8;  // table entries fetched ahead of their insert
+constexpr std::size_t kAhead = 8;          // table entries fetched ahead of their insert
+constexpr std::uint32_t kMostSalt = 4096;  // an alias's tries
 
 // The next few slots a pass will insert, with their keys' hashes, so their
 // table entries are fetched ahead; only these few are kept at a time.
@@ -390,7 +428,7 @@ void assignShortNames(std::vector<NameSlot>& slots, const NameBytes& bytes, cons
   // collision sends the larger name on to its next salt. Each slot holds
   // its current candidate, which is the key of the entry it owns. First
   // tries go in directory order, then the names sent on, last first.
-  std::unordered_map<std::uint32_t, std::uint32_t> salt;  // of the names sent on
+  AliasTries& tries = table.tries();  // the salts of the names sent on, and what they tried
   std::vector<std::uint32_t> queue;
   Upcoming upcoming;
   std::uint32_t next = 0;
@@ -409,11 +447,11 @@ void assignShortNames(std::vector<NameSlot>& slots, const NameBytes& bytes, cons
     } else {
       i = queue.back();
       queue.pop_back();
-      if (salt[i] > 4096) {  // cannot happen short of millions of names
+      if (tries.saltOf(i) > kMostSalt) {  // cannot happen short of millions of names
         slots[i].shortName = ShortName();
         continue;
       }
-      slots[i].shortName = aliasOf(slots[i], bytes, salt[i], cp);
+      slots[i].shortName = aliasOf(slots[i], bytes, tries.saltOf(i), cp);
       hash = ShortTable::hashOf(slots[i].shortName);
     }
     bool fresh = false;
@@ -423,16 +461,111 @@ void assignShortNames(std::vector<NameSlot>& slots, const NameBytes& bytes, cons
       e.set(ShortTable::Alias);
       continue;
     }
-    table.noteContested(hash);
     std::uint32_t loser = i;
     if (e.state() == ShortTable::Alias && slots[i].host(bytes) < slots[e.index()].host(bytes)) {
       loser = e.index();
       e.setIndex(i);
     }
-    ++salt[loser];
+    tries.passedOver(slots[i].shortName, loser, tries.saltOf(loser));
+    tries.setSalt(loser, tries.saltOf(loser) + 1);
     queue.push_back(loser);
   }
   table.contestsNoted();
+}
+
+namespace {
+
+// Slot i, which holds no short name, takes the first of its aliases from
+// this salt on that no kept name and no smaller host name holds; a larger
+// one it takes an alias from goes on to its own next one, and so on.
+void settleAlias(std::vector<NameSlot>& slots, const NameBytes& bytes, const CodePage& cp, ShortTable& table,
+                 std::uint32_t i, std::uint32_t salt) {
+  AliasTries& tries = table.tries();
+  for (;;) {
+    if (salt > kMostSalt) {  // as a read gives it
+      slots[i].shortName = ShortName();
+      tries.setSalt(i, salt);
+      return;
+    }
+    ShortName key = aliasOf(slots[i], bytes, salt, cp);
+    bool fresh = false;
+    ShortTable::Entry e = table.insert(key, fresh);
+    if (fresh || (e.state() == ShortTable::Alias && slots[i].host(bytes) < slots[e.index()].host(bytes))) {
+      std::uint32_t held = fresh ? ShortTable::kNoSlot : e.index();
+      slots[i].shortName = key;
+      e.setIndex(i);
+      e.set(ShortTable::Alias);
+      tries.setSalt(i, salt);
+      if (fresh) return;
+      i = held;
+      salt = tries.saltOf(held);
+    }
+    tries.passedOver(key, i, salt);
+    ++salt;
+  }
+}
+
+}  // namespace
+
+bool addShortName(std::vector<NameSlot>& slots, const NameBytes& bytes, const CodePage& cp, ShortTable& table,
+                  std::uint32_t index) {
+  if (table.hasFreedNames()) return false;
+  NameSlot& s = slots[index];  // new: on its first alias
+  if (!ownCandidate(s, bytes, cp)) {
+    settleAlias(slots, bytes, cp, table, index, 0);
+    return true;
+  }
+  bool fresh = false;
+  ShortTable::Entry e = table.insert(s.shortName, fresh);
+  if (!fresh && e.state() != ShortTable::Alias) return false;  // a case twin
+  std::uint32_t held = fresh ? ShortTable::kNoSlot : e.index();
+  s.ownName = true;
+  e.setIndex(index);
+  e.set(ShortTable::Kept);
+  if (fresh) return true;
+  // A kept name comes before every alias: the one that held it goes on.
+  std::uint32_t salt = table.tries().saltOf(held);
+  table.tries().passedOver(s.shortName, held, salt);
+  settleAlias(slots, bytes, cp, table, held, salt + 1);
+  return true;
+}
+
+bool releaseShortName(std::vector<NameSlot>& slots, const NameBytes& bytes, const CodePage& cp,
+                      ShortTable& table, std::uint32_t index) {
+  if (table.hasFreedNames() || table.contested(slots[index].shortName)) return false;
+  std::optional<ShortTable::Entry> freed = table.entryOf(slots[index].shortName, index);
+  if (!freed) return false;
+  AliasTries& tries = table.tries();
+  auto forgetTries = [&](std::uint32_t slot, std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t salt = from; salt < to; ++salt)
+      tries.unpass(aliasOf(slots[slot], bytes, salt, cp), slot, salt);
+  };
+  forgetTries(index, 0, tries.saltOf(index));
+  tries.setSalt(index, 0);
+  // The freed alias goes to the smallest host name passed over for it,
+  // which frees the one that name held, and so on.
+  ShortName key = slots[index].shortName;
+  for (;;) {
+    std::uint32_t taker = ShortTable::kNoSlot, salt = 0;
+    tries.forEachPassed(key, [&](std::uint32_t slot, std::uint32_t tried) {
+      if (taker == ShortTable::kNoSlot || slots[slot].host(bytes) < slots[taker].host(bytes))
+        taker = slot, salt = tried;
+    });
+    if (taker == ShortTable::kNoSlot) {
+      freed->set(ShortTable::Gone);
+      return true;
+    }
+    ShortName held = slots[taker].shortName;
+    std::optional<ShortTable::Entry> next = table.entryOf(held, taker);
+    forgetTries(taker, salt, tries.saltOf(taker));
+    freed->setIndex(taker);
+    freed->set(ShortTable::Alias);
+    slots[taker].shortName = key;
+    tries.setSalt(taker, salt);
+    if (!next) return true;  // it held none
+    key = held;
+    freed = next;
+  }
 }
 
 }  // namespace kd::dos_detail

@@ -4,8 +4,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "machine/dos/code_page.h"
@@ -123,6 +125,46 @@ ShortName makeAlias(std::string_view host, std::string_view text, bool textOk, s
 // An ASCII character as an alias keeps it (upper case), or 0 for one it drops.
 char cleanAliasChar(unsigned char c);
 
+// The aliases names were passed over for, so that a name added or taken
+// away later hands them on as a read of the whole directory would. That
+// read gives every name the first of its aliases (salt 0, 1, ...) that no
+// kept name and no smaller host name holds: a name's alias depends on the
+// names before it alone, and so does each of the few that move after it.
+class AliasTries {
+ public:
+  // The salt of the alias slot holds (0 for most).
+  std::uint32_t saltOf(std::uint32_t slot) const {
+    auto it = salts_.find(slot);
+    return it == salts_.end() ? 0 : it->second;
+  }
+  void setSalt(std::uint32_t slot, std::uint32_t salt);
+  // Slot tried key with this salt and another name held it.
+  void passedOver(const ShortName& key, std::uint32_t slot, std::uint32_t salt);
+  void unpass(const ShortName& key, std::uint32_t slot, std::uint32_t salt);
+  // Calls f(slot, salt) for every name passed over for key.
+  template <class F>
+  void forEachPassed(const ShortName& key, F f) const {
+    auto [from, to] = passed_.equal_range(hashOf(key));
+    for (auto it = from; it != to; ++it)
+      if (it->second.key == key) f(it->second.slot, it->second.salt);
+  }
+  // The slots moved to moved[old] (kNoSlot: gone).
+  void remap(const std::vector<std::uint32_t>& moved, std::uint32_t noSlot);
+  void clear() {
+    salts_.clear();
+    passed_.clear();
+  }
+
+ private:
+  struct Passed {
+    ShortName key;
+    std::uint32_t slot, salt;
+  };
+  static std::uint64_t hashOf(const ShortName& key);
+  std::unordered_map<std::uint32_t, std::uint32_t> salts_;  // of the names not on their first alias
+  std::unordered_multimap<std::uint64_t, Passed> passed_;   // by the hash of the key
+};
+
 // Short names to slot indices: open addressing in one allocation of four
 // bytes an entry, a quarter as many again as there are names; the key of
 // an entry is the short name of its slot, so a directory of 100,000 names
@@ -167,7 +209,8 @@ class ShortTable {
   // A table wide above this many cells (tests take the wide form small).
   explicit ShortTable(std::size_t narrowCells) : narrowCells_(narrowCells) {}
   void reset(const std::vector<NameSlot>& slots);
-  // The entry of key, made Empty-fresh when there was none.
+  // The entry of key, made Empty-fresh when there was none (in the place
+  // of a removed name's, when one is on the way).
   Entry insert(const ShortName& key, bool& fresh) { return insert(key, hashOf(key), fresh); }
   Entry insert(const ShortName& key, std::uint64_t hash, bool& fresh);
   // Fetches the entry a hash starts at into the cache ahead of its insert.
@@ -184,8 +227,6 @@ class ShortTable {
   static constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
   bool copyFrom(const ShortTable& other, const std::vector<NameSlot>& slots,
                 const std::vector<std::uint32_t>* moved = nullptr);
-  // A new slot's own name or alias, known not to be taken.
-  void add(const ShortName& key, std::uint32_t index, State state);
   // Whether add() may take one more name for slots this many, with the
   // table no fuller than four fifths.
   bool roomFor(std::size_t slots) const { return !freed_ && (slots + 1) * 5 <= entries_.size() * 4; }
@@ -195,15 +236,16 @@ class ShortTable {
   // Some name is freed (case twins without an exact upper-case one).
   bool hasFreedNames() const { return freed_; }
   void noteFreedName() { freed_ = true; }
-  // The slot at index no longer holds its name: its entry is Gone. False
-  // when the name does not lead to that slot.
-  bool drop(const ShortName& key, std::uint32_t index);
-  // Whether two names wanted this key when the names were given (case
-  // twins, or an alias another name's came upon): only then can taking
-  // the name that holds it give another name a different short name.
+  // The entry through which key leads to the slot at index, if it does.
+  std::optional<Entry> entryOf(const ShortName& key, std::uint32_t index);
+  // Whether case twins wanted this key as their own name when the names
+  // were given: taking the name that holds it may then let another keep
+  // its own name.
   bool contested(const ShortName& key) const;
   void noteContested(std::uint64_t hash) { contested_.push_back(hash); }
   void contestsNoted();  // once all are noted: sorted for the look-ups
+  AliasTries& tries() { return tries_; }
+  const AliasTries& tries() const { return tries_; }
   // Calls f(entry) for every entry in use.
   template <class F>
   void forEach(F f) {
@@ -235,6 +277,7 @@ class ShortTable {
   bool wide_ = false;  // more cells than three bytes of index reach
   bool freed_ = false;
   std::vector<std::uint64_t> contested_;  // hashes of the keys, sorted
+  AliasTries tries_;
 };
 
 // Gives every slot its short name. A valid 8.3 name unique under upper
@@ -245,6 +288,19 @@ class ShortTable {
 // holding every short name, for lookups.
 void assignShortNames(std::vector<NameSlot>& slots, const NameBytes& bytes, const CodePage& cp,
                       ShortTable& table);
+
+// Gives the slot at index, made last, its short name as a read of all the
+// slots would, moving the aliases of the larger host names it comes
+// before. False, with the table as it was, for a case twin of a kept name
+// or a table with freed names: the names are then to be given afresh.
+bool addShortName(std::vector<NameSlot>& slots, const NameBytes& bytes, const CodePage& cp, ShortTable& table,
+                  std::uint32_t index);
+// Takes the short name of the slot at index away (the slot is going),
+// handing it on, and what that frees after it, as a read of the other
+// slots would. False, with the table as it was, where a case twin may
+// keep its own name once it goes, or the name does not lead to the slot.
+bool releaseShortName(std::vector<NameSlot>& slots, const NameBytes& bytes, const CodePage& cp,
+                      ShortTable& table, std::uint32_t index);
 
 // The name a long-name listing shows: the host name when DOS can carry it.
 std::string longNameOf(const NameSlot& slot, const NameBytes& bytes, const CodePage& cp);

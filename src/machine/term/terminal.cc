@@ -240,7 +240,19 @@ bool Terminal::takeResize() {
 
 int Terminal::wakeFd() const { return g.wake[0]; }
 
-void Terminal::write(std::string_view bytes) { writeAll(out_, bytes.data(), bytes.size()); }
+void Terminal::write(std::string_view bytes) {
+  if (gatherDepth_ > 0) {
+    gathered_ += bytes;
+    return;
+  }
+  writeAll(out_, bytes.data(), bytes.size());
+}
+
+void Terminal::flushGathered() {
+  if (gathered_.empty()) return;
+  writeAll(out_, gathered_.data(), gathered_.size());
+  gathered_.clear();
+}
 
 // Raw input, but output processing stays on: the renderer never sends a
 // line feed, and what DOS writes to the normal screen keeps its line ends.
@@ -264,6 +276,7 @@ void Terminal::leaveProgramMode() {
   if (!programMode_) return;
   leaveAltScreen();
   write(resetSequence(strings_, false, paletteChanged_, titlePushed_));
+  flushGathered();  // the reset goes out before the modes are the shell's
   paletteChanged_ = titlePushed_ = false;
   tcsetattr(in_, TCSAFLUSH, &saved_);
   programMode_ = false;

@@ -35,6 +35,21 @@ class Terminal {
   int inputFd() const { return in_; }
   int wakeFd() const;  // readable after SIGWINCH, for poll()
   void write(std::string_view bytes);
+  // While one lives, what is written goes out in one write when the last
+  // ends: a frame reaches the terminal whole, with the modes and the title
+  // that come before it, and a reader of the terminal wakes once for it.
+  class Gather {
+   public:
+    explicit Gather(Terminal& t) : t_(t) { ++t_.gatherDepth_; }
+    ~Gather() {
+      if (--t_.gatherDepth_ == 0) t_.flushGathered();
+    }
+    Gather(const Gather&) = delete;
+    Gather& operator=(const Gather&) = delete;
+
+   private:
+    Terminal& t_;
+  };
 
   void enterProgramMode();  // raw input, keypad and key protocols on
   void leaveProgramMode();  // cooked again, modes off, normal screen
@@ -68,6 +83,7 @@ class Terminal {
   std::string unusable() const;
   std::string resetString() const;
   void updateReset();
+  void flushGathered();
 
   int in_, out_;
   unique_fd owned_;  // the descriptor of /dev/tty when opened here
@@ -80,6 +96,8 @@ class Terminal {
   termios saved_{};
   bool programMode_ = false, altScreen_ = false, paletteChanged_ = false;
   bool titlePushed_ = false;
+  int gatherDepth_ = 0;
+  std::string gathered_;
 };
 
 }  // namespace kd

@@ -15,6 +15,7 @@ TerminalDisplay::TerminalDisplay(std::shared_ptr<Terminal> terminal) : terminal_
 
 void TerminalDisplay::present(const Video& video) {
   if (suspended_) return;
+  Terminal::Gather once(*terminal_);
   terminal_->enterProgramMode();
   if (titlePending_) {
     terminal_->setTitle(title_);

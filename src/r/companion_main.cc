@@ -6,6 +6,8 @@
 //
 // PROGRAM defaults to the kd beside r, else kd on PATH. With --cd-file, the directory the
 // filer ended in is written to FILE, for the shell functions in shell/.
+#include "r/companion_main.h"
+
 #include <cstdio>
 #include <optional>
 #include <stdlib.h>
@@ -21,7 +23,7 @@
 namespace kd {
 namespace {
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, BuiltInFiler filer) {
   unsetenv(kCompanionStartedVariable);  // the filer that started r has done its part
   int code = 0;
   std::optional<Options> options = parseArguments(argc, argv, code);
@@ -35,7 +37,7 @@ int run(int argc, char** argv) {
     std::perror("r: cannot create the state file");
   } else {
     installSignals();
-    code = companion(*options, *ws, *state, resident);
+    code = companion(*options, *ws, *state, resident, filer);
   }
   resident.detach();
   if (!ws->sharedTmpDir.empty()) removeTree(ws->sharedTmpDir);
@@ -44,6 +46,7 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace kd
 
-int main(int argc, char** argv) { return kd::run(argc, argv); }
+int companionMain(int argc, char** argv, BuiltInFiler filer) { return run(argc, argv, filer); }
+
+}  // namespace kd
