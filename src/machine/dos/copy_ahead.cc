@@ -53,8 +53,15 @@ void makeCopy(AheadCopy& c) {
   if (!S_ISREG(st.st_mode) || st.st_uid != c.user || st.st_gid != c.group || (st.st_mode & 07000) != 0 ||
       std::size_t(st.st_size) > c.most || std::int64_t(st.st_blocks) * 512 < std::int64_t(st.st_size))
     return;
-  unique_fd out(::openat(c.to->dirFd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, st.st_mode & 0777));
-  if (!out || fstat(out.get(), &c.made) != 0) return;
+  const mode_t mode = st.st_mode & 0777;
+  unique_fd out(::openat(c.to->dirFd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+  if (!out) return;
+  if (c.asked && c.asked == mode) {
+    c.made.st_mode = S_IFREG | c.madeOfAsked, c.made.st_dev = c.madeDev;
+  } else {
+    if (fstat(out.get(), &c.made) != 0) return;
+    c.looked = true;
+  }
   ssize_t n = -1;
   bool send = st.st_dev == c.refusedFrom && c.made.st_dev == c.refusedTo;
   if (!send) {
@@ -219,6 +226,8 @@ void Dos::copyAhead(std::string_view source, std::string_view toDir, std::size_t
   copy->group = d.group;
   copy->refusedFrom = d.refusedFrom;
   copy->refusedTo = d.refusedTo;
+  if (const Impl::MadeMode& learnt = d.madeMode; learnt.dir.lock() == copy->to && copy->to->holds())
+    copy->asked = learnt.asked, copy->madeOfAsked = learnt.made, copy->madeDev = learnt.dev;
   release();
   d.ahead.ask(std::move(copy));
 }
@@ -273,7 +282,10 @@ bool Dos::takeAhead(std::string_view source, std::string_view toDir, std::uint16
   o->madeHere = true;
   o->unnamed = true;
   o->dev = copy->made.st_dev;
-  if ((st.st_mode & 0777) != 0600) o->modeMade = copy->made.st_mode & 07777;
+  if (mode_t mode = st.st_mode & 0777; mode != 0600) {
+    o->modeMade = copy->made.st_mode & 07777;
+    if (copy->looked) d.madeMode = {copy->to, mode, o->modeMade, o->dev};
+  }
   o->timesGiven[0] = st.st_atim;
   o->timesGiven[1] = st.st_mtim;
   in = inHandle;

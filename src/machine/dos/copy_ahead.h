@@ -34,6 +34,10 @@ struct AheadCopy {
   uid_t user = 0;
   gid_t group = 0;
   dev_t refusedFrom = 0, refusedTo = 0;  // the kernel copy refused between these
+  // What the kernel made of a new file asked for with `asked` there before
+  // (asked 0: not known), so that no look at the new file is needed.
+  mode_t asked = 0, madeOfAsked = 0;
+  dev_t madeDev = 0;
   // Made, once done: both open, the source's status at its open, the new
   // file's, the bytes moved, and whether the kernel refused its copy
   // between the two file systems (sendfile moved the data then).
@@ -41,6 +45,7 @@ struct AheadCopy {
   struct stat source {
   }, made{};
   std::size_t moved = 0;
+  bool looked = false;  // made was looked at (else it holds what was known)
   bool refused = false;
   bool whole = false;  // all of it went; else nothing of it is to be taken
   std::atomic<bool> done{false};

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sys/xattr.h>
 #include <thread>
 
 #include "machine/dos/dos_fixture.h"
@@ -84,6 +85,43 @@ TEST_F(CopyAheadTest, ACopyMadeAheadIsTakenWholeWithTheSourcesModeAndTimes) {
     EXPECT_EQ(st.st_mtim.tv_sec, 1100000000) << c.name;
     EXPECT_EQ(st.st_mtim.tv_nsec, 222) << c.name;
     EXPECT_EQ(st.st_atim.tv_sec, 1000000000) << c.name;
+  }
+  umask(saved);
+}
+
+// What the kernel makes of a new file's mode, learnt for one directory,
+// is not taken for another: a directory with a default access list
+// (which takes the umask's place) and one without, in turn.
+TEST_F(CopyAheadTest, ACopyMadeAheadEndsWithTheSourcesModeInEachDirectory) {
+  tree.dir("SRC");
+  tree.dir("LIST");
+  tree.dir("PLAIN");
+  for (int i = 0; i < 6; ++i) tree.file("SRC/f" + std::to_string(i), "data");
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(chmod(tree.path("SRC/f" + std::to_string(i)).c_str(), 0644), 0);
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  struct {
+    std::uint32_t version = 2;
+    Entry e[3] = {{0x01, 6, ~0u}, {0x04, 4, ~0u}, {0x20, 0, ~0u}};  // a file asked for 0644 is made 0640
+  } acl;
+  if (setxattr(tree.path("LIST").c_str(), "system.posix_acl_default", &acl, sizeof acl, 0) != 0)
+    GTEST_SKIP() << "no access lists here";
+  boot();
+  nameSet("LIST\\*.*");
+  nameSet("PLAIN\\*.*");
+  const mode_t saved = umask(022);
+  const char* order[] = {"PLAIN", "LIST", "LIST", "PLAIN", "PLAIN", "LIST"};
+  for (int i = 0; i < 6; ++i) {
+    std::string source = "SRC\\f" + std::to_string(i), dir = std::string(order[i]) + "\\";
+    dos->copyAhead(source, dir, kMost);
+    std::uint16_t in = 0, out = 0;
+    ASSERT_TRUE(dos->takeAhead(source, dir, in, out)) << source;
+    finish(in, out, dir, source, 4);
+    struct stat st {};
+    ASSERT_EQ(stat(tree.path(std::string(order[i]) + "/f" + std::to_string(i)).c_str(), &st), 0) << source;
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << source << " in " << order[i];
   }
   umask(saved);
 }
