@@ -74,6 +74,15 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
   OpenFile* in = impl_->file(from);
   OpenFile* out = impl_->file(to);
   if (!in || !out) return DosError::InvalidHandle;
+  if (in->aheadTo) {  // made ahead: the bytes are there already
+    if (in->aheadTo != to) return DosError::InvalidHandle;
+    in->aheadTo = 0;
+    moved = std::exchange(in->movedAhead, 0);
+    in->kernelCopied = std::int64_t(moved);
+    in->kernelCopyEnded = true;
+    if (moved > 0) out->written = true;
+    return DosError::Ok;
+  }
   if (in->kernelCopyEnded) return DosError::Ok;
   Impl& d = *impl_;
   // Between two file systems the kernel refused to copy between just now,
@@ -238,6 +247,12 @@ DosError Dos::copyFileTimes(std::uint16_t from, std::uint16_t to) {
       fchmod(out->fd.get(), (st.st_mode & 07777) | out->setIdBits);
   }
   timespec times[2] = {in->timesAtOpen[0], in->timesAtOpen[1]};
+  auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  if (times[1].tv_nsec != UTIME_OMIT && same(times[0], out->timesGiven[0]) &&
+      same(times[1], out->timesGiven[1]))
+    return DosError::Ok;  // given already, when it was made ahead
   if (times[1].tv_nsec == UTIME_OMIT) {
     struct stat st {};
     if (fstat(in->fd.get(), &st) != 0) return errnoToDos(errno);
