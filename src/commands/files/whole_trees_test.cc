@@ -244,6 +244,35 @@ TEST_F(WholeTrees, EveryDirectoryOfACopiedTreeKeepsItsModeAndTime) {
   }
 }
 
+// A name another program puts into a directory the copy has just made,
+// before the copy comes to its files, meets the same-name policy as any
+// name found there: with "never" the other program's file stays as it
+// was, nothing fails, and the rest of the tree arrives.
+TEST_F(WholeTrees, ANameAnotherProgramPutsIntoADirectoryJustMadeMeetsTheSameNamePolicy) {
+  option(copy_option::Never);
+  makeFile("c/SRC/TREE/SUB/F.TXT", "ours");
+  makeFile("c/SRC/TREE/SUB/G.TXT", "ours too");
+  makeFile("c/SRC/TREE/H.TXT", "top");
+  open();
+  typeMark("TREE");
+  typeKey('c');
+  bool put = false;
+  shiftPollHook = [&] {
+    if (!put && exists("c/DST/TREE/SUB")) {  // made, and none of its files copied yet
+      put = true;
+      std::ofstream(host("c/DST/TREE/SUB/F.TXT"), std::ios::binary) << "theirs";
+    }
+    return std::uint8_t(0);
+  };
+  again();
+  ASSERT_TRUE(put);
+  EXPECT_EQ(read("c/DST/TREE/SUB/F.TXT"), "theirs");
+  EXPECT_EQ(read("c/DST/TREE/SUB/G.TXT"), "ours too");
+  EXPECT_EQ(read("c/DST/TREE/H.TXT"), "top");
+  EXPECT_TRUE(shows("already exist")) << screenText();
+  EXPECT_FALSE(shows("Cannot write to disk")) << screenText();
+}
+
 // A directory moved on one file system is made anew and its files renamed
 // into it: it keeps the mode, owner and times it had.
 TEST_F(WholeTrees, AMovedDirectoryKeepsItsModeOwnerAndTimes) {
