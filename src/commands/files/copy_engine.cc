@@ -39,6 +39,51 @@ std::string Expanded(const FileOperation& op, std::string_view path) {
 
 bool IsDotEntry(const FindRecord& r) { return r.name == "." || r.name == ".."; }
 
+// A search that can find its next record before the caller is done with
+// the one it has.
+class Walk {
+ public:
+  explicit Walk(Dos& dos) : dos_(dos) {}
+  DosError first(std::string_view path, std::uint16_t attrs, FindRecord& r) {
+    return dos_.findFirst(path, attrs, search_, r);
+  }
+  DosError next(FindRecord& r) {
+    if (!peeked_) return dos_.findNext(search_, r);
+    peeked_ = false;
+    r = ahead_;
+    return aheadError_;
+  }
+  // The record after current, found now (null at the end). current's
+  // host names point into the search, which goes on: they are let go.
+  const FindRecord* peek(FindRecord& current) {
+    if (!peeked_) {
+      current.hostName = current.hostNameText = {};
+      aheadError_ = dos_.findNext(search_, ahead_);
+      peeked_ = true;
+    }
+    return ok(aheadError_) ? &ahead_ : nullptr;
+  }
+
+ private:
+  Dos& dos_;
+  FindState search_;
+  FindRecord ahead_;
+  DosError aheadError_ = DosError::Ok;
+  bool peeked_ = false;
+};
+
+// The file after the one in hand (r, from sourceDir into destinationDir)
+// is copied ahead meanwhile where the walk copies it too.
+void AskNextAhead(FileOperation& op, Walk& walk, FindRecord& r, std::string_view sourceDir,
+                  std::string_view destinationDir) {
+  const FindRecord* next = walk.peek(r);
+  if (!next || IsDotEntry(*next) || (next->attr & attr::Directory) || next->link ||
+      (next->attr & ~CopyMask(op)) != 0)
+    return;
+  std::string name = next->name.str();
+  CopyNextAhead(op, std::string(sourceDir) + name, *next, std::string(destinationDir) + name);
+}
+
 // A directory whose tree is copied: the source and destination of one
 // CopyItem. Each level has its own relative path on each side, since a
 // long name made in the destination need not get the source's alias.
@@ -53,14 +98,14 @@ void CopyTree(FileOperation& op, TreeCopy& tree, const std::string& from, const 
   // turn; below the DOS limit they are named in their deep form.
   std::string source = DeepForm(tree.source + from), destination = DeepForm(tree.destination + to);
   const std::size_t sourceDir = source.size(), destinationDir = destination.size();
-  FindState search;
+  Walk walk(op.machine.dos);
   FindRecord r;
-  DosError e = op.machine.dos.findFirst(source + "*.*", attr::AnyEntry | attr::NoDotEntries, search, r);
+  DosError e = walk.first(source + "*.*", attr::AnyEntry | attr::NoDotEntries, r);
   if (SearchFailed(e)) {
     tree.whole = false;
     return Unreadable(op, source);
   }
-  for (; ok(e); e = op.machine.dos.findNext(search, r)) {
+  for (; ok(e); e = walk.next(r)) {
     if (Interrupted(op)) {
       tree.whole = false;
       return;
@@ -81,6 +126,9 @@ void CopyTree(FileOperation& op, TreeCopy& tree, const std::string& from, const 
                to + std::string(FileNamePart(op.doubleByte(), made.path)) + "\\");
       FinishTargetDirectory(op.machine.dos, made, r.attr);
     } else if (r.link || (r.attr & ~CopyMask(op)) == 0) {
+      Dos::OneLook look(op.machine.dos);  // the next file's ask looks at the same two directories
+      AskNextAhead(op, walk, r, std::string_view(source).substr(0, sourceDir),
+                   std::string_view(destination).substr(0, destinationDir));
       tree.whole = CopyOneFile(op, source, destination, &r) && tree.whole;
     }
   }
@@ -94,14 +142,18 @@ bool CopyMatches(FileOperation& op, const std::string& source, const std::string
   // The source directory and the destination, each name found put after them in turn.
   std::string from(DirectoryPart(op.doubleByte(), full)), to = destination;
   const std::size_t fromDir = from.size(), toDir = to.size();
-  FindState search;
+  Walk walk(op.machine.dos);
   FindRecord r;
   bool whole = true;
-  for (DosError e = op.machine.dos.findFirst(full, CopyMask(op), search, r); ok(e);
-       e = op.machine.dos.findNext(search, r)) {
+  for (DosError e = walk.first(full, CopyMask(op), r); ok(e); e = walk.next(r)) {
     if (Interrupted(op)) return false;
     from.replace(fromDir, std::string::npos, r.name.view());
-    if (intoDirectory) to.replace(toDir, std::string::npos, r.name.view());
+    Dos::OneLook look(op.machine.dos);  // the next file's ask looks at the same two directories
+    if (intoDirectory) {
+      to.replace(toDir, std::string::npos, r.name.view());
+      AskNextAhead(op, walk, r, std::string_view(from).substr(0, fromDir),
+                   std::string_view(to).substr(0, toDir));
+    }
     whole = CopyOneFile(op, from, to, &r) && whole;
   }
   return whole;
@@ -144,6 +196,9 @@ bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::strin
   std::string longName = LongLastComponent(op.machine.dos, op.startup.longNames, source);
   NamedLine(op).text(Msg("Making directory ")).pathNamedAfter(dir, source, dir + longName).report();
   Dos& dos = op.machine.dos;
+  // The calls below check the same few directories: the kernel's news of
+  // them is read once, and again after each change made here.
+  Dos::OneLook look(dos);
   DosText name;
   DosError e = DosError::Ok;
   if (op.startup.longNames) {
@@ -182,6 +237,7 @@ bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::strin
 }
 
 void FinishTargetDirectory(Dos& dos, const TargetDirectory& made, std::uint8_t attrs) {
+  Dos::OneLook look(dos);
   std::string_view path = made.path;
   // Best kept: a file system without permission bits still has the tree.
   if (made.created && made.sourceKnown && ok(dos.giveEntryState(path, made.source))) return;

@@ -350,5 +350,76 @@ TEST_F(Copy, ALongCopyShowsItsPercentageAndEndsWithTheLineAsWritten) {
   EXPECT_EQ(std::filesystem::file_size(host("c/DST/BIG.BIN")), std::uintmax_t(48) << 20);
 }
 
+// A directory of many files of every kind copied file by file: each
+// arrives whole with its mode and time, whatever came before it (one
+// larger than a block, one with a set-id bit, an empty one, a link, a
+// name taken already that the policy overwrites), and nothing else is
+// left in the destination or open there.
+TEST_F(Copy, AFlatDirectoryOfMixedFilesArrivesFileByFileWithModesAndTimes) {
+  option(copy_option::Overwrite);
+  const mode_t modes[] = {0644, 0600, 0640, 0755, 0664, 0444, 04755, 0700};
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.DAT", i);
+    std::string data =
+        i % 9 == 4 ? "" : std::string(std::size_t(i % 7 == 3 ? 40000 : 100 + i), char('a' + i % 26));
+    makeFile(std::string("c/SRC/MIX/") + name, data, {2001, 2, 3, 4, 5, i});
+    chmod(host(std::string("c/SRC/MIX/") + name).c_str(), modes[i % 8]);
+  }
+  ASSERT_EQ(symlink("F01.DAT", host("c/SRC/MIX/LINK").c_str()), 0);
+  makeFile("c/DST/MIX/F20.DAT", "taken already");
+  open();
+  typeMark("MIX");
+  typeKey('c');
+  again();
+  EXPECT_TRUE(screenHas("finished...."));
+  EXPECT_EQ(snapshot("c/DST/MIX"), snapshot("c/SRC/MIX"));
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.DAT", i);
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(stat(host(std::string("c/SRC/MIX/") + name).c_str(), &a), 0);
+    ASSERT_EQ(stat(host(std::string("c/DST/MIX/") + name).c_str(), &b), 0) << name;
+    EXPECT_EQ(b.st_mode & 07777, a.st_mode & 07777) << name;
+    EXPECT_EQ(b.st_mtim.tv_sec, a.st_mtim.tv_sec) << name;
+  }
+  EXPECT_TRUE(filesOpenIn("c/DST").empty());
+  EXPECT_TRUE(filesOpenIn("c/SRC").empty());
+}
+
+// Ctrl+Alt between the files of a large directory stops the copy there:
+// what arrived is whole, nothing made for the files after it stays or
+// stays open, and none of those arrives.
+TEST_F(Copy, CtrlAltStopsAFlatCopyWithOnlyWholeFilesBehind) {
+  for (int i = 0; i < 60; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.DAT", i);
+    makeFile(std::string("c/SRC/MANY/") + name, std::string(std::size_t(1000 + i), char('a' + i % 26)));
+  }
+  open();
+  typeMark("MANY");
+  typeKey('c');
+  std::size_t arrived = 0;
+  shiftPollHook = [&] {
+    std::error_code ec;
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(host("c/DST/MANY"), ec)) ++n;
+    if (n >= 10 && arrived == 0) arrived = n;
+    return std::uint8_t(arrived ? shift::Ctrl | shift::Alt : 0);
+  };
+  again();
+  ASSERT_GE(arrived, 10u);
+  std::size_t copied = 0;
+  for (auto& e : std::filesystem::directory_iterator(host("c/DST/MANY"))) {
+    std::string name = e.path().filename().string();
+    EXPECT_EQ(read("c/DST/MANY/" + name), read("c/SRC/MANY/" + name)) << name;
+    ++copied;
+  }
+  EXPECT_LT(copied, 60u);
+  EXPECT_LE(copied, arrived + 1) << "the stop comes before the next file";
+  EXPECT_TRUE(filesOpenIn("c/DST").empty());
+}
+
 }  // namespace
 }  // namespace kd::files_test

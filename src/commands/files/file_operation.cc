@@ -15,6 +15,8 @@ FileOperation::FileOperation(Filer& f)
   ClearMessageArea(f.screen);
 }
 
+FileOperation::~FileOperation() { machine.dos.dropAhead(); }
+
 bool FileOperation::doubleByte() const { return screen.doubleByte; }
 
 StateBlock& FileOperation::state() const { return *reinterpret_cast<StateBlock*>(machine.resident.block()); }

@@ -24,6 +24,7 @@ class FileOperation {
   // The start of the command: nothing counted yet, the beep request from
   // the switch, the message area open and clear.
   explicit FileOperation(Filer& f);
+  ~FileOperation();  // the copies asked ahead and not taken go
   FileOperation(const FileOperation&) = delete;
   FileOperation& operator=(const FileOperation&) = delete;
 

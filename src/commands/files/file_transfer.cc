@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "commands/files/copy_progress.h"
 #include "commands/files/file_operation.h"
@@ -51,6 +52,12 @@ class CopyBuffer {
   FarPtr block_;
 };
 
+// The block the copy asks the kernel to move at once.
+std::size_t KernelBlock(const FileOperation& op) {
+  return std::max<std::size_t>(op.settings.number(num::CopyBufferSize), kSmallestBuffer) *
+         kBuffersPerKernelBlock;
+}
+
 class Handle {
  public:
   explicit Handle(Dos& dos) : dos_(dos) {}
@@ -64,6 +71,11 @@ class Handle {
     if (!open_) return true;
     open_ = false;
     return ok(dos_.close(id_));
+  }
+  // The open file goes to another handle, which closes it.
+  void handTo(Handle& other) {
+    other.id_ = id_;
+    other.open_ = std::exchange(open_, false);
   }
 
  private:
@@ -111,7 +123,7 @@ bool LinkWork(Dos& dos, std::string_view source, std::string_view dir, std::stri
 
 Outcome CopyBlocks(FileOperation& op, Handle& in, Handle& out, std::int64_t total, CopyProgress& progress) {
   CopyBuffer buffer(op, op.settings.number(num::CopyBufferSize));
-  std::size_t kernelBlock = buffer.size() * kBuffersPerKernelBlock;
+  std::size_t kernelBlock = KernelBlock(op);
   std::int64_t done = 0;
   for (;;) {
     std::size_t moved = 0;
@@ -141,6 +153,14 @@ void RemoveStaleWork(Dos& dos, std::string_view dir) {
   }
 }
 
+// A new file without a name goes into dir: the work files a filer killed
+// there left are looked for once.
+void UnnamedInto(FileOperation& op, std::string_view dir) {
+  if (op.workCleared == dir) return;
+  RemoveStaleWork(op.machine.dos, dir);
+  op.workCleared = dir;
+}
+
 // The destination made for the open source: a new file without a name in
 // dir where unnamedFirst asks for one and the host has them (unnamed),
 // else the work file beside the destination (made is its name).
@@ -150,10 +170,7 @@ DosError OpenDestination(FileOperation& op, std::string_view dir, Handle& in, Ha
   unnamed = unnamedFirst && ok(dos.createUnnamed(dir, in.id(), out.id()));
   if (unnamed) {
     out.taken();
-    if (op.workCleared != dir) {
-      RemoveStaleWork(dos, dir);
-      op.workCleared = dir;
-    }
+    UnnamedInto(op, dir);
     return DosError::Ok;
   }
   return CreateWork(dos, dir, out, made) ? DosError::Ok : DosError::AccessDenied;
@@ -277,8 +294,12 @@ Transferred Transfer(FileOperation& op, std::string_view source, const FindRecor
   Dos::OneLook look(dos);
   std::string_view dir = DirectoryPart(op.doubleByte(), destination);
   Handle in(dos);
+  Handle madeAhead(dos);  // the new file, when its copy was made ahead
   DosError opened = DosError::Ok;
-  if (!found.link) {
+  if (!found.link && onlyIfNew && dos.takeAhead(source, dir, in.id(), madeAhead.id())) {
+    in.taken();
+    madeAhead.taken();
+  } else if (!found.link) {
     opened = dos.open(source, open_mode::Read, in.id());
     if (ok(opened)) in.taken();
   }
@@ -294,7 +315,13 @@ Transferred Transfer(FileOperation& op, std::string_view source, const FindRecor
   // A new file is written without a name and named once complete, where
   // the host can: an end of the filer at any moment then leaves nothing.
   bool unnamed = false;
-  if (ok(opened) && !found.link) opened = OpenDestination(op, dir, in, out, work.name, onlyIfNew, unnamed);
+  if (madeAhead.open()) {
+    madeAhead.handTo(out);
+    unnamed = true;
+    UnnamedInto(op, dir);
+  } else if (ok(opened) && !found.link) {
+    opened = OpenDestination(op, dir, in, out, work.name, onlyIfNew, unnamed);
+  }
   WriteCopyLine(op, source, destination);
   CopyProgress progress(op.screen, dos);
   Outcome o = Outcome::Failed;
@@ -320,6 +347,12 @@ Transferred Transfer(FileOperation& op, std::string_view source, const FindRecor
 }
 
 }  // namespace
+
+void CopyNextAhead(FileOperation& op, std::string_view source, const FindRecord& found,
+                   std::string_view destination) {
+  if (found.attr & attr::Directory || !UnderOwnName(op, source, found, destination)) return;
+  op.machine.dos.copyAhead(source, DirectoryPart(op.doubleByte(), destination), KernelBlock(op));
+}
 
 bool TransferFile(FileOperation& op, std::string_view source, const FindRecord& found,
                   std::string_view destination, bool destinationExists) {

@@ -26,6 +26,13 @@ enum class Transferred { Whole, Failed, NotTried };
 Transferred TransferNewFile(FileOperation& op, std::string_view source, const FindRecord& found,
                             std::string_view destination);
 
+// The file a walk comes to after the one it copies now, asked to be
+// copied ahead meanwhile where it would be made new under its own name:
+// its copy then only takes its name when its turn comes. The walk asks
+// after it has checked the entry as it checks every entry it copies.
+void CopyNextAhead(FileOperation& op, std::string_view source, const FindRecord& found,
+                   std::string_view destination);
+
 // The work file names of a directory, the first free one taken: the
 // classic "!zorva!.bin" and then numbered ones, so that a user's file of
 // that name is never overwritten.

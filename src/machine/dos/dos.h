@@ -223,6 +223,24 @@ class Dos {
   // As nameUnnamed, named after the file open as likeHandle (as createNamed
   // by handle names it).
   DosError nameUnnamed(std::uint16_t handle, std::string_view toDir, std::uint16_t likeHandle);
+  // The copy of a new file asked for ahead: source (a file) into the
+  // directory toDir under its own host name, as open, createUnnamed from
+  // it, a kernel copy of at most `most` bytes and copyFileTimes make it,
+  // made meanwhile on a thread of its own. Nothing is named: takeAhead
+  // gives the two files; one not taken goes when the next is taken or
+  // dropAhead is called. Nothing is asked where the machine cannot check
+  // the copy later without a look at the disk.
+  void copyAhead(std::string_view source, std::string_view toDir, std::size_t most);
+  // The copy asked ahead for source into toDir, where it was made whole
+  // and is what open and createUnnamed would give now (the same source
+  // by the same name, the same directory): in as open gives it, out the
+  // new unnamed file with the data in it and its times; the first
+  // copyBlock between them gives what was moved, copyFileTimes has
+  // nothing left to do. False otherwise, and the caller opens and makes
+  // both itself.
+  bool takeAhead(std::string_view source, std::string_view toDir, std::uint16_t& in, std::uint16_t& out);
+  // Every copy asked ahead and not taken goes (the end of a command).
+  void dropAhead();
   // A copy's work file, open as handle: marked as the filer's own (its
   // access time holds the process id under a mark no file gets by
   // itself), and removed by any ending of the process that can be caught

@@ -17,6 +17,7 @@
 #include "base/unique_fd.h"
 #include "machine/dos/arena.h"
 #include "machine/dos/code_page.h"
+#include "machine/dos/copy_ahead.h"
 #include "machine/dos/dir_watch.h"
 #include "machine/dos/dos.h"
 #include "machine/dos/listing.h"
@@ -222,6 +223,12 @@ struct OpenFile {
   // them (0: not known): its attributes are then given without a look.
   mode_t modeNow = 0;
   bool kernelCopyEnded = false;
+  // A source whose copy was made ahead into the handle aheadTo (0: none):
+  // the bytes moved, which the first copyBlock between the two gives.
+  std::uint16_t aheadTo = 0;
+  std::size_t movedAhead = 0;
+  // The times a new file made ahead was given (tv_nsec UTIME_OMIT: none).
+  timespec timesGiven[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
   // A read, a write or a seek: the kernel copy no longer runs from the start.
   void movedByHand() {
     sizeAtOpen = -1;
@@ -281,6 +288,14 @@ struct Dos::Impl {
     dev_t dev = 0;
   };
   MadeMode madeMode;
+  // The copies of new files made ahead, and the look-up of the next
+  // source asked for (kept with its room, as openPlace). A few in a row
+  // not made (no unnamed files here, sources too large) and none is
+  // asked for until the command ends.
+  dos_detail::CopyAhead ahead;
+  dos_detail::Leaf aheadPlace;
+  static constexpr int kAheadMisses = 4;
+  int aheadMissed = 0;
   dos_detail::Arena arena;
   // The process's own user and group, asked of the kernel once: a copy
   // compares every file's owner with them.

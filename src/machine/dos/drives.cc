@@ -534,7 +534,11 @@ Dos::OneLook::OneLook(Dos& dos) : dos_(dos) { dos_.impl_->watches.beginLook(); }
 
 Dos::OneLook::~OneLook() { dos_.impl_->watches.endLook(); }
 
-void Dos::lookAgain() { impl_->watches.changedHere(); }
+// A copy made ahead before is of the disk as it was then: it goes.
+void Dos::lookAgain() {
+  impl_->watches.changedHere();
+  impl_->ahead.drop();
+}
 
 int Dos::codePage() const { return impl_->cp.number(); }
 

@@ -351,7 +351,10 @@ DosError Dos::makeDir(std::string_view path) {
   made.add(name, d.cp.upper(leaf.text), std::string(leaf.text));
   if (!IsDeepForm(path) && !d.fitsDos(made)) return DosError::PathTooLong;
   std::string dir = d.hostPath(leaf.dir);
-  if (mkdir(hostChild(dir, name).c_str(), 0777) != 0) return errnoToDos(errno);
+  int in = leaf.listing->dirFd();  // where the listing was checked, as for a removal
+  if ((in >= 0 ? mkdirat(in, name.c_str(), 0777) : mkdir(hostChild(dir, name).c_str(), 0777)) != 0)
+    return errnoToDos(errno);
+  leaf.listing.reset();  // held by nobody else, the listing takes the new name in place
   d.listings.added(dir, name, DT_DIR);
   return DosError::Ok;
 }

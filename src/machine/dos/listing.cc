@@ -346,7 +346,47 @@ void ListingCache::hold(Kept& kept, std::shared_ptr<Listing> listing) {
 }
 
 void ListingCache::usedNow(Kept& kept) {
-  if (kept.used != order_.begin()) order_.splice(order_.begin(), order_, kept.used);  // the node moves
+  if (kept.unwatched && kept.listing->watched) {  // watched again: it holds its directory open again
+    order_.splice(order_.begin(), unwatched_, kept.used);
+    kept.unwatched = false;
+    return trim();
+  }
+  std::list<std::string>& order = orderOf(kept);
+  if (kept.used != order.begin()) order.splice(order.begin(), order, kept.used);  // the node moves
+}
+
+// A listing nobody else holds gives up its watch in place (a search may
+// still be going through the directory its watch holds open); one read
+// just after its directory changed is trusted by its stamp only for a
+// while, and goes.
+void ListingCache::trim() {
+  while (order_.size() > most_) {
+    auto last = map_.find(order_.back());
+    Kept& k = last->second;
+    if (k.listing.use_count() == 1 && k.listing->watched && !k.listing->racy) {
+      k.listing->watched.reset();
+      k.listing->watchMark = 0;
+      unwatched_.splice(unwatched_.begin(), order_, k.used);
+      k.unwatched = true;
+      continue;
+    }
+    namesKept_ -= k.names;
+    map_.erase(last);
+    order_.pop_back();
+  }
+  while (!unwatched_.empty() &&
+         (unwatched_.size() > kMostUnwatched || (map_.size() > kFewestKept && namesKept_ > kNamesKept))) {
+    auto last = map_.find(unwatched_.back());
+    namesKept_ -= last->second.names;
+    map_.erase(last);
+    unwatched_.pop_back();
+  }
+  while (order_.size() > kFewestKept && namesKept_ > kNamesKept) {
+    auto last = map_.find(order_.back());
+    namesKept_ -= last->second.names;
+    map_.erase(last);
+    order_.pop_back();
+  }
 }
 
 std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known,
@@ -386,12 +426,7 @@ std::shared_ptr<const Listing> ListingCache::keepNew(const std::string& hostDir,
   }
   order_.push_front(hostDir);
   hold(map_.emplace(hostDir, Kept{nullptr, order_.begin()}).first->second, fresh);
-  while (order_.size() > most_ || (order_.size() > kFewestKept && namesKept_ > kNamesKept)) {
-    auto last = map_.find(order_.back());
-    namesKept_ -= last->second.names;
-    map_.erase(last);
-    order_.pop_back();
-  }
+  trim();
   return fresh;
 }
 
@@ -406,7 +441,7 @@ void ListingCache::forget(const std::string& hostDir) {
   auto it = map_.find(hostDir);
   if (it == map_.end()) return;
   namesKept_ -= it->second.names;
-  order_.erase(it->second.used);
+  orderOf(it->second).erase(it->second.used);
   map_.erase(it);
 }
 

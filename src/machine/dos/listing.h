@@ -147,13 +147,21 @@ class ListingCache {
   // Each listing with its place in the order of use, so that a look-up
   // moves it first without searching the order (a walk a hundred levels
   // deep asks for a hundred listings at every call).
+  // Beyond the listings that may hold their directories open (by their
+  // watches), more are kept without: checked by the directory's stamp, as
+  // one on a file system without watches, they spare the read of a tree
+  // walked again (a copy after its count) that does not fit the first.
   struct Kept {
     std::shared_ptr<Listing> listing;
-    std::list<std::string>::iterator used;
-    std::size_t names = 0;  // the listing's count of names when it was kept
+    std::list<std::string>::iterator used;  // in order_, or in unwatched_
+    std::size_t names = 0;                  // the listing's count of names when it was kept
+    bool unwatched = false;                 // in unwatched_: its watch given up
   };
   void hold(Kept& kept, std::shared_ptr<Listing> listing);  // kept.listing = listing
   void usedNow(Kept& kept);                                 // first in the order of use
+  std::list<std::string>& orderOf(const Kept& kept) { return kept.unwatched ? unwatched_ : order_; }
+  // Keeps to the bounds: the oldest listings give up their watches, or go.
+  void trim();
   // watchedFd: the directory as its watch holds it open (-1: none).
   std::shared_ptr<Listing> read(const std::string& hostDir, int watchedFd, const DirStamp& stamp,
                                 const NamesRead& namesRead);
@@ -166,7 +174,9 @@ class ListingCache {
   const CodePage& cp_;
   DirWatch& watch_;
   std::unordered_map<std::string, Kept> map_;
-  std::list<std::string> order_;  // most recently used first
+  std::list<std::string> order_;      // most recently used first
+  std::list<std::string> unwatched_;  // the same, of those kept without their watches
+  static constexpr std::size_t kMostUnwatched = 1 << 16;
   std::size_t reads_ = 0;
   std::size_t most_;                                      // listings kept at most
   std::size_t namesKept_ = 0;                             // their names, as counted when each was kept

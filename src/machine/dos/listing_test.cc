@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 #include <sys/statfs.h>
 #include <time.h>
 
@@ -129,6 +130,59 @@ TEST_F(ListingCacheStamps, AListingReadOnceTheClockMovedOnIsKeptAndTheNextChange
   ASSERT_TRUE(l);
   EXPECT_GE(l->findHost("B.TXT"), 0);
   EXPECT_EQ(cache.reads(), reads + 1);
+}
+
+// Listings beyond those that may hold their directories open (a quarter
+// of the descriptors a process may open, 256 at the fewest) are kept
+// without their watches: a tree walked again (a copy after its count) is
+// not read again, and a change another program makes in one of them
+// still moves its stamp and is seen.
+TEST_F(ListingCacheStamps, ListingsBeyondTheDirectoriesHeldOpenAreKeptByTheirStamps) {
+  constexpr int kDirs = 300;
+  std::vector<std::string> dirs;
+  tree.dir("T");
+  for (int i = 0; i < kDirs; ++i) {
+    std::string d = "T/D" + std::to_string(i);
+    tree.dir(d);
+    tree.file(d + "/F.TXT");
+    dirs.push_back(tree.path(d));
+  }
+  dos_detail::DirStamp s;
+  ASSERT_TRUE(dos_detail::stampOf(dirs.back(), s));
+  timespec t{};
+  for (int i = 0; i < 500; ++i) {  // a tick of the kernel's clock past the last change
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    if (dos_detail::nanos(t) >= std::max(s.mtime, s.ctime) + 2'000'000) break;
+    usleep(1000);
+  }
+  struct statfs fs {};
+  ASSERT_EQ(statfs(dirs[0].c_str(), &fs), 0);
+  if (!dos_detail::isLocalFileSystem(fs))
+    GTEST_SKIP() << "the temporary directory is not on a local file system";
+  if (s.mtime % 1'000'000 == 0 || s.ctime % 1'000'000 == 0)
+    GTEST_SKIP() << "the file system stamps changes in whole milliseconds";
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  rlimit fewer = was;
+  fewer.rlim_cur = std::min<rlim_t>(was.rlim_cur, 1024);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fewer), 0);
+  dos_detail::ListingCache small(cp, watch);  // holds 256 open
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
+  for (const std::string& d : dirs) ASSERT_TRUE(small.get(d)) << d;
+  std::size_t reads = small.reads();
+  EXPECT_EQ(reads, std::size_t(kDirs));
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& d : dirs) {
+      auto l = small.get(d);
+      ASSERT_TRUE(l) << d;
+      EXPECT_GE(l->findHost("F.TXT"), 0) << d;
+    }
+  EXPECT_EQ(small.reads(), reads);
+  tree.file("T/D0/G.TXT");  // D0 is among the oldest: kept without its watch
+  auto l = small.get(dirs[0]);
+  ASSERT_TRUE(l);
+  EXPECT_GE(l->findHost("G.TXT"), 0);
+  EXPECT_EQ(small.reads(), reads + 1);
 }
 
 // A directory large enough that its names fill many blocks, of every

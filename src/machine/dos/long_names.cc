@@ -297,11 +297,21 @@ DosError Dos::makeDirNamed(std::string_view toDir, std::string_view like, DosTex
     return DosError::FileExists;
   }
   std::string dir = d.hostPath(t.dir);
-  // Private until the copy or move that makes it gives it its own mode.
-  if (mkdir(hostChild(dir, t.host).c_str(), 0700) != 0) return errnoToDos(errno);
-  d.listings.added(dir, t.host, DT_DIR);
+  // Private until the copy or move that makes it gives it its own mode; in
+  // the directory the listing was checked in, when it was by the kernel's
+  // watch.
+  int in = t.listing->dirFd();
+  if ((in >= 0 ? mkdirat(in, t.host.c_str(), 0700) : mkdir(hostChild(dir, t.host).c_str(), 0700)) != 0)
+    return errnoToDos(errno);
+  t.listing.reset();  // so the cached listing can take the name in place
+  auto listing = d.listings.added(dir, t.host, DT_DIR);
   d.noteNamed(hostChild(dir, t.host));
-  return namedIn(toDir, like, made);
+  // The listing that took the name gives its DOS name; one read again
+  // (the new name moved an alias) is asked as any look-up asks.
+  long i = listing ? listing->findHost(t.host) : -1;
+  if (i < 0) return namedIn(toDir, like, made);
+  made = listing->names[std::size_t(i)].shortName.str();
+  return DosError::Ok;
 }
 
 DosError Dos::createNamed(std::string_view toDir, std::string_view like, std::uint16_t& handle,

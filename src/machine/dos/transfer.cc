@@ -74,6 +74,15 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
   OpenFile* in = impl_->file(from);
   OpenFile* out = impl_->file(to);
   if (!in || !out) return DosError::InvalidHandle;
+  if (in->aheadTo) {  // made ahead: the bytes are there already
+    if (in->aheadTo != to) return DosError::InvalidHandle;
+    in->aheadTo = 0;
+    moved = std::exchange(in->movedAhead, 0);
+    in->kernelCopied = std::int64_t(moved);
+    in->kernelCopyEnded = true;
+    if (moved > 0) out->written = true;
+    return DosError::Ok;
+  }
   if (in->kernelCopyEnded) return DosError::Ok;
   Impl& d = *impl_;
   // Between two file systems the kernel refused to copy between just now,
@@ -108,20 +117,42 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
 namespace {
 
 // The owner (as root; the group alone otherwise, where the user may give
-// it) and the permission bits of st, through fd or at path. A file whose
-// owner could not be kept loses its set-id bits, as cp -p does.
+// it) and the permission bits of st, through fd or at path (relative to
+// the directory at). A file whose owner could not be kept loses its
+// set-id bits, as cp -p does.
 // A new entry is the user's and the user's group's already: no change of
 // owner is asked for then.
 // mode gets the bits given.
-int keepOwnerAndMode(int fd, const char* path, const struct stat& st, const Dos::Impl& d, mode_t& mode) {
+int keepOwnerAndMode(int fd, const char* path, const struct stat& st, const Dos::Impl& d, mode_t& mode,
+                     int at = AT_FDCWD) {
   bool owned = true;
   if (st.st_uid != d.user || st.st_gid != d.group) {
     uid_t uid = d.user == 0 ? st.st_uid : uid_t(-1);
-    owned = (path ? chown(path, uid, st.st_gid) : fchown(fd, uid, st.st_gid)) == 0;
+    owned = (path ? fchownat(at, path, uid, st.st_gid, 0) : fchown(fd, uid, st.st_gid)) == 0;
   }
   mode = st.st_mode & 07777;
   if (!owned || (d.user != 0 && st.st_uid != d.user)) mode &= ~mode_t(S_ISUID | S_ISGID);
-  return path ? chmod(path, mode) : fchmod(fd, mode);
+  return path ? fchmodat(at, path, mode, 0) : fchmod(fd, mode);
+}
+
+// An entry a look-up found, as the directory its listing's watch holds
+// open and its host name there (at AT_FDCWD: the host path, as for any
+// other entry).
+struct EntryAt {
+  Leaf leaf;  // holds the listing, and so the directory, while in use
+  int at = AT_FDCWD;
+  std::string name;
+};
+
+DosError entryAt(Dos& dos, Dos::Impl& d, std::string_view path, EntryAt& e) {
+  if (DosError err = d.resolveLeaf(path, e.leaf); !ok(err)) return err;
+  if (!e.leaf.isDirRef && e.leaf.slot() && e.leaf.listing->dirFd() >= 0) {
+    e.at = e.leaf.listing->dirFd();
+    e.name.assign(e.leaf.host());
+    return DosError::Ok;
+  }
+  e.leaf.restart();
+  return dos.dosToHost(path, e.name);
 }
 
 }  // namespace
@@ -178,10 +209,10 @@ bool Dos::isStaleWorkFile(std::string_view path) {
 }
 
 DosError Dos::entryState(std::string_view path, EntryState& out) {
-  std::string host;
-  if (DosError e = dosToHost(path, host); !ok(e)) return e;
+  EntryAt entry;
+  if (DosError e = entryAt(*this, *impl_, path, entry); !ok(e)) return e;
   struct stat st {};
-  if (lstat(host.c_str(), &st) != 0) return errnoToDos(errno);
+  if (fstatat(entry.at, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errnoToDos(errno);
   if (S_ISLNK(st.st_mode)) return DosError::AccessDenied;
   out.mode = st.st_mode;
   out.uid = st.st_uid;
@@ -192,17 +223,17 @@ DosError Dos::entryState(std::string_view path, EntryState& out) {
 }
 
 DosError Dos::giveEntryState(std::string_view path, const EntryState& state) {
-  std::string host;
-  if (DosError e = dosToHost(path, host); !ok(e)) return e;
+  EntryAt entry;
+  if (DosError e = entryAt(*this, *impl_, path, entry); !ok(e)) return e;
   struct stat st {};
   st.st_mode = mode_t(state.mode);
   st.st_uid = uid_t(state.uid);
   st.st_gid = gid_t(state.gid);
   mode_t given = 0;
-  if (keepOwnerAndMode(-1, host.c_str(), st, *impl_, given) != 0) return errnoToDos(errno);
+  if (keepOwnerAndMode(-1, entry.name.c_str(), st, *impl_, given, entry.at) != 0) return errnoToDos(errno);
   timespec times[2] = {{time_t(state.accessed[0]), long(state.accessed[1])},
                        {time_t(state.modified[0]), long(state.modified[1])}};
-  if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) return errnoToDos(errno);
+  if (utimensat(entry.at, entry.name.c_str(), times, 0) != 0) return errnoToDos(errno);
   return DosError::Ok;
 }
 
@@ -216,6 +247,12 @@ DosError Dos::copyFileTimes(std::uint16_t from, std::uint16_t to) {
       fchmod(out->fd.get(), (st.st_mode & 07777) | out->setIdBits);
   }
   timespec times[2] = {in->timesAtOpen[0], in->timesAtOpen[1]};
+  auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  if (times[1].tv_nsec != UTIME_OMIT && same(times[0], out->timesGiven[0]) &&
+      same(times[1], out->timesGiven[1]))
+    return DosError::Ok;  // given already, when it was made ahead
   if (times[1].tv_nsec == UTIME_OMIT) {
     struct stat st {};
     if (fstat(in->fd.get(), &st) != 0) return errnoToDos(errno);
