@@ -180,6 +180,17 @@ bool CopyFound(FileOperation& op, const std::string& source, const FindRecord& f
       &found);
 }
 
+// As CopyFound onto a destination not there yet (a file path); NotTried,
+// with nothing shown or written, when its name is taken.
+Transferred CopyFoundToNewFile(FileOperation& op, const std::string& source, const FindRecord& found,
+                               const std::string& destination) {
+  constexpr std::uint8_t kAskedBits = attr::Hidden | attr::System | attr::Directory;
+  if ((found.attr & kAskedBits & ~CopyMask(op)) != 0 || Interrupted(op)) return Transferred::Failed;
+  Transferred t = TransferNewFile(op, Expanded(op, source), found, destination);
+  if (t != Transferred::NotTried) FileHandled(op, found.link ? 0 : found.size);
+  return t;
+}
+
 }  // namespace
 
 bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::string_view source,
@@ -271,6 +282,13 @@ bool CopyItem(FileOperation& op, std::string source, std::string destination, co
       source += '\\';
       sourceIsDir = true;
     }
+  }
+  // A file a move's walk gave goes first to a new file under its own name,
+  // without asking what the destination names: a name taken already is
+  // refused with nothing shown or written, and then looked at below.
+  if (known && !sourceIsDir && !wildcards && !EndsInBackslash(destination, op.doubleByte())) {
+    if (Transferred t = CopyFoundToNewFile(op, source, found, destination); t != Transferred::NotTried)
+      return t == Transferred::Whole;
   }
   bool same =
       SameText(WithoutBackslash(op.doubleByte(), destination), WithoutBackslash(op.doubleByte(), source));
