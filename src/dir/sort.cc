@@ -20,13 +20,19 @@ namespace {
 // numbers in the window's host names.
 struct HostKeys {
   const HostNames* names;
-  std::vector<std::string> folded;  // by number - 1
+  // One after another in one string, by number: the ends of each.
+  std::string folded;
+  std::vector<std::uint32_t> foldedEnds;  // by number - 1
 
   // An entry without a host name (a volume label) goes by its DOS name,
   // in capitals already, so every pair compares one way.
   bool has(const FileEntry& e) const { return names->has(e.hostName); }
   std::string_view host(const FileEntry& e) const { return has(e) ? names->host(e.hostName) : e.name.view(); }
-  std::string_view key(const FileEntry& e) const { return has(e) ? folded[e.hostName - 1] : e.name.view(); }
+  std::string_view key(const FileEntry& e) const { return has(e) ? foldedOf(e.hostName) : e.name.view(); }
+  std::string_view foldedOf(std::uint32_t id) const {
+    std::uint32_t from = id > 1 ? foldedEnds[id - 2] : 0;
+    return std::string_view(folded).substr(from, foldedEnds[id - 1] - from);
+  }
 };
 
 std::size_t ExtensionDot(std::string_view n) {
@@ -122,7 +128,7 @@ std::uint64_t KeyPrefix(std::string_view key) {
 
 struct KeyedEntry {
   std::uint64_t prefix;
-  const FileEntry* entry;
+  std::uint32_t at;  // the entry's number in the listing
 };
 
 struct Sorter {
@@ -169,19 +175,36 @@ struct Sorter {
       int c = k.key(a).compare(k.key(b));
       return c != 0 ? c < 0 : k.host(a) < k.host(b);  // the bytes only between names equal so
     };
-    std::vector<FileEntry> entries(e + lo, e + hi + 1);
     std::vector<KeyedEntry> keyed;
-    keyed.reserve(entries.size());
-    for (const FileEntry& entry : entries) keyed.push_back({KeyPrefix(k.key(entry)), &entry});
-    auto before = [&less](const KeyedEntry& a, const KeyedEntry& b) {
-      return a.prefix != b.prefix ? a.prefix < b.prefix : less(*a.entry, *b.entry);
+    keyed.reserve(std::size_t(hi - lo + 1));
+    for (int i = lo; i <= hi; ++i) keyed.push_back({KeyPrefix(k.key(e[i])), std::uint32_t(i)});
+    auto before = [this, &less](const KeyedEntry& a, const KeyedEntry& b) {
+      return a.prefix != b.prefix ? a.prefix < b.prefix : less(e[a.at], e[b.at]);
     };
     if (descending)
       std::sort(keyed.begin(), keyed.end(),
                 [&before](const KeyedEntry& a, const KeyedEntry& b) { return before(b, a); });
     else
       std::sort(keyed.begin(), keyed.end(), before);
-    for (std::size_t i = 0; i < keyed.size(); ++i) e[lo + int(i)] = *keyed[i].entry;
+    Permute(lo, keyed);
+  }
+
+  // Entry lo + i becomes the one at keyed[i].at, cycle by cycle in place.
+  void Permute(int lo, std::vector<KeyedEntry>& keyed) {
+    constexpr std::uint32_t kPlaced = ~std::uint32_t(0);
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      if (keyed[i].at == kPlaced) continue;
+      FileEntry first = e[lo + int(i)];
+      std::size_t j = i;
+      while (keyed[j].at != std::uint32_t(lo) + i) {
+        std::size_t from = keyed[j].at - std::uint32_t(lo);
+        e[lo + int(j)] = e[keyed[j].at];
+        keyed[j].at = kPlaced;
+        j = from;
+      }
+      e[lo + int(j)] = first;
+      keyed[j].at = kPlaced;
+    }
   }
 
   // The whole name, the usual last key, is compared without asking the
@@ -231,9 +254,11 @@ void SortListing(const Listings& l, const Settings& settings, Window w, int lo, 
     SortEntries(entries + lo - 1, entries + hi, order);
     return;
   }
-  HostKeys keys{&l.hostNamesOf(w).names, {}};
-  for (std::uint32_t id = 1; keys.names->has(id); ++id)
-    keys.folded.push_back(Dos::foldedHostName(keys.names->host(id)));
+  HostKeys keys{&l.hostNamesOf(w).names, {}, {}};
+  for (std::uint32_t id = 1; keys.names->has(id); ++id) {
+    keys.folded += Dos::foldedHostName(keys.names->host(id));
+    keys.foldedEnds.push_back(std::uint32_t(keys.folded.size()));
+  }
   Sorter{entries + lo - 2, order, &keys}.sort(1, hi - lo + 1, 1);
 }
 

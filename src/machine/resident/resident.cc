@@ -161,11 +161,19 @@ bool createStateFile(const std::string& path) {
   return written && closed;
 }
 
-// Sealed against shrinking: a mapping of it can never fault.
+// Sealed against shrinking: a mapping of it can never fault. Its zeros are
+// the memory file's own (a size set, no page written): only the two
+// signatures are written.
 unique_fd createStateMemory() {
   unique_fd fd(memfd_create("zorva-state", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  if (!fd || !writeFreshState(fd.get()) ||
-      fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+  auto fresh = [](int f) {
+    char both[2 * kSignatureBytes];
+    std::memcpy(both, kSignature, kSignatureBytes);
+    std::memcpy(both + kSignatureBytes, kSignature, kSignatureBytes);  // pendingCommand
+    return ftruncate(f, off_t(kStateFileWithTrailerBytes)) == 0 &&
+           pwrite(f, both, sizeof both, 0) == ssize_t(sizeof both);
+  };
+  if (!fd || !fresh(fd.get()) || fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
     return unique_fd();
   return fd;
 }
