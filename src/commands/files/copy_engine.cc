@@ -94,6 +94,10 @@ struct TreeCopy {
 };
 
 void CopyTree(FileOperation& op, TreeCopy& tree, const std::string& from, const std::string& to) {
+  // A walk of a tree checks the same directories again and again between
+  // the changes it makes: the kernel's news of them is read after each
+  // change, and at most every millisecond besides.
+  Dos::OneLook look(op.machine.dos);
   // This level's two directories, each entry's name put after them in
   // turn; below the DOS limit they are named in their deep form.
   std::string source = DeepForm(tree.source + from), destination = DeepForm(tree.destination + to);
@@ -174,6 +178,17 @@ bool CopyFound(FileOperation& op, const std::string& source, const FindRecord& f
   return CopyOneFile(
       op, from, intoDirectory ? destination + std::string(FileNamePart(op.doubleByte(), from)) : destination,
       &found);
+}
+
+// As CopyFound onto a destination not there yet (a file path); NotTried,
+// with nothing shown or written, when its name is taken.
+Transferred CopyFoundToNewFile(FileOperation& op, const std::string& source, const FindRecord& found,
+                               const std::string& destination) {
+  constexpr std::uint8_t kAskedBits = attr::Hidden | attr::System | attr::Directory;
+  if ((found.attr & kAskedBits & ~CopyMask(op)) != 0 || Interrupted(op)) return Transferred::Failed;
+  Transferred t = TransferNewFile(op, Expanded(op, source), found, destination);
+  if (t != Transferred::NotTried) FileHandled(op, found.link ? 0 : found.size);
+  return t;
 }
 
 }  // namespace
@@ -267,6 +282,13 @@ bool CopyItem(FileOperation& op, std::string source, std::string destination, co
       source += '\\';
       sourceIsDir = true;
     }
+  }
+  // A file a move's walk gave goes first to a new file under its own name,
+  // without asking what the destination names: a name taken already is
+  // refused with nothing shown or written, and then looked at below.
+  if (known && !sourceIsDir && !wildcards && !EndsInBackslash(destination, op.doubleByte())) {
+    if (Transferred t = CopyFoundToNewFile(op, source, found, destination); t != Transferred::NotTried)
+      return t == Transferred::Whole;
   }
   bool same =
       SameText(WithoutBackslash(op.doubleByte(), destination), WithoutBackslash(op.doubleByte(), source));

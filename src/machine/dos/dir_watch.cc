@@ -276,8 +276,18 @@ void DirWatch::removedHere(const std::string& hostDir) {
 }
 
 void DirWatch::poll() {
-  if (lookDepth_ > 0 && lookPolled_) return;
+  // A look that lasts (a walk of a whole tree) takes in what the kernel
+  // told at most a millisecond late.
+  constexpr std::int64_t kLookLasts = 1'000'000;  // ns
+  std::int64_t now = 0;
+  if (lookDepth_ > 0) {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    now = std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    if (lookPolled_ && now - lookReadAt_ < kLookLasts) return;
+  }
   lookPolled_ = lookDepth_ > 0;
+  lookReadAt_ = now;
   readQueue();
 }
 

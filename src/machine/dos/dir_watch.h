@@ -112,7 +112,8 @@ class DirWatch {
   // watched and read as the new one it is.
   void removedHere(const std::string& hostDir);
 
-  // While one lives, the queue is read once: the paths that one look-up
+  // While one lives, the queue is read once, and again only after a change
+  // made here or once a millisecond has passed: the paths that one look-up
   // checks in a row are as current as the first check, and each check
   // would otherwise read the (mostly empty) queue again.
   class OneLook {
@@ -164,6 +165,7 @@ class DirWatch {
   std::size_t givenAtPrune_ = 0;
   int lookDepth_ = 0;
   bool lookPolled_ = false;
+  std::int64_t lookReadAt_ = 0;  // when a look last read the queue (monotonic, ns)
 };
 
 }  // namespace kd::dos_detail
