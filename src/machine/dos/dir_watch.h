@@ -89,6 +89,9 @@ class DirWatch {
     // When the open directory was last found still linked: another
     // program's removal of it shows in the watch only once it is closed.
     mutable std::int64_t linkedAt_ = 0;
+    // The count of the queue's reads when it was last looked at so (none
+    // yet: never that count).
+    mutable std::uint64_t lookedAtRead_ = UINT64_MAX;
     mutable std::optional<Opened> opened_;
   };
 
@@ -163,6 +166,7 @@ class DirWatch {
   // way from "/".
   std::unordered_map<std::string, std::weak_ptr<const Path>> given_;
   std::size_t givenAtPrune_ = 0;
+  std::uint64_t queueReads_ = 0;  // each read of the queue counts
   int lookDepth_ = 0;
   bool lookPolled_ = false;
   std::int64_t lookReadAt_ = 0;  // when a look last read the queue (monotonic, ns)
