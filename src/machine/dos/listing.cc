@@ -398,8 +398,11 @@ void ListingCache::trim() {
 
 std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, const DirStamp* known,
                                                  const NamesRead& namesRead) {
-  if (auto kept = current(hostDir)) return kept;
-  auto it = map_.find(hostDir);
+  auto it = map_.find(hostDir);  // looked up once: a walk asks for a listing at every step
+  if (it != map_.end() && it->second.listing->currentByWatch()) {
+    usedNow(it->second);
+    return it->second.listing;
+  }
   // Watched before the stamp is taken: a change after the stamp then shows
   // in the watch. A stamp the caller took earlier would leave a gap.
   auto watched = watch_.watch(hostDir);
