@@ -1,5 +1,7 @@
 #include "r/companion.h"
 
+#include <functional>
+#include <sched.h>
 #include <unistd.h>
 
 #include "machine/resident/host_paths.h"
@@ -10,6 +12,15 @@
 #include "r/terminal_guard.h"
 
 namespace kd {
+namespace {
+
+bool aProcessorToSpare() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
+}
+
+}  // namespace
 
 // The filer hands over (exit 0 with runFlag 1), r runs the line and starts
 // the filer again without arguments; anything else ends r with the filer's
@@ -26,8 +37,17 @@ int companion(const Options& options, const Workspace& ws, const StateHandle& st
   }
   TerminalGuard terminal;
   std::string status;
+  // The workspaces of gone r's are gone when the filer shows its first
+  // screen: removed while it starts where a processor is to spare, else
+  // before.
+  std::function<void()> sweep = [&ws] { removeStaleWorkspaces(ws); };
+  if (!aProcessorToSpare()) {
+    sweep();
+    sweep = nullptr;
+  }
   for (;;) {
-    int code = runFiler(state, program, status, terminal, filer);
+    int code = runFiler(state, program, status, terminal, filer, sweep);
+    sweep = nullptr;
     bool handOver = code == 0 && resident.handOver().runFlag == 1 && !gTerminated;
     if (!handOver) {
       writeCdFile(options.cdFile, resident.exitDirectory());

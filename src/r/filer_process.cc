@@ -22,7 +22,8 @@ namespace {
 // descriptor and the directory watch kept open: its pid, 0 when it cannot
 // be started (said so), -1 for a program the kernel cannot run itself
 // (ENOEXEC), which takes the fork path, where execvp hands it to the shell.
-pid_t spawnFiler(const std::vector<std::string>& words, const StateHandle& state, const std::string& status) {
+pid_t spawnFiler(const std::vector<std::string>& words, const StateHandle& state, const std::string& status,
+                 int ready) {
   std::vector<char*> argv = argvOf(words);
   std::vector<std::string> entries = {std::string(kResidentVariable) + "=" + state.variable};
   if (!status.empty()) entries.push_back(std::string(kStatusVariable) + "=" + status);
@@ -30,6 +31,10 @@ pid_t spawnFiler(const std::vector<std::string>& words, const StateHandle& state
   posix_spawn_file_actions_init(&actions);
   // The same descriptor on both sides: its close-on-exec flag goes.
   if (state.memory) posix_spawn_file_actions_adddup2(&actions, state.memory.get(), state.memory.get());
+  if (ready >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, ready, ready);
+    entries.push_back(std::string(kReadyVariable) + "=" + std::to_string(ready));
+  }
   if (state.watch) {
     posix_spawn_file_actions_adddup2(&actions, state.watch.get(), state.watch.get());
     entries.push_back(std::string(kWatchVariable) + "=" + std::to_string(state.watch.get()));
@@ -66,9 +71,10 @@ bool isThisProgram(const std::string& path) {
 
 // What a new program would not have: the descriptors that close on exec
 // (those handed down are kept, open on exec from now on).
-void closeWhatExecCloses(const StateHandle& state) {
+void closeWhatExecCloses(const StateHandle& state, int ready) {
   if (state.memory) fcntl(state.memory.get(), F_SETFD, 0);
   if (state.watch) fcntl(state.watch.get(), F_SETFD, 0);
+  if (ready >= 0) fcntl(ready, F_SETFD, 0);
   DIR* d = opendir("/proc/self/fd");
   if (!d) return;
   std::vector<int> closing;
@@ -86,7 +92,7 @@ void closeWhatExecCloses(const StateHandle& state) {
 // environment, only the descriptors handed down open. Its pid, 0 when no
 // child could be made (said so).
 pid_t forkFiler(const std::vector<std::string>& words, const StateHandle& state, const std::string& status,
-                BuiltInFiler filer) {
+                int ready, BuiltInFiler filer) {
   // Blocked over the fork: a signal that comes at once waits for the
   // child's defaults, and never reaches r's handlers in its copy.
   sigset_t all, before;
@@ -100,9 +106,10 @@ pid_t forkFiler(const std::vector<std::string>& words, const StateHandle& state,
   }
   resetChildSignals();
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  closeWhatExecCloses(state);
+  closeWhatExecCloses(state, ready);
   setenv(kResidentVariable, state.variable.c_str(), 1);
   if (!status.empty()) setenv(kStatusVariable, status.c_str(), 1);
+  if (ready >= 0) setenv(kReadyVariable, std::to_string(ready).c_str(), 1);
   if (state.watch) setenv(kWatchVariable, std::to_string(state.watch.get()).c_str(), 1);
   prctl(PR_SET_NAME, fileName(words[0]).c_str(), 0, 0, 0);
   optind = 0;  // r's own options were read with getopt: the filer's start afresh
@@ -110,16 +117,35 @@ pid_t forkFiler(const std::vector<std::string>& words, const StateHandle& state,
   std::exit(filer(int(words.size()), argv.data()));
 }
 
+// A pipe that tells the filer when r's work before its first screen is
+// done: the filer holds the read end, which ends when r closes its own.
+struct ReadyPipe {
+  unique_fd filerEnd, rEnd;
+  explicit ReadyPipe(bool wanted) {
+    int ends[2];
+    if (wanted && pipe2(ends, O_CLOEXEC) == 0) filerEnd.reset(ends[0]), rEnd.reset(ends[1]);
+  }
+  int forFiler() const { return filerEnd ? filerEnd.get() : -1; }
+};
+
+// The filer as a program of its own: its pid, 0 when it could not be
+// started (said so).
+pid_t startProgram(const StateHandle& state, const std::vector<std::string>& program,
+                   const std::string& status, int ready, BuiltInFiler filer) {
+  if (filer && isThisProgram(program[0])) return forkFiler(program, state, status, ready, filer);
+  return spawnFiler(program, state, status, ready);
+}
+
 }  // namespace
 
 int runFiler(const StateHandle& state, const std::vector<std::string>& program, const std::string& status,
-             TerminalGuard& terminal, BuiltInFiler filer) {
+             TerminalGuard& terminal, BuiltInFiler filer, const std::function<void()>& meanwhile) {
   unsetenv(kStatusVariable);  // an outer r's is not ours
-  if (filer && isThisProgram(program[0])) {
-    pid_t pid = forkFiler(program, state, status, filer);
-    return pid == 0 ? 127 : awaitChild(pid, terminal, true);
-  }
-  pid_t pid = spawnFiler(program, state, status);
+  ReadyPipe ready{static_cast<bool>(meanwhile)};
+  pid_t pid = startProgram(state, program, status, ready.forFiler(), filer);
+  ready.filerEnd.reset();
+  if (meanwhile) meanwhile();
+  ready.rEnd.reset();  // the filer may show its screen now
   if (pid == 0) return 127;
   if (pid > 0) return awaitChild(pid, terminal, true);
   return runChild(program, terminal, true, [&] {

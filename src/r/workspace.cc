@@ -37,7 +37,7 @@ pid_t ownerOf(const char* name) {
 bool gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
 // A workspace is this user's folder (not a link) whose r no longer runs.
-void removeStaleWorkspaces(const std::string& base) {
+void removeStaleIn(const std::string& base) {
   DIR* d = opendir(base.c_str());
   if (!d) return;
   while (dirent* e = readdir(d)) {
@@ -73,14 +73,17 @@ void removeTree(const std::string& dir) {
 std::optional<Workspace> makeWorkspace() {
   const char* tmpdir = getenv("TMPDIR");
   std::string base = tmpdir && *tmpdir ? tmpdir : "/tmp";
-  removeStaleWorkspaces(base);
   std::optional<std::string> dir = makePrivateFolder(base);
   if (!dir) {
     std::fprintf(stderr, "r: cannot make a private directory in %s: %s\n", base.c_str(),
                  std::strerror(errno));
     return std::nullopt;
   }
-  return Workspace{*dir, {}};
+  return Workspace{*dir, {}, {base}};
+}
+
+void removeStaleWorkspaces(const Workspace& ws) {
+  for (const std::string& folder : ws.sweptFolders) removeStaleIn(folder);
 }
 
 bool provideTmp(Workspace& ws) {
@@ -88,7 +91,7 @@ bool provideTmp(Workspace& ws) {
   if (tmp && *tmp) {
     std::string shared = tmp;
     if (!sharedWithOthers(shared)) return true;
-    removeStaleWorkspaces(shared);
+    if (shared != ws.sweptFolders.front()) ws.sweptFolders.push_back(shared);
     std::optional<std::string> dir = makePrivateFolder(shared);
     if (!dir) return true;  // the filer's files there are still made new, and only its own taken
     ws.sharedTmpDir = *dir;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -120,6 +121,47 @@ TEST(CommandSafety, TheWorkspacesOfAGoneRAreRemovedByTheNext) {
   s.type("q");
   EXPECT_EQ(s.waitExit(), 0);
 }
+
+// Many workspaces of a gone r, each full of files: every one is gone when
+// the filer shows, on one processor and on all of them (r may remove them
+// while the filer starts, never after its first screen).
+class StaleWorkspaces : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StaleWorkspaces, AreAllGoneWhenTheFilerShows) {
+  Session run("");
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  for (int i = 0; i < 200; ++i) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "S%05d", i);
+    fs::path p = run.tmpdir / ("zorva-" + std::to_string(child) + "-" + suffix);
+    fs::create_directories(p / "tmp");
+    for (int j = 0; j < 50; ++j) std::ofstream(p / "tmp" / ("f" + std::to_string(j))) << j;
+  }
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  if (GetParam()) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &before)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // r and the filer keep it
+  }
+  PtySession s(run.options());
+  sched_setaffinity(0, sizeof before, &before);
+  ASSERT_TRUE(run.filerShown(s)) << s.screen().text();
+  EXPECT_EQ(std::distance(fs::directory_iterator(run.tmpdir.path()), fs::directory_iterator()),
+            1);  // r's own
+  s.type("q");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, StaleWorkspaces, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "One" : "All"); });
 
 // Keys typed while a handed-over command runs are the filer's next keys.
 // The command runs until the test lets it end (a line through a FIFO), once

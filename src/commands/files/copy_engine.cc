@@ -94,6 +94,10 @@ struct TreeCopy {
 };
 
 void CopyTree(FileOperation& op, TreeCopy& tree, const std::string& from, const std::string& to) {
+  // A walk of a tree checks the same directories again and again between
+  // the changes it makes: the kernel's news of them is read after each
+  // change, and at most every millisecond besides.
+  Dos::OneLook look(op.machine.dos);
   // This level's two directories, each entry's name put after them in
   // turn; below the DOS limit they are named in their deep form.
   std::string source = DeepForm(tree.source + from), destination = DeepForm(tree.destination + to);

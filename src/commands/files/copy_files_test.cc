@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -418,6 +419,47 @@ TEST_F(Copy, CtrlAltStopsAFlatCopyWithOnlyWholeFilesBehind) {
   }
   EXPECT_LT(copied, 60u);
   EXPECT_LE(copied, arrived + 1) << "the stop comes before the next file";
+  EXPECT_TRUE(filesOpenIn("c/DST").empty());
+}
+
+// The destination directory of a flat copy renamed away and another
+// made in its place by another program while the copy runs: each file
+// arrives once and whole, in the directory that had the destination's
+// name when the file was named, none in both and none lost.
+TEST_F(Copy, ADestinationReplacedDuringAFlatCopyTakesEachFileOnceWhole) {
+  for (int i = 0; i < 60; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.DAT", i);
+    makeFile(std::string("c/SRC/MANY/") + name, std::string(std::size_t(700 + i), char('a' + i % 26)));
+  }
+  open();
+  typeMark("MANY");
+  typeKey('c');
+  bool replaced = false;
+  shiftPollHook = [&] {
+    std::error_code ec;
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(host("c/DST/MANY"), ec)) ++n;
+    if (!replaced && n >= 10) {
+      replaced = true;
+      std::filesystem::rename(host("c/DST/MANY"), host("c/DST/GONE"));
+      std::filesystem::create_directory(host("c/DST/MANY"));
+    }
+    return std::uint8_t(0);
+  };
+  again();
+  ASSERT_TRUE(replaced);
+  std::map<std::string, int> seen;
+  for (const char* dir : {"c/DST/GONE", "c/DST/MANY"})
+    for (auto& e : std::filesystem::directory_iterator(host(dir))) {
+      std::string name = e.path().filename().string();
+      ++seen[name];
+      EXPECT_EQ(read(std::string(dir) + "/" + name), read("c/SRC/MANY/" + name)) << dir << "/" << name;
+    }
+  EXPECT_EQ(seen.size(), 60u);
+  for (const auto& [name, times] : seen) EXPECT_EQ(times, 1) << name;
+  EXPECT_GE(std::distance(std::filesystem::directory_iterator(host("c/DST/MANY")), {}), 1)
+      << "the files after the change go to the new directory";
   EXPECT_TRUE(filesOpenIn("c/DST").empty());
 }
 

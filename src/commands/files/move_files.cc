@@ -67,6 +67,9 @@ void MoveFile(FileOperation& op, const std::string& source, const std::string& d
 
 void MoveDirectory(FileOperation& op, const std::string& source, const std::string& destination,
                    std::uint8_t attrs) {
+  // The kernel's news of the tree's directories is read after each change
+  // the move makes, and at most every millisecond besides.
+  Dos::OneLook look(op.machine.dos);
   TargetDirectory made;
   if (!MakeTargetDirectory(op, DirectoryPart(op.doubleByte(), destination), source, attrs, made)) return;
   // Below the DOS limit both sides are named in their deep form.

@@ -180,6 +180,7 @@ struct Counter {
     bytes += r.link ? 0 : r.size;
   }
   void tree(const std::string& dir) {
+    Dos::OneLook look(op.machine.dos);  // the kernel's news at most every millisecond
     std::string at = DeepForm(dir + "\\");
     FindState search;
     FindRecord r;

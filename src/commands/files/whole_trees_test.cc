@@ -201,6 +201,78 @@ TEST_F(WholeTrees, ModesOwnersAndTimesTravelWithTheTree) {
   }
 }
 
+// Every directory of a copied tree, on the same drive or another, gets
+// its source's mode and modification time, to the nanosecond, once its
+// own entries are in: one written into after it was given its times
+// would show the time of the copy, and a directory its owner alone may
+// enter, or none may write, stays so.
+TEST_F(WholeTrees, EveryDirectoryOfACopiedTreeKeepsItsModeAndTime) {
+  struct Dir {
+    const char* rel;
+    mode_t mode;
+  };
+  const Dir dirs[] = {{"TREE/ONE/TWO/THREE", 0711}, {"TREE/ONE/TWO", 0700},     {"TREE/ONE/shut", 0500},
+                      {"TREE/ONE", 0755},           {"TREE/a long name", 0775}, {"TREE", 0750}};
+  makeDir("other");
+  mapDrive('D', "other");
+  for (const Dir& d : dirs) makeFile(std::string("c/SRC/") + d.rel + "/F.TXT", d.rel);
+  long nanos = 123456789;
+  for (const Dir& d : dirs) {  // the deepest first: a level's times stay once set
+    std::string path = host(std::string("c/SRC/") + d.rel);
+    ASSERT_EQ(chmod(path.c_str(), d.mode), 0);
+    timespec times[2] = {{1400000000, nanos}, {1500000000 + nanos % 1000, nanos}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    nanos += 111111;
+  }
+  for (const char* to : {"C:\\DST", "D:\\"}) {
+    std::string there = std::string(to) == "D:\\" ? "other/" : "c/DST/";
+    open("C:\\SRC", to);
+    typeMark("TREE");
+    typeKey('c');
+    again();
+    EXPECT_TRUE(shows("finished....")) << to;
+    for (const Dir& d : dirs) {
+      struct stat a {
+      }, b{};
+      ASSERT_EQ(stat(host(std::string("c/SRC/") + d.rel).c_str(), &a), 0);
+      ASSERT_EQ(stat(host(there + d.rel).c_str(), &b), 0) << to << " " << d.rel;
+      EXPECT_EQ(b.st_mode & 07777, d.mode) << to << " " << d.rel;
+      EXPECT_EQ(b.st_mtim.tv_sec, a.st_mtim.tv_sec) << to << " " << d.rel;
+      EXPECT_EQ(b.st_mtim.tv_nsec, a.st_mtim.tv_nsec) << to << " " << d.rel;
+      EXPECT_EQ(read(there + d.rel + "/F.TXT"), d.rel);
+    }
+  }
+}
+
+// A name another program puts into a directory the copy has just made,
+// before the copy comes to its files, meets the same-name policy as any
+// name found there: with "never" the other program's file stays as it
+// was, nothing fails, and the rest of the tree arrives.
+TEST_F(WholeTrees, ANameAnotherProgramPutsIntoADirectoryJustMadeMeetsTheSameNamePolicy) {
+  option(copy_option::Never);
+  makeFile("c/SRC/TREE/SUB/F.TXT", "ours");
+  makeFile("c/SRC/TREE/SUB/G.TXT", "ours too");
+  makeFile("c/SRC/TREE/H.TXT", "top");
+  open();
+  typeMark("TREE");
+  typeKey('c');
+  bool put = false;
+  shiftPollHook = [&] {
+    if (!put && exists("c/DST/TREE/SUB")) {  // made, and none of its files copied yet
+      put = true;
+      std::ofstream(host("c/DST/TREE/SUB/F.TXT"), std::ios::binary) << "theirs";
+    }
+    return std::uint8_t(0);
+  };
+  again();
+  ASSERT_TRUE(put);
+  EXPECT_EQ(read("c/DST/TREE/SUB/F.TXT"), "theirs");
+  EXPECT_EQ(read("c/DST/TREE/SUB/G.TXT"), "ours too");
+  EXPECT_EQ(read("c/DST/TREE/H.TXT"), "top");
+  EXPECT_TRUE(shows("already exist")) << screenText();
+  EXPECT_FALSE(shows("Cannot write to disk")) << screenText();
+}
+
 // A directory moved on one file system is made anew and its files renamed
 // into it: it keeps the mode, owner and times it had.
 TEST_F(WholeTrees, AMovedDirectoryKeepsItsModeOwnerAndTimes) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
+#include <utility>
 
 #include "machine/dos/dos_impl.h"
 
@@ -22,7 +23,6 @@ namespace {
 // sleeps: a wake-up through the kernel costs more than a file's copy.
 constexpr auto kSpinFor = std::chrono::microseconds(300);
 constexpr std::size_t kStackBytes = 64 * 1024;
-constexpr std::size_t kMostWaiting = 2;
 
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -114,8 +114,7 @@ void CopyAhead::work() {
         sleeping_ = false;
         continue;
       }
-      c = queue_.front();
-      queue_.pop_front();
+      c = queue_.popFront();
       queued_.fetch_sub(1, std::memory_order_release);
     }
     makeCopy(*c);
@@ -127,6 +126,7 @@ void CopyAhead::work() {
 
 void CopyAhead::ask(std::unique_ptr<AheadCopy> copy) {
   if (!started_) {
+    if (std::exchange(tried_, true)) return;  // no thread: the machine's calls make every copy
     // The thread takes no signal: each goes to the machine's own thread,
     // whose handlers expect it.
     sigset_t all, old;
@@ -138,7 +138,7 @@ void CopyAhead::ask(std::unique_ptr<AheadCopy> copy) {
     started_ = pthread_create(&thread_, &attrs, &CopyAhead::run, this) == 0;
     pthread_attr_destroy(&attrs);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (!started_) return;  // the machine's calls make every copy
+    if (!started_) return;
   }
   if (asked_.size() >= kMostWaiting) {
     wait(*asked_.front(), false);
@@ -147,7 +147,7 @@ void CopyAhead::ask(std::unique_ptr<AheadCopy> copy) {
   AheadCopy* c = copy.get();
   asked_.push_back(std::move(copy));
   std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back(c);
+  queue_.push(c);
   queued_.fetch_add(1, std::memory_order_release);
   if (sleeping_) wake_.notify_one();
 }
@@ -158,9 +158,7 @@ void CopyAhead::wait(AheadCopy& copy, bool made) {
   if (copy.done.load(std::memory_order_acquire)) return;
   if (!made) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = std::find(queue_.begin(), queue_.end(), &copy);
-    if (it != queue_.end()) {
-      queue_.erase(it);
+    if (queue_.erase(&copy)) {
       queued_.fetch_sub(1, std::memory_order_release);
       return;
     }

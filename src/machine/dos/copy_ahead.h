@@ -8,6 +8,8 @@
 // machine checks that a copy made ahead is the one its own calls would
 // have made before it takes it, and otherwise makes that one itself.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -53,6 +55,8 @@ struct AheadCopy {
 
 class CopyAhead {
  public:
+  static constexpr std::size_t kMostWaiting = 2;  // copies asked and not taken
+
   CopyAhead() = default;
   ~CopyAhead();  // waits for the copy in hand, stops the thread
   CopyAhead(const CopyAhead&) = delete;
@@ -78,11 +82,32 @@ class CopyAhead {
   std::deque<std::unique_ptr<AheadCopy>> asked_;
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
-  std::deque<AheadCopy*> queue_;  // under mutex_: those the thread has yet to make
+  // Under mutex_: those the thread has yet to make, a few at most, kept
+  // in place so that the thread never frees (and so never sets up a
+  // malloc arena of its own).
+  struct Queue {
+    std::array<AheadCopy*, kMostWaiting> items{};
+    std::size_t size = 0;
+    bool empty() const { return size == 0; }
+    AheadCopy* popFront() {
+      AheadCopy* c = items[0];
+      std::copy(items.begin() + 1, items.begin() + size--, items.begin());
+      return c;
+    }
+    void push(AheadCopy* c) { items[size++] = c; }
+    bool erase(AheadCopy* c) {
+      auto end = items.begin() + size, it = std::find(items.begin(), end, c);
+      if (it == end) return false;
+      std::copy(it + 1, end, it);
+      --size;
+      return true;
+    }
+  };
+  Queue queue_;
   std::atomic<std::size_t> queued_{0};
   bool sleeping_ = false, waiting_ = false, stop_ = false;  // under mutex_
   pthread_t thread_{};
-  bool started_ = false;
+  bool started_ = false, tried_ = false;
 };
 
 }  // namespace kd::dos_detail

@@ -242,5 +242,50 @@ TEST_F(CopyAheadTest, CopiesNotTakenLeaveNothingAndATakenNameStays) {
   EXPECT_EQ(openDescriptors(), before);
 }
 
+// Many copies asked, taken, passed over and dropped in turn, as a walk
+// with questions and failures between its files would: each file is
+// whole, by the copy made ahead or by the machine's own calls, and
+// nothing stays open.
+TEST_F(CopyAheadTest, CopiesAskedTakenPassedOverAndDroppedInTurnAreExact) {
+  constexpr int kFiles = 300;
+  tree.dir("SRC");
+  tree.dir("DST");
+  auto name = [](int i) { return "f" + std::to_string(i); };
+  for (int i = 0; i < kFiles; ++i)
+    tree.file("SRC/" + name(i), std::string(std::size_t(i * 37 % 5000), char('a' + i % 26)));
+  boot();
+  nameSet("SRC\\*.*");
+  nameSet("DST\\*.*");
+  std::size_t before = openDescriptors();
+  int taken = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    if (i + 1 < kFiles && i % 5 != 0) dos->copyAhead("SRC\\" + name(i + 1), "DST\\", kMost);
+    if (i + 2 < kFiles && i % 13 == 0) dos->copyAhead("SRC\\" + name(i + 2), "DST\\", kMost);
+    if (i % 11 == 0) dos->dropAhead();
+    std::string source = "SRC\\" + name(i);
+    std::uint16_t in = 0, out = 0;
+    if (i % 7 != 0 && dos->takeAhead(source, "DST\\", in, out)) {
+      ++taken;
+    } else {
+      ASSERT_EQ(dos->open(source, open_mode::Read, in), DosError::Ok) << source;
+      ASSERT_EQ(dos->createUnnamed("DST\\", in, out), DosError::Ok) << source;
+    }
+    EXPECT_EQ(dos->copyFileMode(in, out), DosError::Ok) << source;
+    char buffer[512];
+    std::size_t moved = 0;
+    do ASSERT_EQ(dos->copyBlock(in, out, buffer, sizeof buffer, kMost, moved), DosError::Ok);
+    while (moved > 0);
+    EXPECT_EQ(dos->copyFileTimes(in, out), DosError::Ok) << source;
+    EXPECT_EQ(dos->nameUnnamed(out, "DST\\", in), DosError::Ok) << source;
+    dos->close(out);
+    dos->close(in);
+  }
+  dos->dropAhead();
+  EXPECT_GT(taken, kFiles / 2);
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(hostText("DST/" + name(i)), hostText("SRC/" + name(i))) << name(i);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 }  // namespace
 }  // namespace kd::testing_dos

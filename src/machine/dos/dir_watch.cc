@@ -84,9 +84,11 @@ std::int64_t nanosOf(const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'
 // A look at most every few milliseconds: the kernel tells of a removal of
 // a directory held open only when it is closed, and a directory made in
 // its place must not be taken for it.
+// A look made since the kernel's news was last read (the open itself, in
+// the same look-up) is as current as that news.
 bool DirWatch::Path::stillLinked() const {
   constexpr std::int64_t kLookEvery = 10'000'000;  // ns
-  if (!fd_) return true;
+  if (!fd_ || lookedAtRead_ == watch_->queueReads_) return true;
   std::int64_t at = coarseNow();
   if (at - linkedAt_ < kLookEvery) return true;
   struct stat st {};
@@ -95,17 +97,22 @@ bool DirWatch::Path::stillLinked() const {
     return false;
   }
   linkedAt_ = at;
+  lookedAtRead_ = watch_->queueReads_;
   return true;
 }
 
 // Leaves the time of the last look as it was: the next check still looks
 // when it is due.
 bool DirWatch::Path::linkedNow() const {
+  if (fd_ && lookedAtRead_ == watch_->queueReads_) return true;
   struct stat st {};
   if (!fd_ || fstat(fd_.get(), &st) != 0) return false;
-  if (st.st_nlink != 0) return true;
-  ++dir_->moved;
-  return false;
+  if (st.st_nlink == 0) {
+    ++dir_->moved;
+    return false;
+  }
+  lookedAtRead_ = watch_->queueReads_;
+  return true;
 }
 
 bool DirWatch::Path::takeOpened(Opened& out) const {
@@ -150,6 +157,7 @@ bool DirWatch::opened(Path& path, const std::string& hostDir, dev_t sameAs, int 
     return false;
   }
   if (looked && st.st_nlink != 0) {
+    path.lookedAtRead_ = queueReads_;
     path.opened_ = Opened{st.st_dev, st.st_ino, nanosOf(st.st_mtim), nanosOf(st.st_ctim)};
     path.dir_->dev = st.st_dev;
   }
@@ -276,13 +284,24 @@ void DirWatch::removedHere(const std::string& hostDir) {
 }
 
 void DirWatch::poll() {
-  if (lookDepth_ > 0 && lookPolled_) return;
+  // A look that lasts (a walk of a whole tree) takes in what the kernel
+  // told at most a millisecond late.
+  constexpr std::int64_t kLookLasts = 1'000'000;  // ns
+  std::int64_t now = 0;
+  if (lookDepth_ > 0) {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    now = std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    if (lookPolled_ && now - lookReadAt_ < kLookLasts) return;
+  }
   lookPolled_ = lookDepth_ > 0;
+  lookReadAt_ = now;
   readQueue();
 }
 
 void DirWatch::readQueue() {
   if (!fd_) return;
+  ++queueReads_;
   alignas(inotify_event) char buffer[16384];
   constexpr std::size_t kLargest = sizeof(inotify_event) + NAME_MAX + 1;
   for (;;) {

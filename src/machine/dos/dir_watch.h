@@ -89,6 +89,9 @@ class DirWatch {
     // When the open directory was last found still linked: another
     // program's removal of it shows in the watch only once it is closed.
     mutable std::int64_t linkedAt_ = 0;
+    // The count of the queue's reads when it was last looked at so (none
+    // yet: never that count).
+    mutable std::uint64_t lookedAtRead_ = UINT64_MAX;
     mutable std::optional<Opened> opened_;
   };
 
@@ -112,7 +115,8 @@ class DirWatch {
   // watched and read as the new one it is.
   void removedHere(const std::string& hostDir);
 
-  // While one lives, the queue is read once: the paths that one look-up
+  // While one lives, the queue is read once, and again only after a change
+  // made here or once a millisecond has passed: the paths that one look-up
   // checks in a row are as current as the first check, and each check
   // would otherwise read the (mostly empty) queue again.
   class OneLook {
@@ -162,8 +166,10 @@ class DirWatch {
   // way from "/".
   std::unordered_map<std::string, std::weak_ptr<const Path>> given_;
   std::size_t givenAtPrune_ = 0;
+  std::uint64_t queueReads_ = 0;  // each read of the queue counts
   int lookDepth_ = 0;
   bool lookPolled_ = false;
+  std::int64_t lookReadAt_ = 0;  // when a look last read the queue (monotonic, ns)
 };
 
 }  // namespace kd::dos_detail

@@ -25,6 +25,11 @@ inline constexpr const char kWatchVariable[] = "ZORVA_WATCH";
 // did not end well: the exit code, or the signal's name ("SIGTERM"). It is
 // the filer's alone: no command sees it.
 inline constexpr const char kStatusVariable[] = "ZORVA_STATUS";
+// Set by the companion for the first filer it starts while it still has
+// work that must be done before the filer's first screen (the workspaces
+// of companions that are gone removed): the read end of a pipe whose
+// other end the companion closes when it is done. The filer's alone.
+inline constexpr const char kReadyVariable[] = "ZORVA_READY";
 
 struct DosOptions {
   std::map<char, std::string> drives;  // 'C' -> host directory

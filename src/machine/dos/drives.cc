@@ -169,6 +169,7 @@ DosOptions DosOptions::fromEnvironment(int codePage, std::string* error) {
       o.commandStatus = entry.substr(eq + 1, 32);
       continue;
     }
+    if (entry.substr(0, eq) == kReadyVariable) continue;  // the terminal's to wait for
     o.environment.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
   }
   return o;

@@ -1,5 +1,8 @@
 #include "machine/term/terminal_display.h"
 
+#include <cerrno>
+#include <poll.h>
+
 namespace kd {
 
 TerminalDisplay::TerminalDisplay(std::shared_ptr<Terminal> terminal) : terminal_(std::move(terminal)) {
@@ -15,6 +18,12 @@ TerminalDisplay::TerminalDisplay(std::shared_ptr<Terminal> terminal) : terminal_
 
 void TerminalDisplay::present(const Video& video) {
   if (suspended_) return;
+  if (ready_) {
+    constexpr int kLongestWaitMs = 2000;  // a companion stuck on its disk holds no screen back for long
+    pollfd p{ready_.get(), POLLIN, 0};
+    while (poll(&p, 1, kLongestWaitMs) < 0 && errno == EINTR) {}
+    ready_.reset();
+  }
   Terminal::Gather once(*terminal_);
   terminal_->enterProgramMode();
   if (titlePending_) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/unique_fd.h"
 #include "machine/bios/video.h"
 #include "machine/term/renderer.h"
 #include "machine/term/terminal.h"
@@ -22,9 +23,13 @@ class TerminalDisplay : public Display {
   void resume() override;
   void setTitle(std::string_view text) override;
   void invalidate() { last_.reset(); }  // the next present draws everything
+  // The first screen waits until this descriptor ends (its other end is
+  // closed), or a while at most: the companion's work before it.
+  void awaitBeforeFirstScreen(unique_fd ready) { ready_ = std::move(ready); }
 
  private:
   std::shared_ptr<Terminal> terminal_;
+  unique_fd ready_;
   TerminalControls controls_;
   std::optional<Frame> last_;
   bool dosShown_ = false;
