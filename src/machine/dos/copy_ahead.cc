@@ -6,6 +6,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
 #include <utility>
@@ -30,15 +31,26 @@ void pause() {
 #endif
 }
 
-// Spins until ready() or the time is up; true when ready.
+// Spins until ready() or the time is up; true when ready. A thread the
+// other waits for may want this processor meanwhile: it is offered now
+// and then.
 template <typename Ready>
 bool spinFor(Ready ready) {
   auto until = std::chrono::steady_clock::now() + kSpinFor;
   for (unsigned i = 0;; ++i) {
     if (ready()) return true;
     pause();
-    if (i % 64 == 63 && std::chrono::steady_clock::now() >= until) return ready();
+    if (i % 64 != 63) continue;
+    if (std::chrono::steady_clock::now() >= until) return ready();
+    sched_yield();
   }
+}
+
+// Two threads that wait for each other by spinning need a processor each.
+bool twoProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
 }
 
 // What the machine's own calls do for a source it may copy ahead: a
@@ -126,7 +138,8 @@ void CopyAhead::work() {
 
 void CopyAhead::ask(std::unique_ptr<AheadCopy> copy) {
   if (!started_) {
-    if (std::exchange(tried_, true)) return;  // no thread: the machine's calls make every copy
+    // No thread: the machine's calls make every copy.
+    if (std::exchange(tried_, true) || !twoProcessors()) return;
     // The thread takes no signal: each goes to the machine's own thread,
     // whose handlers expect it.
     sigset_t all, old;
