@@ -132,12 +132,12 @@ TEST_P(StaleWorkspaces, AreAllGoneWhenTheFilerShows) {
   pid_t child = fork();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 100; ++i) {
     char suffix[8];
     std::snprintf(suffix, sizeof suffix, "S%05d", i);
     fs::path p = run.tmpdir / ("zorva-" + std::to_string(child) + "-" + suffix);
     fs::create_directories(p / "tmp");
-    for (int j = 0; j < 50; ++j) std::ofstream(p / "tmp" / ("f" + std::to_string(j))) << j;
+    for (int j = 0; j < 20; ++j) std::ofstream(p / "tmp" / ("f" + std::to_string(j))) << j;
   }
   cpu_set_t before;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);

@@ -115,6 +115,12 @@ bool DirWatch::Path::linkedNow() const {
   return true;
 }
 
+int DirWatch::Path::namesFd() const {
+  if (!readable_ || (listed_ && lseek(fd_.get(), 0, SEEK_SET) != 0)) return -1;
+  listed_ = true;
+  return fd_.get();
+}
+
 bool DirWatch::Path::takeOpened(Opened& out) const {
   if (!opened_) return false;
   out = *opened_;
@@ -244,7 +250,11 @@ std::shared_ptr<const DirWatch::Path> DirWatch::watchBelow(const std::string& ho
     if (path->steps_[i].node->moved != path->steps_[i].movedAt) path->held_ = false;
   for (Path::Step& s : path->steps_) s.movedAt = s.node->moved;
   path->overflowsAt_ = overflows_;
-  path->fd_.reset(::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  // Opened to be read where it may be, so that its first listing is read
+  // through it; a directory that may not be read is held for its path.
+  path->fd_.reset(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  path->readable_ = bool(path->fd_);
+  if (!path->fd_) path->fd_.reset(::open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!opened(*path, hostDir, sameAs, unchecked)) return nullptr;
   return path;
 }

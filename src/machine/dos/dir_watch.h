@@ -67,6 +67,9 @@ class DirWatch {
     // The open directory is still linked, looked at now: a search through
     // it instead of its host path reads the directory the path names.
     bool linkedNow() const;
+    // The open directory, at its first name, for its names to be read
+    // through (-1: it may not be read, and is held for its path alone).
+    int namesFd() const;
     // The directory's state when the path was opened, given once: the
     // stamp of the first listing read through the path, with no look.
     bool takeOpened(Opened& out) const;
@@ -93,6 +96,8 @@ class DirWatch {
     // yet: never that count).
     mutable std::uint64_t lookedAtRead_ = UINT64_MAX;
     mutable std::optional<Opened> opened_;
+    bool readable_ = false;        // fd_ may be read (else it holds the path alone)
+    mutable bool listed_ = false;  // its names were read through fd_, which is to be rewound
   };
 
   // inherited: an inotify instance another program keeps open (-1: none).

@@ -279,25 +279,32 @@ class NameStore {
 // The names are read into the store first and counted, so the slots are
 // made once at their final number: vectors grown as they fill would hold
 // the old and the new buffer at once, at the listing's peak.
-std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, int watchedFd, const DirStamp& stamp,
-                                            const NamesRead& namesRead) {
+std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, const DirWatch::Path* watched,
+                                            const DirStamp& stamp, const NamesRead& namesRead) {
   // Read with getdents64 into a buffer kept for the next directory: a
   // directory stream would also look at the directory (fstat) for every
   // one read, and a tree being copied reads thousands of small ones. The
-  // directory the watch holds is the one the stamp was taken of, and
-  // opened through it needs no walk of the path.
+  // directory the watch holds is the one the stamp was taken of: read
+  // through the descriptor it holds, or opened through it, it needs no
+  // walk of the path.
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
-  unique_fd fd(watchedFd >= 0 ? ::openat(watchedFd, ".", kFlags) : ::open(hostDir.c_str(), kFlags));
-  if (!fd) return nullptr;
+  unique_fd own;
+  int fd = watched ? watched->namesFd() : -1;
+  if (fd < 0) {
+    int at = watched ? watched->dirFd() : -1;
+    own.reset(at >= 0 ? ::openat(at, ".", kFlags) : ::open(hostDir.c_str(), kFlags));
+    if (!own) return nullptr;
+    fd = own.get();
+  }
   auto listing = std::make_shared<Listing>();
   listing->stamp = stamp;
-  listing->racy = !trustedAfterRead(stamp, fd.get());
+  listing->racy = !trustedAfterRead(stamp, fd);
   NameStore store(listing->nameBytes);
   // Not cleared: the kernel writes what it gives, and a cleared buffer
   // would have every page of it touched before the first read.
   if (!entryBuffer_) entryBuffer_ = std::make_unique_for_overwrite<char[]>(kEntryBuffer);
   // An error ends the names read, as it ends a directory stream.
-  for (ssize_t got; (got = getdents64(fd.get(), entryBuffer_.get(), kEntryBuffer)) > 0;) {
+  for (ssize_t got; (got = getdents64(fd, entryBuffer_.get(), kEntryBuffer)) > 0;) {
     for (ssize_t at = 0; at < got;) {
       const auto* e = reinterpret_cast<const dirent64*>(entryBuffer_.get() + at);
       at += e->d_reclen;
@@ -310,7 +317,7 @@ std::shared_ptr<Listing> ListingCache::read(const std::string& hostDir, int watc
       }
     }
   }
-  fd.reset();
+  own.reset();
   listing->names.reserve(store.entries());
   std::string text;
   bool full = false;
@@ -410,7 +417,7 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& hostDir, con
     usedNow(it->second);
     return it->second.listing;
   }
-  auto fresh = read(hostDir, watched ? watched->dirFd() : -1, stamp, namesRead);
+  auto fresh = read(hostDir, watched.get(), stamp, namesRead);
   if (!fresh) return nullptr;
   fresh->watchFrom(std::move(watched));
   return keepNew(hostDir, std::move(fresh));

@@ -162,9 +162,9 @@ class ListingCache {
   std::list<std::string>& orderOf(const Kept& kept) { return kept.unwatched ? unwatched_ : order_; }
   // Keeps to the bounds: the oldest listings give up their watches, or go.
   void trim();
-  // watchedFd: the directory as its watch holds it open (-1: none).
-  std::shared_ptr<Listing> read(const std::string& hostDir, int watchedFd, const DirStamp& stamp,
-                                const NamesRead& namesRead);
+  // watched: the directory's watch, which holds it open (null: none).
+  std::shared_ptr<Listing> read(const std::string& hostDir, const DirWatch::Path* watched,
+                                const DirStamp& stamp, const NamesRead& namesRead);
   // A copy of a cached listing to change.
   std::shared_ptr<Listing> copyOf(const Listing& l);
   std::shared_ptr<const Listing> keep(const std::string& hostDir, std::shared_ptr<Listing> changed);
