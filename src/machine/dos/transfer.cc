@@ -57,7 +57,7 @@ bool skipHole(OpenFile& in, OpenFile& out, std::size_t& count, std::size_t& move
 
 // A new file as large as this gets the room of its source at once where
 // the file system then writes it faster: ext4 otherwise finds room for
-// each block as it is written (a tenth of a large copy's time). The size
+// each block as it is written (a fifth of a large copy's time). The size
 // it shows is still what was written; a failure as before (no room is no
 // failure yet: the copy finds out as it writes).
 constexpr std::int64_t kRoomFrom = std::int64_t(8) << 20;
