@@ -39,51 +39,6 @@ std::string Expanded(const FileOperation& op, std::string_view path) {
 
 bool IsDotEntry(const FindRecord& r) { return r.name == "." || r.name == ".."; }
 
-// A search that can find its next record before the caller is done with
-// the one it has.
-class Walk {
- public:
-  explicit Walk(Dos& dos) : dos_(dos) {}
-  DosError first(std::string_view path, std::uint16_t attrs, FindRecord& r) {
-    return dos_.findFirst(path, attrs, search_, r);
-  }
-  DosError next(FindRecord& r) {
-    if (!peeked_) return dos_.findNext(search_, r);
-    peeked_ = false;
-    r = ahead_;
-    return aheadError_;
-  }
-  // The record after current, found now (null at the end). current's
-  // host names point into the search, which goes on: they are let go.
-  const FindRecord* peek(FindRecord& current) {
-    if (!peeked_) {
-      current.hostName = current.hostNameText = {};
-      aheadError_ = dos_.findNext(search_, ahead_);
-      peeked_ = true;
-    }
-    return ok(aheadError_) ? &ahead_ : nullptr;
-  }
-
- private:
-  Dos& dos_;
-  FindState search_;
-  FindRecord ahead_;
-  DosError aheadError_ = DosError::Ok;
-  bool peeked_ = false;
-};
-
-// The file after the one in hand (r, from sourceDir into destinationDir)
-// is copied ahead meanwhile where the walk copies it too.
-void AskNextAhead(FileOperation& op, Walk& walk, FindRecord& r, std::string_view sourceDir,
-                  std::string_view destinationDir) {
-  const FindRecord* next = walk.peek(r);
-  if (!next || IsDotEntry(*next) || (next->attr & attr::Directory) || next->link ||
-      (next->attr & ~CopyMask(op)) != 0)
-    return;
-  std::string name = next->name.str();
-  CopyNextAhead(op, std::string(sourceDir) + name, *next, std::string(destinationDir) + name);
-}
-
 // A directory whose tree is copied: the source and destination of one
 // CopyItem. Each level has its own relative path on each side, since a
 // long name made in the destination need not get the source's alias.
@@ -192,6 +147,16 @@ Transferred CopyFoundToNewFile(FileOperation& op, const std::string& source, con
 }
 
 }  // namespace
+
+void AskNextAhead(FileOperation& op, Walk& walk, FindRecord& r, std::string_view sourceDir,
+                  std::string_view destinationDir) {
+  const FindRecord* next = walk.peek(r);
+  if (!next || IsDotEntry(*next) || (next->attr & attr::Directory) || next->link ||
+      (next->attr & ~CopyMask(op)) != 0)
+    return;
+  std::string name = next->name.str();
+  CopyNextAhead(op, std::string(sourceDir) + name, *next, std::string(destinationDir) + name);
+}
 
 bool MakeTargetDirectory(FileOperation& op, std::string_view destDir, std::string_view source,
                          std::uint8_t attrs, TargetDirectory& target) {

@@ -13,6 +13,44 @@ namespace kd {
 
 class FileOperation;
 
+// A search that can find its next record before the caller is done with
+// the one it has.
+class Walk {
+ public:
+  explicit Walk(Dos& dos) : dos_(dos) {}
+  DosError first(std::string_view path, std::uint16_t attrs, FindRecord& r) {
+    return dos_.findFirst(path, attrs, search_, r);
+  }
+  DosError next(FindRecord& r) {
+    if (!peeked_) return dos_.findNext(search_, r);
+    peeked_ = false;
+    r = ahead_;
+    return aheadError_;
+  }
+  // The record after current, found now (null at the end). current's
+  // host names point into the search, which goes on: they are let go.
+  const FindRecord* peek(FindRecord& current) {
+    if (!peeked_) {
+      current.hostName = current.hostNameText = {};
+      aheadError_ = dos_.findNext(search_, ahead_);
+      peeked_ = true;
+    }
+    return ok(aheadError_) ? &ahead_ : nullptr;
+  }
+
+ private:
+  Dos& dos_;
+  FindState search_;
+  FindRecord ahead_;
+  DosError aheadError_ = DosError::Ok;
+  bool peeked_ = false;
+};
+
+// The file after the one in hand (r, from sourceDir into destinationDir)
+// is copied ahead meanwhile where the walk copies it too.
+void AskNextAhead(FileOperation& op, Walk& walk, FindRecord& r, std::string_view sourceDir,
+                  std::string_view destinationDir);
+
 // Copies source to destination (a file path, or a directory path). True
 // when every file it names went whole: none failed, none skipped by the
 // same-name policy, no stop (a move deletes its source only then).

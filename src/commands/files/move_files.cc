@@ -74,13 +74,21 @@ void MoveDirectory(FileOperation& op, const std::string& source, const std::stri
   if (!MakeTargetDirectory(op, DirectoryPart(op.doubleByte(), destination), source, attrs, made)) return;
   // Below the DOS limit both sides are named in their deep form.
   std::string from = DeepForm(source + "\\"), to = DeepForm(made.path + "\\");
-  FindState search;
+  Walk walk(op.machine.dos);
   FindRecord r;
   MovePair pair;
-  DosError e = op.machine.dos.findFirst(from + "*.*", attr::AnyEntry | attr::NoDotEntries, search, r);
+  DosError e = walk.first(from + "*.*", attr::AnyEntry | attr::NoDotEntries, r);
   if (SearchFailed(e)) Unreadable(op, from);
-  for (; ok(e); e = op.machine.dos.findNext(search, r)) {
+  for (; ok(e); e = walk.next(r)) {
     if (r.name == "." || r.name == "..") continue;
+    if (pair.renames || ((r.attr & attr::Directory) && !r.link)) {
+      MoveItem(op, from + r.name.str(), to + r.name.str(), pair, &r);
+      continue;
+    }
+    // Once the files are known to be copied, the next one is copied ahead
+    // while this one is copied and its source goes.
+    Dos::OneLook look(op.machine.dos);  // the next file's ask looks at the same two directories
+    AskNextAhead(op, walk, r, from, to);
     MoveItem(op, from + r.name.str(), to + r.name.str(), pair, &r);
   }
   FinishTargetDirectory(op.machine.dos, made, attrs);

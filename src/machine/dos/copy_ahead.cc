@@ -229,6 +229,7 @@ void Dos::copyAhead(std::string_view source, std::string_view toDir, std::size_t
   copy->from = leaf.listing->watched;
   copy->to = to->watched;
   copy->fromNames = copy->from->names();
+  copy->fromRemoved = copy->from->namesRemovedHere();
   copy->fromDir = d.hostPath(leaf.dir);
   copy->name = leaf.host();
   copy->toDir = host;
@@ -266,7 +267,8 @@ bool Dos::takeAhead(std::string_view source, std::string_view toDir, std::uint16
   // The same source by the same name, and the same directory to name it
   // in: nothing came or went in the one, neither moved since it was asked.
   bool same = copy && copy->whole && leaf.listing->watched == copy->from && copy->from->holds() &&
-              copy->from->names() == copy->fromNames && to && to->watched == copy->to && copy->to->holds();
+              copy->from->names() - copy->fromNames == copy->from->namesRemovedHere() - copy->fromRemoved &&
+              to && to->watched == copy->to && copy->to->holds();
   if (copy) d.aheadMissed = copy->whole ? 0 : d.aheadMissed + 1;
   std::uint16_t inHandle = 0;
   if (!same || !ok(d.newHandle(std::move(copy->in), fromDir, leaf.host(), inHandle))) {

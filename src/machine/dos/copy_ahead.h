@@ -30,7 +30,8 @@ struct AheadCopy {
   // Asked: the two directories (held, so their descriptors stay open),
   // the source's host name, and what the thread may make.
   std::shared_ptr<const DirWatch::Path> from, to;
-  std::uint64_t fromNames = 0;  // the source directory's count of names when asked
+  std::uint64_t fromNames = 0;    // the source directory's count of names when asked
+  std::uint64_t fromRemoved = 0;  // and of the names the machine removed there itself
   std::string fromDir, name, toDir;
   std::size_t most = 0;  // a larger source is not copied ahead
   uid_t user = 0;

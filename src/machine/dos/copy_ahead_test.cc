@@ -199,6 +199,55 @@ TEST_F(CopyAheadTest, ACopyIsNotTakenWhenItsSourceOrDirectoryChangedOrItIsNotPla
   }
 }
 
+// A move removes each source once it is copied, while the next one is
+// copied ahead: names the machine removed itself beside the source leave
+// the copy to be taken, any other change there does not.
+TEST_F(CopyAheadTest, NamesTheMachineRemovedBesideTheSourceLeaveTheCopyToBeTaken) {
+  struct Case {
+    const char* what;
+    std::function<void(TempTree&)> other;  // another program's change, after the machine's removals
+    bool taken;
+  };
+  const Case cases[] = {
+      {"nothing else", [](TempTree&) {}, true},
+      {"a name made there", [](TempTree& t) { t.file("SRC/z", "z"); }, false},
+      {"a name removed there", [](TempTree& t) { ASSERT_EQ(unlink(t.path("SRC/d").c_str()), 0); }, false},
+      {"the source replaced",
+       [](TempTree& t) {
+         t.file("SRC/other", "new");
+         ASSERT_EQ(rename(t.path("SRC/other").c_str(), t.path("SRC/b").c_str()), 0);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(tree.path("SRC"));
+    std::filesystem::remove_all(tree.path("DST"));
+    tree.dir("SRC");
+    tree.dir("DST");
+    for (const char* name : {"a", "b", "c", "d"}) tree.file(std::string("SRC/") + name, name);
+    boot();
+    EXPECT_EQ(nameSet("SRC\\*.*").size(), 6u);
+    EXPECT_EQ(nameSet("DST\\*.*").size(), 2u);
+    dos->copyAhead("SRC\\b", "DST\\", kMost);
+    ASSERT_EQ(dos->remove("SRC\\a"), DosError::Ok) << c.what;
+    ASSERT_EQ(dos->remove("SRC\\c"), DosError::Ok) << c.what;
+    c.other(tree);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the copy is made meanwhile
+    std::uint16_t in = 0, out = 0;
+    bool taken = dos->takeAhead("SRC\\b", "DST\\", in, out);
+    EXPECT_EQ(taken, c.taken) << c.what;
+    if (!taken) {
+      ASSERT_EQ(dos->open("SRC\\b", open_mode::Read, in), DosError::Ok) << c.what;
+      ASSERT_EQ(dos->createUnnamed("DST\\", in, out), DosError::Ok) << c.what;
+    }
+    std::string expected = std::string(c.what) == "the source replaced" ? "new" : "b";
+    finish(in, out, "DST\\", "SRC\\b", expected.size());
+    EXPECT_EQ(hostText("DST/b"), expected) << c.what;
+    dos->dropAhead();
+    dos.reset();
+  }
+}
+
 // Copies asked ahead and never taken, passed over by a later take, or
 // dropped, leave no name and no open descriptor behind; a name that came
 // in the destination meanwhile is never written over.

@@ -30,6 +30,9 @@ class DirWatch {
     // asked for these: those on the way to them only tell when they move,
     // so that a busy /tmp above sends nothing.
     std::uint64_t names = 0;
+    // Of those, the names the machine removed itself (counted as it
+    // removes them, before the kernel tells).
+    std::uint64_t removedHere = 0;
     // An entry's data or attributes changed (its size, its time): counted
     // only for the directories followed.
     std::uint64_t contents = 0;
@@ -56,6 +59,8 @@ class DirWatch {
     bool holds() const;
     // The count of names added and taken away in the directory itself.
     std::uint64_t names() const { return dir_->names; }
+    std::uint64_t namesRemovedHere() const { return dir_->removedHere; }
+    void nameRemovedHere() const { ++dir_->removedHere; }
     // The counts of the directory itself: a walk through it keeps them to
     // tell later that no name came or went since.
     std::shared_ptr<const Node> dir() const { return dir_; }

@@ -223,6 +223,8 @@ struct OpenFile {
   // them (0: not known): its attributes are then given without a look.
   mode_t modeNow = 0;
   bool kernelCopyEnded = false;
+  // A new file the room of its source was set aside for (once).
+  bool roomMade = false;
   // A source whose copy was made ahead into the handle aheadTo (0: none):
   // the bytes moved, which the first copyBlock between the two gives.
   std::uint16_t aheadTo = 0;

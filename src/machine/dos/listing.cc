@@ -550,6 +550,7 @@ void ListingCache::removed(const std::string& hostDir, std::string_view host) {
   if (!c || !c->dropSlot(std::size_t(i), cp_)) return forget(hostDir);
   constexpr std::size_t kFewGone = 64;
   if (c->goneCount >= kFewGone && 2 * c->goneCount > c->names.size() && !c->compact()) return forget(hostDir);
+  if (c->watched) c->watched->nameRemovedHere();
   keep(hostDir, std::move(c));
 }
 

@@ -193,6 +193,63 @@ TEST(ShortNames, JapaneseLongNamesKeepTheirLeadingCharacters) {
   EXPECT_EQ(aliases(many, sj), first);
 }
 
+// Names taken in and away one by one, as a directory's listing takes them,
+// keep the short names a fresh assignment of the names there gives, and
+// are found by them. On the double-byte machine the aliases of names that
+// share two kanji keep room for few hash digits and clash often; names
+// that keep colliding give a byte of their lead back.
+TEST(ShortNames, NamesAddedAndTakenAwayOneByOneGetTheAliasesOfAFreshAssignment) {
+  CodePage sj(932);
+  const std::string papers = "\xe4\xbc\x9a\xe8\xad\xb0\xe8\xb3\x87\xe6\x96\x99";  // 会議資料
+  std::vector<std::string> pool;
+  for (int i = 0; i < 1500; ++i) pool.push_back(papers + " " + std::to_string(i) + ".txt");
+  std::vector<NameSlot> slots;
+  dos_detail::NameBytes bytes;
+  auto slotOf = [&](const std::string& host) {
+    std::string text;
+    bool textOk = sj.fromHost(host, text);
+    return NameSlot(*bytes.keep(NameSlot::apartForms(host, text)), host.size(), textOk, true, 0);
+  };
+  std::map<std::string, std::uint32_t> live;  // host name -> slot
+  for (std::size_t i = 0; i < pool.size(); i += 2) {
+    live[pool[i]] = std::uint32_t(slots.size());
+    slots.push_back(slotOf(pool[i]));
+  }
+  dos_detail::ShortTable table;
+  dos_detail::assignShortNames(slots, bytes, sj, table);
+  std::map<std::string, std::string> before;
+  for (const auto& [host, i] : live) before[host] = slots[i].shortName.str();
+  std::mt19937 random(3);
+  std::size_t moved = 0;  // short names a step changed beside its own name's
+  for (int step = 0; step < 2500; ++step) {
+    const std::string& host = pool[random() % pool.size()];
+    if (auto it = live.find(host); it != live.end()) {
+      ASSERT_TRUE(dos_detail::releaseShortName(slots, bytes, sj, table, it->second)) << host;
+      slots[it->second].gone = true;
+      live.erase(it);
+    } else {
+      if (!table.roomFor(slots.size())) {
+        ASSERT_TRUE(table.grow(slots));
+      }
+      slots.push_back(slotOf(host));
+      live[host] = std::uint32_t(slots.size() - 1);
+      ASSERT_TRUE(dos_detail::addShortName(slots, bytes, sj, table, live[host])) << host;
+    }
+    std::vector<std::string> hosts;
+    for (const auto& [h, i] : live) hosts.push_back(h);
+    std::map<std::string, std::string> fresh = aliases(hosts, sj), now;
+    for (const auto& [h, i] : live) {
+      now[h] = slots[i].shortName.str();
+      ASSERT_EQ(table.lookup(slots[i].shortName), long(i)) << "step " << step << ": " << h;
+    }
+    ASSERT_EQ(now, fresh) << "step " << step << ": " << host;
+    for (const auto& [h, alias] : now)
+      if (h != host && before.count(h) && before[h] != alias) ++moved;
+    before = std::move(now);
+  }
+  EXPECT_GT(moved, 10u);  // the steps did hand aliases on
+}
+
 TEST(ShortNames, ValidityOfShortAndLongNames) {
   CodePage cp(437), sj(932);
   struct Case {

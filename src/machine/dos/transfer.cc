@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -54,6 +55,21 @@ bool skipHole(OpenFile& in, OpenFile& out, std::size_t& count, std::size_t& move
   return false;
 }
 
+// A new file as large as this gets the room of its source at once where
+// the file system then writes it faster: ext4 otherwise finds room for
+// each block as it is written (a fifth of a large copy's time). The size
+// it shows is still what was written; a failure as before (no room is no
+// failure yet: the copy finds out as it writes).
+constexpr std::int64_t kRoomFrom = std::int64_t(8) << 20;
+constexpr long kExt4 = 0xEF53;
+
+void makeRoom(OpenFile& in, OpenFile& out) {
+  out.roomMade = true;
+  struct statfs fs {};
+  if (fstatfs(out.fd.get(), &fs) != 0 || fs.f_type != kExt4) return;
+  (void)!fallocate(out.fd.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(in.sizeAtOpen));
+}
+
 // A block moved by the kernel as the in-kernel copy does, by call (the
 // copy itself or sendfile): n is what the call gave.
 void movedInKernel(OpenFile& in, OpenFile& out, ssize_t n, std::size_t count, std::size_t& moved) {
@@ -91,6 +107,8 @@ DosError Dos::copyBlock(std::uint16_t from, std::uint16_t to, void* buffer, std:
     in->plainCopy = true;
   if (!in->sendRefused && in->sparse && in->sizeAtOpen >= 0 && skipHole(*in, *out, count, moved))
     return DosError::Ok;
+  if (out->madeHere && !out->roomMade && in->kernelCopied == 0 && !in->sparse && in->sizeAtOpen >= kRoomFrom)
+    makeRoom(*in, *out);
   while (!in->plainCopy) {
     ssize_t n = copy_file_range(in->fd.get(), nullptr, out->fd.get(), nullptr, count, 0);
     if (n >= 0) return movedInKernel(*in, *out, n, count, moved), DosError::Ok;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sys/xattr.h>
 #include <thread>
+#include <vector>
 
 #include "machine/dos/dos_fixture.h"
 
@@ -417,6 +418,48 @@ TEST_F(TransferTest, ANewFilesModeIsLearntForEachDirectory) {
     EXPECT_EQ(st.st_mode & 07777, 0644u) << name << " in " << order[i];
   }
   umask(saved);
+}
+
+// A large new file may get its room at once, but shows only what was
+// written at every step, and ends as its source: the same bytes, the same
+// size, a hole of a sparse source still a hole.
+TEST_F(TransferTest, ALargeCopyShowsOnlyWhatWasWrittenAndEndsAsItsSource) {
+  std::string content(9 << 20, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7 + i / 4096);
+  tree.file("big.bin", content);
+  int fd = ::open(tree.path("holes.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, "end", 3, (16 << 20) - 3), 3);
+  ::close(fd);
+  boot();
+  const std::pair<const char*, const char*> files[] = {{"BIG.BIN", "big.bin"}, {"HOLES.BIN", "holes.bin"}};
+  for (const auto& [name, host] : files) {
+    std::string copy = std::string("C") + name;
+    std::uint16_t in = 0, out = 0;
+    ASSERT_EQ(dos->open(name, open_mode::Read, in), DosError::Ok);
+    ASSERT_EQ(dos->createNew(copy, 0, out), DosError::Ok);
+    std::vector<char> buffer(65536);
+    std::size_t moved = 0, total = 0;
+    do {
+      ASSERT_EQ(dos->copyBlock(in, out, buffer.data(), buffer.size(), 1 << 20, moved), DosError::Ok);
+      total += moved;
+      struct stat st {};
+      ASSERT_EQ(stat(tree.path(copy).c_str(), &st), 0);
+      if (std::string(name) == "BIG.BIN") {
+        EXPECT_EQ(std::size_t(st.st_size), total) << name;
+      }
+    } while (moved > 0);
+    dos->close(in);
+    dos->close(out);
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(stat(tree.path(host).c_str(), &a), 0);
+    ASSERT_EQ(stat(tree.path(copy).c_str(), &b), 0);
+    EXPECT_EQ(b.st_size, a.st_size) << name;
+    EXPECT_LE(b.st_blocks, a.st_blocks + 64) << name << ": no more room than the source's";
+  }
+  std::ifstream in(tree.path("CBIG.BIN"), std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == content);
 }
 
 // A directory another program removed and made again while the machine
