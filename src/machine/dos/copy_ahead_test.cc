@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <sys/xattr.h>
 #include <thread>
@@ -39,6 +40,16 @@ class CopyAheadTest : public DosTest {
     EXPECT_EQ(dos->nameUnnamed(out, toDir, in), DosError::Ok) << source;
     dos->close(out);
     dos->close(in);
+  }
+  // SRC holding files named as their contents and an empty DST, the
+  // machine started over them and both listed.
+  void bootOverSources(std::initializer_list<const char*> names) {
+    tree.dir("SRC");
+    tree.dir("DST");
+    for (const char* name : names) tree.file(std::string("SRC/") + name, name);
+    boot();
+    EXPECT_EQ(nameSet("SRC\\*.*").size(), names.size() + 2);
+    EXPECT_EQ(nameSet("DST\\*.*").size(), 2u);
   }
   static std::size_t openDescriptors() {
     std::size_t n = 0;
@@ -222,12 +233,7 @@ TEST_F(CopyAheadTest, NamesTheMachineRemovedBesideTheSourceLeaveTheCopyToBeTaken
   for (const Case& c : cases) {
     std::filesystem::remove_all(tree.path("SRC"));
     std::filesystem::remove_all(tree.path("DST"));
-    tree.dir("SRC");
-    tree.dir("DST");
-    for (const char* name : {"a", "b", "c", "d"}) tree.file(std::string("SRC/") + name, name);
-    boot();
-    EXPECT_EQ(nameSet("SRC\\*.*").size(), 6u);
-    EXPECT_EQ(nameSet("DST\\*.*").size(), 2u);
+    bootOverSources({"a", "b", "c", "d"});
     dos->copyAhead("SRC\\b", "DST\\", kMost);
     ASSERT_EQ(dos->remove("SRC\\a"), DosError::Ok) << c.what;
     ASSERT_EQ(dos->remove("SRC\\c"), DosError::Ok) << c.what;
@@ -252,12 +258,7 @@ TEST_F(CopyAheadTest, NamesTheMachineRemovedBesideTheSourceLeaveTheCopyToBeTaken
 // dropped, leave no name and no open descriptor behind; a name that came
 // in the destination meanwhile is never written over.
 TEST_F(CopyAheadTest, CopiesNotTakenLeaveNothingAndATakenNameStays) {
-  tree.dir("SRC");
-  tree.dir("DST");
-  for (const char* name : {"a", "b", "c", "d"}) tree.file(std::string("SRC/") + name, name);
-  boot();
-  EXPECT_EQ(nameSet("SRC\\*.*").size(), 6u);
-  EXPECT_EQ(nameSet("DST\\*.*").size(), 2u);
+  bootOverSources({"a", "b", "c", "d"});
   std::size_t before = openDescriptors();
   dos->copyAhead("SRC\\a", "DST\\", kMost);
   dos->copyAhead("SRC\\b", "DST\\", kMost);

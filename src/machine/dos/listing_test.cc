@@ -188,7 +188,24 @@ TEST_F(ListingCacheStamps, ListingsBeyondTheDirectoriesHeldOpenAreKeptByTheirSta
 // A directory large enough that its names fill many blocks, of every
 // length a host name can have, some of them converted apart: each name
 // comes out once, with its type, and is found by its host name.
-class ListingCacheLarge : public ListingCacheFixture {};
+class ListingCacheLarge : public ListingCacheFixture {
+ protected:
+  // A directory as a cache of its own, with a watch of its own, reads it.
+  struct FreshRead {
+    dos_detail::DirWatch watch;
+    dos_detail::ListingCache cache;
+    std::shared_ptr<const dos_detail::Listing> listing;
+    FreshRead(const dos_detail::CodePage& cp, const std::string& dir)
+        : cache(cp, watch), listing(cache.get(dir)) {}
+  };
+  // Each name still there, by its host name, with its short name.
+  static std::map<std::string, std::string> shortNames(const dos_detail::Listing& l) {
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < l.names.size(); ++i)
+      if (!l.names[i].gone) out[std::string(l.host(i))] = l.names[i].shortName.str();
+    return out;
+  }
+};
 
 TEST_F(ListingCacheLarge, EveryNameOfALargeDirectoryComesOutOnceWithItsType) {
   tree.dir("D");
@@ -278,21 +295,14 @@ TEST_F(ListingCacheLarge, NamesRemovedOneByOneLeaveTheNamesAFreshReadGives) {
   std::size_t reads = cache.reads();
   std::vector<std::string> order;
   for (std::size_t i = 0; i < held->names.size(); ++i) order.push_back(std::string(held->host(i)));
-  auto shortNames = [&](const dos_detail::Listing& l) {
-    std::map<std::string, std::string> out;
-    for (std::size_t i = 0; i < l.names.size(); ++i)
-      if (!l.names[i].gone) out[std::string(l.host(i))] = l.names[i].shortName.str();
-    return out;
-  };
   for (std::size_t k = 0; k < order.size(); ++k) {
     std::filesystem::remove(dir + "/" + order[k]);
     cache.removed(dir, order[k]);
     if (k % 97 != 0 && k + 1 != order.size()) continue;
     auto now = cache.get(dir);
     ASSERT_TRUE(now);
-    dos_detail::DirWatch otherWatch;
-    dos_detail::ListingCache fresh(cp, otherWatch);
-    auto read = fresh.get(dir);
+    FreshRead fresh(cp, dir);
+    const auto& read = fresh.listing;
     ASSERT_TRUE(read);
     ASSERT_EQ(shortNames(*now), shortNames(*read)) << "after removing " << k + 1;
     EXPECT_LT(now->findHost(order[k]), 0);
@@ -351,12 +361,6 @@ TEST_F(ListingCacheLarge, ClashingAliasesComingAndGoingGetTheNamesAFreshReadGive
   for (std::size_t i = 0; i < all.size(); i += 2) tree.file("D/" + all[i]), there.insert(all[i]);
   ASSERT_TRUE(cache.get(dir));
   std::size_t reads = cache.reads();
-  auto shortNames = [&](const dos_detail::Listing& l) {
-    std::map<std::string, std::string> out;
-    for (std::size_t i = 0; i < l.names.size(); ++i)
-      if (!l.names[i].gone) out[std::string(l.host(i))] = l.names[i].shortName.str();
-    return out;
-  };
   std::vector<std::pair<std::shared_ptr<const dos_detail::Listing>, std::map<std::string, std::string>>> held;
   std::mt19937 random(25);
   std::size_t moved = 0;  // short names a step changed beside its own name's
@@ -379,9 +383,8 @@ TEST_F(ListingCacheLarge, ClashingAliasesComingAndGoingGetTheNamesAFreshReadGive
     }
     auto now = cache.get(dir);
     ASSERT_TRUE(now);
-    dos_detail::DirWatch otherWatch;
-    dos_detail::ListingCache fresh(cp, otherWatch);
-    auto read = fresh.get(dir);
+    FreshRead fresh(cp, dir);
+    const auto& read = fresh.listing;
     ASSERT_TRUE(read);
     std::map<std::string, std::string> after = shortNames(*now);
     ASSERT_EQ(after, shortNames(*read)) << "step " << step << ": " << name;
@@ -427,9 +430,8 @@ TEST_F(ListingCacheLarge, AWorkFileMadeAndRenamedAgainAndAgainKeepsTheListingInP
   EXPECT_LT(l->findHost("!zorva!.bin"), 0);
   for (int i = 0; i < 5000; i += 13)
     EXPECT_GE(l->findHost("copied file " + std::to_string(i) + ".dat"), 0) << i;
-  dos_detail::DirWatch otherWatch;
-  dos_detail::ListingCache fresh(cp, otherWatch);
-  auto read = fresh.get(dir);
+  FreshRead fresh(cp, dir);
+  const auto& read = fresh.listing;
   ASSERT_TRUE(read);
   for (std::size_t i = 0; i < read->names.size(); ++i) {
     long at = l->findHost(read->host(i));
