@@ -1,6 +1,16 @@
 #include "commands/files/move_files.h"
 
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "scenario/files_scenario.h"
 
@@ -114,6 +124,61 @@ TEST_F(Move, AMarkedDirectoryMovesEntryByEntryAndGoes) {
   EXPECT_EQ(read("c/DST/TREE/A.TXT"), "a");
   EXPECT_EQ(inode("c/DST/TREE/SUB/B.TXT"), before);
   EXPECT_EQ(std::filesystem::read_symlink(host("c/DST/TREE/LINK")), "A.TXT");
+}
+
+// Another program writes over the small files of a directory moved to
+// another drive, in place and at their size, while the large ones are
+// copied: each small file arrives as it was last written, never as it
+// was before (its source, removed, kept the rest).
+TEST_F(Move, ToAnotherDriveEachFileArrivesAsLastWrittenBeforeItsSourceWent) {
+  writeKdDef(FilesKdDef("714 4096\r\n"));  // a large file is copied in several blocks
+  std::vector<std::string> small;
+  for (int i = 0; i < 12; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, i % 3 == 0 ? "L%02d.BIN" : "S%02d.TXT", i);
+    if (i % 3 == 0) {
+      makeFile(std::string("c/SRC/TREE/") + name, std::string(std::size_t(1) << 20, 'l'));
+    } else {
+      small.push_back(name);
+      makeFile(std::string("c/SRC/TREE/") + name, "v000");
+    }
+  }
+  std::map<std::string, std::string> last;
+  for (const std::string& name : small) last[name] = "v000";
+  int version = 0;
+  // Only while a large file is copied, which is open then.
+  auto largeOpen = [&] {
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      std::string to = std::filesystem::read_symlink(e.path(), ec).string();
+      if (!ec && to.rfind(host("c/SRC/TREE/L"), 0) == 0) return to;
+    }
+    return std::string();
+  };
+  std::string large;
+  shiftPollHook = [&] {
+    std::string now = largeOpen();
+    if (now.empty()) return std::uint8_t(0);
+    // The first writes a clock tick of the coarsest kernel after the
+    // next file was looked at.
+    if (std::exchange(large, now) != now) std::this_thread::sleep_for(std::chrono::milliseconds(11));
+    char data[8];
+    std::snprintf(data, sizeof data, "v%03d", ++version % 1000);
+    for (const std::string& name : small) {
+      int fd = ::open(host("c/SRC/TREE/" + name).c_str(), O_WRONLY);
+      if (fd < 0) continue;  // moved already
+      if (::pwrite(fd, data, 4, 0) == 4) last[name] = data;
+      ::close(fd);
+    }
+    return std::uint8_t(0);
+  };
+  open("C:\\SRC", "D:\\");
+  typeMark("TREE");
+  typeKey('m');
+  again();
+  EXPECT_FALSE(exists("c/SRC/TREE"));
+  EXPECT_GT(version, 12);
+  for (const std::string& name : small) EXPECT_EQ(read("other/TREE/" + name), last[name]) << name;
 }
 
 TEST_F(Move, AReadOnlyFileKeptByItsAnswerKeepsItsDirectory) {
