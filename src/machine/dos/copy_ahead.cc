@@ -93,6 +93,18 @@ void makeCopy(AheadCopy& c) {
   c.whole = true;
 }
 
+// Nothing was written to the open source, nor its mode or owner changed,
+// since it was looked at before its copy: the copy holds it as it is now.
+bool unchangedSince(int fd, const struct stat& was) {
+  struct stat now {};
+  auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return fstat(fd, &now) == 0 && now.st_size == was.st_size && now.st_mode == was.st_mode &&
+         now.st_uid == was.st_uid && now.st_gid == was.st_gid && same(now.st_mtim, was.st_mtim) &&
+         same(now.st_ctim, was.st_ctim);
+}
+
 }  // namespace
 
 CopyAhead::~CopyAhead() {
@@ -265,10 +277,13 @@ bool Dos::takeAhead(std::string_view source, std::string_view toDir, std::uint16
   std::unique_ptr<AheadCopy> copy = d.ahead.take(fromDir, std::string(leaf.host()), host);
   if (copy && copy->refused) d.refusedFrom = copy->source.st_dev, d.refusedTo = copy->made.st_dev;
   // The same source by the same name, and the same directory to name it
-  // in: nothing came or went in the one, neither moved since it was asked.
+  // in: nothing came or went in the one, neither moved since it was asked;
+  // and the source unchanged in place since its copy was made (a move
+  // removes it next).
   bool same = copy && copy->whole && leaf.listing->watched == copy->from && copy->from->holds() &&
               copy->from->names() - copy->fromNames == copy->from->namesRemovedHere() - copy->fromRemoved &&
-              to && to->watched == copy->to && copy->to->holds();
+              to && to->watched == copy->to && copy->to->holds() &&
+              unchangedSince(copy->in.get(), copy->source);
   if (copy) d.aheadMissed = copy->whole ? 0 : d.aheadMissed + 1;
   std::uint16_t inHandle = 0;
   if (!same || !ok(d.newHandle(std::move(copy->in), fromDir, leaf.host(), inHandle))) {

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sys/xattr.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "machine/dos/dos_fixture.h"
 
@@ -208,6 +210,84 @@ TEST_F(CopyAheadTest, ACopyIsNotTakenWhenItsSourceOrDirectoryChangedOrItIsNotPla
     dos->dropAhead();
     dos.reset();
   }
+}
+
+// A source written over in place, or given another mode or group, after
+// its copy was made ahead (its name still the same): the copy is not
+// taken, and the machine's own calls copy the source as it is now. A
+// move would otherwise remove a source whose last data or mode the copy
+// does not hold.
+TEST_F(CopyAheadTest, ACopyIsNotTakenWhenItsSourceChangedInPlaceSinceItWasMade) {
+  struct Case {
+    const char* what;
+    std::function<void(TempTree&)> change;
+    std::string data;
+    mode_t mode;
+  };
+  auto writeAt = [](TempTree& t, int flags, const std::string& data) {
+    int fd = ::open(t.path("SRC/a").c_str(), O_WRONLY | flags);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, data.data(), data.size()), ssize_t(data.size()));
+    ::close(fd);
+  };
+  std::vector<Case> cases = {
+      {"written over, shorter", [&](TempTree& t) { writeAt(t, O_TRUNC, "new"); }, "new", 0644},
+      {"written over, the same size", [&](TempTree& t) { writeAt(t, 0, "NEW-DATA"); }, "NEW-DATA", 0644},
+      {"written over, longer", [&](TempTree& t) { writeAt(t, O_APPEND, "+more"); }, "old-data+more", 0644},
+      {"made private", [](TempTree& t) { ASSERT_EQ(chmod(t.path("SRC/a").c_str(), 0600), 0); }, "old-data",
+       0600},
+  };
+  gid_t groups[64];
+  int count = getgroups(64, groups);
+  gid_t other = getegid();
+  for (int i = 0; i < count; ++i)
+    if (groups[i] != getegid()) other = groups[i];
+  if (geteuid() == 0) other = getegid() + 1;
+  if (other != getegid())
+    cases.push_back({"given another group",
+                     [other](TempTree& t) { ASSERT_EQ(chown(t.path("SRC/a").c_str(), uid_t(-1), other), 0); },
+                     "old-data", 0644});
+  const mode_t saved = umask(022);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(tree.path("SRC"));
+    std::filesystem::remove_all(tree.path("DST"));
+    bootOverSources({"b"});
+    tree.file("SRC/a", "old-data");
+    ASSERT_EQ(chmod(tree.path("SRC/a").c_str(), 0644), 0);
+    EXPECT_EQ(nameSet("SRC\\*.*").size(), 4u);
+    dos->copyAhead("SRC\\a", "DST\\", kMost);
+    // The copy is made meanwhile; the change comes a few clock ticks later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    c.change(tree);
+    std::uint16_t in = 0, out = 0;
+    bool taken = dos->takeAhead("SRC\\a", "DST\\", in, out);
+    EXPECT_FALSE(taken) << c.what;
+    if (!taken) {
+      ASSERT_EQ(dos->open("SRC\\a", open_mode::Read, in), DosError::Ok) << c.what;
+      ASSERT_EQ(dos->createUnnamed("DST\\", in, out), DosError::Ok) << c.what;
+    }
+    EXPECT_EQ(dos->copyFileMode(in, out), DosError::Ok) << c.what;
+    char buffer[512];
+    std::size_t moved = 0;
+    do ASSERT_EQ(dos->copyBlock(in, out, buffer, sizeof buffer, kMost, moved), DosError::Ok);
+    while (moved > 0);
+    EXPECT_EQ(dos->copyFileTimes(in, out), DosError::Ok) << c.what;
+    EXPECT_EQ(dos->nameUnnamed(out, "DST\\", in), DosError::Ok) << c.what;
+    dos->close(out);
+    dos->close(in);
+    EXPECT_EQ(hostText("DST/a"), c.data) << c.what;
+    struct stat made {
+    }, now{};
+    ASSERT_EQ(stat(tree.path("DST/a").c_str(), &made), 0) << c.what;
+    ASSERT_EQ(stat(tree.path("SRC/a").c_str(), &now), 0) << c.what;
+    EXPECT_EQ(made.st_mode & 07777, c.mode) << c.what;
+    EXPECT_EQ(made.st_gid, now.st_gid) << c.what;
+    EXPECT_EQ(made.st_mtim.tv_sec, now.st_mtim.tv_sec) << c.what;
+    EXPECT_EQ(made.st_mtim.tv_nsec, now.st_mtim.tv_nsec) << c.what;
+    dos->dropAhead();
+    dos.reset();
+  }
+  umask(saved);
 }
 
 // A move removes each source once it is copied, while the next one is
