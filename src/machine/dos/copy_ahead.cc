@@ -95,14 +95,16 @@ void makeCopy(AheadCopy& c) {
 
 // Nothing was written to the open source, nor its mode or owner changed,
 // since it was looked at before its copy: the copy holds it as it is now.
+// Its count of names tells of a removal or a replacement of it within the
+// clock tick of that look, which its times may not.
 bool unchangedSince(int fd, const struct stat& was) {
   struct stat now {};
   auto same = [](const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   };
-  return fstat(fd, &now) == 0 && now.st_size == was.st_size && now.st_mode == was.st_mode &&
-         now.st_uid == was.st_uid && now.st_gid == was.st_gid && same(now.st_mtim, was.st_mtim) &&
-         same(now.st_ctim, was.st_ctim);
+  return fstat(fd, &now) == 0 && now.st_size == was.st_size && now.st_nlink == was.st_nlink &&
+         now.st_mode == was.st_mode && now.st_uid == was.st_uid && now.st_gid == was.st_gid &&
+         same(now.st_mtim, was.st_mtim) && same(now.st_ctim, was.st_ctim);
 }
 
 }  // namespace
