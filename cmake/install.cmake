@@ -7,6 +7,13 @@ include(GNUInstallDirs)
 
 install(TARGETS kd kdj RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/r DESTINATION ${CMAKE_INSTALL_BINDIR})
+# r is kd under another name: an install that strips kd (--strip, the
+# package) strips r the same, so that it stays the very file kd is.
+if(CMAKE_STRIP)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/r\")
+endif()")
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/KD.DEF DESTINATION ${CMAKE_INSTALL_DATADIR}/kd)
 install(FILES ${CMAKE_SOURCE_DIR}/shell/kd.bash ${CMAKE_SOURCE_DIR}/shell/kd.zsh
               ${CMAKE_SOURCE_DIR}/shell/kd.fish

@@ -141,6 +141,7 @@ pid_t startProgram(const StateHandle& state, const std::vector<std::string>& pro
 int runFiler(const StateHandle& state, const std::vector<std::string>& program, const std::string& status,
              TerminalGuard& terminal, BuiltInFiler filer, const std::function<void()>& meanwhile) {
   unsetenv(kStatusVariable);  // an outer r's is not ours
+  unsetenv(kReadyVariable);   // nor its pipe: the filer waits on ours alone
   ReadyPipe ready{static_cast<bool>(meanwhile)};
   pid_t pid = startProgram(state, program, status, ready.forFiler(), filer);
   ready.filerEnd.reset();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -296,6 +297,36 @@ TEST(Companion, TheKdBesideItIsStartedWhenItIsAnotherBuild) {
   o.argv = {place / "r"};
   PtySession s(o);
   EXPECT_TRUE(s.waitForText("another kd sees /dev/fd/")) << s.screen().text();
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(run.entriesInTmpdir(), 0u);
+}
+
+// The pipe the filer waits on before its first screen is r's own to hand
+// down: one named in r's environment (an outer program's) never reaches the
+// filer, which would wait on it, or take a descriptor of its own for it. On
+// one processor r hands down none at all.
+TEST(Companion, AnOuterReadyPipeNeverReachesTheFiler) {
+  CompanionRun run;
+  TempDir place;
+  fs::copy_file(bin("r"), place / "r");
+  std::ofstream(place / "kd") << "#!/bin/sh\necho \"another kd waits on [$ZORVA_READY]\"\n";
+  fs::permissions(place / "kd", fs::perms::owner_all);
+  PtyOptions o = run.options(0);
+  o.argv = {place / "r"};
+  o.env.push_back({"ZORVA_READY", "2"});
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // r and the filer keep it
+  PtySession s(o);
+  sched_setaffinity(0, sizeof before, &before);
+  EXPECT_TRUE(s.waitForText("another kd waits on []")) << s.screen().text();
   EXPECT_EQ(s.waitExit(), 0);
   EXPECT_EQ(run.entriesInTmpdir(), 0u);
 }

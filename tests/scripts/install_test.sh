@@ -60,5 +60,8 @@ else
   depends=$(dpkg-deb -f "$deb" Depends)
   [[ $depends == *libc6* ]] || fail "the package depends on: $depends"
   [[ $(dpkg-deb -f "$deb" Package) == kd ]] || fail "the package is not named kd"
+  # The package's r is its kd under the companion's name, stripped as kd is.
+  cmp -s "$root/usr/bin/kd" "$root/usr/bin/r" ||
+    fail "the package's r is not its kd: $(stat -c %s "$root/usr/bin/kd" "$root/usr/bin/r" | tr '\n' ' ')bytes"
 fi
 exit $failed
