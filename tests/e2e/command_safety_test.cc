@@ -142,14 +142,7 @@ TEST_P(StaleWorkspaces, AreAllGoneWhenTheFilerShows) {
   cpu_set_t before;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
   if (GetParam()) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-      if (CPU_ISSET(c, &before)) {
-        CPU_SET(c, &one);
-        break;
-      }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // r and the filer keep it
+    ASSERT_TRUE(PinToOneProcessor(before));  // r and the filer keep it
   }
   PtySession s(run.options());
   sched_setaffinity(0, sizeof before, &before);

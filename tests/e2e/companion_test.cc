@@ -35,6 +35,16 @@ struct CompanionRun {
     o.env.push_back({"SHELL", "/bin/sh"});
     return o;
   }
+  // r alone in place beside a kd that is a shell script running line:
+  // another build, which r starts as a program of its own.
+  PtyOptions besideAnotherKd(const TempDir& place, const std::string& line) {
+    fs::copy_file(bin("r"), place / "r");
+    std::ofstream(place / "kd") << "#!/bin/sh\n" << line << "\n";
+    fs::permissions(place / "kd", fs::perms::owner_all);
+    PtyOptions o = options(0);
+    o.argv = {place / "r"};
+    return o;
+  }
   std::size_t entriesInTmpdir() const {
     return std::distance(fs::directory_iterator(tmpdir.path()), fs::directory_iterator());
   }
@@ -290,11 +300,7 @@ TEST(Companion, StartsWhatItCanAndSaysWhyNot) {
 TEST(Companion, TheKdBesideItIsStartedWhenItIsAnotherBuild) {
   CompanionRun run;
   TempDir place;
-  fs::copy_file(bin("r"), place / "r");
-  std::ofstream(place / "kd") << "#!/bin/sh\necho \"another kd sees $ZORVA_RESIDENT\"\n";
-  fs::permissions(place / "kd", fs::perms::owner_all);
-  PtyOptions o = run.options(0);
-  o.argv = {place / "r"};
+  PtyOptions o = run.besideAnotherKd(place, "echo \"another kd sees $ZORVA_RESIDENT\"");
   PtySession s(o);
   EXPECT_TRUE(s.waitForText("another kd sees /dev/fd/")) << s.screen().text();
   EXPECT_EQ(s.waitExit(), 0);
@@ -308,22 +314,10 @@ TEST(Companion, TheKdBesideItIsStartedWhenItIsAnotherBuild) {
 TEST(Companion, AnOuterReadyPipeNeverReachesTheFiler) {
   CompanionRun run;
   TempDir place;
-  fs::copy_file(bin("r"), place / "r");
-  std::ofstream(place / "kd") << "#!/bin/sh\necho \"another kd waits on [$ZORVA_READY]\"\n";
-  fs::permissions(place / "kd", fs::perms::owner_all);
-  PtyOptions o = run.options(0);
-  o.argv = {place / "r"};
+  PtyOptions o = run.besideAnotherKd(place, "echo \"another kd waits on [$ZORVA_READY]\"");
   o.env.push_back({"ZORVA_READY", "2"});
   cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &before)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // r and the filer keep it
+  ASSERT_TRUE(PinToOneProcessor(before));  // r and the filer keep it
   PtySession s(o);
   sched_setaffinity(0, sizeof before, &before);
   EXPECT_TRUE(s.waitForText("another kd waits on []")) << s.screen().text();

@@ -344,6 +344,18 @@ std::string fileText(const std::string& path) {
   return s.str();
 }
 
+bool PinToOneProcessor(cpu_set_t& before) {
+  if (sched_getaffinity(0, sizeof before, &before) != 0) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
 TempDir::TempDir() {
   std::string tmpl = "/tmp/kd-e2e-XXXXXX";
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

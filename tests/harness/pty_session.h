@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -127,6 +128,11 @@ std::string bin(const std::string& name);
 
 // The whole of a file; empty when it cannot be read.
 std::string fileText(const std::string& path);
+
+// Puts this process on the first of its processors alone, so that what it
+// starts from now on runs there too; before gets what it had, to be given
+// back with sched_setaffinity. False when either call is refused.
+bool PinToOneProcessor(cpu_set_t& before);
 
 // A directory under /tmp that goes away with the object.
 class TempDir {
