@@ -1,9 +1,9 @@
 #include "r/companion.h"
 
 #include <functional>
-#include <sched.h>
 #include <unistd.h>
 
+#include "machine/processors.h"
 #include "machine/resident/host_paths.h"
 #include "r/cd_file.h"
 #include "r/filer_process.h"
@@ -12,15 +12,6 @@
 #include "r/terminal_guard.h"
 
 namespace kd {
-namespace {
-
-bool aProcessorToSpare() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
-}
-
-}  // namespace
 
 // The filer hands over (exit 0 with runFlag 1), r runs the line and starts
 // the filer again without arguments; anything else ends r with the filer's
@@ -41,7 +32,7 @@ int companion(const Options& options, const Workspace& ws, const StateHandle& st
   // screen: removed while it starts where a processor is to spare, else
   // before.
   std::function<void()> sweep = [&ws] { removeStaleWorkspaces(ws); };
-  if (!aProcessorToSpare()) {
+  if (processorsToRunOn() < 2) {
     sweep();
     sweep = nullptr;
   }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "machine/dos/dos_impl.h"
+#include "machine/processors.h"
 
 namespace kd {
 
@@ -44,13 +45,6 @@ bool spinFor(Ready ready) {
     if (std::chrono::steady_clock::now() >= until) return ready();
     sched_yield();
   }
-}
-
-// Two threads that wait for each other by spinning need a processor each.
-bool twoProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
 }
 
 // What the machine's own calls do for a source it may copy ahead: a
@@ -99,12 +93,9 @@ void makeCopy(AheadCopy& c) {
 // clock tick of that look, which its times may not.
 bool unchangedSince(int fd, const struct stat& was) {
   struct stat now {};
-  auto same = [](const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-  };
   return fstat(fd, &now) == 0 && now.st_size == was.st_size && now.st_nlink == was.st_nlink &&
          now.st_mode == was.st_mode && now.st_uid == was.st_uid && now.st_gid == was.st_gid &&
-         same(now.st_mtim, was.st_mtim) && same(now.st_ctim, was.st_ctim);
+         sameInstant(now.st_mtim, was.st_mtim) && sameInstant(now.st_ctim, was.st_ctim);
 }
 
 }  // namespace
@@ -153,7 +144,8 @@ void CopyAhead::work() {
 void CopyAhead::ask(std::unique_ptr<AheadCopy> copy) {
   if (!started_) {
     // No thread: the machine's calls make every copy.
-    if (std::exchange(tried_, true) || !twoProcessors()) return;
+    // Two threads that wait for each other by spinning need a processor each.
+    if (std::exchange(tried_, true) || processorsToRunOn() < 2) return;
     // The thread takes no signal: each goes to the machine's own thread,
     // whose handlers expect it.
     sigset_t all, old;

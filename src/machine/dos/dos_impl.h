@@ -88,6 +88,11 @@ namespace dos_detail {
 constexpr std::size_t kDirPathLimit = 67;
 constexpr std::size_t kLongPathLimit = 260;
 
+// Two of a file's times, to the nanosecond.
+inline bool sameInstant(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 struct Drive {
   std::string root;              // host directory, no trailing slash but for "/"
   bool automatic = false;        // given out for a directory too deep for DOS

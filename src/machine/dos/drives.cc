@@ -8,7 +8,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "machine/dos/host_paths.h"
 #include "machine/dos/unfinished_file.h"
 #include "machine/environment_number.h"
+#include "machine/processors.h"
 
 namespace kd {
 
@@ -156,10 +156,7 @@ DosOptions DosOptions::fromEnvironment(int codePage, std::string* error) {
   }
   // The threads read ahead beside find next: with one processor to run on
   // they only take turns with it, with two one of them gains.
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
-    o.readAheadThreads = std::min<unsigned>(o.readAheadThreads, unsigned(std::max(CPU_COUNT(&cpus), 1) - 1));
+  if (unsigned cpus = processorsToRunOn()) o.readAheadThreads = std::min(o.readAheadThreads, cpus - 1);
   if (error) *error += problems;
   for (char** e = environ; *e; ++e) {
     std::string_view entry = *e;

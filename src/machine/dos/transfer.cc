@@ -265,11 +265,8 @@ DosError Dos::copyFileTimes(std::uint16_t from, std::uint16_t to) {
       fchmod(out->fd.get(), (st.st_mode & 07777) | out->setIdBits);
   }
   timespec times[2] = {in->timesAtOpen[0], in->timesAtOpen[1]};
-  auto same = [](const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-  };
-  if (times[1].tv_nsec != UTIME_OMIT && same(times[0], out->timesGiven[0]) &&
-      same(times[1], out->timesGiven[1]))
+  if (times[1].tv_nsec != UTIME_OMIT && sameInstant(times[0], out->timesGiven[0]) &&
+      sameInstant(times[1], out->timesGiven[1]))
     return DosError::Ok;  // given already, when it was made ahead
   if (times[1].tv_nsec == UTIME_OMIT) {
     struct stat st {};
